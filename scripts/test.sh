@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+kok=$(cd "$(dirname "$0")/.." && pwd)
+"$kok/scripts/kur.sh"
+"$kok/scripts/derle.sh" Debug
+cd "$kok/build/debug"
+ctest --output-on-failure -j "$(nproc)"
