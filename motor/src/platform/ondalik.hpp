@@ -1,0 +1,86 @@
+#pragma once
+// Exact decimal number: sign, 96-bit unsigned mantissa, scale 0..28. The value
+// keeps its scale ("2.500" has scale 3). Amounts never pass through floating
+// point. Never allocates.
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/sonuc.hpp"
+
+namespace motor {
+
+enum class Yuvarlama {
+  YarimCift,        // half to even (banker's)
+  YarimSifirdanUzak  // half away from zero
+};
+
+class Ondalik {
+ public:
+  static constexpr uint32_t kEnBuyukOlcek = 28;
+
+  constexpr Ondalik() = default;  // 0, scale 0
+  static Ondalik tam(int64_t n);   // integer value, scale 0
+
+  // Plain text form: optional sign, digits, optional "." and fraction digits.
+  static Sonuc<Ondalik> oku(std::string_view metin);
+  // Scientific form: a plain mantissa, "e"/"E", an optionally signed integer exponent.
+  static Sonuc<Ondalik> bilimsel_oku(std::string_view metin);
+
+  // "-"?digits["." + exactly olcek() digits]; never "-0".
+  std::string metin() const;
+
+  uint32_t olcek() const { return olcek_; }
+  bool sifir_mi() const { return mantis_ == 0; }
+  bool negatif_mi() const { return negatif_ && mantis_ != 0; }
+
+  // Rounds to n places (n <= 28) and sets the scale to exactly n.
+  Ondalik yuvarla(uint32_t n, Yuvarlama kip) const;
+  // Sets the scale to n without changing the value when n >= scale (error on
+  // overflow); rounds half to even when n < scale.
+  Sonuc<Ondalik> olcek_ayarla(uint32_t n) const;
+  // Strips trailing fraction zeros (2.50 -> 2.5).
+  Ondalik sadelestir() const;
+  Ondalik mutlak() const;
+  Ondalik operator-() const;
+
+  // Checked arithmetic: overflow is an error, never a wrap.
+  Sonuc<Ondalik> topla(const Ondalik& b) const;
+  Sonuc<Ondalik> cikar(const Ondalik& b) const;
+  Sonuc<Ondalik> carp(const Ondalik& b) const;
+  Sonuc<Ondalik> bol(const Ondalik& b) const;  // division by zero is an error
+
+  // Convenience operators for amounts that cannot realistically overflow;
+  // on overflow (or division by zero) they throw OndalikTasmasi, which the
+  // command boundary turns into the Turkish message.
+  Ondalik operator+(const Ondalik& b) const;
+  Ondalik operator-(const Ondalik& b) const;
+  Ondalik operator*(const Ondalik& b) const;
+  Ondalik operator/(const Ondalik& b) const;
+  Ondalik& operator+=(const Ondalik& b) { return *this = *this + b; }
+  Ondalik& operator-=(const Ondalik& b) { return *this = *this - b; }
+
+  // Compare by value, regardless of scale (1000.00 == 1000).
+  friend bool operator==(const Ondalik& a, const Ondalik& b);
+  friend std::strong_ordering operator<=>(const Ondalik& a, const Ondalik& b);
+
+  // Truncates toward zero (18.9 -> 18); out of the int64 range gives 0.
+  int64_t tamsayiya_kes() const;
+  // Through the text form and strtod; for display and ratios only.
+  double ondaliga() const;
+
+  // Raw parts, for writers that need them.
+  unsigned __int128 mantis() const { return mantis_; }
+
+ private:
+  unsigned __int128 mantis_ = 0;  // <= 2^96 - 1
+  uint32_t olcek_ = 0;
+  bool negatif_ = false;
+};
+
+struct OndalikTasmasi {
+  std::string mesaj;  // Turkish
+};
+
+}  // namespace motor
