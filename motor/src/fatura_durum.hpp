@@ -1,0 +1,59 @@
+#pragma once
+// Per-company store of invoice statuses from the tax portal or marked by hand
+// (cancelled, rejected, objected), kept in `fatura_durumlari.json`.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/sonuc.hpp"
+
+namespace motor {
+
+struct FaturaDurumu {
+  std::string fatura_no;  // as given, not normalised
+  std::string ettn;
+  std::string durum;   // "IPTAL", "RED", "ITIRAZ", "DIGER"
+  std::string kaynak;  // "elle" or "portal: {file}"
+  std::string neden;
+  std::string tarih;  // "%d.%m.%Y %H:%M", local time
+};
+
+struct FaturaDurumlari {
+  std::vector<FaturaDurumu> kayitlar;  // file order; newer statuses later
+  std::filesystem::path yol;           // empty: in memory only, never written
+};
+
+inline constexpr const char* kFaturaDurumlariDosyasi = "fatura_durumlari.json";
+
+// "NO:" + invoice-number key and "ETTN:" + trimmed lower-case ETTN; a part
+// that is empty after trimming contributes nothing, so blank records never
+// match one another.
+std::set<std::string> durum_anahtarlari(const std::string& fatura_no, const std::string& ettn);
+bool anahtarlar_ayrik(const std::set<std::string>& anahtarlar, const FaturaDurumu& kayit);
+
+// The newest record that belongs to the invoice, or nullptr.
+const FaturaDurumu* durum_bul(const std::vector<FaturaDurumu>& kayitlar, const std::string& fatura_no,
+                              const std::string& ettn);
+
+// Saving may fail (unlike a silent store, the caller gets to tell the user);
+// the in-memory store keeps the change either way.
+Durum durum_kaldir(FaturaDurumlari& depo, const std::string& fatura_no, const std::string& ettn,
+                   bool kaydet);
+Durum durum_isaretle(FaturaDurumlari& depo, const std::string& fatura_no, const std::string& durum,
+                     const std::string& ettn, const std::string& kaynak, const std::string& neden);
+// Atomic write: "gecici" file, flush, previous file kept as ".bak", rename.
+Durum durum_kaydet(const FaturaDurumlari& depo);
+
+// The store text exactly as it is written (two-space indent, keys in byte order).
+std::string durumlar_metni(const FaturaDurumlari& depo);
+
+// Loads the store of the company whose data folder is `firma_klasoru`
+// (the app layer resolves and checks the company id). Never fails:
+//  - file missing: empty store bound to the file (the first save creates it);
+//  - file unreadable or not JSON: the ".bak" copy when that one parses, bound
+//    to the file; otherwise an empty store bound to no file, so that a broken
+//    file is never overwritten by an empty list.
+FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru);
+
+}  // namespace motor

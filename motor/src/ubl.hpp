@@ -1,0 +1,103 @@
+#pragma once
+// One UBL-TR 2.1 e-invoice file read into a `Fatura`, or the one Turkish
+// reason why it stays out of the company's lists (`HaricFatura`).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/ondalik.hpp"
+#include "platform/sonuc.hpp"
+
+namespace motor {
+
+// One invoice line.
+struct FaturaKalemi {
+  std::string ad;
+  std::string miktar_str;  // "5 Adet", "2.5 Kg"
+  std::string oran;        // "%20"
+  Ondalik net_matrah;      // two places
+  Ondalik net_kdv;         // two places
+  bool yuklenilebilir = true;  // false when the name holds a rejection keyword
+};
+
+// One read invoice. `karsi_*` is the buyer of a sale, the seller of a purchase.
+struct Fatura {
+  std::string dosya_yolu;
+  std::string fatura_no;
+  std::string ettn;
+  std::string tarih_iso;  // year-month-day as written
+  std::string tarih_gib;  // day.month.year
+  std::string seri;
+  std::string sira_no;
+  std::string karsi_vkn;
+  std::string karsi_unvan;
+  std::string tevkifat_orani;  // "7/10" or empty
+  std::string tevkifat_kodu;   // as written, or empty
+  std::string aciklama_ozet;
+  std::string miktar_ozet;
+  std::vector<FaturaKalemi> kalemler;
+  std::string durum = "OK";  // "HARIC" once a portal status sets it aside
+  std::string uyari;
+  std::optional<std::string> gecersiz_durum;  // "RED" / "IPTAL" from the portal store
+  Ondalik matrah;             // TaxExclusiveAmount
+  Ondalik toplam_kdv;         // VAT (code 0015)
+  Ondalik indirilen_kdv;      // deductible now; 0 for sales
+  Ondalik yuklenilen_kdv;     // part of indirilen_kdv on lines not rejected; 0 for sales
+  Ondalik tevkif_edilen_kdv;  // withheld VAT
+  bool satis_mi = false;
+};
+
+// What is kept of a left-out file that could still be parsed.
+struct FaturaOzeti {
+  std::string dosya_yolu;
+  std::string fatura_no;
+  std::string ettn;
+  std::string tarih_iso;
+  std::string tarih_gib;
+  std::string karsi_unvan;  // party name only, no person-name fallback
+  Ondalik matrah;           // TaxExclusiveAmount
+  Ondalik toplam_kdv;       // TaxInclusiveAmount - TaxExclusiveAmount
+};
+
+struct HaricFatura {
+  std::string dosya_yolu;
+  std::string fatura_no;  // invoice ID, or the file name when it could not be parsed
+  std::string uyari;      // the reason
+  std::optional<FaturaOzeti> ozet;
+};
+
+using OkunanFatura = std::variant<Fatura, HaricFatura>;
+
+// Reads one file. `firma_vkn` empty switches the party checks off.
+// `red_kelimeleri` are trimmed, non-empty and upper-cased by the caller.
+// Fails only on a malformed amount, rate or quantity (the decimal's message);
+// unreadable or foreign files come back as `HaricFatura`.
+Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool satis_mi,
+                                   const std::string& firma_vkn,
+                                   const std::vector<std::string>& red_kelimeleri);
+
+// The same, on bytes already in memory; `dosya_yolu` only names them.
+Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik,
+                                          const std::filesystem::path& dosya_yolu, bool satis_mi,
+                                          const std::string& firma_vkn,
+                                          const std::vector<std::string>& red_kelimeleri);
+
+// unitCode -> label ("KGM" -> "Kg"); unknown codes give "Adet".
+std::string birim_adi(std::string_view kod);
+
+// True when any non-empty keyword occurs in `metin`.
+bool red_kelimesi_iceriyor(const std::vector<std::string>& red_kelimeleri, std::string_view metin);
+
+HaricFatura haric_birak(const FaturaOzeti& ozet, std::string dosya_yolu, std::string fatura_no,
+                        std::string neden);
+
+// Every type code ending in "IADE" (IADE, TEVKIFATIADE, YTBIADE, ...) is a return.
+bool iade_tipi_mi(std::string_view fatura_tipi);
+
+// The path as UTF-8 text, invalid sequences replaced.
+std::string yol_metni(const std::filesystem::path& yol);
+
+}  // namespace motor
