@@ -1,0 +1,60 @@
+#pragma once
+// E-ledger (e-Defter, XBRL GL) journals: finding the journal files of a period
+// and reading their account-191 ("İNDİRİLECEK KDV") lines, which the
+// reconciliation compares with the purchase invoices of the same month.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ondalik.hpp"
+#include "platform/sonuc.hpp"
+
+namespace motor {
+
+// One journal line on account 191 (or one of its sub-accounts).
+struct Defter191Satiri {
+  std::string yevmiye_no;      // entryNumber of the entry header
+  std::string yevmiye_tarih;   // enteredDate, as written
+  std::string madde_aciklama;  // entryComment
+  std::string satir_no;        // lineNumber
+  std::string hesap_kodu;      // first account id of the line beginning with "191"
+  std::string hesap_adi;       // first non-empty account description, else "İNDİRİLECEK KDV"
+  std::string borc_alacak;     // "D" debit, "C" credit ("debit"/"credit" read as D/C)
+  std::string belge_tipi;      // documentType
+  std::string belge_no;        // documentNumber, as written
+  std::string belge_anahtari;  // fatura_no_anahtari(belge_no)
+  std::string belge_tarihi;    // documentDate, as written
+  std::string satir_aciklama;  // detailComment
+  std::string dosya_adi;       // name of the journal file holding the line
+  Ondalik tutar;               // two decimal places
+};
+
+// The account-191 lines of one period.
+struct Defter191Okumasi {
+  std::vector<std::string> dosyalar;     // journal files of the period, also unreadable ones
+  std::vector<Defter191Satiri> satirlar;  // file by file, document order within a file
+  Ondalik borc_toplami;                   // lines with borc_alacak "D"; 0.00 when none
+  Ondalik alacak_toplami;                 // lines with borc_alacak "C"; 0.00 when none
+  // One Turkish text per journal file (or folder) that could not be read,
+  // naming it and the reason. Its lines are missing from `satirlar`, so the
+  // callers must show these: without them an invoice booked in that file would
+  // look as if it were not in the ledger.
+  std::vector<std::string> uyarilar;
+};
+
+// The journal files of a period (year and month texts as given), sorted by
+// their path texts, each once. Never fails.
+std::vector<std::string> defter_dosyalari(const std::string& klasor, const std::string& yil,
+                                          const std::string& ay);
+
+// Adds the journal files directly inside `klasor` (a month or period folder)
+// to `dosyalar`. Never fails.
+void klasordeki_yevmiye_dosyalari(const std::filesystem::path& klasor, std::set<std::string>& dosyalar);
+
+// Reads the account-191 lines of the period's journals. Fails with
+// "{file}: {cause}" when a line's amount cannot be read.
+Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::string& yil,
+                                       const std::string& ay);
+
+}  // namespace motor
