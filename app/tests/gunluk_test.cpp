@@ -1,0 +1,140 @@
+#include "gunluk.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "test_yardimci.hpp"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+
+namespace {
+
+std::tm zaman() {
+  std::tm t{};
+  t.tm_year = 2025 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 14;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 7;
+  return t;
+}
+
+}  // namespace
+
+TEST(Gunluk, SatirBicimi) {
+  struct Durum {
+    std::string duzey, mesaj, satir;
+  } durumlar[] = {
+      {"BILGI", "Uygulama açıldı, sürüm 0.1.7", "2025-03-14 09:05:07 BILGI Uygulama açıldı, sürüm 0.1.7\n"},
+      {"HATA", "x", "2025-03-14 09:05:07 HATA  x\n"},
+      {"UYARI", "", "2025-03-14 09:05:07 UYARI \n"},
+      {"BILGI", "a\r\nb", "2025-03-14 09:05:07 BILGI a  b\n"},
+      {"UZUN_DUZEY", "m", "2025-03-14 09:05:07 UZUN_DUZEY m\n"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(gunluk_satiri(zaman(), d.duzey, d.mesaj), d.satir);
+}
+
+TEST(Gunluk, MesajKarakterSayilarakKesilir) {
+  EXPECT_EQ(gunluk_mesaji(std::string(2000, 'a')), std::string(1500, 'a'));
+  std::string tam = std::string(1499, 'a') + "ç";  // 1,500 characters, 1,501 bytes
+  EXPECT_EQ(gunluk_mesaji(tam), tam);
+  EXPECT_EQ(gunluk_mesaji(std::string(1500, 'a') + "ç"), std::string(1500, 'a'));
+  EXPECT_EQ(gunluk_mesaji(std::string(1499, 'a') + "\n\n"), std::string(1499, 'a') + " ");
+  EXPECT_EQ(gunluk_mesaji("yol \xff.xml"), "yol \uFFFD.xml");
+}
+
+TEST(Gunluk, YazarVeKlasoruOlusturur) {
+  test::GeciciKlasor k;
+  platform::SabitYollar y(k.yol() / "veri");
+  gunluge_yaz(y, "UYARI", "komut iade_calistir: Dönem geçersiz.");
+  fs::path dosya = k.yol() / "veri" / "gunluk" / "orvanta.log";
+  std::string icerik = test::oku(dosya);
+  EXPECT_TRUE(std::regex_match(icerik, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UYARI "
+                                                  "komut iade_calistir: Dönem geçersiz\\.\n")))
+      << icerik;
+  struct stat st;
+  ASSERT_EQ(::stat(dosya.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(gunluk_klasoru(y).ok(), true);
+  EXPECT_EQ(*gunluk_klasoru(y), k.yol() / "veri" / "gunluk");
+}
+
+TEST(Gunluk, DonmeSinirdanBuyukteOlur) {
+  for (std::uintmax_t boyut : {kGunlukDonmeSiniri, kGunlukDonmeSiniri + 1}) {
+    test::GeciciKlasor k;
+    platform::SabitYollar y(k.yol());
+    fs::create_directories(k.yol() / "gunluk");
+    fs::path dosya = k.yol() / "gunluk" / "orvanta.log";
+    test::yaz(k.yol() / "gunluk" / "orvanta.log.1", "en eski\n");
+    test::yaz(dosya, std::string(boyut, 'x'));
+    gunluge_yaz(y, "BILGI", "yeni");
+    bool dondu = boyut > kGunlukDonmeSiniri;
+    EXPECT_EQ(fs::exists(dosya.string() + ".1") && fs::file_size(dosya.string() + ".1") == boyut, dondu);
+    if (dondu) {
+      EXPECT_LT(fs::file_size(dosya), 100u);
+    } else {
+      EXPECT_GT(fs::file_size(dosya), boyut);
+      EXPECT_EQ(test::oku(dosya.string() + ".1"), "en eski\n");
+    }
+  }
+}
+
+TEST(Gunluk, VeriKlasoruYoksaSessizce) {
+  test::GeciciKlasor k;
+  test::yaz(k.yol() / "dosya", "x");
+  platform::SabitYollar y(k.yol() / "dosya" / "veri");
+  gunluge_yaz(y, "BILGI", "kaybolur");  // must not throw or crash
+  EXPECT_FALSE(gunluk_dosyasi(y).ok());
+  EXPECT_TRUE(son_gunluk_satirlari(y).empty());
+}
+
+TEST(Gunluk, SonSatirlar) {
+  test::GeciciKlasor k;
+  platform::SabitYollar y(k.yol());
+  EXPECT_TRUE(son_gunluk_satirlari(y).empty());
+  fs::path dosya = *gunluk_dosyasi(y);
+  for (int n : {119, 500}) {
+    std::string icerik;
+    for (int i = 1; i <= n; ++i) icerik += "satir " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+    test::yaz(dosya, icerik);
+    auto s = son_gunluk_satirlari(y);
+    ASSERT_EQ(s.size(), std::min(n, 120));
+    EXPECT_EQ(s.back(), "satir " + std::to_string(n));
+    EXPECT_EQ(s.front(), "satir " + std::to_string(n - static_cast<int>(s.size()) + 1));
+  }
+  // A last line without a line feed counts; a bad byte does not hide the log.
+  test::yaz(dosya, "bir\nik\xffi\nuc");
+  EXPECT_EQ(son_gunluk_satirlari(y), (std::vector<std::string>{"bir", "ik\uFFFDi", "uc"}));
+}
+
+TEST(GunlukDeathTest, IcDenetimHatasiGunlugeYazilir) {
+  test::GeciciKlasor k;
+  auto y = std::make_shared<platform::SabitYollar>(k.yol());
+  EXPECT_DEATH(
+      {
+        panik_kancasi_kur(y);
+        denetle(1 + 1 == 3, "olanaksız durum");
+      },
+      "olanaksız durum");
+  std::string icerik = test::oku(k.yol() / "gunluk" / "orvanta.log");
+  EXPECT_TRUE(std::regex_search(icerik, std::regex("^\\S+ \\S+ HATA  \\[ÇÖKME\\] program hatası, yer: "
+                                                   ".*gunluk_test\\.cpp:\\d+:\\d+: olanaksız durum\n$")))
+      << icerik;
+}
+
+TEST(GunlukDeathTest, YakalanmamisIstisnaGunlugeYazilir) {
+  test::GeciciKlasor k;
+  auto y = std::make_shared<platform::SabitYollar>(k.yol());
+  EXPECT_DEATH(
+      {
+        panik_kancasi_kur(y);
+        std::thread([] { throw std::runtime_error("kaçan istisna"); }).join();
+      },
+      "");
+  EXPECT_NE(test::oku(k.yol() / "gunluk" / "orvanta.log").find("HATA  [ÇÖKME] yakalanmamış istisna: kaçan istisna"),
+            std::string::npos);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Stores written whole: the new bytes go to "<ad>.gecici", are flushed to disk,
+// the current target is kept as "<ad>.bak", and one rename puts the new file in
+// place, so a crash never leaves a half-written store. Readers fall back to the
+// ".bak" copy when the target is missing or damaged.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sonuc.hpp"
+
+namespace motor {
+
+// For a typed store: whether a parsed value fits the record. Without one every
+// JSON value counts as usable.
+using JsonDenetimi = std::function<bool(const nlohmann::json&)>;
+
+// The target's name with its last extension replaced ("ayarlar.json" ->
+// "ayarlar.gecici"); a name without one gets it appended.
+std::filesystem::path uzanti_degistir(const std::filesystem::path& yol, std::string_view uzanti);
+
+// Replaces `hedef` with `veri` as above; the bytes are written unchanged. The
+// current target becomes the ".bak" only when it parses (and fits `denetim`):
+// a damaged target must never overwrite a good backup. Two writes of the same
+// target wait for each other. New folders get mode 0700, files 0600.
+// Failures: "<yol>: <system text>" or the system text alone, as each step says.
+Durum json_yaz_atomik(const std::filesystem::path& hedef, std::string_view veri,
+                      const JsonDenetimi& denetim = {});
+
+// One file as one standard JSON value: UTF-8 without a byte-order mark, no
+// comments, nothing but white space after the value. Anything else is nullopt.
+std::optional<nlohmann::json> json_dosyasi_oku(const std::filesystem::path& yol,
+                                               const JsonDenetimi& denetim = {});
+
+// The target, else its ".bak", else nullopt. Failures are not reported: the
+// caller answers its default.
+std::optional<nlohmann::json> json_yedekli_oku(const std::filesystem::path& hedef,
+                                               const JsonDenetimi& denetim = {});
+
+// Creates the folder and its missing parents with mode 0700 (the user's data
+// is nobody else's business). Gives 0 or the errno of the failed step.
+int ozel_klasor_olustur(const std::filesystem::path& klasor);
+
+// Strict parse of a text by the same rule.
+std::optional<nlohmann::json> json_ayristir(std::string_view metin);
+
+}  // namespace motor

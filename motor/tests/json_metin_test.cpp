@@ -1,0 +1,85 @@
+#include "platform/json_metin.hpp"
+
+#include <gtest/gtest.h>
+
+using motor::json_guzel_yaz;
+using nlohmann::json;
+
+TEST(JsonMetin, SayiBicimleri) {
+  struct Durum {
+    double d;
+    const char* beklenen;
+  } durumlar[] = {
+      {1.5, "1.5"},
+      {1234.0, "1234.0"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {1.5e16, "1.5e16"},
+      {1e-5, "0.00001"},
+      {1.234e-5, "0.00001234"},
+      {1e-6, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {123456789.125, "123456789.125"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+      {5e-324, "5e-324"},
+      {1e300 * 1e300, "null"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(motor::json_sayi_metni(d.d), d.beklenen) << d.beklenen;
+}
+
+TEST(JsonMetin, TamsayilarDuzYazilir) {
+  json j = json::array({0, -1, INT64_MIN, UINT64_MAX, json::parse("18446744073709551615")});
+  EXPECT_EQ(motor::json_kisa_yaz(j),
+            "[0,-1,-9223372036854775808,18446744073709551615,18446744073709551615]");
+}
+
+TEST(JsonMetin, GuzelBicim) {
+  EXPECT_EQ(json_guzel_yaz(json::object()), "{}");
+  EXPECT_EQ(json_guzel_yaz(json::array()), "[]");
+  EXPECT_EQ(json_guzel_yaz(json(nullptr)), "null");
+  // Members in byte order whatever order they arrived in.
+  json j = json::parse(R"({"b":1,"a":[true,null]})");
+  EXPECT_EQ(json_guzel_yaz(j), "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}");
+  json ic = json::parse(R"({"yil":2025,"tema":"koyu","ay":3,"x":{"Z":[],"a":{},"ç":1.0}})");
+  EXPECT_EQ(json_guzel_yaz(ic),
+            "{\n  \"ay\": 3,\n  \"tema\": \"koyu\",\n  \"x\": {\n    \"Z\": [],\n    \"a\": {},\n"
+            "    \"ç\": 1.0\n  },\n  \"yil\": 2025\n}");
+}
+
+TEST(JsonMetin, KayitSirasiKorunur) {
+  nlohmann::ordered_json k;
+  k["unvan"] = "Ş";
+  k["id"] = "f1";
+  EXPECT_EQ(json_guzel_yaz(k), "{\n  \"unvan\": \"Ş\",\n  \"id\": \"f1\"\n}");
+}
+
+TEST(JsonMetin, MetinKacislari) {
+  // Only the quote, the backslash and control characters are escaped.
+  json j = std::string("ş/\t\"\\\b\f\n\r\x01\x1f\x7f İı");
+  EXPECT_EQ(json_guzel_yaz(j), "\"ş/\\t\\\"\\\\\\b\\f\\n\\r\\u0001\\u001f\x7f İı\"");
+  // Ill-formed UTF-8 from a file name cannot make the writer fail.
+  json bozuk = std::string("a\xff" "b\xc3");
+  EXPECT_EQ(motor::json_kisa_yaz(bozuk), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+}
+
+TEST(JsonMetin, Utf8Onarimi) {
+  struct Durum {
+    std::string girdi, beklenen;
+  } durumlar[] = {
+      {"çağ", "çağ"},
+      {"\xC3", "\uFFFD"},
+      {"\xE2\x82", "\uFFFD"},          // cut-off three-byte character: one replacement
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate: every byte replaced
+      {"\xC0\xAF", "\uFFFD\uFFFD"},    // overlong
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a\x80z", "a\uFFFDz"},
+  };
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(motor::utf8_onar(d.girdi), d.beklenen);
+    EXPECT_EQ(motor::utf8_gecerli(d.girdi), d.girdi == d.beklenen);
+  }
+}
