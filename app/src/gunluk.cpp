@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "platform/json_dosya.hpp"
-#include "platform/json_metin.hpp"
+#include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "veri.hpp"
 

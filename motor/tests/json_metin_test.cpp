@@ -65,21 +65,3 @@ TEST(JsonMetin, MetinKacislari) {
   json bozuk = std::string("a\xff" "b\xc3");
   EXPECT_EQ(motor::json_kisa_yaz(bozuk), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
 }
-
-TEST(JsonMetin, Utf8Onarimi) {
-  struct Durum {
-    std::string girdi, beklenen;
-  } durumlar[] = {
-      {"çağ", "çağ"},
-      {"\xC3", "\uFFFD"},
-      {"\xE2\x82", "\uFFFD"},          // cut-off three-byte character: one replacement
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate: every byte replaced
-      {"\xC0\xAF", "\uFFFD\uFFFD"},    // overlong
-      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"a\x80z", "a\uFFFDz"},
-  };
-  for (const auto& d : durumlar) {
-    EXPECT_EQ(motor::utf8_onar(d.girdi), d.beklenen);
-    EXPECT_EQ(motor::utf8_gecerli(d.girdi), d.girdi == d.beklenen);
-  }
-}

@@ -199,33 +199,6 @@ std::string json_sayi_metni(double d) {
   return o;
 }
 
-std::string utf8_onar(std::string_view s) {
-  std::string o;
-  o.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    size_t bozuk;
-    size_t n = utf8_uzunluk(s, i, bozuk);
-    if (n == 0) {
-      o += "\xEF\xBF\xBD";
-      i += bozuk;
-    } else {
-      o.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return o;
-}
-
-bool utf8_gecerli(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    size_t bozuk;
-    size_t n = utf8_uzunluk(s, i, bozuk);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 std::string json_guzel_yaz(const nlohmann::json& deger) {
   std::string o;
   yaz(o, deger, 2, 0);

@@ -25,9 +25,4 @@ std::string json_kisa_yaz(const nlohmann::ordered_json& deger);
 // "1e-6"); non-finite values give "null", as JSON has no form for them.
 std::string json_sayi_metni(double d);
 
-// Copies `metin`, replacing every ill-formed UTF-8 sequence by U+FFFD (one per
-// maximal ill-formed subpart, as the Unicode standard recommends).
-std::string utf8_onar(std::string_view metin);
-bool utf8_gecerli(std::string_view metin);
-
 }  // namespace motor
