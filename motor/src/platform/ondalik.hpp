@@ -3,6 +3,7 @@
 // keeps its scale ("2.500" has scale 3). Amounts never pass through floating
 // point. Never allocates.
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,7 +74,27 @@ class Ondalik {
   // Raw parts, for writers that need them.
   unsigned __int128 mantis() const { return mantis_; }
 
+  // 2^96 - 1, the largest mantissa.
+  static constexpr unsigned __int128 kEnBuyukMantis = (static_cast<unsigned __int128>(1) << 96) - 1;
+  // Builds a value from its parts; a mantissa above 2^96 - 1 or a scale above 28 is an error.
+  static Sonuc<Ondalik> parcalardan(unsigned __int128 mantis, uint32_t olcek, bool negatif);
+
+  // Room for the longest text form ("-" + 29 digits + "."), without a terminator.
+  static constexpr std::size_t kEnUzunMetin = 32;
+  // Writes metin() into `tampon` (at least kEnUzunMetin bytes) and returns its length;
+  // for hot paths that must not allocate.
+  std::size_t yaz(char* tampon) const;
+
  private:
+  // Callers guarantee mantis <= kEnBuyukMantis and olcek <= 28.
+  static Ondalik yap(unsigned __int128 mantis, uint32_t olcek, bool negatif) {
+    Ondalik d;
+    d.mantis_ = mantis;
+    d.olcek_ = olcek;
+    d.negatif_ = negatif && mantis != 0;
+    return d;
+  }
+
   unsigned __int128 mantis_ = 0;  // <= 2^96 - 1
   uint32_t olcek_ = 0;
   bool negatif_ = false;
