@@ -1,0 +1,224 @@
+#include "utils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace motor;
+
+namespace {
+Ondalik D(std::string_view s) { return *Ondalik::oku(s); }
+}  // namespace
+
+TEST(Utils, FaturaNoAnahtari) {
+  struct Durum {
+    std::string girdi, anahtar;
+  };
+  const Durum durumlar[] = {
+      {"", ""},
+      {"000", "0"},
+      {" 00 12-3 ", "123"},
+      {"ABC-000123", "ABC000123"},
+      {" - -  -", ""},
+      {"abc ıi", "ABCIİ"},
+      {"012\t3", "012\t3"},           // a tab inside is kept, so the key is not all digits
+      {"0\u00A012", "0\u00A012"},     // so is a no-break space
+      {"\u00A0 0042\u3000", "42"},    // trimming removes Unicode white space at the ends
+      {"gib2025000000001", "GİB2025000000001"},
+      {"straße-1", "STRASSE1"},
+      {"٠١٢", "٠١٢"},                  // non-ASCII digits are not digits here
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(fatura_no_anahtari(d.girdi), d.anahtar) << d.girdi;
+}
+
+TEST(Utils, TrBuyukHarf) {
+  struct Durum {
+    std::string girdi, buyuk;
+  };
+  const Durum durumlar[] = {
+      {"", ""},
+      {"istanbul ılık", "İSTANBUL ILIK"},
+      {"straße", "STRASSE"},
+      {"çöüğş", "ÇÖÜĞŞ"},
+      {"İI", "İI"},
+      {"é x1", "É X1"},
+      {"iı", "İI"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(tr_buyuk_harf(d.girdi), d.buyuk) << d.girdi;
+}
+
+TEST(Utils, OndalikVeTutarOku) {
+  struct Durum {
+    std::string girdi, ondalik, tutar;  // "!" + message for an error
+  };
+  const std::string tanimsiz = "!geçersiz ondalık sayı: tanınmayan karakter";
+  const Durum durumlar[] = {
+      {"2.500", "2.500", "2.50"},
+      {" 7 ", "7", "7.00"},
+      {"", "!geçersiz ondalık sayı: boş metin", "0.00"},
+      {"   ", "!geçersiz ondalık sayı: boş metin", "0.00"},
+      {"1,5", tanimsiz, tanimsiz},
+      {"1e2", "100", "100.00"},
+      {"1.5E3", "1500", "1500.00"},
+      {"12e-2", "0.12", "0.12"},
+      {"1e", "!geçersiz ondalık sayı: geçersiz üs", "!geçersiz ondalık sayı: geçersiz üs"},
+      {"1.005", "1.005", "1.01"},
+      {"-1.005", "-1.005", "-1.01"},
+      {"2.344", "2.344", "2.34"},
+      {"-25.505", "-25.505", "-25.51"},
+      {"1.5", "1.5", "1.50"},
+      {"12", "12", "12.00"},
+      {"1.234.56", "!geçersiz ondalık sayı: birden fazla ondalık ayırıcı",
+       "!geçersiz ondalık sayı: birden fazla ondalık ayırıcı"},
+      {"79228162514264337593543950335", "79228162514264337593543950335", "!ondalık sayı taşması: sonuç çok büyük"},
+  };
+  auto goster = [](const Sonuc<Ondalik>& r) { return r.ok() ? r->metin() : "!" + r.hata(); };
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(goster(ondalik_oku(d.girdi)), d.ondalik) << d.girdi;
+    EXPECT_EQ(goster(tutar_oku(d.girdi)), d.tutar) << d.girdi;
+  }
+  EXPECT_EQ(tutar_oku("")->olcek(), 2u);
+}
+
+TEST(Utils, TlMetni) {
+  struct Durum {
+    std::string tutar, metin;
+  };
+  const Durum durumlar[] = {
+      {"0", "0,00"},
+      {"0.00", "0,00"},
+      {"-0.000", "0,00"},
+      {"-0.004", "0,00"},
+      {"-0.005", "0,00"},  // ties to the even 0.00
+      {"999.995", "1.000,00"},
+      {"1234.5", "1.234,50"},
+      {"-1000", "-1.000,00"},
+      {"-1234567.8", "-1.234.567,80"},
+      {"-1234.565", "-1.234,56"},
+      {"0.125", "0,12"},
+      {"0.135", "0,14"},
+      {"2.345", "2,34"},
+      {"2000", "2.000,00"},
+      {"100", "100,00"},
+      {"0.5", "0,50"},
+      {"123456", "123.456,00"},
+      {"79228162514264337593543950335", "79.228.162.514.264.337.593.543.950.335,00"},
+      {"7922816251426433759354395033.5", "7.922.816.251.426.433.759.354.395.033,50"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(tl_metni(D(d.tutar)), d.metin) << d.tutar;
+}
+
+TEST(Utils, TlTutarOku) {
+  struct Durum {
+    std::string girdi, sonuc;  // "" no amount, "!" + message for an error
+  };
+  const Durum durumlar[] = {
+      {" 1.234,56 TL ", "1234.56"},
+      {"1.234", "1234"},
+      {"1.23", "1.23"},
+      {"1.2345", "1.2345"},
+      {"1.5", "1.5"},
+      {"1.234.567", "1234567"},
+      {"1,234.56", "1.23456"},
+      {"TL", ""},
+      {"", ""},
+      {"  TL  ", ""},
+      {"12a,5", "!Geçersiz tutar: 12a.5"},
+      {"1.234,56 tl", "!Geçersiz tutar: 1234.56tl"},
+      {"TL1 000TL", "1000"},
+      {"TTLL", "!Geçersiz tutar: TL"},  // one pass: the inner TL goes, the outer letters meet
+      {"-1.234,5", "-1234.5"},
+      {"1.500,00", "1500.00"},
+      {"1,5e2", "150"},
+      {"\u00A01.234,56\u00A0", "1234.56"},
+      {"1\u00A0234", "!Geçersiz tutar: 1\u00A0234"},
+  };
+  for (const auto& d : durumlar) {
+    auto r = tl_tutar_oku(d.girdi);
+    std::string gercek = !r.ok() ? "!" + r.hata() : (r->has_value() ? (*r)->metin() : "");
+    EXPECT_EQ(gercek, d.sonuc) << d.girdi;
+  }
+}
+
+TEST(Utils, MetniSadelestir) {
+  struct Durum {
+    std::string girdi;
+    std::size_t uzunluk;
+    std::string sonuc;
+  };
+  const Durum durumlar[] = {
+      {" a\t\nb ", 3, "a b"},
+      {" a\t\nb ", 100, "a b"},
+      {" a\t\nb ", 2, "a "},
+      {"çok uzun", 3, "çok"},
+      {"çok uzun", 0, ""},
+      {" \u00A0\u2003 ", 10, ""},
+      {"x\u2028y\u3000\u3000z", 10, "x y z"},
+      {"a\u200Bb", 10, "a\u200Bb"},
+      {"ağ\xFF", 10, "ağ\xEF\xBF\xBD"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(metni_sadelestir(d.girdi, d.uzunluk), d.sonuc) << d.girdi;
+}
+
+TEST(Utils, FaturaNoBol) {
+  struct Durum {
+    std::string numara, belge_kodu, seri, sira_no;
+  };
+  const Durum durumlar[] = {
+      {"abc2025000000123", "01", "", "ABC2025000000123"},
+      {"AB12025000000123X", "01", "AB1", "2025000000123X"},
+      {"A12", "01", "A", "12"},
+      {"ABCDEFGHIJKL123", "01", "ABCDEFGHIJ", "123"},
+      {"123", "01", "", "123"},
+      {"AB-12", "01", "", "AB-12"},
+      {"ABC", "01", "", "ABC"},
+      {"ABC123", "08", "", "ABC123"},
+      {"", "01", "", ""},
+      {"   ", "01", "", ""},
+      {" şık123 ", "01", "ŞIK", "123"},
+      {"ÇĞİÖŞÜ9", "01", "ÇĞİÖŞÜ", "9"},
+      {"AB_2025000000123", "01", "AB_", "2025000000123"},  // 16 characters, not the e-invoice form
+      {"ABC20250000001234567", "01", "ABC", "2025000000123456"},
+      {"ABC2025000000123", "99", "", "ABC2025000000123"},
+      {"ABCDEFGHIJKLMNOPQRS", "05", "", "ABCDEFGHIJKLMNOP"},
+      {"ÇÇÇ2025000000123", "01", "ÇÇÇ", "2025000000123"},
+      {"1", "1", "", "1"},
+  };
+  for (const auto& d : durumlar) {
+    auto r = fatura_no_bol(d.numara, d.belge_kodu);
+    EXPECT_EQ(r.seri, d.seri) << d.numara << " " << d.belge_kodu;
+    EXPECT_EQ(r.sira_no, d.sira_no) << d.numara << " " << d.belge_kodu;
+  }
+}
+
+TEST(Utils, GibTarihi) {
+  struct Durum {
+    std::string girdi, sonuc;
+  };
+  const Durum durumlar[] = {
+      {"", ""},
+      {"2024-02-29", "29.02.2024"},
+      {"2023-02-29", "2023-02-29"},
+      {"2024-13-01", "2024-13-01"},
+      {" 2025-01-05 ", "05.01.2025"},
+      {"0999-01-01", "01.01.0999"},
+      {"2025-3-5", "05.03.2025"},
+      {"2025-03-15T10:20:00", "15.03.2025"},
+      {"2025-03-15 10:20", "15.03.2025"},
+      {"15.03.2025", "15.03.2025"},
+      {"2025-02-30", "2025-02-30"},
+      {"2000-02-29", "29.02.2000"},
+      {"1900-02-29", "1900-02-29"},
+      {"2025-04-31", "2025-04-31"},
+      {"2025-00-10", "2025-00-10"},
+      {"2025-01-00", "2025-01-00"},
+      {"2025-01", "2025-01"},
+      {"2025-01-01-", "01.01.2025"},  // only the first ten characters count
+      {"2025-1-1-1", "2025-1-1-1"},   // four pieces
+      {"25-01-01", "25-01-01"},
+      {"2025-001-1", "2025-001-1"},
+      {"2025-3-5T1", "2025-3-5T1"},
+      {"   ", ""},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(gib_tarihi(d.girdi), d.sonuc) << d.girdi;
+}
