@@ -1,7 +1,15 @@
-#include <cstdio>
+#include <cstdlib>
+#include <string>
 
-// Placeholder until the desktop shell lands: the executable links the engine.
-int main() {
-  std::puts("Orvanta 0.1.7");
-  return 0;
+#include "lib.hpp"
+#ifdef ORVANTA_TEST_DERLEMESI
+#include "platform/yerel_sunucu.hpp"
+#endif
+
+int main(int argc, char** argv) {
+#ifdef ORVANTA_TEST_DERLEMESI
+  // The interface in a browser, for the interface tests.
+  if (argc >= 2 && std::string(argv[1]) == "--yerel-sunucu") return orvanta::yerel_sunucu_ana(argc, argv);
+#endif
+  return orvanta::calistir(argc, argv);
 }

@@ -1,0 +1,62 @@
+#pragma once
+// The shared HTTP client (libcurl): blocking requests, safe to use from many
+// workers at once; connections are pooled between them.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sonuc.hpp"
+
+namespace orvanta {
+
+using HttpBasliklari = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpIstegi {
+  std::string yontem = "POST";
+  std::string adres;
+  HttpBasliklari basliklar;
+  std::string govde;
+  // A limit of the request's own instead of the client's.
+  std::optional<std::chrono::milliseconds> sure_siniri;
+};
+
+struct HttpYaniti {
+  long durum = 0;
+  std::string govde;
+  HttpBasliklari basliklar;  // names in lower case
+};
+
+struct HttpAyarlari {
+  // The whole request, connecting included, until the answer is complete.
+  std::chrono::milliseconds sure_siniri{20000};
+  std::string kullanici_araci;
+  // Test builds also talk plain http to the loopback address.
+  bool yerel_http = false;
+  std::string ca_dosyasi;  // tests with their own certificate authority
+};
+
+class HttpIstemci {
+ public:
+  explicit HttpIstemci(HttpAyarlari ayarlar);
+  ~HttpIstemci();
+  HttpIstemci(const HttpIstemci&) = delete;
+  HttpIstemci& operator=(const HttpIstemci&) = delete;
+
+  // Any status code is an answer; a failure is a Turkish text (no
+  // connection, time-out, refused address).
+  motor::Sonuc<HttpYaniti> gonder(const HttpIstegi& istek) const;
+  const HttpAyarlari& ayarlar() const { return ayarlar_; }
+
+ private:
+  struct Ortak;
+  HttpAyarlari ayarlar_;
+  std::unique_ptr<Ortak> ortak_;
+};
+
+// The account's client: 20 s per request, user agent "Orvanta/" + version.
+std::shared_ptr<HttpIstemci> hesap_http_istemcisi(const std::string& surum);
+
+}  // namespace orvanta

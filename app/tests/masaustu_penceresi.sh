@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The real program in a virtual display with its own session bus and HOME:
+# start line, window size, a drawn page, and a second launch that hands over
+# and brings the minimised window back. Exit 77 = skipped (no display tools).
+set -u
+exe=${1:?orvanta}
+for arac in xvfb-run Xvfb dbus-launch xdotool import convert xprop openbox; do
+  command -v "$arac" >/dev/null || { echo "atlandı: $arac yok"; exit 77; }
+done
+gecici=$(mktemp -d)
+trap 'rm -rf "$gecici"' EXIT
+cat >"$gecici/ic.sh" <<'IC'
+set -u
+exe=$1; g=$2
+export HOME=$g/home XDG_DATA_HOME=$g/home/.local/share XDG_CACHE_HOME=$g/home/.cache XDG_CONFIG_HOME=$g/home/.config
+mkdir -p "$HOME"
+eval "$(dbus-launch --sh-syntax)" || { echo "atlandı: oturum veri yolu başlamadı"; exit 77; }
+openbox >/dev/null 2>&1 & wm=$!
+hata=0
+kapat() { kill "$ilk" 2>/dev/null; wait "$ilk" 2>/dev/null; kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null; }
+bekle() { # seconds, command...
+  local s=$1; shift
+  for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+"$exe" >"$g/ilk.out" 2>&1 & ilk=$!
+gunluk=$HOME/.local/share/com.orvanta.desktop/gunluk/orvanta.log
+satir_var() { grep -q ' BILGI Uygulama açıldı, sürüm 0.1.7$' "$gunluk" 2>/dev/null; }
+bekle 5 satir_var || { echo "HATA: 5 sn içinde açılış satırı yok"; cat "$g/ilk.out"; kapat; exit 1; }
+[ "$(grep -c 'Uygulama açıldı' "$gunluk")" = 1 ] || { echo "HATA: açılış satırı bir kez olmalı"; hata=1; }
+grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} BILGI Uygulama' "$gunluk" || { echo "HATA: satır biçimi"; cat "$gunluk"; hata=1; }
+pencere() { w=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1); [ -n "$w" ]; }
+bekle 5 pencere || { echo "HATA: pencere görünmedi"; kapat; exit 1; }
+boyut=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+[ "$boyut" = "1180x760" ] || { echo "HATA: pencere boyutu $boyut"; hata=1; }
+# The page is drawn: the window's area holds more than a blank colour.
+cizildi() {
+  import -window root "$g/ekran.png" 2>/dev/null || return 1
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  renk=$(convert "$g/ekran.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format '%k' info: 2>/dev/null)
+  [ "${renk:-0}" -gt 8 ]
+}
+bekle 5 cizildi || { echo "HATA: sayfa çizilmedi (renk sayısı ${renk:-?})"; hata=1; }
+[ -n "${ORVANTA_EKRAN_GORUNTUSU:-}" ] && cp "$g/ekran.png" "$ORVANTA_EKRAN_GORUNTUSU"
+durum() { xprop -id "$w" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
+sleep 1.3  # let the start-up bring-to-front finish first
+xdotool windowminimize "$w"
+bekle 3 durum Iconic || { echo "HATA: pencere küçültülemedi"; hata=1; }
+timeout 10 "$exe" /etc/hostname >"$g/ikinci.out" 2>&1; kod=$?
+[ "$kod" = 0 ] || { echo "HATA: ikinci açılış çıkış kodu $kod"; cat "$g/ikinci.out"; hata=1; }
+bekle 3 durum Normal || { echo "HATA: ilk pencere küçültülmüş kaldı"; hata=1; }
+[ "$(xdotool search --onlyvisible --name '^Orvanta$' | wc -l)" = 1 ] || { echo "HATA: ikinci pencere açıldı"; hata=1; }
+kill -0 "$ilk" 2>/dev/null || { echo "HATA: ilk örnek kapandı"; hata=1; }
+kapat
+exit $hata
+IC
+timeout 60 xvfb-run -a -s "-screen 0 1280x800x24" bash "$gecici/ic.sh" "$exe" "$gecici"
+kod=$?
+[ $kod = 0 ] && echo "pencere sınaması geçti"
+exit $kod

@@ -1,0 +1,2 @@
+// Placeholder shell until the interface lands.
+document.getElementById('kok').textContent = 'Orvanta açılıyor…';
