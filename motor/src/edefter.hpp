@@ -3,8 +3,10 @@
 // and reading their account-191 ("İNDİRİLECEK KDV") lines, which the
 // reconciliation compares with the purchase invoices of the same month.
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ondalik.hpp"
@@ -56,5 +58,30 @@ void klasordeki_yevmiye_dosyalari(const std::filesystem::path& klasor, std::set<
 // "{file}: {cause}" when a line's amount cannot be read.
 Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::string& yil,
                                        const std::string& ay);
+
+// --- Shared with the ledger search, which reads the same files the same way.
+
+// Like defter_dosyalari; an existing folder that cannot be listed adds a
+// warning to `uyarilar` (when given).
+std::vector<std::string> defter_dosyalari_bul(const std::string& klasor, const std::string& yil,
+                                              const std::string& ay, std::vector<std::string>* uyarilar);
+
+// A journal file read whole, checked to be UTF-8, leading byte-order marks
+// left out of `metin`.
+struct YevmiyeMetni {
+  std::unique_ptr<char[]> veri;
+  std::string_view metin;
+};
+// Fails with the Turkish reason (system error, not UTF-8).
+Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol);
+
+// The warning for a journal file or folder that was passed over.
+std::string okunamayan_dosya_uyarisi(const std::string& yol, const std::string& neden);
+
+// A debitCreditCode text (trimmed, not empty) as a side: upper case, with
+// "debit" and "credit" read as "D" and "C".
+std::string defter_tarafi(std::string_view kirpilmis);
+// The last component of a path text; empty when it has none.
+std::string dosya_adi_metni(const std::string& yol);
 
 }  // namespace motor

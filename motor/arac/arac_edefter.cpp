@@ -1,0 +1,54 @@
+// motor_arac defter-191 / defter-ara: the e-ledger readers on a folder.
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "arac.hpp"
+#include "defter_arama.hpp"
+#include "edefter.hpp"
+#include "platform/metin.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+int defter_191(const arac::Argumanlar& a) {
+  if (a.size() != 3) return arac::kullanim_hatasi("defter-191");
+  auto okuma = motor::defter_191_oku(a[0], a[1], a[2]);
+  if (!okuma) return arac::hata(okuma.hata());
+  json satirlar = json::array();
+  for (const auto& s : okuma->satirlar) {
+    satirlar.push_back({{"yevmiye_no", s.yevmiye_no},         {"yevmiye_tarih", s.yevmiye_tarih},
+                        {"madde_aciklama", s.madde_aciklama}, {"satir_no", s.satir_no},
+                        {"hesap_kodu", s.hesap_kodu},         {"hesap_adi", s.hesap_adi},
+                        {"borc_alacak", s.borc_alacak},       {"belge_tipi", s.belge_tipi},
+                        {"belge_no", s.belge_no},             {"belge_anahtari", s.belge_anahtari},
+                        {"belge_tarihi", s.belge_tarihi},     {"satir_aciklama", s.satir_aciklama},
+                        {"dosya_adi", motor::utf8_onar(s.dosya_adi)}, {"tutar", s.tutar.metin()}});
+  }
+  json dosyalar = json::array();
+  for (const auto& d : okuma->dosyalar) dosyalar.push_back(motor::utf8_onar(d));
+  json sonuc{{"dosyalar", dosyalar},
+             {"satirlar", satirlar},
+             {"borc_toplami", okuma->borc_toplami.metin()},
+             {"alacak_toplami", okuma->alacak_toplami.metin()},
+             {"uyarilar", okuma->uyarilar}};
+  std::cout << sonuc.dump(2) << '\n';
+  return 0;
+}
+
+int defter_ara(const arac::Argumanlar& a) {
+  if (a.size() != 2 && a.size() != 3) return arac::kullanim_hatasi("defter-ara");
+  std::optional<std::chrono::year_month_day> tarih;
+  if (a.size() == 3) {
+    tarih = motor::arama_tarihi_oku(a[2]);
+    if (!tarih) return arac::hata("Geçersiz tarih: " + a[2] + " (YYYY-AA-GG bekleniyor)");
+  }
+  std::cout << motor::defter_arama_json(motor::yevmiye_ara(a[0], a[1], tarih)).dump(2) << '\n';
+  return 0;
+}
+
+const arac::AracKaydi k191{"defter-191", "KLASÖR YYYY AA", defter_191};
+const arac::AracKaydi kAra{"defter-ara", "KLASÖR FATURA_NO [YYYY-AA-GG]", defter_ara};
+
+}  // namespace

@@ -1,0 +1,428 @@
+#include "edefter.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/kod_cozme.hpp"
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+#include "platform/xml_akis.hpp"
+#include "utils.hpp"
+
+namespace fs = std::filesystem;
+
+namespace motor {
+
+// ---------------------------------------------------------------------------
+// Shared with the ledger search
+
+std::string defter_tarafi(std::string_view kirpilmis) {
+  if (kirpilmis == "D" || kirpilmis == "C") return std::string(kirpilmis);
+  std::string buyuk = buyuk_harf(kirpilmis);
+  // The e-ledger rules allow the words as well as the letters.
+  if (buyuk == "DEBIT") return "D";
+  if (buyuk == "CREDIT") return "C";
+  return buyuk;
+}
+
+std::string dosya_adi_metni(const std::string& yol) { return fs::path(yol).filename().string(); }
+
+Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol) {
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return hata(son_sistem_hatasi_metni());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return hata(sistem_hatasi_metni(e));
+  }
+  YevmiyeMetni m;
+  size_t boyut = static_cast<size_t>(st.st_size);
+  m.veri.reset(new (std::nothrow) char[boyut + 1]);
+  if (!m.veri) {
+    ::close(fd);
+    return hata(sistem_hatasi_metni(ENOMEM));
+  }
+  size_t okunan = 0;
+  while (okunan < boyut) {
+    ssize_t r = ::read(fd, m.veri.get() + okunan, boyut - okunan);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return hata(sistem_hatasi_metni(e));
+    }
+    if (r == 0) break;  // the file shrank while being read
+    okunan += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  std::string_view metin(m.veri.get(), okunan);
+  if (Durum d = utf8_dogrula(metin); !d) return hata(d.hata());
+  m.metin = bomlari_at(metin);
+  return m;
+}
+
+std::string okunamayan_dosya_uyarisi(const std::string& yol, const std::string& neden) {
+  return "[E-DEFTER OKUNAMADI] " + utf8_onar(yol) + ": " + neden;
+}
+
+// ---------------------------------------------------------------------------
+// Journal file discovery
+
+namespace {
+
+bool xml_ile_biter(std::string_view ad) { return ad.size() >= 4 && ad.substr(ad.size() - 4) == ".xml"; }
+
+// Lists the regular files (links followed) of one folder, not recursively.
+// Returns false when the folder exists but cannot be listed.
+template <class F>
+bool dosyalari_gez(const fs::path& klasor, F&& f) {
+  std::error_code ec;
+  fs::directory_iterator it(klasor, ec);
+  if (ec) return false;
+  for (fs::directory_iterator son; it != son; it.increment(ec)) {
+    if (ec) return false;
+    std::error_code ec2;
+    if (!it->is_regular_file(ec2) || ec2) continue;
+    f(it->path());
+  }
+  return !ec;
+}
+
+bool klasor_mu(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+void klasor_tara(const fs::path& klasor, std::set<std::string>& dosyalar, std::vector<std::string>* uyarilar) {
+  bool tamam = dosyalari_gez(klasor, [&](const fs::path& p) {
+    std::string ad = kucuk_harf(p.filename().string());
+    size_t y = ad.find("y-");
+    if (y == std::string::npos || !xml_ile_biter(ad)) return;
+    if (karakter_sayisi(std::string_view(ad).substr(y + 2)) < 4) return;
+    dosyalar.insert(p.string());
+  });
+  if (!tamam && uyarilar) uyarilar->push_back(okunamayan_dosya_uyarisi(klasor.string(), "klasör listelenemedi"));
+}
+
+std::string iki_haneli_ay(const std::string& ay) {
+  size_t n = karakter_sayisi(ay);
+  return n >= 2 ? ay : std::string(2 - n, '0') + ay;
+}
+
+}  // namespace
+
+void klasordeki_yevmiye_dosyalari(const fs::path& klasor, std::set<std::string>& dosyalar) {
+  klasor_tara(klasor, dosyalar, nullptr);
+}
+
+std::vector<std::string> defter_dosyalari_bul(const std::string& klasor_metni, const std::string& yil,
+                                              const std::string& ay, std::vector<std::string>* uyarilar) {
+  std::set<std::string> dosyalar;
+  const std::string mm = iki_haneli_ay(ay);
+  const std::string donem = yil + mm;
+  const std::string donem_kucuk = kucuk_harf(donem);
+  const fs::path klasor(klasor_metni);
+
+  if (fs::path p = klasor / mm; klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
+  if (fs::path p = klasor / donem; klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
+  if (klasor_mu(klasor)) {
+    bool tamam = dosyalari_gez(klasor, [&](const fs::path& p) {
+      std::string ad = kucuk_harf(p.filename().string());
+      size_t d = ad.find(donem_kucuk);
+      if (d == std::string::npos || !xml_ile_biter(ad)) return;
+      size_t y = ad.find("-y-", d + donem_kucuk.size());
+      if (y == std::string::npos) return;
+      if (karakter_sayisi(std::string_view(ad).substr(y + 3)) < 4) return;
+      dosyalar.insert(p.string());
+    });
+    if (!tamam && uyarilar) uyarilar->push_back(okunamayan_dosya_uyarisi(klasor_metni, "klasör listelenemedi"));
+  }
+  return {dosyalar.begin(), dosyalar.end()};
+}
+
+std::vector<std::string> defter_dosyalari(const std::string& klasor, const std::string& yil,
+                                          const std::string& ay) {
+  return defter_dosyalari_bul(klasor, yil, ay, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Account-191 lines
+
+namespace {
+
+enum class Ad : uint8_t {
+  Diger,
+  AnaHesapKodu,     // accountMainID
+  AltHesapKodu,     // accountSubID
+  AnaHesapAdi,      // accountMainDescription
+  AltHesapAdi,      // accountSubDescription
+  Tutar,            // amount
+  BelgeNo,          // documentNumber
+  BelgeTarihi,      // documentDate
+  BelgeTipi,        // documentType
+  SatirAciklama,    // detailComment
+  SatirNo,          // lineNumber
+  BorcAlacak,       // debitCreditCode
+  YevmiyeNo,        // entryNumber
+  YevmiyeTarihi,    // enteredDate
+  MaddeAciklama,    // entryComment
+};
+
+// Line values kept from the direct children, in the order of Ad::Tutar..Ad::BorcAlacak.
+constexpr int kSatirDegeriSayisi = 7;
+int satir_degeri_sirasi(Ad a) { return static_cast<int>(a) - static_cast<int>(Ad::Tutar); }
+
+Ad ad_kodu(std::string_view y) {
+  switch (y.size()) {
+    case 6: return y == "amount" ? Ad::Tutar : Ad::Diger;
+    case 10: return y == "lineNumber" ? Ad::SatirNo : Ad::Diger;
+    case 11:
+      if (y == "entryNumber") return Ad::YevmiyeNo;
+      if (y == "enteredDate") return Ad::YevmiyeTarihi;
+      return Ad::Diger;
+    case 12:
+      if (y == "accountSubID") return Ad::AltHesapKodu;
+      if (y == "documentType") return Ad::BelgeTipi;
+      if (y == "documentDate") return Ad::BelgeTarihi;
+      if (y == "entryComment") return Ad::MaddeAciklama;
+      return Ad::Diger;
+    case 13:
+      if (y == "accountMainID") return Ad::AnaHesapKodu;
+      if (y == "detailComment") return Ad::SatirAciklama;
+      return Ad::Diger;
+    case 14: return y == "documentNumber" ? Ad::BelgeNo : Ad::Diger;
+    case 15: return y == "debitCreditCode" ? Ad::BorcAlacak : Ad::Diger;
+    case 21: return y == "accountSubDescription" ? Ad::AltHesapAdi : Ad::Diger;
+    case 22: return y == "accountMainDescription" ? Ad::AnaHesapAdi : Ad::Diger;
+    default: return Ad::Diger;
+  }
+}
+
+bool satir_adi_mi(std::string_view y) {
+  constexpr std::string_view kSon = "entryDetail";
+  return y.size() >= kSon.size() && y.substr(y.size() - kSon.size()) == kSon;
+}
+
+struct Deger {
+  bool var = false;        // such an element was seen
+  bool karakter = false;   // and it had leading character data
+  std::string metin;       // that data, untrimmed
+};
+
+// A candidate line while it is open.
+struct AcikSatir {
+  size_t sira = 0;                         // start-tag order among the file's candidates
+  bool hesap_191 = false;
+  std::string hesap_kodu, hesap_adi;
+  Deger degerler[kSatirDegeriSayisi];
+};
+
+// One open element.
+struct Cerceve {
+  Ad ad = Ad::Diger;
+  bool aday = false;       // local name ends with "entryDetail"
+  bool ilk_cocuk = false;  // its leading character data is over
+  bool karakter = false;   // it had leading character data
+  std::string metin;       // that data, kept for named elements only
+  // Entry values set by its direct children.
+  std::string yevmiye_no, yevmiye_tarih, madde_aciklama;
+  std::vector<size_t> satir_cocuklari;  // kept lines that are its direct children
+};
+
+class Okuyucu191 {
+ public:
+  explicit Okuyucu191(std::string dosya_adi) : dosya_adi_(std::move(dosya_adi)) {}
+
+  void baslangic(std::string_view yerel, std::string_view) {
+    if (derinlik_ > 0) metni_kapat(cerceveler_[derinlik_ - 1]);
+    if (derinlik_ == cerceveler_.size()) cerceveler_.emplace_back();
+    Cerceve& c = cerceveler_[derinlik_++];
+    c.ad = ad_kodu(yerel);
+    c.aday = c.ad == Ad::Diger && satir_adi_mi(yerel);
+    c.ilk_cocuk = false;
+    c.karakter = false;
+    c.metin.clear();
+    c.yevmiye_no.clear();
+    c.yevmiye_tarih.clear();
+    c.madde_aciklama.clear();
+    c.satir_cocuklari.clear();
+    if (c.aday) {
+      if (acik_satir_sayisi_ > 0) ic_ice_ = true;
+      if (acik_satir_sayisi_ == acik_satirlar_.size()) acik_satirlar_.emplace_back();
+      AcikSatir& s = acik_satirlar_[acik_satir_sayisi_++];
+      s.sira = aday_sayisi_++;
+      s.hesap_191 = false;
+      s.hesap_kodu.clear();
+      s.hesap_adi.clear();
+      for (auto& d : s.degerler) {
+        d.var = false;
+        d.karakter = false;
+        d.metin.clear();
+      }
+    }
+  }
+
+  void metin(std::string_view parca) {
+    Cerceve& c = cerceveler_[derinlik_ - 1];
+    if (c.ilk_cocuk) return;
+    c.karakter = true;
+    if (c.ad != Ad::Diger) c.metin += parca;
+  }
+
+  void diger() { metni_kapat(cerceveler_[derinlik_ - 1]); }
+
+  void bitis() {
+    Cerceve& c = cerceveler_[derinlik_ - 1];
+    metni_kapat(c);
+    Cerceve* ust = derinlik_ >= 2 ? &cerceveler_[derinlik_ - 2] : nullptr;
+    if (c.aday) {
+      satiri_bitir(ust);
+    } else if (ust && ust->aday && c.ad >= Ad::Tutar && c.ad <= Ad::BorcAlacak) {
+      // A direct child of an open line: the last one of each name counts.
+      Deger& d = acik_satirlar_[acik_satir_sayisi_ - 1].degerler[satir_degeri_sirasi(c.ad)];
+      d.var = true;
+      d.karakter = c.karakter;
+      d.metin.swap(c.metin);
+    }
+    if (ust && c.ad >= Ad::YevmiyeNo && c.karakter) {
+      std::string deger(kirp(c.metin));
+      if (c.ad == Ad::YevmiyeNo) ust->yevmiye_no = std::move(deger);
+      else if (c.ad == Ad::YevmiyeTarihi) ust->yevmiye_tarih = std::move(deger);
+      else ust->madde_aciklama = std::move(deger);
+    }
+    for (size_t i : c.satir_cocuklari) {
+      Defter191Satiri& s = satirlar_[i];
+      s.yevmiye_no = c.yevmiye_no;
+      s.yevmiye_tarih = c.yevmiye_tarih;
+      s.madde_aciklama = c.madde_aciklama;
+    }
+    --derinlik_;
+  }
+
+  // The account-191 lines of the file in document order (of their start tags).
+  std::vector<Defter191Satiri> satirlari_al() {
+    if (ic_ice_) {
+      std::vector<size_t> dizin(satirlar_.size());
+      for (size_t i = 0; i < dizin.size(); ++i) dizin[i] = i;
+      std::stable_sort(dizin.begin(), dizin.end(), [&](size_t a, size_t b) { return siralar_[a] < siralar_[b]; });
+      std::vector<Defter191Satiri> sirali;
+      sirali.reserve(satirlar_.size());
+      for (size_t i : dizin) sirali.push_back(std::move(satirlar_[i]));
+      return sirali;
+    }
+    return std::move(satirlar_);
+  }
+
+  const std::optional<std::string>& tutar_hatasi() const { return tutar_hatasi_; }
+
+ private:
+  void metni_kapat(Cerceve& c) {
+    if (c.ilk_cocuk) return;
+    c.ilk_cocuk = true;
+    if (!c.karakter || acik_satir_sayisi_ == 0) return;
+    if (c.ad < Ad::AnaHesapKodu || c.ad > Ad::AltHesapAdi) return;
+    // Every open line takes part: nested lines share their descendants.
+    std::string_view metin = kirp(c.metin);
+    for (size_t k = 0; k < acik_satir_sayisi_; ++k) {
+      AcikSatir& s = acik_satirlar_[k];
+      if (c.ad == Ad::AnaHesapKodu || c.ad == Ad::AltHesapKodu) {
+        if (!s.hesap_191 && metin.substr(0, 3) == "191") {
+          s.hesap_191 = true;
+          s.hesap_kodu.assign(metin);
+        }
+      } else if (s.hesap_adi.empty()) {
+        s.hesap_adi.assign(metin);
+      }
+    }
+  }
+
+  void satiri_bitir(Cerceve* ust) {
+    AcikSatir& a = acik_satirlar_[--acik_satir_sayisi_];
+    if (!a.hesap_191) return;
+    Defter191Satiri s;
+    auto metin = [&](Ad ad) { return std::string(kirp(a.degerler[satir_degeri_sirasi(ad)].metin)); };
+    const Deger& tutar = a.degerler[satir_degeri_sirasi(Ad::Tutar)];
+    if (!tutar_hatasi_) {
+      Sonuc<Ondalik> t = tutar_oku(tutar.var && tutar.karakter ? std::string_view(tutar.metin) : "0.00");
+      if (t) s.tutar = *t;
+      else tutar_hatasi_ = t.hata();
+    }
+    const Deger& taraf = a.degerler[satir_degeri_sirasi(Ad::BorcAlacak)];
+    s.borc_alacak = (!taraf.var || !taraf.karakter) ? "D" : defter_tarafi(kirp(taraf.metin));
+    s.satir_no = metin(Ad::SatirNo);
+    s.hesap_kodu = std::move(a.hesap_kodu);
+    s.hesap_adi = a.hesap_adi.empty() ? "İNDİRİLECEK KDV" : std::move(a.hesap_adi);
+    s.belge_tipi = metin(Ad::BelgeTipi);
+    s.belge_no = metin(Ad::BelgeNo);
+    s.belge_anahtari = fatura_no_anahtari(s.belge_no);
+    s.belge_tarihi = metin(Ad::BelgeTarihi);
+    s.satir_aciklama = metin(Ad::SatirAciklama);
+    s.dosya_adi = dosya_adi_;
+    if (ust) ust->satir_cocuklari.push_back(satirlar_.size());
+    satirlar_.push_back(std::move(s));
+    siralar_.push_back(a.sira);
+  }
+
+  std::string dosya_adi_;
+  std::vector<Defter191Satiri> satirlar_;
+  std::vector<size_t> siralar_;  // start-tag order of each kept line
+  std::vector<Cerceve> cerceveler_;
+  size_t derinlik_ = 0;
+  std::vector<AcikSatir> acik_satirlar_;
+  size_t acik_satir_sayisi_ = 0;
+  size_t aday_sayisi_ = 0;
+  bool ic_ice_ = false;
+  std::optional<std::string> tutar_hatasi_;
+};
+
+Sonuc<Ondalik> sifir_iki_basamak() { return tutar_oku(""); }
+
+}  // namespace
+
+Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::string& yil,
+                                       const std::string& ay) {
+  Defter191Okumasi sonuc;
+  sonuc.dosyalar = defter_dosyalari_bul(klasor, yil, ay, &sonuc.uyarilar);
+  for (const std::string& yol : sonuc.dosyalar) {
+    Sonuc<YevmiyeMetni> m = yevmiye_metni_oku(yol);
+    if (!m) {
+      sonuc.uyarilar.push_back(okunamayan_dosya_uyarisi(yol, m.hata()));
+      continue;
+    }
+    Okuyucu191 okuyucu(dosya_adi_metni(yol));
+    Durum d = xml_akis::oku(m->metin, okuyucu);
+    if (!d) {
+      sonuc.uyarilar.push_back(okunamayan_dosya_uyarisi(yol, d.hata()));
+      continue;
+    }
+    if (okuyucu.tutar_hatasi()) return hata(utf8_onar(yol) + ": " + *okuyucu.tutar_hatasi());
+    std::vector<Defter191Satiri> satirlar = okuyucu.satirlari_al();
+    if (sonuc.satirlar.empty()) {
+      sonuc.satirlar = std::move(satirlar);
+    } else {
+      sonuc.satirlar.insert(sonuc.satirlar.end(), std::make_move_iterator(satirlar.begin()),
+                            std::make_move_iterator(satirlar.end()));
+    }
+  }
+  Sonuc<Ondalik> sifir = sifir_iki_basamak();
+  if (!sifir) return hata(sifir.hata());
+  Ondalik borc = *sifir, alacak = *sifir;
+  for (const Defter191Satiri& s : sonuc.satirlar) {
+    Ondalik* hedef = s.borc_alacak == "D" ? &borc : s.borc_alacak == "C" ? &alacak : nullptr;
+    if (!hedef) continue;
+    Sonuc<Ondalik> t = hedef->topla(s.tutar);
+    if (!t) return hata(t.hata());
+    *hedef = *t;
+  }
+  sonuc.borc_toplami = borc;
+  sonuc.alacak_toplami = alacak;
+  return sonuc;
+}
+
+}  // namespace motor

@@ -1,0 +1,87 @@
+#include "platform/xml_akis.hpp"
+
+#include <algorithm>
+
+namespace motor::xml_akis {
+
+namespace ic {
+
+Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden) {
+  konum = std::min(konum, belge.size());
+  size_t satir = 1 + static_cast<size_t>(std::count(belge.begin(), belge.begin() + konum, '\n'));
+  return hata("XML hatası (satır " + std::to_string(satir) + "): " + std::string(neden));
+}
+
+bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
+  if (kp == 0 || kp > 0x10FFFF || (kp >= 0xD800 && kp <= 0xDFFF)) return false;
+  if (kp < 0x80) {
+    h += static_cast<char>(kp);
+  } else if (kp < 0x800) {
+    h += static_cast<char>(0xC0 | (kp >> 6));
+    h += static_cast<char>(0x80 | (kp & 0x3F));
+  } else if (kp < 0x10000) {
+    h += static_cast<char>(0xE0 | (kp >> 12));
+    h += static_cast<char>(0x80 | ((kp >> 6) & 0x3F));
+    h += static_cast<char>(0x80 | (kp & 0x3F));
+  } else {
+    h += static_cast<char>(0xF0 | (kp >> 18));
+    h += static_cast<char>(0x80 | ((kp >> 12) & 0x3F));
+    h += static_cast<char>(0x80 | ((kp >> 6) & 0x3F));
+    h += static_cast<char>(0x80 | (kp & 0x3F));
+  }
+  return true;
+}
+
+Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
+  const Cozum kendisi{s.substr(p, 1), 1, false};
+  size_t son = s.find(';', p + 1);
+  if (son == std::string_view::npos || son - p > 12) return kendisi;
+  std::string_view ad = s.substr(p + 1, son - p - 1);
+  size_t uzunluk = son - p + 1;
+  if (ad == "lt") return {"<", uzunluk, false};
+  if (ad == "gt") return {">", uzunluk, false};
+  if (ad == "amp") return {"&", uzunluk, false};
+  if (ad == "apos") return {"'", uzunluk, false};
+  if (ad == "quot") return {"\"", uzunluk, false};
+  if (ad.size() < 2 || ad[0] != '#') return kendisi;
+  bool onaltilik = ad[1] == 'x';
+  std::string_view rakamlar = ad.substr(onaltilik ? 2 : 1);
+  if (rakamlar.empty()) return kendisi;
+  uint32_t kp = 0;
+  for (char c : rakamlar) {
+    uint32_t r;
+    if (c >= '0' && c <= '9') {
+      r = static_cast<uint32_t>(c - '0');
+    } else if (onaltilik && c >= 'a' && c <= 'f') {
+      r = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (onaltilik && c >= 'A' && c <= 'F') {
+      r = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      return kendisi;
+    }
+    kp = kp * (onaltilik ? 16 : 10) + r;
+    if (kp > 0x10FFFF) return {{}, uzunluk, true};
+  }
+  tampon.clear();
+  if (!kod_noktasi_ekle(kp, tampon)) return {{}, uzunluk, true};
+  return {tampon, uzunluk, false};
+}
+
+std::string nitelik_degeri(std::string_view ham) {
+  std::string sonuc, tampon;
+  for (size_t i = 0; i < ham.size();) {
+    char c = ham[i];
+    if (c == '&') {
+      Cozum z = referans_coz(ham, i, tampon);
+      sonuc += z.metin;
+      i += z.uzunluk;
+      continue;
+    }
+    sonuc += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    ++i;
+  }
+  return sonuc;
+}
+
+}  // namespace ic
+}  // namespace motor::xml_akis

@@ -1,0 +1,284 @@
+#pragma once
+// Streaming XML reader: walks a whole document once and reports elements,
+// character data and other children to a handler, without building a tree.
+// E-ledger journals reach 200 MB; a tree of one costs about three times its
+// size, the walk costs nothing beyond the bytes themselves.
+//
+// It accepts what the tree parser of the engine accepts (pugixml with the
+// engine's flags plus namespace checks): elements must nest and close, names
+// and attributes must be well formed, namespace prefixes must be bound, and a
+// document type declaration is refused. Like the tree parser it resolves the
+// predefined and numeric references, keeps an unknown "&name;" as written and
+// turns CR LF and lone CR into LF. The caller checks UTF-8 beforehand.
+//
+// Handler (any type with these members):
+//   void baslangic(std::string_view yerel_ad, std::string_view ad_alani);  // element start; ad_alani empty: none
+//   void metin(std::string_view parca);  // character data (text, CDATA, references), maybe in pieces
+//   void diger();                        // comment or processing instruction inside an element
+//   void bitis();                        // element end
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sonuc.hpp"
+
+namespace motor::xml_akis {
+
+namespace ic {
+
+struct Baglama {
+  std::string_view onek;  // "" for the default namespace
+  std::string uri;        // "" un-declares the default namespace
+};
+
+struct Acik {
+  std::string_view ad;  // qualified name as written
+  size_t baglama_sayisi;
+};
+
+// Builds "XML hatası (satır N): ..." for the byte offset.
+Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden);
+// Appends the UTF-8 form of a numeric reference; false for an impossible code point.
+bool kod_noktasi_ekle(uint32_t kp, std::string& hedef);
+// Resolves "&...;" at s[p] (s[p] == '&'): the text it stands for and its length.
+// Unknown or unterminated references stand for themselves ("&").
+struct Cozum {
+  std::string_view metin;
+  size_t uzunluk;
+  bool gecersiz;
+};
+Cozum referans_coz(std::string_view s, size_t p, std::string& tampon);
+// Decodes an attribute value (references, white space normalised as XML says).
+std::string nitelik_degeri(std::string_view ham);
+
+inline bool bosluk(unsigned char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+inline bool ad_basi(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+inline bool ad_karakteri(unsigned char c) {
+  return ad_basi(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+}  // namespace ic
+
+// Walks `belge` (UTF-8 without byte-order marks) and reports it to `o`.
+// On a malformed document the walk stops with a Turkish message; what was
+// reported up to then is left to the handler to drop.
+template <class Isleyici>
+Durum oku(std::string_view belge, Isleyici& o) {
+  using namespace ic;
+  const char* s = belge.data();
+  const size_t n = belge.size();
+  size_t p = 0;
+  std::vector<Acik> acik;
+  std::vector<Baglama> baglamalar;
+  std::string tampon;
+  bool kok_bitti = false;
+  bool kok_var = false;
+  auto hata_ = [&](size_t k, std::string_view neden) -> Durum { return hata_olustur(belge, k, neden); };
+
+  // Prefix -> namespace URI; "xml" is bound by XML itself.
+  auto coz = [&](std::string_view onek, bool *bulundu) -> std::string_view {
+    for (size_t i = baglamalar.size(); i-- > 0;) {
+      if (baglamalar[i].onek == onek) {
+        *bulundu = true;
+        return baglamalar[i].uri;
+      }
+    }
+    if (onek == "xml") {
+      *bulundu = true;
+      return "http://www.w3.org/XML/1998/namespace";
+    }
+    *bulundu = onek.empty();
+    return {};
+  };
+
+  // Character data between markup, inside an element.
+  auto metin_bildir = [&](size_t bas, size_t son) -> Durum {
+    size_t i = bas;
+    while (i < son) {
+      size_t j = i;
+      while (j < son && s[j] != '&' && s[j] != '\r') ++j;
+      if (j > i) o.metin(std::string_view(s + i, j - i));
+      if (j == son) break;
+      if (s[j] == '\r') {
+        o.metin("\n");
+        j += (j + 1 < son && s[j + 1] == '\n') ? 2 : 1;
+      } else {
+        Cozum c = referans_coz(std::string_view(s, son), j, tampon);
+        if (c.gecersiz) return hata_(j, "geçersiz karakter başvurusu");
+        o.metin(c.metin);
+        j += c.uzunluk;
+      }
+      i = j;
+    }
+    return {};
+  };
+
+  while (p < n) {
+    const void* lt = std::memchr(s + p, '<', n - p);
+    size_t q = lt ? static_cast<size_t>(static_cast<const char*>(lt) - s) : n;
+    if (q > p) {
+      if (acik.empty()) {
+        for (size_t i = p; i < q; ++i)
+          if (!bosluk(static_cast<unsigned char>(s[i]))) return hata_(i, "kök elemanın dışında metin");
+      } else if (Durum d = metin_bildir(p, q); !d) {
+        return d;
+      }
+    }
+    if (q >= n) break;
+    p = q + 1;
+    if (p >= n) return hata_(q, "beklenmeyen dosya sonu");
+    char c = s[p];
+    if (c == '/') {  // end tag
+      size_t ad_bas = ++p;
+      while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
+      std::string_view ad(s + ad_bas, p - ad_bas);
+      while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+      if (p >= n || s[p] != '>') return hata_(q, "kapanış etiketi bozuk");
+      if (acik.empty() || acik.back().ad != ad)
+        return hata_(q, acik.empty() ? "açılmamış eleman kapatılıyor"
+                                     : "kapanış etiketi açık elemanla eşleşmiyor: " + std::string(acik.back().ad));
+      baglamalar.resize(acik.back().baglama_sayisi);
+      acik.pop_back();
+      ++p;
+      o.bitis();
+      if (acik.empty()) kok_bitti = true;
+    } else if (c == '!') {
+      if (belge.substr(p, 3) == "!--") {
+        const char* son = static_cast<const char*>(memmem(s + p + 3, n - p - 3, "-->", 3));
+        if (!son) return hata_(q, "yorum kapanmamış");
+        p = static_cast<size_t>(son - s) + 3;
+        if (!acik.empty()) o.diger();
+      } else if (belge.substr(p, 8) == "![CDATA[") {
+        if (acik.empty()) return hata_(q, "kök elemanın dışında CDATA");
+        const char* son = static_cast<const char*>(memmem(s + p + 8, n - p - 8, "]]>", 3));
+        if (!son) return hata_(q, "CDATA bölümü kapanmamış");
+        size_t bas = p + 8, bit = static_cast<size_t>(son - s);
+        // CDATA keeps references as written, but line ends are still normalised.
+        size_t i = bas;
+        while (i < bit) {
+          size_t j = i;
+          while (j < bit && s[j] != '\r') ++j;
+          if (j > i) o.metin(std::string_view(s + i, j - i));
+          if (j == bit) break;
+          o.metin("\n");
+          j += (j + 1 < bit && s[j + 1] == '\n') ? 2 : 1;
+          i = j;
+        }
+        p = bit + 3;
+      } else if (belge.substr(p, 8) == "!DOCTYPE") {
+        return hata_(q, "belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+      } else {
+        return hata_(q, "tanınmayan biçimlendirme");
+      }
+    } else if (c == '?') {
+      const char* son = static_cast<const char*>(memmem(s + p + 1, n - p - 1, "?>", 2));
+      if (!son) return hata_(q, "işleme talimatı kapanmamış");
+      p = static_cast<size_t>(son - s) + 2;
+      if (!acik.empty()) o.diger();
+    } else {  // start tag
+      if (kok_bitti) return hata_(q, "birden fazla kök eleman");
+      if (!ad_basi(static_cast<unsigned char>(c))) return hata_(q, "eleman adı bozuk");
+      size_t ad_bas = p;
+      while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
+      std::string_view ad(s + ad_bas, p - ad_bas);
+      size_t onceki_baglama = baglamalar.size();
+      bool bos = false;
+      bool ad_alani_nitelikleri = false;
+      for (;;) {
+        size_t b = p;
+        while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+        if (p >= n) return hata_(q, "başlangıç etiketi kapanmamış");
+        if (s[p] == '>') {
+          ++p;
+          break;
+        }
+        if (s[p] == '/') {
+          if (p + 1 >= n || s[p + 1] != '>') return hata_(p, "başlangıç etiketi bozuk");
+          p += 2;
+          bos = true;
+          break;
+        }
+        if (b == p || !ad_basi(static_cast<unsigned char>(s[p]))) return hata_(p, "nitelik bozuk");
+        size_t na = p;
+        while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
+        std::string_view nitelik(s + na, p - na);
+        while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+        if (p >= n || s[p] != '=') return hata_(na, "nitelik değeri eksik");
+        ++p;
+        while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+        if (p >= n || (s[p] != '"' && s[p] != '\'')) return hata_(na, "nitelik değeri tırnaksız");
+        char tirnak = s[p++];
+        const void* kapanis = std::memchr(s + p, tirnak, n - p);
+        if (!kapanis) return hata_(na, "nitelik değeri kapanmamış");
+        size_t ds = static_cast<size_t>(static_cast<const char*>(kapanis) - s);
+        std::string_view deger(s + p, ds - p);
+        if (deger.find('<') != std::string_view::npos) return hata_(na, "nitelik değerinde '<'");
+        p = ds + 1;
+        if (nitelik.size() >= 5 && nitelik.compare(0, 5, "xmlns") == 0) {
+          if (nitelik.size() == 5) {
+            baglamalar.push_back({std::string_view(), nitelik_degeri(deger)});
+          } else if (nitelik[5] == ':' && nitelik.size() > 6) {
+            baglamalar.push_back({nitelik.substr(6), nitelik_degeri(deger)});
+            if (baglamalar.back().uri.empty()) return hata_(na, "ad alanı öneki boş URI'ye bağlanamaz");
+          }
+        } else if (nitelik.find(':') != std::string_view::npos) {
+          ad_alani_nitelikleri = true;
+        }
+        if (p < n && !bosluk(static_cast<unsigned char>(s[p])) && s[p] != '>' && s[p] != '/')
+          return hata_(p, "nitelikler arasında boşluk yok");
+      }
+      if (ad_alani_nitelikleri) {
+        // Prefixed attributes must be bound too; re-scan only the rare tags that have them.
+        size_t r = ad_bas + ad.size();
+        while (r < p) {
+          while (r < p && bosluk(static_cast<unsigned char>(s[r]))) ++r;
+          if (r >= p || s[r] == '>' || s[r] == '/') break;
+          size_t na = r;
+          while (ad_karakteri(static_cast<unsigned char>(s[r]))) ++r;
+          std::string_view nitelik(s + na, r - na);
+          size_t iki = nitelik.find(':');
+          if (iki != std::string_view::npos && nitelik.substr(0, iki) != "xmlns") {
+            bool bulundu = false;
+            coz(nitelik.substr(0, iki), &bulundu);
+            if (!bulundu || iki == 0) return hata_(na, "tanımsız ad alanı öneki: " + std::string(nitelik.substr(0, iki)));
+          }
+          while (s[r] != '"' && s[r] != '\'') ++r;
+          char t = s[r++];
+          while (s[r] != t) ++r;
+          ++r;
+        }
+      }
+      std::string_view yerel = ad, ad_alani;
+      size_t iki = ad.find(':');
+      bool bulundu = false;
+      if (iki == std::string_view::npos) {
+        ad_alani = coz(std::string_view(), &bulundu);
+      } else {
+        ad_alani = coz(ad.substr(0, iki), &bulundu);
+        yerel = ad.substr(iki + 1);
+        if (!bulundu || iki == 0 || yerel.empty())
+          return hata_(q, "tanımsız ad alanı öneki: " + std::string(ad.substr(0, iki)));
+      }
+      kok_var = true;
+      o.baslangic(yerel, ad_alani);
+      if (bos) {
+        baglamalar.resize(onceki_baglama);
+        o.bitis();
+        if (acik.empty()) kok_bitti = true;
+      } else {
+        acik.push_back({ad, onceki_baglama});
+      }
+    }
+  }
+  if (!acik.empty()) return hata_(n, "beklenmeyen dosya sonu: <" + std::string(acik.back().ad) + "> kapanmamış");
+  if (!kok_var) return hata_(n, "belgede kök eleman yok");
+  return {};
+}
+
+}  // namespace motor::xml_akis
