@@ -69,10 +69,14 @@ std::string fatura_no_anahtari(std::string_view numara) {
   if (numara.empty()) return {};
   std::string_view kirpik = kirp(numara);
   std::string temiz;
-  temiz.reserve(kirpik.size());
+  temiz.reserve(kirpik.size() + 2);
   for (char c : kirpik)
     if (c != ' ' && c != '-') temiz += c;
-  std::string anahtar = tr_buyuk_harf(temiz);
+  std::string anahtar = ascii_mi(temiz) && temiz.find('i') == std::string::npos
+                            ? std::move(temiz)  // most numbers: ASCII letters and digits only
+                            : tr_buyuk_harf(temiz);
+  for (char& c : anahtar)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (anahtar.empty()) return anahtar;
   for (char c : anahtar)
     if (!ascii_rakam(c)) return anahtar;

@@ -33,6 +33,15 @@ struct Us10 {
 constexpr Us10 kUs10;
 inline u128 us10(int n) { return kUs10.d[n]; }
 
+// 2^126 / 10^n: below it a mantissa can be aligned by 10^n and summed in u128.
+struct HizaliSinir {
+  u128 d[29];
+  constexpr HizaliSinir() : d() {
+    for (int i = 0; i < 29; ++i) d[i] = (static_cast<u128>(1) << 126) / Us10().d[i];
+  }
+};
+constexpr HizaliSinir kHizaliSinir;
+
 // 256-bit unsigned magnitude for products and aligned sums; four 64-bit limbs, low first.
 struct U256 {
   uint64_t w[4] = {0, 0, 0, 0};
@@ -397,9 +406,8 @@ namespace {
 Sonuc<Ondalik> isaretli_topla(u128 m1, uint32_t s1, bool n1, u128 m2, uint32_t s2, bool n2) {
   uint32_t s = s1 > s2 ? s1 : s2;
   u128 p1 = us10(static_cast<int>(s - s1)), p2 = us10(static_cast<int>(s - s2));
-  constexpr u128 kYarimUst = static_cast<u128>(1) << 126;
   // Common case: both aligned magnitudes stay below 2^126, so u128 holds the sum.
-  if (m1 < kYarimUst / p1 && m2 < kYarimUst / p2) {
+  if (m1 < kHizaliSinir.d[s - s1] && m2 < kHizaliSinir.d[s - s2]) {
     u128 a = m1 * p1, b = m2 * p2, r;
     bool neg;
     if (n1 == n2) {
