@@ -60,6 +60,8 @@ TEST(SistemHatasi, HataKoduVeDosyaSistemiIstisnasi) {
   }
   EXPECT_EQ(yollu_sistem_hatasi_metni("/a/b.json", EACCES),
             "/a/b.json: Erişim engellendi (os error 13)");
+  EXPECT_EQ(yollu_sistem_hatasi_metni("/a/\xFD.json", ENOENT),
+            "/a/\xEF\xBF\xBD.json: Böyle bir dosya ya da dizin yok (os error 2)");
 }
 
 TEST(SistemHatasi, SonHata) {

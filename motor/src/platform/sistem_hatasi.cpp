@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/kod_cozme.hpp"
+
 namespace motor {
 namespace {
 
@@ -69,7 +71,8 @@ constexpr HataMetni kHataMetinleri[] = {
     {ECANCELED, "İşlem iptal edildi"},
 };
 
-std::string yol_metni(const std::filesystem::path& yol) { return yol.string(); }
+// Linux paths are bytes; a message must stay valid UTF-8 for JSON and the screen.
+std::string yol_metni(const std::filesystem::path& yol) { return utf8_kayipli(yol.native()); }
 
 }  // namespace
 

@@ -1,0 +1,516 @@
+#include "platform/xml.hpp"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <variant>
+
+#include "platform/kod_cozme.hpp"
+#include "platform/sistem_hatasi.hpp"
+
+namespace motor {
+
+struct XmlBelge::Ic {
+  std::string tampon;  // parsed in place; node names and values point into it
+  pugi::xml_document belge;
+};
+
+namespace {
+
+using pugi::xml_node;
+using pugi::xml_node_struct;
+
+// Whitespace-only text between elements is dropped (it is indentation, and a node
+// per indentation run would double the memory of a large journal). Leading text is
+// kept inside its element (parse_embed_pcdata) for the same reason; XmlDugum still
+// shows it as the first child.
+constexpr unsigned kAyristirmaSecenekleri = pugi::parse_default | pugi::parse_pi |
+                                            pugi::parse_comments | pugi::parse_doctype |
+                                            pugi::parse_embed_pcdata;
+
+xml_node N(xml_node_struct* d) { return xml_node(d); }
+
+std::string_view sv(const char* s) { return std::string_view(s); }
+
+bool eleman(xml_node n) { return n.type() == pugi::node_element; }
+
+xml_node ilk_eleman(xml_node n) {
+  xml_node c = n.first_child();
+  while (c && !eleman(c)) c = c.next_sibling();
+  return c;
+}
+
+xml_node sonraki_eleman(xml_node n) {
+  xml_node c = n.next_sibling();
+  while (c && !eleman(c)) c = c.next_sibling();
+  return c;
+}
+
+std::string_view onek_of(std::string_view ad) {
+  auto i = ad.find(':');
+  return i == std::string_view::npos ? std::string_view() : ad.substr(0, i);
+}
+
+std::string_view yerel_of(std::string_view ad) {
+  auto i = ad.find(':');
+  return i == std::string_view::npos ? ad : ad.substr(i + 1);
+}
+
+// "xmlns" or "xmlns:p": a declaration, not an attribute. Gives the prefix.
+std::optional<std::string_view> bildirim_oneki(std::string_view ad) {
+  if (!ad.starts_with("xmlns")) return std::nullopt;
+  if (ad.size() == 5) return std::string_view();
+  if (ad[5] == ':') return ad.substr(6);
+  return std::nullopt;
+}
+
+struct AyristirmaHatasi {
+  std::string neden;
+  std::optional<std::size_t> konum;  // byte offset in the original bytes
+};
+
+const char* durum_nedeni(pugi::xml_parse_status s) {
+  switch (s) {
+    case pugi::status_out_of_memory: return "bellek yetersiz";
+    case pugi::status_unrecognized_tag: return "tanınmayan etiket";
+    case pugi::status_bad_pi: return "hatalı işleme talimatı ya da XML bildirimi";
+    case pugi::status_bad_comment: return "hatalı yorum";
+    case pugi::status_bad_cdata: return "hatalı CDATA bölümü";
+    case pugi::status_bad_doctype: return "hatalı belge türü bildirimi";
+    case pugi::status_bad_pcdata: return "hatalı metin";
+    case pugi::status_bad_start_element: return "hatalı başlangıç etiketi";
+    case pugi::status_bad_attribute: return "hatalı nitelik";
+    case pugi::status_bad_end_element: return "hatalı bitiş etiketi";
+    case pugi::status_end_element_mismatch: return "bitiş etiketi başlangıç etiketiyle eşleşmiyor";
+    case pugi::status_no_document_element: return "belgede kök eleman yok";
+    default: return "XML ayrıştırılamadı";
+  }
+}
+
+// XML allows only these characters; the parser would turn "&#0;" into a cut text
+// and "&#xD800;" into bytes that are not UTF-8.
+bool xml_karakteri(unsigned long c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+std::optional<std::size_t> gecersiz_karakter_basvurusu(std::string_view t) {
+  std::size_t i = 0;
+  while ((i = t.find("&#", i)) != std::string_view::npos) {
+    std::size_t j = i + 2;
+    bool onaltilik = j < t.size() && t[j] == 'x';
+    if (onaltilik) ++j;
+    unsigned long deger = 0;
+    std::size_t basamak = 0;
+    for (; j < t.size(); ++j, ++basamak) {
+      char c = t[j];
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (onaltilik && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (onaltilik && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else break;
+      deger = deger * (onaltilik ? 16 : 10) + d;
+      if (deger > 0x10FFFF) deger = 0x110000;  // stays out of range, never wraps
+    }
+    // Anything else is not a reference for the parser and stays literal text.
+    if (basamak > 0 && j < t.size() && t[j] == ';' && !xml_karakteri(deger)) return i;
+    i += 2;
+  }
+  return std::nullopt;
+}
+
+// Checks what pugixml leaves to us: one root element and nothing but comments and
+// processing instructions beside it, no document type declaration, and every
+// prefix bound. Element and attribute names point into `tampon`.
+std::optional<AyristirmaHatasi> yapi_denetle(const pugi::xml_document& belge, const char* tampon) {
+  auto konum = [&](const char* p) { return static_cast<std::size_t>(p - tampon); };
+  int kok_sayisi = 0;
+  for (xml_node c = belge.first_child(); c; c = c.next_sibling()) {
+    switch (c.type()) {
+      case pugi::node_doctype:
+      {
+        // The node holds only the declaration's content; point at its "<!".
+        std::size_t k = konum(c.value());
+        while (k > 0 && tampon[k] != '<') --k;
+        return AyristirmaHatasi{"belge türü bildirimi (DOCTYPE) kabul edilmiyor", k};
+      }
+      case pugi::node_element:
+        if (++kok_sayisi > 1)
+          return AyristirmaHatasi{"birden fazla kök eleman", konum(c.name()) - 1};
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        return AyristirmaHatasi{"kök elemanın dışında metin", konum(c.value())};
+      default:
+        break;
+    }
+  }
+
+  struct Baglama {
+    std::string_view onek, uri;
+  };
+  std::vector<Baglama> baglamalar;
+  std::vector<std::size_t> isaretler;
+  auto bagli = [&](std::string_view onek) {
+    if (onek == "xml") return true;
+    for (auto it = baglamalar.rbegin(); it != baglamalar.rend(); ++it)
+      if (it->onek == onek) return true;
+    return false;
+  };
+  auto onek_hatasi = [&](std::string_view onek, const char* yer) {
+    return AyristirmaHatasi{"tanımlanmamış ad alanı öneki '" + std::string(onek) + "'",
+                            konum(yer)};
+  };
+
+  xml_node n = ilk_eleman(belge);
+  while (n) {
+    isaretler.push_back(baglamalar.size());
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      auto onek = bildirim_oneki(sv(a.name()));
+      if (!onek) continue;
+      std::string_view uri = sv(a.value());
+      if (!onek->empty() && uri.empty()) {
+        std::string neden = "'";
+        neden.append(*onek).append("' öneki boş ad alanına bağlanamaz");
+        return AyristirmaHatasi{std::move(neden), konum(a.name())};
+      }
+      baglamalar.push_back({*onek, uri});
+    }
+    std::string_view ad = sv(n.name());
+    if (auto onek = onek_of(ad); !onek.empty() && !bagli(onek)) return onek_hatasi(onek, n.name() - 1);
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view an = sv(a.name());
+      if (bildirim_oneki(an)) continue;
+      if (auto onek = onek_of(an); !onek.empty() && !bagli(onek)) return onek_hatasi(onek, a.name());
+    }
+
+    if (xml_node c = ilk_eleman(n)) {
+      n = c;
+      continue;
+    }
+    while (n) {
+      baglamalar.resize(isaretler.back());
+      isaretler.pop_back();
+      if (xml_node s = sonraki_eleman(n)) {
+        n = s;
+        break;
+      }
+      n = n.parent();
+      if (n.type() == pugi::node_document) n = xml_node();
+    }
+  }
+  return std::nullopt;
+}
+
+// The reason with the line and column of the offset in the original bytes, or
+// with the bare offset when they are gone.
+std::string konumlu(const AyristirmaHatasi& h, std::optional<std::string_view> ozgun_) {
+  if (!h.konum) return h.neden;
+  if (!ozgun_) return h.neden + " (konum " + std::to_string(*h.konum) + ")";
+  const std::string_view ozgun = *ozgun_;
+  const std::size_t k = std::min(*h.konum, ozgun.size());
+  std::size_t satir = 1, satir_basi = 0;
+  for (std::size_t i = 0; i < k; ++i)
+    if (ozgun[i] == '\n') {
+      ++satir;
+      satir_basi = i + 1;
+    }
+  std::size_t sutun = 1;
+  for (std::size_t i = satir_basi; i < k; ++i)
+    if ((static_cast<unsigned char>(ozgun[i]) & 0xC0) != 0x80) ++sutun;
+  return h.neden + " (satır " + std::to_string(satir) + ", sütun " + std::to_string(sutun) + ")";
+}
+
+Sonuc<std::string> dosya_oku(const std::filesystem::path& yol) {
+  std::FILE* f = std::fopen(yol.c_str(), "rb");
+  if (!f) return hata(son_sistem_hatasi_metni());
+  std::string s;
+  char parca[1 << 16];
+  // The size is only a hint: the file may change while it is read.
+  std::error_code ec;
+  auto boyut = std::filesystem::file_size(yol, ec);
+  if (!ec) s.reserve(boyut);
+  for (;;) {
+    std::size_t n = std::fread(parca, 1, sizeof parca, f);
+    s.append(parca, n);
+    if (n < sizeof parca) break;
+  }
+  const bool hatali = std::ferror(f);
+  const int no = errno;
+  std::fclose(f);
+  if (hatali) return hata(sistem_hatasi_metni(no));
+  return s;
+}
+
+}  // namespace
+
+// --- XmlDugum ------------------------------------------------------------------
+
+XmlTur XmlDugum::tur() const {
+  if (!d_) return XmlTur::yok;
+  if (gomulu_) return XmlTur::metin;
+  switch (N(d_).type()) {
+    case pugi::node_document: return XmlTur::belge;
+    case pugi::node_element: return XmlTur::eleman;
+    case pugi::node_pcdata: return XmlTur::metin;
+    case pugi::node_cdata: return XmlTur::cdata;
+    case pugi::node_comment: return XmlTur::yorum;
+    case pugi::node_pi: return XmlTur::talimat;
+    default: return XmlTur::yok;
+  }
+}
+
+bool XmlDugum::eleman_mi() const { return d_ && !gomulu_ && eleman(N(d_)); }
+
+std::string_view XmlDugum::ad() const {
+  if (!d_ || gomulu_) return {};
+  return sv(N(d_).name());
+}
+
+std::string_view XmlDugum::onek() const { return eleman_mi() ? onek_of(ad()) : std::string_view(); }
+std::string_view XmlDugum::yerel_ad() const { return eleman_mi() ? yerel_of(ad()) : std::string_view(); }
+
+std::string_view XmlDugum::ad_alani() const {
+  if (!eleman_mi()) return {};
+  const std::string_view onek = this->onek();
+  if (onek == "xml") return kXmlAdAlani;
+  for (xml_node e = N(d_); e && eleman(e); e = e.parent())
+    for (auto a = e.first_attribute(); a; a = a.next_attribute())
+      if (auto b = bildirim_oneki(sv(a.name())); b && *b == onek) return sv(a.value());
+  return {};
+}
+
+bool XmlDugum::adli_mi(std::string_view uri, std::string_view yerel_ad) const {
+  return eleman_mi() && this->yerel_ad() == yerel_ad && ad_alani() == uri;
+}
+
+std::string_view XmlDugum::deger() const {
+  if (!d_) return {};
+  if (gomulu_) return sv(N(d_).value());
+  if (eleman(N(d_))) return {};
+  return sv(N(d_).value());
+}
+
+std::string XmlDugum::metin() const {
+  if (!eleman_mi()) return std::string(deger());
+  xml_node e = N(d_);
+  std::string s(e.value());
+  for (xml_node c = e.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) break;
+    s += c.value();
+  }
+  return s;
+}
+
+XmlDugum XmlDugum::ust() const {
+  if (!d_) return {};
+  if (gomulu_) return XmlDugum(d_, false);
+  return XmlDugum(N(d_).parent().internal_object(), false);
+}
+
+XmlDugum XmlDugum::ilk_cocuk() const {
+  if (!d_ || gomulu_) return {};
+  xml_node n = N(d_);
+  if (eleman(n) && *n.value()) return XmlDugum(d_, true);
+  return XmlDugum(n.first_child().internal_object(), false);
+}
+
+XmlDugum XmlDugum::sonraki_kardes() const {
+  if (!d_) return {};
+  if (gomulu_) return XmlDugum(N(d_).first_child().internal_object(), false);
+  return XmlDugum(N(d_).next_sibling().internal_object(), false);
+}
+
+XmlAralik XmlDugum::cocuklar() const { return XmlAralik(*this, XmlAralik::Tur::cocuk); }
+XmlAralik XmlDugum::elemanlar() const { return XmlAralik(*this, XmlAralik::Tur::eleman); }
+XmlAralik XmlDugum::torunlar() const { return XmlAralik(*this, XmlAralik::Tur::torun); }
+XmlAralik XmlDugum::torun_elemanlar() const {
+  return XmlAralik(*this, XmlAralik::Tur::torun_eleman);
+}
+
+XmlDugum XmlDugum::cocuk(std::string_view uri, std::string_view yerel_ad) const {
+  for (XmlDugum c : elemanlar())
+    if (c.adli_mi(uri, yerel_ad)) return c;
+  return {};
+}
+
+XmlDugum XmlDugum::yerel_cocuk(std::string_view yerel_ad) const {
+  for (XmlDugum c : elemanlar())
+    if (c.yerel_ad() == yerel_ad) return c;
+  return {};
+}
+
+XmlDugum XmlDugum::torun(std::string_view uri, std::string_view yerel_ad) const {
+  for (XmlDugum c : torun_elemanlar())
+    if (c.adli_mi(uri, yerel_ad)) return c;
+  return {};
+}
+
+XmlDugum XmlDugum::yerel_torun(std::string_view yerel_ad) const {
+  for (XmlDugum c : torun_elemanlar())
+    if (c.yerel_ad() == yerel_ad) return c;
+  return {};
+}
+
+std::optional<std::string_view> XmlDugum::nitelik(std::string_view yerel_ad) const {
+  if (!eleman_mi()) return std::nullopt;
+  for (auto a = N(d_).first_attribute(); a; a = a.next_attribute()) {
+    std::string_view an = sv(a.name());
+    if (!bildirim_oneki(an) && yerel_of(an) == yerel_ad) return sv(a.value());
+  }
+  return std::nullopt;
+}
+
+std::vector<XmlNitelik> XmlDugum::nitelikler() const {
+  std::vector<XmlNitelik> v;
+  if (!eleman_mi()) return v;
+  for (auto a = N(d_).first_attribute(); a; a = a.next_attribute()) {
+    std::string_view an = sv(a.name());
+    if (!bildirim_oneki(an)) v.push_back({an, yerel_of(an), sv(a.value())});
+  }
+  return v;
+}
+
+std::vector<XmlBaglama> XmlDugum::baglamalar() const {
+  std::vector<XmlBaglama> v;
+  if (!eleman_mi()) return v;
+  std::vector<std::string_view> gorulen;
+  for (xml_node e = N(d_); e && eleman(e); e = e.parent())
+    for (auto a = e.first_attribute(); a; a = a.next_attribute()) {
+      auto onek = bildirim_oneki(sv(a.name()));
+      if (!onek || *onek == "xml") continue;
+      bool gizli = false;
+      for (auto g : gorulen) gizli = gizli || g == *onek;
+      if (gizli) continue;
+      gorulen.push_back(*onek);
+      if (!sv(a.value()).empty()) v.push_back({*onek, sv(a.value())});
+    }
+  v.push_back({"xml", kXmlAdAlani});
+  return v;
+}
+
+std::optional<std::size_t> XmlDugum::konum() const {
+  if (!d_ || gomulu_) return std::nullopt;
+  auto k = N(d_).offset_debug();
+  if (k < 0) return std::nullopt;
+  return static_cast<std::size_t>(k);
+}
+
+// --- XmlAralik -----------------------------------------------------------------
+
+XmlAralik::iterator XmlAralik::begin() const {
+  if (!kok_) return end();
+  switch (tur_) {
+    case Tur::cocuk:
+    case Tur::torun:
+      return iterator(kok_.ilk_cocuk(), kok_, tur_);
+    case Tur::eleman:
+    case Tur::torun_eleman:
+      if (kok_.gomulu_) return end();
+      return iterator(XmlDugum(ilk_eleman(N(kok_.d_)).internal_object(), false), kok_, tur_);
+  }
+  return end();
+}
+
+XmlAralik::iterator& XmlAralik::iterator::operator++() {
+  switch (tur_) {
+    case Tur::cocuk:
+      n_ = n_.sonraki_kardes();
+      break;
+    case Tur::eleman:
+      n_ = XmlDugum(sonraki_eleman(N(n_.d_)).internal_object(), false);
+      break;
+    case Tur::torun: {
+      if (XmlDugum c = n_.ilk_cocuk()) {
+        n_ = c;
+        break;
+      }
+      XmlDugum n = n_;
+      n_ = XmlDugum();
+      while (n && n != kok_) {
+        if (XmlDugum s = n.sonraki_kardes()) {
+          n_ = s;
+          break;
+        }
+        n = n.ust();
+      }
+      break;
+    }
+    case Tur::torun_eleman: {
+      xml_node n = N(n_.d_);
+      if (xml_node c = ilk_eleman(n)) {
+        n_ = XmlDugum(c.internal_object(), false);
+        break;
+      }
+      const xml_node kok = N(kok_.d_);
+      n_ = XmlDugum();
+      while (n && n != kok) {
+        if (xml_node s = sonraki_eleman(n)) {
+          n_ = XmlDugum(s.internal_object(), false);
+          break;
+        }
+        n = n.parent();
+      }
+      break;
+    }
+  }
+  return *this;
+}
+
+// --- XmlBelge ------------------------------------------------------------------
+
+XmlBelge::XmlBelge(std::unique_ptr<Ic> ic) : ic_(std::move(ic)) {}
+XmlBelge::XmlBelge(XmlBelge&&) noexcept = default;
+XmlBelge& XmlBelge::operator=(XmlBelge&&) noexcept = default;
+XmlBelge::~XmlBelge() = default;
+
+XmlDugum XmlBelge::belge() const { return XmlDugum(ic_->belge.internal_object(), false); }
+
+XmlDugum XmlBelge::kok() const {
+  return XmlDugum(ilk_eleman(ic_->belge).internal_object(), false);
+}
+
+namespace {
+
+std::variant<std::unique_ptr<XmlBelge::Ic>, AyristirmaHatasi> yerinde_ayristir(std::string bayt) {
+  if (auto k = utf8_hata_konumu(bayt))
+    return AyristirmaHatasi{"UTF-8 değil: geçersiz UTF-8 baytı (konum " + std::to_string(*k) + ")",
+                            std::nullopt};
+  const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
+  if (auto k = gecersiz_karakter_basvurusu(std::string_view(bayt).substr(bom)))
+    return AyristirmaHatasi{"geçersiz karakter başvurusu", bom + *k};
+  auto ic = std::make_unique<XmlBelge::Ic>();
+  ic->tampon = std::move(bayt);
+  char* bas = ic->tampon.data() + bom;
+  auto r = ic->belge.load_buffer_inplace(bas, ic->tampon.size() - bom, kAyristirmaSecenekleri,
+                                         pugi::encoding_utf8);
+  if (!r) return AyristirmaHatasi{durum_nedeni(r.status), bom + static_cast<std::size_t>(r.offset)};
+  if (auto h = yapi_denetle(ic->belge, ic->tampon.data())) return *h;
+  return ic;
+}
+
+}  // namespace
+
+Sonuc<XmlBelge> XmlBelge::ayristir(std::string_view bayt) {
+  auto r = yerinde_ayristir(std::string(bayt));
+  if (auto* h = std::get_if<AyristirmaHatasi>(&r)) return hata(konumlu(*h, bayt));
+  return XmlBelge(std::move(std::get<0>(r)));
+}
+
+Sonuc<XmlBelge> XmlBelge::dosyadan(const std::filesystem::path& yol) {
+  auto bayt = dosya_oku(yol);
+  if (!bayt) return bayt.hata_al();
+  auto r = yerinde_ayristir(*std::move(bayt));
+  if (auto* h = std::get_if<AyristirmaHatasi>(&r)) {
+    // The parse changed the bytes in place; the line and column come from a
+    // fresh read, which costs only on this path.
+    auto ozgun = dosya_oku(yol);
+    return hata(konumlu(*h, ozgun ? std::optional<std::string_view>(*ozgun) : std::nullopt));
+  }
+  return XmlBelge(std::move(std::get<0>(r)));
+}
+
+}  // namespace motor

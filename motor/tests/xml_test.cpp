@@ -1,0 +1,260 @@
+#include "platform/xml.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace motor;
+
+namespace {
+
+constexpr std::string_view kInv = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
+constexpr std::string_view kCac =
+    "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
+constexpr std::string_view kCbc =
+    "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
+
+XmlBelge ayristir(std::string_view s) {
+  auto r = XmlBelge::ayristir(s);
+  EXPECT_TRUE(r.ok()) << s << ": " << (r.ok() ? "" : r.hata());
+  if (!r) std::abort();
+  return *std::move(r);
+}
+
+std::string tur_adi(XmlTur t) {
+  switch (t) {
+    case XmlTur::yok: return "yok";
+    case XmlTur::belge: return "belge";
+    case XmlTur::eleman: return "eleman";
+    case XmlTur::metin: return "metin";
+    case XmlTur::cdata: return "cdata";
+    case XmlTur::yorum: return "yorum";
+    case XmlTur::talimat: return "talimat";
+  }
+  return "?";
+}
+
+// "kind:name=value" per node, the way a reader walking the tree sees it.
+std::vector<std::string> dok(XmlAralik aralik) {
+  std::vector<std::string> v;
+  for (XmlDugum d : aralik)
+    v.push_back(tur_adi(d.tur()) + ":" + std::string(d.ad()) + "=" + std::string(d.deger()));
+  return v;
+}
+
+using V = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Xml, AdAlanlariKapsamdanCozulur) {
+  const std::string metin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+         xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
+         xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:ID>ABC2025000000001</cbc:ID>
+  <cac:AccountingSupplierParty>
+    <cac:Party xmlns:cbc="urn:baska">
+      <cbc:ID>gizli</cbc:ID>
+      <b:ID xmlns:b="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">1234567890</b:ID>
+    </cac:Party>
+  </cac:AccountingSupplierParty>
+  <Note xmlns="">ad alansız</Note>
+  <x:Note xmlns:x="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2" xml:lang="tr">not</x:Note>
+</Invoice>)";
+  XmlBelge b = ayristir(metin);
+  XmlDugum kok = b.kok();
+  EXPECT_EQ(kok.ad(), "Invoice");
+  EXPECT_EQ(kok.ad_alani(), kInv);
+  EXPECT_TRUE(kok.adli_mi(kInv, "Invoice"));
+  EXPECT_EQ(kok.ust(), b.belge());
+  EXPECT_FALSE(b.belge().ust());
+
+  XmlDugum id = kok.cocuk(kCbc, "ID");
+  EXPECT_EQ(id.metin(), "ABC2025000000001");
+  EXPECT_EQ(id.onek(), "cbc");
+  EXPECT_EQ(id.yerel_ad(), "ID");
+
+  // The inner cbc prefix points elsewhere; the other prefix b names the real one.
+  XmlDugum parti = kok.cocuk(kCac, "AccountingSupplierParty").cocuk(kCac, "Party");
+  ASSERT_TRUE(parti);
+  EXPECT_EQ(parti.yerel_cocuk("ID").ad_alani(), "urn:baska");
+  EXPECT_EQ(parti.cocuk(kCbc, "ID").metin(), "1234567890");
+  EXPECT_EQ(parti.cocuk(kCbc, "ID").ad(), "b:ID");
+  // Document order: the header's ID comes before the party's.
+  EXPECT_EQ(kok.torun(kCbc, "ID").metin(), "ABC2025000000001");
+  EXPECT_EQ(parti.yerel_torun("ID").metin(), "gizli");
+
+  // xmlns="" takes an element out of every namespace; it never matches a URI.
+  XmlDugum not1 = kok.yerel_cocuk("Note");
+  EXPECT_EQ(not1.ad_alani(), "");
+  EXPECT_FALSE(not1.adli_mi(kInv, "Note"));
+  EXPECT_TRUE(not1.adli_mi("", "Note"));
+  EXPECT_EQ(kok.cocuk(kInv, "Note").metin(), "not");
+  EXPECT_EQ(kok.cocuk(kInv, "Note").nitelik("lang"), "tr");
+
+  std::vector<XmlBaglama> beklenen = {
+      {"cbc", "urn:baska"}, {"", kInv}, {"cac", kCac}, {"xml", kXmlAdAlani}};
+  EXPECT_EQ(parti.baglamalar(), beklenen);
+  std::vector<XmlBaglama> alansiz = {{"cac", kCac}, {"cbc", kCbc}, {"xml", kXmlAdAlani}};
+  EXPECT_EQ(not1.baglamalar(), alansiz);
+
+  // "xml" is bound without a declaration.
+  XmlBelge x = ayristir("<xml:a/>");
+  EXPECT_EQ(x.kok().ad_alani(), kXmlAdAlani);
+}
+
+TEST(Xml, NitelikliYerelAdlaOkunurBildirimlerNitelikDegildir) {
+  XmlBelge b = ayristir(
+      R"(<r xmlns="urn:v" xmlns:p="urn:p" p:tip="1" currencyID="TRY" tip="2" p:yok="3"/>)");
+  XmlDugum r = b.kok();
+  EXPECT_EQ(r.nitelik("currencyID"), "TRY");
+  EXPECT_EQ(r.nitelik("tip"), "1");  // the first by local name, prefix ignored
+  EXPECT_EQ(r.nitelik("xmlns"), std::nullopt);
+  EXPECT_EQ(r.nitelik("p"), std::nullopt);
+  EXPECT_EQ(r.nitelik("eksik"), std::nullopt);
+  V adlar;
+  for (const auto& n : r.nitelikler())
+    adlar.push_back(std::string(n.ad) + "|" + std::string(n.yerel_ad) + "=" + std::string(n.deger));
+  EXPECT_EQ(adlar, (V{"p:tip|tip=1", "currencyID|currencyID=TRY", "tip|tip=2", "p:yok|yok=3"}));
+}
+
+TEST(Xml, ElemanMetniBastakiMetinVeCdataBirlesimi) {
+  struct Durum {
+    const char* xml;
+    const char* metin;
+  };
+  const Durum durumlar[] = {
+      {"<a>x</a>", "x"},
+      {"<a>  x  </a>", "  x  "},
+      {"<a>x<![CDATA[<y>&]]>z<b/>w</a>", "x<y>&z"},
+      {"<a><![CDATA[c]]>x</a>", "cx"},
+      {"<a><![CDATA[c]]><![CDATA[d]]></a>", "cd"},
+      {"<a><!--k-->x</a>", ""},
+      {"<a><?p v?>x</a>", ""},
+      {"<a><b>x</b>y</a>", ""},
+      {"<a/>", ""},
+      {"<a>   </a>", ""},
+      {"<a>&lt;&amp;&gt;&quot;&apos;&#x131;&#305;</a>", "<&>\"'ıı"},
+      {"<a>&bilinmeyen;</a>", "&bilinmeyen;"},
+      {"<a>x\r\ny</a>", "x\ny"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(ayristir(d.xml).kok().metin(), d.metin) << d.xml;
+}
+
+TEST(Xml, CocuklarVeTorunlarBelgeSirasinda) {
+  XmlBelge b = ayristir(
+      "<?xml version='1.0'?><!--bas--><?islem veri?>"
+      "<a>t1<!--c--><?pi d?><b k='1'>ic<c/></b>t2<![CDATA[cd]]></a><!--son-->");
+  XmlDugum a = b.kok();
+  EXPECT_EQ(dok(a.cocuklar()), (V{"metin:=t1", "yorum:=c", "talimat:pi=d", "eleman:b=",
+                                  "metin:=t2", "cdata:=cd"}));
+  EXPECT_EQ(dok(a.elemanlar()), (V{"eleman:b="}));
+  EXPECT_EQ(dok(b.dugumler()),
+            (V{"yorum:=bas", "talimat:islem=veri", "eleman:a=", "metin:=t1", "yorum:=c",
+               "talimat:pi=d", "eleman:b=", "metin:=ic", "eleman:c=", "metin:=t2", "cdata:=cd",
+               "yorum:=son"}));
+  EXPECT_EQ(dok(b.belge().torun_elemanlar()), (V{"eleman:a=", "eleman:b=", "eleman:c="}));
+  XmlDugum bb = a.yerel_cocuk("b");
+  EXPECT_EQ(dok(bb.torunlar()), (V{"metin:=ic", "eleman:c="}));
+  EXPECT_EQ(dok(bb.yerel_cocuk("c").torunlar()), V{});
+  // The leading text behaves as a child: its parent is the element.
+  XmlDugum t1 = a.ilk_cocuk();
+  EXPECT_EQ(t1.tur(), XmlTur::metin);
+  EXPECT_EQ(t1.ust(), a);
+  EXPECT_EQ(t1.sonraki_kardes().tur(), XmlTur::yorum);
+  EXPECT_FALSE(t1.eleman_mi());
+  EXPECT_EQ(t1.yerel_ad(), "");
+  EXPECT_EQ(dok(t1.cocuklar()), V{});
+  EXPECT_EQ(dok(t1.torun_elemanlar()), V{});
+  EXPECT_FALSE(XmlDugum());
+  EXPECT_EQ(dok(XmlDugum().torunlar()), V{});
+}
+
+TEST(Xml, BozukBelgelerTurkceHataVerir) {
+  struct Durum {
+    std::string xml;
+    const char* hata;
+  };
+  const Durum durumlar[] = {
+      {"", "belgede kök eleman yok (satır 1, sütun 1)"},
+      {"<!-- yalnız yorum -->", "belgede kök eleman yok (satır 1, sütun 21)"},
+      {"<a>\n  <b>\n</a>", "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 3, sütun 3)"},
+      {"<a x=1/>", "hatalı nitelik (satır 1, sütun 6)"},
+      {"<a/><b/>", "birden fazla kök eleman (satır 1, sütun 5)"},
+      {"<a/><![CDATA[x]]>", "kök elemanın dışında metin (satır 1, sütun 14)"},
+      {"<a>\xC3\x28</a>", "UTF-8 değil: geçersiz UTF-8 baytı (konum 3)"},
+      {"<a>&#0;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
+      {"<a v='&#xD800;'/>", "geçersiz karakter başvurusu (satır 1, sütun 7)"},
+      {"<a>&#x110000;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
+      // Namespaces: a prefix must be bound where it is used.
+      {"<r>\n <cbc:ID>1</cbc:ID>\n</r>", "tanımlanmamış ad alanı öneki 'cbc' (satır 2, sütun 2)"},
+      {"<r xmlns:a='u'><a:x/></r><!---->", ""},
+      {"<r><a:x xmlns:b='u'/></r>", "tanımlanmamış ad alanı öneki 'a' (satır 1, sütun 4)"},
+      {"<r><x xmlns:a='u'/><a:y/></r>", "tanımlanmamış ad alanı öneki 'a' (satır 1, sütun 20)"},
+      {"<r ğ:n='1'/>", "tanımlanmamış ad alanı öneki 'ğ' (satır 1, sütun 4)"},
+      {"<r p:n='1' xmlns:p='u'/>", ""},
+      {"<r xmlns:p=''/>", "'p' öneki boş ad alanına bağlanamaz (satır 1, sütun 4)"},
+      {"<xmlns:r/>", "tanımlanmamış ad alanı öneki 'xmlns' (satır 1, sütun 1)"},
+      // A document type declaration is refused, with or without entities.
+      {"<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",
+       "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 1, sütun 1)"},
+      {"<?xml version='1.0'?>\n<!DOCTYPE r SYSTEM 'http://example.invalid/r.dtd'>\n<r/>",
+       "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 2, sütun 1)"},
+      {"<r><!DOCTYPE r></r>", "hatalı belge türü bildirimi (satır 1, sütun 4)"},
+  };
+  for (const auto& d : durumlar) {
+    auto r = XmlBelge::ayristir(d.xml);
+    if (*d.hata == '\0') {
+      EXPECT_TRUE(r.ok()) << d.xml << ": " << (r.ok() ? "" : r.hata());
+    } else {
+      ASSERT_FALSE(r.ok()) << d.xml;
+      EXPECT_EQ(r.hata(), d.hata) << d.xml;
+    }
+  }
+}
+
+TEST(Xml, BastakiBomlarAtlanir) {
+  auto r = XmlBelge::ayristir("\xEF\xBB\xBF\xEF\xBB\xBF<a>x</a>");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->kok().metin(), "x");
+  auto h = XmlBelge::ayristir("\xEF\xBB\xBF\n<a>");
+  ASSERT_FALSE(h.ok());
+  EXPECT_EQ(h.hata(), "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 2, sütun 3)");
+  // UTF-16 is not UTF-8.
+  auto u = XmlBelge::ayristir(std::string("\xFF\xFE<\0a\0/\0>\0", 10));
+  ASSERT_FALSE(u.ok());
+  EXPECT_TRUE(u.hata().starts_with("UTF-8 değil: ")) << u.hata();
+}
+
+TEST(Xml, DosyadanOkuma) {
+  auto yok = XmlBelge::dosyadan("/yok/boyle/bir/dosya.xml");
+  ASSERT_FALSE(yok.ok());
+  EXPECT_EQ(yok.hata(), "Böyle bir dosya ya da dizin yok (os error 2)");
+
+  const auto klasor = std::filesystem::temp_directory_path() /
+                      ("orvanta-xml-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(klasor);
+  const auto yol = klasor / "f.xml";
+  {
+    // Escapes and CR LF are compacted in place; the error line must still be exact.
+    std::ofstream f(yol, std::ios::binary);
+    f << "<r>\r\n<a>&amp;&amp;&amp;\r\n\r\n\r\n</a>\r\n<b></c>\r\n</r>";
+  }
+  auto bozuk = XmlBelge::dosyadan(yol);
+  ASSERT_FALSE(bozuk.ok());
+  EXPECT_EQ(bozuk.hata(), "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 6, sütun 6)");
+  {
+    std::ofstream f(yol, std::ios::binary);
+    f << "\xEF\xBB\xBF<r xmlns:g='urn:g'><g:entryDetail><g:amount>12.50</g:amount>"
+         "</g:entryDetail></r>";
+  }
+  auto iyi = XmlBelge::dosyadan(yol);
+  ASSERT_TRUE(iyi.ok()) << iyi.hata();
+  EXPECT_EQ(iyi->kok().yerel_torun("amount").metin(), "12.50");
+  EXPECT_EQ(iyi->kok().yerel_torun("amount").ad_alani(), "urn:g");
+  std::filesystem::remove_all(klasor);
+}
