@@ -90,7 +90,11 @@ TEST(Ondalik, OkumaHatalariTurkce) {
       {"1234.56tl", "geçersiz ondalık sayı: tanınmayan karakter"},
       {" 7", "geçersiz ondalık sayı: tanınmayan karakter"},
       {"1 000", "geçersiz ondalık sayı: tanınmayan karakter"},
-      {"1_000", "geçersiz ondalık sayı: tanınmayan karakter"},
+      {"_1", "geçersiz ondalık sayı: tanınmayan karakter"},
+      {"1_", "geçersiz ondalık sayı: tanınmayan karakter"},
+      {"1__0", "geçersiz ondalık sayı: tanınmayan karakter"},
+      {"1_.5", "geçersiz ondalık sayı: tanınmayan karakter"},
+      {"-_1", "geçersiz ondalık sayı: tanınmayan karakter"},
       {"--1", "geçersiz ondalık sayı: tanınmayan karakter"},
       {"\xD9\xA3", "geçersiz ondalık sayı: tanınmayan karakter"},  // Arabic-Indic three
       {"1e2", "geçersiz ondalık sayı: tanınmayan karakter"},    // plain form has no exponent
@@ -113,6 +117,8 @@ TEST(Ondalik, OkumaHatalariTurkce) {
       {"e2", "geçersiz ondalık sayı: rakam yok"},
       {"1,5e2", "geçersiz ondalık sayı: tanınmayan karakter"},
       {"1e30", "geçersiz ondalık sayı: sayı çok büyük"},
+      {"1e-29", "geçersiz ondalık sayı: geçersiz üs"},
+      {"0e-29", "geçersiz ondalık sayı: geçersiz üs"},
       {"1e99999999999", "geçersiz ondalık sayı: sayı çok büyük"},
   };
   for (const auto& d : bilimsel) {

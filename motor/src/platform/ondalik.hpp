@@ -25,8 +25,11 @@ class Ondalik {
   static Ondalik tam(int64_t n);   // integer value, scale 0
 
   // Plain text form: optional sign, digits, optional "." and fraction digits.
+  // Also accepted: "+", ".5", "5.", one "_" between two digits ("1_000").
+  // Digits past scale 28 or past 96 bits are rounded half to even.
   static Sonuc<Ondalik> oku(std::string_view metin);
-  // Scientific form: a plain mantissa, "e"/"E", an optionally signed integer exponent.
+  // Scientific form: a plain mantissa, "e"/"E", an optionally signed integer
+  // exponent (not below -28). Without an exponent it reads the plain form.
   static Sonuc<Ondalik> bilimsel_oku(std::string_view metin);
 
   // "-"?digits["." + exactly olcek() digits]; never "-0".
