@@ -169,6 +169,8 @@ const std::string* KodHaritasi::bul(uint32_t kod) const {
   return it == yer_.end() ? nullptr : &girdiler_[it->second].second;
 }
 
+namespace cmap {
+
 std::string bayt_degistir(std::string_view metin, std::string_view aranan, std::string_view yerine) {
   if (aranan.empty()) return std::string(metin);
   std::string r;
@@ -184,6 +186,12 @@ std::string bayt_degistir(std::string_view metin, std::string_view aranan, std::
   r.append(metin.substr(i));
   return r;
 }
+
+}  // namespace cmap
+
+using cmap::bayt_degistir;
+using cmap::onaltilik_kod;
+using cmap::utf16be_coz;
 
 std::string cmap_hazirla(std::string_view cmap) {
   size_t bas = 0, son = cmap.size();
@@ -228,6 +236,8 @@ std::string cmap_hazirla(std::string_view cmap) {
   return r;
 }
 
+namespace cmap {
+
 std::string utf16be_coz(std::string_view b) {
   std::string r;
   size_t n = b.size() / 2;
@@ -266,6 +276,8 @@ std::optional<uint32_t> onaltilik_kod(std::string_view s) {
   }
   return static_cast<uint32_t>(v);
 }
+
+}  // namespace cmap
 
 namespace {
 

@@ -71,10 +71,17 @@ class KodHaritasi {
 inline constexpr uint64_t kAzamiAralikKodu = 65536;
 inline constexpr uint64_t kAzamiToplamAralikKodu = 1u << 18;
 
-std::string cmap_hazirla(std::string_view cmap);
+// The CMap reader's own lenient helpers, apart from the strict text decoders
+// of platform/kod_cozme.
+namespace cmap {
 std::string bayt_degistir(std::string_view metin, std::string_view aranan, std::string_view yerine);
-std::string utf16be_coz(std::string_view baytlar);  // -> UTF-8
+// Pairs as big-endian units, an odd last byte dropped, unpaired surrogates
+// become U+FFFD; never fails. Result in UTF-8.
+std::string utf16be_coz(std::string_view baytlar);
 std::optional<uint32_t> onaltilik_kod(std::string_view simge);
+}  // namespace cmap
+
+std::string cmap_hazirla(std::string_view cmap);
 void cmap_ayristir(std::string_view cmap, KodHaritasi& to_unicode, std::vector<uint32_t>& kodlar);
 
 // ---- Fonts -----------------------------------------------------------------

@@ -12,6 +12,9 @@ extern const std::string_view kPdfTablolariJson;
 }
 
 using namespace motor;
+using motor::cmap::bayt_degistir;
+using motor::cmap::onaltilik_kod;
+using motor::cmap::utf16be_coz;
 
 namespace {
 
