@@ -55,5 +55,7 @@ std::string durumlar_metni(const FaturaDurumlari& depo);
 //    to the file; otherwise an empty store bound to no file, so that a broken
 //    file is never overwritten by an empty list.
 FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru);
+// The same rules for a store file given by its own path.
+FaturaDurumlari fatura_durumlari_yukle(const std::filesystem::path& dosya);
 
 }  // namespace motor

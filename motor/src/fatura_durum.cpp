@@ -1,0 +1,148 @@
+#include "fatura_durum.hpp"
+
+#include <cerrno>
+#include <ctime>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+#include "utils.hpp"
+
+namespace motor {
+namespace {
+
+std::string simdi_metni() {
+  std::time_t t = std::time(nullptr);
+  std::tm yerel{};
+  localtime_r(&t, &yerel);
+  char b[32];
+  std::strftime(b, sizeof b, "%d.%m.%Y %H:%M", &yerel);
+  return b;
+}
+
+FaturaDurumu kayit_oku(const nlohmann::json& o) {
+  FaturaDurumu k;
+  if (!o.is_object()) return k;
+  auto al = [&](const char* ad, std::string& hedef) {
+    auto it = o.find(ad);
+    if (it != o.end() && it->is_string()) hedef = it->get<std::string>();
+  };
+  al("fatura_no", k.fatura_no);
+  al("ettn", k.ettn);
+  al("durum", k.durum);
+  al("kaynak", k.kaynak);
+  al("neden", k.neden);
+  al("tarih", k.tarih);
+  return k;
+}
+
+std::vector<FaturaDurumu> kayitlari_al(const nlohmann::json& j) {
+  std::vector<FaturaDurumu> v;
+  if (j.is_object()) {
+    auto it = j.find("kayitlar");
+    if (it != j.end() && it->is_array())
+      for (const auto& e : *it) v.push_back(kayit_oku(e));
+  }
+  return v;
+}
+
+}  // namespace
+
+std::set<std::string> durum_anahtarlari(const std::string& fatura_no, const std::string& ettn) {
+  std::set<std::string> s;
+  if (!fatura_no.empty()) {
+    std::string k = fatura_no_anahtari(fatura_no);
+    if (!k.empty()) s.insert("NO:" + k);
+  }
+  if (!ettn.empty()) {
+    std::string k = kucuk_harf(kirp(ettn));
+    if (!k.empty()) s.insert("ETTN:" + k);
+  }
+  return s;
+}
+
+bool anahtarlar_ayrik(const std::set<std::string>& anahtarlar, const FaturaDurumu& kayit) {
+  for (const std::string& k : durum_anahtarlari(kayit.fatura_no, kayit.ettn))
+    if (anahtarlar.count(k)) return false;
+  return true;
+}
+
+const FaturaDurumu* durum_bul(const std::vector<FaturaDurumu>& kayitlar, const std::string& fatura_no,
+                              const std::string& ettn) {
+  const std::set<std::string> a = durum_anahtarlari(fatura_no, ettn);
+  if (a.empty()) return nullptr;
+  for (auto it = kayitlar.rbegin(); it != kayitlar.rend(); ++it)
+    if (!anahtarlar_ayrik(a, *it)) return &*it;
+  return nullptr;
+}
+
+Durum durum_kaldir(FaturaDurumlari& depo, const std::string& fatura_no, const std::string& ettn,
+                   bool kaydet) {
+  const std::set<std::string> a = durum_anahtarlari(fatura_no, ettn);
+  std::vector<FaturaDurumu> kalan;
+  kalan.reserve(depo.kayitlar.size());
+  for (FaturaDurumu& k : depo.kayitlar)
+    if (anahtarlar_ayrik(a, k)) kalan.push_back(std::move(k));
+  depo.kayitlar = std::move(kalan);
+  if (kaydet) return durum_kaydet(depo);
+  return {};
+}
+
+Durum durum_isaretle(FaturaDurumlari& depo, const std::string& fatura_no, const std::string& durum,
+                     const std::string& ettn, const std::string& kaynak, const std::string& neden) {
+  (void)durum_kaldir(depo, fatura_no, ettn, false);
+  depo.kayitlar.push_back(FaturaDurumu{fatura_no, ettn, durum, kaynak, neden, simdi_metni()});
+  return durum_kaydet(depo);
+}
+
+std::string durumlar_metni(const FaturaDurumlari& depo) {
+  nlohmann::json dizi = nlohmann::json::array();
+  for (const FaturaDurumu& k : depo.kayitlar) {
+    dizi.push_back({{"durum", k.durum},
+                    {"ettn", k.ettn},
+                    {"fatura_no", k.fatura_no},
+                    {"kaynak", k.kaynak},
+                    {"neden", k.neden},
+                    {"tarih", k.tarih}});
+  }
+  nlohmann::json j = nlohmann::json::object();
+  j["kayitlar"] = std::move(dizi);
+  return json_guzel_yaz(j);
+}
+
+Durum durum_kaydet(const FaturaDurumlari& depo) {
+  if (depo.yol.empty()) return {};
+  // The store lives in the company's folder; a missing folder means a company
+  // that is gone, and a status mark must not bring it back.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(depo.yol.parent_path().empty() ? "." : depo.yol.parent_path(), ec))
+    return hata(yollu_sistem_hatasi_metni(uzanti_degistir(depo.yol, "gecici"), ENOENT));
+  return json_yaz_atomik(depo.yol, durumlar_metni(depo));
+}
+
+FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru) {
+  return fatura_durumlari_yukle(firma_klasoru / kFaturaDurumlariDosyasi);
+}
+
+FaturaDurumlari fatura_durumlari_yukle(const std::filesystem::path& yol) {
+  FaturaDurumlari depo;
+  std::error_code ec;
+  const bool var = std::filesystem::exists(yol, ec);
+  if (!ec && !var) {
+    depo.yol = yol;
+    return depo;
+  }
+  // A broken store falls back to the copy kept by the last save; without
+  // one it stays unbound so the next change cannot overwrite it with less.
+  if (auto j = json_yedekli_oku(yol)) {
+    depo.kayitlar = kayitlari_al(*j);
+    depo.yol = yol;
+  }
+  return depo;
+}
+
+}  // namespace motor

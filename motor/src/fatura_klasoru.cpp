@@ -1,0 +1,209 @@
+#include "fatura_klasoru.hpp"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+#include <tuple>
+
+#include "platform/sistem_hatasi.hpp"
+
+namespace motor {
+namespace {
+
+bool xml_uzantili(const std::string& ad) {
+  size_t nokta = ad.rfind('.');
+  if (nokta == std::string::npos || nokta == 0) return false;
+  std::string_view uz = std::string_view(ad).substr(nokta + 1);
+  if (uz.size() != 3) return false;
+  auto k = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  return k(uz[0]) == 'x' && k(uz[1]) == 'm' && k(uz[2]) == 'l';
+}
+
+const std::string* oge_tarihi(const OkunanFatura& o) {
+  if (const Fatura* f = std::get_if<Fatura>(&o)) return &f->tarih_iso;
+  const HaricFatura& h = std::get<HaricFatura>(o);
+  return h.ozet ? &h.ozet->tarih_iso : nullptr;
+}
+
+const std::string& oge_uyarisi(const OkunanFatura& o) {
+  if (const Fatura* f = std::get_if<Fatura>(&o)) return f->uyari;
+  return std::get<HaricFatura>(o).uyari;
+}
+
+nlohmann::json tutar(const Ondalik& d) { return d.metin(); }
+
+}  // namespace
+
+std::string donem_metni(const FaturaDonemi& donem) {
+  std::string ay = donem.ay.size() < 2 ? std::string(2 - donem.ay.size(), '0') + donem.ay : donem.ay;
+  return donem.yil + "-" + ay;
+}
+
+Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::path& klasor) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(klasor, ec);
+  if (ec) return hata(sistem_hatasi_metni(ec));
+  std::vector<fs::path> yollar;
+  for (fs::directory_iterator son; it != son; it.increment(ec)) {
+    if (ec) break;
+    const fs::path& p = it->path();
+    std::error_code e2;
+    fs::file_status st = fs::status(p, e2);
+    // Links are followed: a link to an invoice file counts as that file.
+    if (e2 || fs::is_directory(st)) continue;
+    if (xml_uzantili(p.filename().string())) yollar.push_back(p);
+  }
+  std::sort(yollar.begin(), yollar.end());
+  return yollar;
+}
+
+void faturalari_sirala(std::vector<Fatura>& faturalar) {
+  std::stable_sort(faturalar.begin(), faturalar.end(), [](const Fatura& a, const Fatura& b) {
+    return std::tie(a.tarih_iso, a.fatura_no) < std::tie(b.tarih_iso, b.fatura_no);
+  });
+}
+
+Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bool satis_mi,
+                                         const std::string& firma_vkn,
+                                         const std::vector<std::string>& red_kelimeleri,
+                                         const std::optional<FaturaDonemi>& donem) {
+  FaturaTaramasi t;
+  std::error_code ec;
+  const auto durum = klasor.empty() ? std::filesystem::file_status() : std::filesystem::status(klasor, ec);
+  if (klasor.empty() || ec || durum.type() == std::filesystem::file_type::not_found ||
+      durum.type() == std::filesystem::file_type::none) {
+    t.uyarilar.push_back("Klasör bulunamadı: " + yol_metni(klasor));
+    return t;
+  }
+  auto yollar = xml_dosyalari(klasor);
+  if (!yollar) return yollar.hata_al();
+  const std::string donem_str = donem ? donem_metni(*donem) : std::string();
+  for (const std::filesystem::path& p : *yollar) {
+    auto oku = ubl_fatura_oku(p, satis_mi, firma_vkn, red_kelimeleri);
+    if (!oku) return hata(yol_metni(p.filename()) + ": " + oku.hata());
+    OkunanFatura& oge = *oku;
+    bool donemde = true;
+    if (donem) {
+      const std::string* tarih = oge_tarihi(oge);
+      donemde = !tarih || tarih->empty() || tarih->compare(0, 7, donem_str) == 0;
+    }
+    if (donemde) {
+      if (!oge_uyarisi(oge).empty()) t.uyarilar.push_back(oge_uyarisi(oge));
+      if (Fatura* f = std::get_if<Fatura>(&oge)) t.faturalar.push_back(std::move(*f));
+      else t.haric.push_back(std::move(oge));
+    } else if (std::holds_alternative<Fatura>(oge)) {
+      t.haric.push_back(std::move(oge));
+    }
+  }
+  faturalari_sirala(t.faturalar);
+  return t;
+}
+
+DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar, const FaturaDurumlari* durumlar) {
+  DurumAyrimi a;
+  if (!durumlar) {
+    a.faturalar = std::move(faturalar);
+    return a;
+  }
+  for (Fatura& f : faturalar) {
+    const FaturaDurumu* d = durum_bul(durumlar->kayitlar, f.fatura_no, f.ettn);
+    if (d && (d->durum == "RED" || d->durum == "IPTAL")) {
+      f.durum = "HARIC";
+      f.gecersiz_durum = d->durum;
+      f.uyari = d->durum == "RED"
+                    ? "[E-FATURA REDDEDİLDİ] " + f.fatura_no +
+                          ": alıcı tarafından reddedilmiş (hükümsüz) fatura; liste ve karşılaştırmalar dışında "
+                          "bırakıldı."
+                    : "[E-ARŞİV İPTAL] " + f.fatura_no +
+                          ": portal durumuna göre iptal edilmiş fatura; liste ve karşılaştırmalar dışında "
+                          "bırakıldı.";
+      a.iptal.push_back(std::move(f));
+    } else {
+      a.faturalar.push_back(std::move(f));
+    }
+  }
+  return a;
+}
+
+std::vector<Fatura> mukerrer_faturalari_ayikla(std::vector<Fatura> faturalar, std::vector<std::string>& uyarilar) {
+  std::set<std::tuple<std::string, std::string, std::string>> gorulen;
+  std::vector<Fatura> kalan;
+  kalan.reserve(faturalar.size());
+  for (Fatura& f : faturalar) {
+    if (!gorulen.emplace(f.karsi_vkn, f.seri, f.sira_no).second) {
+      uyarilar.push_back("[GEK11 - MÜKERRER] " + f.fatura_no + " atlandı.");
+      continue;
+    }
+    kalan.push_back(std::move(f));
+  }
+  return kalan;
+}
+
+nlohmann::json fatura_json(const Fatura& f) {
+  nlohmann::json j = nlohmann::json::object();
+  j["dosya_yolu"] = f.dosya_yolu;
+  j["fatura_no"] = f.fatura_no;
+  j["ettn"] = f.ettn;
+  j["tarih_iso"] = f.tarih_iso;
+  j["tarih_gib"] = f.tarih_gib;
+  j["seri"] = f.seri;
+  j["sira_no"] = f.sira_no;
+  j["karsi_vkn"] = f.karsi_vkn;
+  j["satici_vkn"] = f.satis_mi ? std::string() : f.karsi_vkn;
+  j["alici_vkn"] = f.satis_mi ? f.karsi_vkn : std::string();
+  j["karsi_unvan"] = f.karsi_unvan;
+  j["satici_unvan"] = f.satis_mi ? std::string() : f.karsi_unvan;
+  j["alici_unvan"] = f.satis_mi ? f.karsi_unvan : std::string();
+  j["toplam_matrah"] = tutar(f.matrah);
+  j["matrah"] = tutar(f.matrah);
+  j["toplam_kdv"] = tutar(f.toplam_kdv);
+  j["indirilen_kdv"] = tutar(f.indirilen_kdv);
+  j["yuklenilen_kdv"] = tutar(f.yuklenilen_kdv);
+  j["tevkif_edilen_kdv"] = tutar(f.tevkif_edilen_kdv);
+  j["hesaplanan_kdv"] = tutar(f.toplam_kdv);
+  j["tevkifat_orani"] = f.tevkifat_orani;
+  j["tevkifat_kodu"] = f.tevkifat_kodu;
+  j["aciklama_ozet"] = f.aciklama_ozet;
+  j["mal_hizmet"] = f.aciklama_ozet;
+  j["miktar_ozet"] = f.miktar_ozet;
+  j["miktar"] = f.miktar_ozet;
+  nlohmann::json kalemler = nlohmann::json::array();
+  for (const FaturaKalemi& k : f.kalemler) {
+    kalemler.push_back({{"ad", k.ad},
+                        {"miktar_str", k.miktar_str},
+                        {"net_matrah", tutar(k.net_matrah)},
+                        {"oran", k.oran},
+                        {"net_kdv", tutar(k.net_kdv)},
+                        {"yuklenilebilir", k.yuklenilebilir}});
+  }
+  j["kalemler"] = std::move(kalemler);
+  j["durum"] = f.durum;
+  if (f.gecersiz_durum) j["gecersiz_durum"] = *f.gecersiz_durum;
+  j["uyari"] = f.uyari;
+  return j;
+}
+
+nlohmann::json tarama_ogesi_json(const OkunanFatura& oge) {
+  if (const Fatura* f = std::get_if<Fatura>(&oge)) return fatura_json(*f);
+  const HaricFatura& h = std::get<HaricFatura>(oge);
+  nlohmann::json j = nlohmann::json::object();
+  if (h.ozet) {
+    j["dosya_yolu"] = h.ozet->dosya_yolu;
+    j["fatura_no"] = h.ozet->fatura_no;
+    j["ettn"] = h.ozet->ettn;
+    j["tarih_iso"] = h.ozet->tarih_iso;
+    j["tarih_gib"] = h.ozet->tarih_gib;
+    j["karsi_unvan"] = h.ozet->karsi_unvan;
+    j["matrah"] = tutar(h.ozet->matrah);
+    j["toplam_kdv"] = tutar(h.ozet->toplam_kdv);
+  } else {
+    j["dosya_yolu"] = h.dosya_yolu;
+    j["fatura_no"] = h.fatura_no;
+  }
+  j["durum"] = "HARIC";
+  j["uyari"] = h.uyari;
+  return j;
+}
+
+}  // namespace motor

@@ -1,0 +1,160 @@
+#include "fatura_durum.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "ornek_fatura.hpp"
+
+namespace {
+
+using namespace motor;
+
+std::string dosya(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+FaturaDurumu kayit(std::string no, std::string ettn, std::string durum) {
+  return FaturaDurumu{std::move(no), std::move(ettn), std::move(durum), "elle", "", "01.01.2025 10:00"};
+}
+
+TEST(FaturaDurum, Eslestirme) {
+  struct Durum {
+    const char* ad;
+    FaturaDurumu kayit;
+    std::string no, ettn;
+    bool bulunur;
+  };
+  const Durum durumlar[] = {
+      {"bastaki sifirlar", kayit("00123", "", "RED"), "123", "", true},
+      {"tire ve bosluk, kucuk harf", kayit("abc-2025 7", "", "RED"), "ABC20257", "", true},
+      {"ettn buyuk harf", kayit("", " AB-CD ", "RED"), "X", "ab-cd", true},
+      {"yalniz numara ortak", kayit("N1", "e1", "RED"), "N1", "e2", true},
+      {"hicbiri ortak degil", kayit("N1", "e1", "RED"), "N2", "e2", false},
+      {"bos kayit eslesmez", kayit("", "", "RED"), "", "", false},
+      // Blank numbers say nothing about an invoice: they must not tie two
+      // unrelated records together.
+      {"bosluktan numara", kayit("   ", "", "RED"), "  ", "", false},
+      {"bosluktan ettn", kayit("", "  ", "RED"), "", " ", false},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    std::vector<FaturaDurumu> v{d.kayit};
+    EXPECT_EQ(durum_bul(v, d.no, d.ettn) != nullptr, d.bulunur);
+  }
+  EXPECT_EQ(durum_anahtarlari("0012", " ABC "), (std::set<std::string>{"NO:12", "ETTN:abc"}));
+  EXPECT_TRUE(durum_anahtarlari(" ", "\t").empty());
+}
+
+TEST(FaturaDurum, EnYeniKayitBulunur) {
+  std::vector<FaturaDurumu> v{kayit("N1", "", "ITIRAZ"), kayit("", "E1", "RED"), kayit("N2", "", "IPTAL")};
+  const FaturaDurumu* d = durum_bul(v, "N1", "E1");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->durum, "RED");
+  EXPECT_EQ(durum_bul(v, "N3", ""), nullptr);
+}
+
+TEST(FaturaDurum, IsaretleKaldirVeDosyaBicimi) {
+  ornek::GeciciKlasor k;
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol);
+  EXPECT_TRUE(depo.kayitlar.empty());
+  EXPECT_EQ(depo.yol, k.yol / "fatura_durumlari.json");
+  EXPECT_FALSE(std::filesystem::exists(depo.yol));  // loading writes nothing
+
+  ASSERT_TRUE(durum_isaretle(depo, "ABC1", "ITIRAZ", "E-1", "elle", "").ok());
+  ASSERT_TRUE(durum_isaretle(depo, "X9", "IPTAL", "", "portal: liste.xlsx", "İptal edildi \"portal\"").ok());
+  ASSERT_TRUE(durum_isaretle(depo, "abc-1", "RED", "", "elle", "alıcı reddetti").ok());
+  ASSERT_EQ(depo.kayitlar.size(), 2u);
+  EXPECT_EQ(depo.kayitlar[0].fatura_no, "X9");
+  EXPECT_EQ(depo.kayitlar[1].fatura_no, "abc-1");
+  EXPECT_EQ(depo.kayitlar[1].durum, "RED");
+  EXPECT_TRUE(std::regex_match(depo.kayitlar[1].tarih, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d)")));
+
+  std::string t1 = depo.kayitlar[0].tarih, t2 = depo.kayitlar[1].tarih;
+  EXPECT_EQ(dosya(depo.yol),
+            "{\n  \"kayitlar\": [\n    {\n      \"durum\": \"IPTAL\",\n      \"ettn\": \"\",\n      \"fatura_no\": "
+            "\"X9\",\n      \"kaynak\": \"portal: liste.xlsx\",\n      \"neden\": \"İptal edildi \\\"portal\\\"\",\n   "
+            "   \"tarih\": \"" + t1 + "\"\n    },\n    {\n      \"durum\": \"RED\",\n      \"ettn\": \"\",\n      "
+            "\"fatura_no\": \"abc-1\",\n      \"kaynak\": \"elle\",\n      \"neden\": \"alıcı reddetti\",\n      "
+            "\"tarih\": \"" + t2 + "\"\n    }\n  ]\n}");
+  EXPECT_FALSE(std::filesystem::exists(k.yol / "fatura_durumlari.gecici"));
+
+  FaturaDurumlari yeniden = fatura_durumlari_oku(k.yol);
+  ASSERT_EQ(yeniden.kayitlar.size(), 2u);
+  EXPECT_EQ(yeniden.kayitlar[0].neden, "İptal edildi \"portal\"");
+
+  // Removing by ETTN alone or number alone, saved even when nothing matched.
+  ASSERT_TRUE(durum_kaldir(yeniden, "X9", "", true).ok());
+  ASSERT_TRUE(durum_kaldir(yeniden, "YOK", "", true).ok());
+  ASSERT_EQ(fatura_durumlari_oku(k.yol).kayitlar.size(), 1u);
+  ASSERT_TRUE(durum_kaldir(yeniden, "ABC1", "", true).ok());
+  EXPECT_EQ(dosya(depo.yol), "{\n  \"kayitlar\": []\n}");
+}
+
+TEST(FaturaDurum, BozukDosyaSilinmez) {
+  ornek::GeciciKlasor k;
+  const auto yol = k.yol / "fatura_durumlari.json";
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol);
+  ASSERT_TRUE(durum_isaretle(depo, "N1", "RED", "", "elle", "").ok());
+  ASSERT_TRUE(durum_isaretle(depo, "N2", "IPTAL", "", "elle", "").ok());  // N1 alone is now in ".bak"
+
+  // A damaged store loads its backup, bound to the store, so nothing is lost.
+  ornek::yaz(yol, "{\"kayitlar\": [");
+  FaturaDurumlari b = fatura_durumlari_oku(k.yol);
+  EXPECT_EQ(b.yol, yol);
+  ASSERT_EQ(b.kayitlar.size(), 1u);
+  EXPECT_EQ(b.kayitlar[0].fatura_no, "N1");
+
+  // Without a usable backup the store is unbound: marks stay in memory and
+  // the damaged file is left byte for byte.
+  std::filesystem::remove(k.yol / "fatura_durumlari.bak");
+  for (const std::string& bozuk : std::vector<std::string>{"{\"kayitlar\": [", "\xEF\xBB\xBF{}", "{\"a\":\"\xFF\"}"}) {
+    ornek::yaz(yol, bozuk);
+    FaturaDurumlari c = fatura_durumlari_oku(k.yol);
+    EXPECT_TRUE(c.yol.empty());
+    EXPECT_TRUE(c.kayitlar.empty());
+    EXPECT_TRUE(durum_isaretle(c, "N3", "RED", "", "elle", "").ok());
+    EXPECT_EQ(c.kayitlar.size(), 1u);
+    EXPECT_EQ(dosya(yol), bozuk);
+  }
+}
+
+TEST(FaturaDurum, KayitAlanlari) {
+  ornek::GeciciKlasor k;
+  ornek::yaz(k.yol / "fatura_durumlari.json",
+             R"({"kayitlar": [{"fatura_no": "N1", "durum": 5, "ettn": null, "kaynak": "elle", "fazla": 1}, 7,
+                 {"fatura_no": "N1", "durum": "RED"}]})");
+  FaturaDurumlari d = fatura_durumlari_oku(k.yol);
+  ASSERT_EQ(d.kayitlar.size(), 3u);
+  EXPECT_EQ(d.kayitlar[0].fatura_no, "N1");
+  EXPECT_EQ(d.kayitlar[0].durum, "");
+  EXPECT_EQ(d.kayitlar[0].kaynak, "elle");
+  EXPECT_EQ(d.kayitlar[1].fatura_no, "");
+  EXPECT_EQ(d.kayitlar[2].durum, "RED");
+
+  for (const char* metin : {"[]", "{\"kayitlar\": {}}", "{}"}) {
+    ornek::yaz(k.yol / "fatura_durumlari.json", metin);
+    FaturaDurumlari e = fatura_durumlari_oku(k.yol);
+    EXPECT_TRUE(e.kayitlar.empty());
+    EXPECT_FALSE(e.yol.empty());
+  }
+}
+
+TEST(FaturaDurum, KayitHatasiBildirilir) {
+  ornek::GeciciKlasor k;
+  FaturaDurumlari depo{{}, k.yol / "olmayan_klasor" / "fatura_durumlari.json"};
+  Durum d = durum_isaretle(depo, "N1", "RED", "", "elle", "");
+  EXPECT_FALSE(d.ok());
+  EXPECT_EQ(depo.kayitlar.size(), 1u);  // the change stays in memory
+
+  FaturaDurumlari bellek;  // bound to no file: nothing is written, nothing fails
+  EXPECT_TRUE(durum_isaretle(bellek, "N1", "RED", "", "elle", "").ok());
+  EXPECT_EQ(bellek.kayitlar.size(), 1u);
+}
+
+}  // namespace

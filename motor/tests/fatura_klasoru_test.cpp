@@ -1,0 +1,204 @@
+#include "fatura_klasoru.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ornek_fatura.hpp"
+
+namespace {
+
+using namespace motor;
+
+const std::string kFirma = "2222222222";
+
+ornek::Fatura alis(std::string no, std::string tarih) {
+  ornek::Fatura o;
+  o.no = std::move(no);
+  o.ettn = "ettn-" + o.no;
+  o.tarih = std::move(tarih);
+  return o;
+}
+
+std::vector<std::string> numaralar(const std::vector<Fatura>& v) {
+  std::vector<std::string> s;
+  for (const Fatura& f : v) s.push_back(f.fatura_no);
+  return s;
+}
+
+TEST(FaturaKlasoru, XmlDosyalariSirayla) {
+  ornek::GeciciKlasor k;
+  for (const char* ad : {"a.xml", "B.XML", "c.Xml", "d.xml.bak", ".xml", "f.xmll", "g"})
+    ornek::yaz(k.yol / ad, alis(ad, "2025-03-01").xml());
+  std::filesystem::create_directory(k.yol / "e.xml");
+  std::filesystem::create_directory(k.yol / "alt");
+  ornek::yaz(k.yol / "alt" / "h.xml", alis("h", "2025-03-01").xml());
+  auto v = xml_dosyalari(k.yol);
+  ASSERT_TRUE(v.ok());
+  std::vector<std::string> adlar;
+  for (const auto& p : *v) adlar.push_back(p.filename().string());
+  EXPECT_EQ(adlar, (std::vector<std::string>{"B.XML", "a.xml", "c.Xml"}));
+
+  auto dosya = xml_dosyalari(k.yol / "a.xml");
+  EXPECT_FALSE(dosya.ok());
+  auto t = fatura_klasoru_oku(k.yol / "a.xml", false, kFirma, {}, std::nullopt);
+  ASSERT_FALSE(t.ok());
+  EXPECT_NE(t.hata().find("(os error 20)"), std::string::npos) << t.hata();
+}
+
+TEST(FaturaKlasoru, DonemSiralamaVeHaricler) {
+  ornek::GeciciKlasor k;
+  ornek::Fatura satis = alis("SAT2025000000001", "2025-03-05");
+  satis.satici_vkn = kFirma;  // our own sale, misfiled among purchases
+  ornek::Fatura tevkifatli = alis("TEV2025000000001", "2025-03-02");
+  tevkifatli.tip = "TEVKIFAT";
+  tevkifatli.haric = tevkifatli.satir_toplami = "5000.00";
+  tevkifatli.vergiler = {{"0015", "1000.00"}};
+  tevkifatli.satirlar = {ornek::Satir{"Temizlik", "1", "C62", "5000.00", "20", "1000.00"}};
+  tevkifatli.tevkifat = ornek::Tevkifat{};
+  ornek::Fatura nisan_haric = alis("NIS2025000000001", "2025-04-02");
+  nisan_haric.tip = "IADE";
+  ornek::Fatura tarihsiz = alis("TAR2025000000001", "");
+
+  ornek::yaz(k.yol / "01.xml", alis("ABC2025000000010", "2025-03-31").xml());
+  ornek::yaz(k.yol / "02.xml", alis("ABC2025000000009", "2025-03-31").xml());
+  ornek::yaz(k.yol / "03.xml", tevkifatli.xml());
+  ornek::yaz(k.yol / "04.xml", satis.xml());
+  ornek::yaz(k.yol / "05.xml", alis("NIS2025000000002", "2025-04-01").xml());
+  ornek::yaz(k.yol / "06.xml", nisan_haric.xml());
+  ornek::yaz(k.yol / "07.xml", tarihsiz.xml());
+  ornek::yaz(k.yol / "08.xml", "okunamaz");
+
+  auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "3"});
+  ASSERT_TRUE(t.ok()) << t.hata();
+  EXPECT_EQ(numaralar(t->faturalar), (std::vector<std::string>{"TAR2025000000001", "TEV2025000000001",
+                                                               "ABC2025000000009", "ABC2025000000010"}));
+  EXPECT_EQ(t->faturalar[1].indirilen_kdv.metin(), "300.00");
+  EXPECT_EQ(t->faturalar[1].tevkifat_orani, "7/10");
+  ASSERT_EQ(t->haric.size(), 3u);  // the sale, April's valid invoice, the unreadable file
+  EXPECT_EQ(std::get<HaricFatura>(t->haric[0]).fatura_no, "SAT2025000000001");
+  EXPECT_EQ(std::get<Fatura>(t->haric[1]).fatura_no, "NIS2025000000002");
+  EXPECT_EQ(std::get<HaricFatura>(t->haric[2]).fatura_no, "08.xml");
+  ASSERT_EQ(t->uyarilar.size(), 3u);
+  EXPECT_EQ(t->uyarilar[0].rfind("[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000001", 0), 0u);
+  EXPECT_EQ(t->uyarilar[1].rfind("[YANLIŞ KLASÖR - SATIŞ] SAT2025000000001", 0), 0u);
+  EXPECT_EQ(t->uyarilar[2].rfind("XML Okuma Hatası: 08.xml", 0), 0u);
+
+  auto hepsi = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
+  ASSERT_TRUE(hepsi.ok());
+  EXPECT_EQ(hepsi->faturalar.size(), 5u);
+  EXPECT_EQ(hepsi->haric.size(), 3u);  // sale, April return, unreadable
+
+  auto iki_hane = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "04"});
+  ASSERT_TRUE(iki_hane.ok());
+  EXPECT_EQ(numaralar(iki_hane->faturalar), (std::vector<std::string>{"TAR2025000000001", "NIS2025000000002"}));
+}
+
+TEST(FaturaKlasoru, EksikKlasorVeBozukTutar) {
+  auto t = fatura_klasoru_oku("/yok/klasor", false, kFirma, {}, std::nullopt);
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t->uyarilar, (std::vector<std::string>{"Klasör bulunamadı: /yok/klasor"}));
+  auto bos = fatura_klasoru_oku("", false, kFirma, {}, std::nullopt);
+  ASSERT_TRUE(bos.ok());
+  EXPECT_EQ(bos->uyarilar, (std::vector<std::string>{"Klasör bulunamadı: "}));
+
+  ornek::GeciciKlasor k;
+  ornek::yaz(k.yol / "a.xml", alis("A1", "2025-03-01").xml());
+  ornek::Fatura bozuk = alis("Z1", "2025-03-01");
+  bozuk.haric = "12,50";
+  bozuk.alici_vkn = "9";  // would be left out, but the amount is read first
+  ornek::yaz(k.yol / "z.xml", bozuk.xml());
+  auto b = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.hata().rfind("z.xml: ", 0), 0u) << b.hata();
+}
+
+TEST(FaturaKlasoru, PortalDurumlariVeMukerrer) {
+  std::vector<Fatura> v;
+  for (const char* no : {"N1", "N2", "N3", "N4"}) {
+    Fatura f;
+    f.fatura_no = no;
+    f.ettn = std::string("e-") + no;
+    f.karsi_vkn = "1";
+    f.sira_no = no;
+    v.push_back(f);
+  }
+  EXPECT_EQ(portal_durumlarini_uygula(v, nullptr).faturalar.size(), 4u);
+
+  FaturaDurumlari d;
+  d.kayitlar = {{"N1", "", "RED", "elle", "", ""},
+                {"", "E-N2", "IPTAL", "elle", "", ""},
+                {"N3", "", "ITIRAZ", "elle", "", ""},
+                {"N4", "", "red", "elle", "", ""}};
+  DurumAyrimi a = portal_durumlarini_uygula(v, &d);
+  EXPECT_EQ(numaralar(a.faturalar), (std::vector<std::string>{"N3", "N4"}));
+  ASSERT_EQ(a.iptal.size(), 2u);
+  EXPECT_EQ(a.iptal[0].durum, "HARIC");
+  EXPECT_EQ(a.iptal[0].gecersiz_durum, "RED");
+  EXPECT_EQ(a.iptal[0].uyari,
+            "[E-FATURA REDDEDİLDİ] N1: alıcı tarafından reddedilmiş (hükümsüz) fatura; liste ve karşılaştırmalar "
+            "dışında bırakıldı.");
+  EXPECT_EQ(a.iptal[1].gecersiz_durum, "IPTAL");
+  EXPECT_EQ(a.iptal[1].uyari,
+            "[E-ARŞİV İPTAL] N2: portal durumuna göre iptal edilmiş fatura; liste ve karşılaştırmalar dışında "
+            "bırakıldı.");
+  EXPECT_EQ(a.faturalar[0].durum, "OK");
+  EXPECT_FALSE(a.faturalar[0].gecersiz_durum);
+
+  std::vector<Fatura> kopyalar{v[0], v[1], v[0], v[0]};
+  kopyalar[3].karsi_vkn = "2";  // another supplier's invoice with the same number
+  std::vector<std::string> uyarilar{"önceki"};
+  auto kalan = mukerrer_faturalari_ayikla(kopyalar, uyarilar);
+  EXPECT_EQ(kalan.size(), 3u);
+  EXPECT_EQ(uyarilar, (std::vector<std::string>{"önceki", "[GEK11 - MÜKERRER] N1 atlandı."}));
+}
+
+TEST(FaturaKlasoru, JsonGorunumleri) {
+  ornek::Fatura o = alis("ABC2025000000001", "2025-03-10");
+  auto r = ubl_fatura_oku_bellek(o.xml(), "/a/f.xml", false, kFirma, {});
+  ASSERT_TRUE(r.ok());
+  Fatura f = std::get<Fatura>(*r);
+  nlohmann::json j = fatura_json(f);
+  EXPECT_EQ(j.size(), 29u);
+  EXPECT_FALSE(j.contains("gecersiz_durum"));
+  EXPECT_FALSE(j.contains("satis_mi"));
+  EXPECT_EQ(j["satici_vkn"], "1111111111");
+  EXPECT_EQ(j["alici_vkn"], "");
+  EXPECT_EQ(j["satici_unvan"], "Tedarikçi A.Ş.");
+  EXPECT_EQ(j["alici_unvan"], "");
+  EXPECT_EQ(j["toplam_matrah"], "1000.00");
+  EXPECT_EQ(j["matrah"], j["toplam_matrah"]);
+  EXPECT_EQ(j["hesaplanan_kdv"], j["toplam_kdv"]);
+  EXPECT_EQ(j["mal_hizmet"], j["aciklama_ozet"]);
+  EXPECT_EQ(j["miktar"], j["miktar_ozet"]);
+  EXPECT_EQ(j["tevkif_edilen_kdv"], "0.00");
+  ASSERT_EQ(j["kalemler"].size(), 1u);
+  EXPECT_EQ(j["kalemler"][0],
+            (nlohmann::json{{"ad", "Hizmet"}, {"miktar_str", "1 Adet"}, {"net_matrah", "1000.00"},
+                            {"oran", "%20"}, {"net_kdv", "200.00"}, {"yuklenilebilir", true}}));
+
+  f.satis_mi = true;
+  f.gecersiz_durum = "IPTAL";
+  f.matrah = *Ondalik::oku("-12.5");
+  f.kalemler.clear();
+  j = fatura_json(f);
+  EXPECT_EQ(j["alici_vkn"], "1111111111");
+  EXPECT_EQ(j["satici_vkn"], "");
+  EXPECT_EQ(j["gecersiz_durum"], "IPTAL");
+  EXPECT_EQ(j["matrah"], "-12.5");
+  EXPECT_EQ(j["kalemler"], nlohmann::json::array());
+  EXPECT_EQ(tarama_ogesi_json(OkunanFatura(f)), j);
+
+  HaricFatura h{"/a/b.xml", "b.xml", "XML Okuma Hatası: b.xml - kök öğe yok", std::nullopt};
+  EXPECT_EQ(tarama_ogesi_json(h), (nlohmann::json{{"dosya_yolu", "/a/b.xml"}, {"fatura_no", "b.xml"},
+                                                  {"durum", "HARIC"}, {"uyari", h.uyari}}));
+  FaturaOzeti oz{"/a/c.xml", "C1", "e", "2025-03-01", "01.03.2025", "Ünvan", *Ondalik::oku("10.00"),
+                 *Ondalik::oku("2.00")};
+  nlohmann::json hj = tarama_ogesi_json(haric_birak(oz, "/diger", "X", "neden"));
+  EXPECT_EQ(hj.size(), 10u);
+  EXPECT_EQ(hj["dosya_yolu"], "/a/c.xml");
+  EXPECT_EQ(hj["fatura_no"], "C1");
+  EXPECT_EQ(hj["matrah"], "10.00");
+  EXPECT_FALSE(hj.contains("toplam_matrah"));
+  EXPECT_EQ(hj["uyari"], "neden");
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+#include "ubl.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "ornek_fatura.hpp"
+
+namespace {
+
+using motor::Fatura;
+using motor::HaricFatura;
+using motor::OkunanFatura;
+
+const std::string kAlici = "2222222222";   // the company, buying
+const std::string kSatici = "1111111111";  // the company, selling
+
+motor::Sonuc<OkunanFatura> oku(const std::string& xml, bool satis, const std::string& vkn,
+                               const std::vector<std::string>& red = {}) {
+  return motor::ubl_fatura_oku_bellek(xml, "/veri/alis/f.xml", satis, vkn, red);
+}
+
+Fatura fatura(const ornek::Fatura& o, bool satis = false, const std::string& vkn = kAlici,
+              const std::vector<std::string>& red = {}) {
+  auto r = oku(o.xml(), satis, vkn, red);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.hata());
+  if (!r.ok() || !std::holds_alternative<Fatura>(*r)) {
+    ADD_FAILURE() << "fatura bekleniyordu: "
+                  << (r.ok() ? std::get<HaricFatura>(*r).uyari : std::string());
+    return {};
+  }
+  return std::get<Fatura>(*r);
+}
+
+HaricFatura haric(const std::string& xml, bool satis, const std::string& vkn) {
+  auto r = oku(xml, satis, vkn);
+  EXPECT_TRUE(r.ok());
+  if (!r.ok() || !std::holds_alternative<HaricFatura>(*r)) {
+    ADD_FAILURE() << "hariç bekleniyordu";
+    return {};
+  }
+  return std::get<HaricFatura>(*r);
+}
+
+TEST(UblOku, DuzAlis) {
+  ornek::Fatura o;
+  o.no = "  ABC2025000000123 ";
+  Fatura f = fatura(o);
+  EXPECT_EQ(f.fatura_no, "ABC2025000000123");
+  EXPECT_EQ(f.seri, "");
+  EXPECT_EQ(f.sira_no, "ABC2025000000123");
+  EXPECT_EQ(f.dosya_yolu, "/veri/alis/f.xml");
+  EXPECT_EQ(f.tarih_iso, "2025-03-10");
+  EXPECT_EQ(f.tarih_gib, "10.03.2025");
+  EXPECT_EQ(f.karsi_vkn, kSatici);
+  EXPECT_EQ(f.karsi_unvan, "Tedarikçi A.Ş.");
+  EXPECT_EQ(f.matrah.metin(), "1000.00");
+  EXPECT_EQ(f.toplam_kdv.metin(), "200.00");
+  EXPECT_EQ(f.indirilen_kdv.metin(), "200.00");
+  EXPECT_EQ(f.yuklenilen_kdv.metin(), "200.00");
+  EXPECT_EQ(f.tevkif_edilen_kdv.metin(), "0.00");
+  EXPECT_EQ(f.durum, "OK");
+  EXPECT_EQ(f.uyari, "");
+  EXPECT_FALSE(f.gecersiz_durum);
+  EXPECT_FALSE(f.satis_mi);
+  ASSERT_EQ(f.kalemler.size(), 1u);
+  EXPECT_EQ(f.kalemler[0].miktar_str, "1 Adet");
+  EXPECT_EQ(f.kalemler[0].oran, "%20");
+  EXPECT_EQ(f.aciklama_ozet, "Hizmet");
+  EXPECT_EQ(f.miktar_ozet, "1 Adet");
+}
+
+TEST(UblOku, TevkifatliAlisVeSatis) {
+  ornek::Fatura o;
+  o.no = "TEV2025000000007";
+  o.tip = "TEVKIFAT";
+  o.haric = "5000.00";
+  o.satir_toplami = "5000.00";
+  o.dahil = "6000.00";
+  o.vergiler = {{"0015", "1000.00"}};
+  o.satirlar = {ornek::Satir{"Temizlik hizmeti", "1", "C62", "5000.00", "20", "1000.00"}};
+  o.tevkifat = ornek::Tevkifat{};
+  Fatura f = fatura(o);
+  EXPECT_EQ(f.tevkifat_orani, "7/10");
+  EXPECT_EQ(f.tevkifat_kodu, "603");
+  EXPECT_EQ(f.tevkif_edilen_kdv.metin(), "700.00");
+  EXPECT_EQ(f.indirilen_kdv.metin(), "300.00");
+  EXPECT_EQ(f.yuklenilen_kdv.metin(), "300.00");
+  EXPECT_EQ(f.uyari,
+            "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000007: Fatura satırına 300.00 TL yazıldı. Kalan "
+            "700.00 TL için 2 No'lu KDV ekleyin.");
+
+  // Rejected lines change nothing once the withholding warning is set.
+  Fatura r = fatura(o, false, kAlici, {"TEMİZLİK"});
+  EXPECT_EQ(r.yuklenilen_kdv.metin(), "0.00");
+  EXPECT_EQ(r.uyari.rfind("[TEVKİFATLI ALIŞ", 0), 0u);
+
+  // The same invoice as our own sale: withholding read, no warning, nothing deducted.
+  o.satici_vkn = kSatici;
+  o.alici_vkn = "3333333333";
+  Fatura s = fatura(o, true, kSatici);
+  EXPECT_EQ(s.tevkifat_orani, "7/10");
+  EXPECT_EQ(s.tevkif_edilen_kdv.metin(), "700.00");
+  EXPECT_EQ(s.indirilen_kdv.metin(), "0.00");
+  EXPECT_EQ(s.yuklenilen_kdv.metin(), "0.00");
+  EXPECT_EQ(s.uyari, "");
+  EXPECT_EQ(s.karsi_vkn, "3333333333");
+  EXPECT_EQ(s.karsi_unvan, "Firmamız Ltd.");
+
+  // Type TEVKIFAT without a withholding block still warns, with the whole VAT.
+  o = ornek::Fatura{};
+  o.no = "T1";
+  o.tip = "TEVKIFAT";
+  Fatura t = fatura(o);
+  EXPECT_EQ(t.uyari, "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] T1: Fatura satırına 200.00 TL yazıldı. Kalan 0.00 TL "
+                     "için 2 No'lu KDV ekleyin.");
+  EXPECT_EQ(t.tevkifat_orani, "");
+
+  // 45 percent is 4/10 (cut, not rounded).
+  o.tevkifat = ornek::Tevkifat{"90.00", "45", "624"};
+  EXPECT_EQ(fatura(o).tevkifat_orani, "4/10");
+}
+
+TEST(UblOku, TarafDenetimleri) {
+  struct Durum {
+    const char* ad;
+    bool satis;
+    std::string vkn, satici, alici, tip, uyari;
+  };
+  const Durum durumlar[] = {
+      {"alis klasorunde satis", false, kAlici, kAlici, "9", "SATIS",
+       "[YANLIŞ KLASÖR - SATIŞ] N1: Satıcı VKN şirketinizle aynı. Alış listesinden çıkarıldı."},
+      {"alis klasorunde satis iadesi", false, kAlici, kAlici, "9", "IADE",
+       "[YANLIŞ KLASÖR - SATIŞ İADE] N1: Satıcı VKN şirketinizle aynı. Alış listesinden çıkarıldı."},
+      {"alici baska firma", false, kAlici, kSatici, "4444444444", "SATIS",
+       "[GEK01 - ALICI UYUMSUZ] N1: Alıcı VKN (4444444444) şirket VKN'niz ile uyuşmuyor!"},
+      {"alis iadesi", false, kAlici, kSatici, kAlici, "IADE",
+       "[ALIŞ İADE FATURASI] N1: İade faturası listeye eklenmedi (ilgili alımdan düşülmeli)."},
+      {"tevkifat iadesi de iadedir", false, kAlici, kSatici, kAlici, "TEVKIFATIADE",
+       "[ALIŞ İADE FATURASI] N1: İade faturası listeye eklenmedi (ilgili alımdan düşülmeli)."},
+      {"ytb iadesi", false, kAlici, kSatici, kAlici, "YTBTEVKIFATIADE",
+       "[ALIŞ İADE FATURASI] N1: İade faturası listeye eklenmedi (ilgili alımdan düşülmeli)."},
+      {"satis klasorunde alis", true, kSatici, "5555555555", kSatici, "SATIS",
+       "[YANLIŞ KLASÖR] N1: Satıcı VKN (5555555555) şirketinizle uyuşmuyor, satış listesinden çıkarıldı."},
+      {"satis iadesi", true, kSatici, kSatici, "9", "IADE",
+       "[SATIŞ İADE] N1: İade faturası tevkifatlı satış listesine alınmadı."},
+      {"satis tevkifat iadesi", true, kSatici, kSatici, "9", "TEVKIFATIADE",
+       "[SATIŞ İADE] N1: İade faturası tevkifatlı satış listesine alınmadı."},
+      {"vkn bos, iade yine disarida", true, "", "7", "8", "iade",
+       "[SATIŞ İADE] N1: İade faturası tevkifatlı satış listesine alınmadı."},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    ornek::Fatura o;
+    o.no = "N1";
+    o.satici_vkn = d.satici;
+    o.alici_vkn = d.alici;
+    o.tip = d.tip;
+    HaricFatura h = haric(o.xml(), d.satis, d.vkn);
+    EXPECT_EQ(h.uyari, d.uyari);
+    EXPECT_EQ(h.fatura_no, "N1");
+    ASSERT_TRUE(h.ozet);
+    EXPECT_EQ(h.ozet->matrah.metin(), "1000.00");
+    EXPECT_EQ(h.ozet->toplam_kdv.metin(), "200.00");
+    EXPECT_EQ(h.ozet->tarih_iso, "2025-03-10");
+    EXPECT_EQ(h.ozet->tarih_gib, "10.03.2025");
+  }
+
+  // Without a company number nothing is checked; a foreign invoice is read.
+  ornek::Fatura o;
+  o.satici_vkn = "7";
+  o.alici_vkn = "8";
+  EXPECT_EQ(fatura(o, false, "").karsi_vkn, "7");
+  EXPECT_EQ(fatura(o, true, "").karsi_vkn, "8");
+}
+
+TEST(UblOku, VknSemasi) {
+  // TCKN counts like VKN; other schemes and IDs without a scheme are skipped.
+  ornek::Fatura o;
+  o.ek = "";
+  std::string xml = o.xml();
+  auto degistir = [&](const std::string& a, const std::string& b) {
+    size_t i = xml.find(a);
+    ASSERT_NE(i, std::string::npos);
+    xml.replace(i, a.size(), b);
+  };
+  degistir("<cbc:ID schemeID=\"VKN\">1111111111</cbc:ID>",
+           "<cbc:ID>9999999999</cbc:ID><cbc:ID schemeID=\"TCKN\">12345678901</cbc:ID>");
+  auto r = oku(xml, false, kAlici);
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(std::holds_alternative<Fatura>(*r));
+  EXPECT_EQ(std::get<Fatura>(*r).karsi_vkn, "12345678901");
+}
+
+TEST(UblOku, FaturaKdvsi) {
+  struct Durum {
+    const char* ad;
+    std::vector<std::pair<std::string, std::string>> vergiler;
+    std::string ek;
+    std::string kdv;
+  };
+  const Durum durumlar[] = {
+      {"iki kdv alt toplami", {{"0015", "150.00"}, {"0015", "50.005"}}, "", "200.01"},
+      {"yalniz baska vergiler", {{"9015", "30.00"}, {"0071", "10.00"}}, "", "0.00"},
+      {"bosluklu kod sayilmaz", {{" 0015 ", "200.00"}}, "", "0.00"},
+      {"alt toplam yok", {}, "<cac:TaxTotal><cbc:TaxAmount>123.45</cbc:TaxAmount></cac:TaxTotal>", "123.45"},
+      {"hic vergi yok", {}, "", "0.00"},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    ornek::Fatura o;
+    o.vergiler = d.vergiler;
+    o.ek = d.ek;
+    o.satirlar.clear();
+    EXPECT_EQ(fatura(o).toplam_kdv.metin(), d.kdv);
+  }
+}
+
+TEST(UblOku, SatirlarVeOlcekleme) {
+  struct Durum {
+    const char* ad;
+    std::optional<std::string> haric, satir_toplami;
+    std::string net, kdv;
+  };
+  const Durum durumlar[] = {
+      {"iskonto satirlara dagitilir", "90.00", "100.00", "90.00", "18.00"},
+      {"esit toplamlar", "100.00", "100.00", "100.00", "20.00"},
+      {"satir toplami yok", "90.00", std::nullopt, "100.00", "20.00"},
+      {"satir toplami sifir", "90.00", "0", "100.00", "20.00"},
+      // A missing tax-exclusive total must not wipe the lines out.
+      {"vergi haric toplam yok", std::nullopt, "100.00", "100.00", "20.00"},
+      {"vergi haric toplam sifir", "0.00", "100.00", "100.00", "20.00"},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    ornek::Fatura o;
+    o.haric = d.haric;
+    o.satir_toplami = d.satir_toplami;
+    o.vergiler = {{"0015", d.kdv}};
+    o.satirlar = {ornek::Satir{"Mal", "1", "C62", "100.00", "20", "20.00"}};
+    Fatura f = fatura(o);
+    ASSERT_EQ(f.kalemler.size(), 1u);
+    EXPECT_EQ(f.kalemler[0].net_matrah.metin(), d.net);
+    EXPECT_EQ(f.kalemler[0].net_kdv.metin(), d.kdv);
+  }
+}
+
+TEST(UblOku, YuvarlamaFarkiVeOzet) {
+  ornek::Fatura o;
+  o.vergiler = {{"0015", "300.01"}};
+  o.satirlar = {ornek::Satir{"Küçük", "2.50", "KGM", "500.00", "20", "100.00"},
+                ornek::Satir{"Büyük", "3.000", "XYZ", "500.00", "20", "100.00"},
+                ornek::Satir{"Üçüncü", "5", "DAY", "400.00", "25", "100.00"}};
+  o.haric = o.satir_toplami = "1400.00";
+  Fatura f = fatura(o);
+  ASSERT_EQ(f.kalemler.size(), 3u);
+  EXPECT_EQ(f.kalemler[0].net_kdv.metin(), "100.01");  // first of the largest
+  EXPECT_EQ(f.kalemler[1].net_kdv.metin(), "100.00");
+  EXPECT_EQ(f.kalemler[0].miktar_str, "2.5 Kg");
+  EXPECT_EQ(f.kalemler[1].miktar_str, "3 Adet");
+  EXPECT_EQ(f.kalemler[2].miktar_str, "5 Gün");
+  EXPECT_EQ(f.kalemler[2].oran, "%25");
+  EXPECT_EQ(f.aciklama_ozet, "Küçük (ve 2 kalem)");
+  EXPECT_EQ(f.miktar_ozet, "2.5 Kg");
+
+  o.vergiler = {{"0015", "300.06"}};
+  EXPECT_EQ(fatura(o).kalemler[0].net_kdv.metin(), "100.00");
+
+  o.satirlar.clear();
+  Fatura bos = fatura(o);
+  EXPECT_EQ(bos.aciklama_ozet, "Mal/Hizmet");
+  EXPECT_EQ(bos.miktar_ozet, "1 Adet");
+}
+
+TEST(UblOku, VergisizSatirVeOranlar) {
+  ornek::Satir s{"Yazılım", "1", "C62", "99.99", "18.9", "18.90"};
+  ornek::Fatura o;
+  o.satirlar = {s};
+  o.vergiler = {{"0015", "18.90"}};
+  o.haric = o.satir_toplami = "99.99";
+  EXPECT_EQ(fatura(o).kalemler[0].oran, "%18");
+
+  s.kdv_alt_toplami = false;  // no subtotal, no ClassifiedTaxCategory: 20 percent
+  o.satirlar = {s};
+  o.vergiler = {{"0015", "20.00"}};
+  Fatura f = fatura(o);
+  EXPECT_EQ(f.kalemler[0].oran, "%20");
+  EXPECT_EQ(f.kalemler[0].net_kdv.metin(), "20.00");  // 19.998 -> 20.00
+}
+
+TEST(UblOku, RedKelimeleri) {
+  ornek::Fatura o;
+  o.satirlar = {ornek::Satir{"demirbaş bilgisayar", "1", "C62", "1000.00", "20", "200.00"}};
+  Fatura f = fatura(o, false, kAlici, {"", "DEMİRBAŞ"});
+  EXPECT_FALSE(f.kalemler[0].yuklenilebilir);
+  EXPECT_EQ(f.yuklenilen_kdv.metin(), "0.00");
+  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 200.00 TL -> Yüklenilen 0.00 TL (Hariç: "
+                     "demirbaş bilgisayar)");
+
+  o.satirlar = {ornek::Satir{"Araç A", "1", "C62", "250.00", "20", "50.00"},
+                ornek::Satir{"Kira", "1", "C62", "250.00", "20", "50.00"},
+                ornek::Satir{"Araç B", "1", "C62", "250.00", "20", "50.00"},
+                ornek::Satir{"araç C", "1", "C62", "250.00", "20", "50.00"}};
+  f = fatura(o, false, kAlici, {"ARAÇ"});
+  EXPECT_EQ(f.yuklenilen_kdv.metin(), "50.00");
+  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 200.00 TL -> Yüklenilen 50.00 TL (Hariç: "
+                     "Araç A, Araç B)");
+
+  EXPECT_TRUE(motor::red_kelimesi_iceriyor({"", "BİL"}, "BİLGİSAYAR"));
+  EXPECT_FALSE(motor::red_kelimesi_iceriyor({}, "BİLGİSAYAR"));
+  EXPECT_FALSE(motor::red_kelimesi_iceriyor({""}, "BİLGİSAYAR"));
+}
+
+TEST(UblOku, BirimAdlari) {
+  const std::pair<const char*, const char*> tablo[] = {
+      {"C62", "Adet"}, {"NIU", "Adet"}, {"KGM", "Kg"},    {"TNE", "Ton"},   {"MTR", "Metre"}, {"MTK", "m2"},
+      {"MTQ", "m3"},   {"LTR", "Litre"}, {"SET", "Set"}, {"PA", "Paket"}, {"DAY", "Gün"},   {"HUR", "Saat"},
+      {"kgm", "Adet"}, {" KGM", "Adet"}, {"", "Adet"},
+  };
+  for (const auto& [kod, ad] : tablo) EXPECT_EQ(motor::birim_adi(kod), ad) << kod;
+}
+
+TEST(UblOku, OkunamayanDosyalar) {
+  ornek::Fatura o;
+  const std::string xml = o.xml();
+  struct Durum {
+    const char* ad;
+    std::string icerik;
+    std::string uyari_basi;
+  };
+  const std::string utf16("\xFF\xFE<\0I\0", 6);
+  const Durum durumlar[] = {
+      {"xml degil", "bu bir fatura değil", "XML Okuma Hatası: f.xml - "},
+      {"bos dosya", "", "XML Okuma Hatası: f.xml - "},
+      {"utf-16", utf16, "XML Okuma Hatası: f.xml - UTF-8 değil: "},
+      {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"v\">]><Invoice/>",
+       "XML Okuma Hatası: f.xml - belge türü"},
+      {"kapanmayan etiket", "<Invoice><a></Invoice>", "XML Okuma Hatası: f.xml - "},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    HaricFatura h = haric(d.icerik, false, kAlici);
+    EXPECT_EQ(h.uyari.rfind(d.uyari_basi, 0), 0u) << h.uyari;
+    EXPECT_EQ(h.fatura_no, "f.xml");
+    EXPECT_FALSE(h.ozet);
+  }
+  // Exporters that add the byte-order mark twice still give a readable file.
+  EXPECT_EQ(fatura(o).fatura_no, "ABC2025000000001");
+  auto r = oku("\xEF\xBB\xBF\xEF\xBB\xBF" + xml, false, kAlici);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(std::holds_alternative<Fatura>(*r));
+
+  // Missing file.
+  auto y = motor::ubl_fatura_oku("/yok/boyle/bir/dosya.xml", false, kAlici, {});
+  ASSERT_TRUE(y.ok());
+  const HaricFatura& yh = std::get<HaricFatura>(*y);
+  EXPECT_EQ(yh.fatura_no, "dosya.xml");
+  EXPECT_EQ(yh.uyari.rfind("XML Okuma Hatası: dosya.xml - ", 0), 0u);
+  EXPECT_NE(yh.uyari.find("(os error 2)"), std::string::npos) << yh.uyari;
+}
+
+TEST(UblOku, FaturaOlmayanKok) {
+  // Not refused: header values empty, VAT 0, the rest read as usual.
+  ornek::Fatura o;
+  std::string xml = o.xml();
+  xml.replace(xml.find("<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\""),
+              std::string("<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"").size(),
+              "<Invoice xmlns=\"urn:baska\"");
+  Fatura f = std::get<Fatura>(*oku(xml, false, kAlici));
+  EXPECT_EQ(f.fatura_no, "");
+  EXPECT_EQ(f.ettn, "");
+  EXPECT_EQ(f.toplam_kdv.metin(), "0.00");
+  EXPECT_EQ(f.matrah.metin(), "1000.00");
+  EXPECT_EQ(f.karsi_vkn, kSatici);
+  ASSERT_EQ(f.kalemler.size(), 1u);
+}
+
+TEST(UblOku, BozukTutarCagriyiBitirir) {
+  struct Durum {
+    const char* ad;
+    ornek::Fatura o;
+  };
+  ornek::Fatura virgul;
+  virgul.haric = "12,50";
+  virgul.alici_vkn = "baska firma";  // the totals are read before any party check
+  ornek::Fatura oran;
+  oran.satirlar[0].oran = "yirmi";
+  ornek::Fatura miktar;
+  miktar.satirlar[0].miktar = "1.2.3";
+  ornek::Fatura tevkifat;
+  tevkifat.tevkifat = ornek::Tevkifat{"7OO.00", "70", "603"};
+  for (const ornek::Fatura* o : {&virgul, &oran, &miktar, &tevkifat}) {
+    auto r = oku(o->xml(), false, kAlici);
+    EXPECT_FALSE(r.ok());
+  }
+}
+
+TEST(UblOku, AdlarVeKisiAdi) {
+  ornek::Fatura o;
+  std::string xml = o.xml();
+  const std::string ad = "<cac:PartyName><cbc:Name>Tedarikçi A.Ş.</cbc:Name></cac:PartyName>";
+  xml.replace(xml.find(ad), ad.size(),
+              "<cac:Person><cbc:FirstName>Ayşe</cbc:FirstName><cbc:FamilyName>Yılmaz</cbc:FamilyName></cac:Person>");
+  Fatura f = std::get<Fatura>(*oku(xml, false, kAlici));
+  EXPECT_EQ(f.karsi_unvan, "Ayşe Yılmaz");
+  // The summary of a left-out file keeps only the party name.
+  auto r = oku(xml, false, kSatici);
+  EXPECT_EQ(std::get<HaricFatura>(*r).ozet->karsi_unvan, "");
+}
+
+}  // namespace
+
+namespace {
+
+const std::filesystem::path kOrnekler = std::filesystem::path(ORVANTA_TEST_VERI) / "ubltr";
+
+motor::OkunanFatura ornek_oku(const char* ad, bool satis, const std::string& vkn) {
+  auto r = motor::ubl_fatura_oku(kOrnekler / ad, satis, vkn, {});
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.hata());
+  return r.ok() ? *r : motor::OkunanFatura(motor::HaricFatura{});
+}
+
+TEST(UblGercekOrnekler, EntegratorOrnekleri) {
+  // Integrator samples: seller and buyer share one number, lines carry
+  // five-decimal VAT, and the files embed a large Base64 display template.
+  Fatura s = std::get<Fatura>(ornek_oku("satis_fatura_ornek.xml", false, ""));
+  EXPECT_EQ(s.fatura_no, "DMY20180515151041");
+  EXPECT_EQ(s.ettn, "a8b99bfc-90cc-4fb7-9638-22a1664ba851");
+  EXPECT_EQ(s.karsi_vkn, "4840847211");
+  EXPECT_EQ(s.matrah.metin(), "10.00");
+  EXPECT_EQ(s.toplam_kdv.metin(), "1.80");
+  ASSERT_EQ(s.kalemler.size(), 1u);
+  EXPECT_EQ(s.kalemler[0].net_kdv.metin(), "1.80");
+  EXPECT_EQ(s.kalemler[0].oran, "%18");
+
+  Fatura t = std::get<Fatura>(ornek_oku("tevkifat_fatura_ornek.xml", false, ""));
+  EXPECT_EQ(t.uyari, "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] DMY20180515153254: Fatura satırına 1.80 TL yazıldı. Kalan "
+                     "0.00 TL için 2 No'lu KDV ekleyin.");
+
+  HaricFatura i = std::get<HaricFatura>(ornek_oku("iade_fatura_ornek.xml", false, ""));
+  EXPECT_EQ(i.uyari.rfind("[ALIŞ İADE FATURASI] DMY20180515152211", 0), 0u);
+  HaricFatura ib = std::get<HaricFatura>(ornek_oku("iade_fatura_ornek.xml", false, "4840847211"));
+  EXPECT_EQ(ib.uyari.rfind("[YANLIŞ KLASÖR - SATIŞ İADE] DMY20180515152211", 0), 0u);
+
+  // A despatch advice among the invoices: not an Invoice, so no header values,
+  // and with the company number set it fails the buyer check.
+  auto irs = ornek_oku("source_resource_xml_irsaliye_temel_ornek.xml", false, "");
+  ASSERT_TRUE(std::holds_alternative<Fatura>(irs));
+  EXPECT_EQ(std::get<Fatura>(irs).fatura_no, "");
+  EXPECT_EQ(std::get<Fatura>(irs).toplam_kdv.metin(), "0.00");
+  auto irs2 = ornek_oku("source_resource_xml_irsaliye_temel_ornek.xml", false, "4840847211");
+  ASSERT_TRUE(std::holds_alternative<HaricFatura>(irs2));
+  EXPECT_EQ(std::get<HaricFatura>(irs2).uyari.rfind("[GEK01 - ALICI UYUMSUZ]", 0), 0u);
+}
+
+TEST(UblGercekOrnekler, EArsivKisiyeSatis) {
+  Fatura f = std::get<Fatura>(ornek_oku("sample_invoice.xml", true, "1234567890"));
+  EXPECT_EQ(f.karsi_vkn, "12345678901");
+  EXPECT_EQ(f.karsi_unvan, "Ahmet Yılmaz");
+  EXPECT_EQ(f.seri, "");
+  EXPECT_EQ(f.sira_no, "FIT2023000000001");
+  EXPECT_TRUE(f.satis_mi);
+}
+
+TEST(UblGercekOrnekler, KodListesindekiIadeTipleri) {
+  // Every return type of the official list must be read as a return, and
+  // nothing else.
+  std::ifstream f(kOrnekler / "UBL-TR_Codelist.xml");
+  std::string metin((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  size_t bas = metin.find("name=\"InvoiceTypeCodeList\"");
+  ASSERT_NE(bas, std::string::npos);
+  bas = metin.find("',", bas) + 2;
+  size_t son = metin.find(",'", bas);
+  std::string liste = metin.substr(bas, son - bas);
+  int iade = 0;
+  for (size_t i = 0; i <= liste.size();) {
+    size_t j = liste.find(',', i);
+    if (j == std::string::npos) j = liste.size();
+    std::string tip = liste.substr(i, j - i);
+    const bool beklenen = tip.find("IADE") != std::string::npos;
+    iade += beklenen;
+    EXPECT_EQ(motor::iade_tipi_mi(tip), beklenen) << tip;
+    i = j + 1;
+  }
+  EXPECT_EQ(iade, 2);  // IADE, TEVKIFATIADE
+  EXPECT_TRUE(motor::iade_tipi_mi("YTBIADE"));
+  EXPECT_TRUE(motor::iade_tipi_mi("YTBTEVKIFATIADE"));
+  EXPECT_FALSE(motor::iade_tipi_mi("IADEX"));
+}
+
+}  // namespace
