@@ -1,16 +1,13 @@
 #include "lib.hpp"
 
-#include <glib.h>
 #include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include "gunluk.hpp"
 #include "guncelleme.hpp"
 #include "hesap.hpp"
 #include "platform/http.hpp"
@@ -19,26 +16,6 @@
 namespace orvanta {
 
 namespace {
-
-std::string veri_klasoru(const std::string& kimlik) { return std::string(g_get_user_data_dir()) + "/" + kimlik; }
-
-// Stand-in log writer until the log module is wired: one line per message,
-// local time and a five-character level.
-void gecici_gunluk(const std::string& kimlik, const std::string& duzey, const std::string& mesaj) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path klasor = fs::path(veri_klasoru(kimlik)) / "gunluk";
-  fs::create_directories(klasor, ec);
-  std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char zaman[32];
-  std::strftime(zaman, sizeof zaman, "%Y-%m-%d %H:%M:%S", &yerel);
-  char satir_basi[48];
-  std::snprintf(satir_basi, sizeof satir_basi, "%s %-5s ", zaman, duzey.c_str());
-  std::ofstream f(klasor / "orvanta.log", std::ios::app | std::ios::binary);
-  f << satir_basi << mesaj << "\n";
-}
 
 void komut_yok(Cagri c, const std::string&) { c.yanit.basarisiz("Bilinmeyen komut: " + c.ad); }
 
@@ -99,9 +76,11 @@ int calistir(int argc, char** argv) {
   a.kimlik = baglam.kimlik;
   a.ana_pencere = baglam.ana_pencere;
   a.varliklar = baglam.varliklar;
-  a.veri_klasoru = veri_klasoru(baglam.kimlik);
+  std::shared_ptr<const platform::Yollar> yollar = platform::xdg_yollari(platform::sistem_ortami());
+  if (auto v = yollar->uygulama_veri_klasoru()) a.veri_klasoru = v->string();
   KurulumBaglantilari b;
-  b.gunluk = [](const std::string& d, const std::string& m) { gecici_gunluk(baglam.kimlik, d, m); };
+  b.gunluk = [yollar](const std::string& d, const std::string& m) { gunluge_yaz(*yollar, d, m); };
+  b.panik_kancasi_kur = [yollar] { panik_kancasi_kur(yollar); };
   return masaustu_calistir(a, komut_yok, [b](Kabuk& k) { kurulum(k, baglam, b); }, argc, argv);
 }
 

@@ -403,11 +403,17 @@ Pencere* MasaustuKabuk::bul(const std::string& etiket) {
 }
 
 void MasaustuKabuk::baglam_kur() {
-  namespace fs = std::filesystem;
-  std::string veri = ayarlar_.veri_klasoru + "/webview";
-  std::string onbellek = std::string(g_get_user_cache_dir()) + "/" + ayarlar_.kimlik + "/webview";
-  WebKitWebsiteDataManager* yonetici = webkit_website_data_manager_new(
-      "base-data-directory", veri.c_str(), "base-cache-directory", onbellek.c_str(), nullptr);
+  // The view keeps its storage between runs; without a data folder it runs
+  // with a passing one rather than writing somewhere unexpected.
+  WebKitWebsiteDataManager* yonetici;
+  if (!ayarlar_.veri_klasoru.empty()) {
+    std::string veri = ayarlar_.veri_klasoru + "/webview";
+    std::string onbellek = std::string(g_get_user_cache_dir()) + "/" + ayarlar_.kimlik + "/webview";
+    yonetici = webkit_website_data_manager_new("base-data-directory", veri.c_str(), "base-cache-directory",
+                                               onbellek.c_str(), nullptr);
+  } else {
+    yonetici = webkit_website_data_manager_new_ephemeral();
+  }
   baglam_ = webkit_web_context_new_with_website_data_manager(yonetici);
   g_object_unref(yonetici);
   webkit_web_context_register_uri_scheme(baglam_, kSema, sema_istegi, this, nullptr);

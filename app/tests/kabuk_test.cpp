@@ -1,0 +1,67 @@
+// Rules of the shell that need no window: which window may call what, where
+// a view may go, which dropped URIs are files, the state registry.
+#include <gtest/gtest.h>
+
+#include "platform/kabuk.hpp"
+#include "platform/masaustu.hpp"
+
+namespace orvanta {
+namespace {
+
+TEST(Kabuk, FaturaPenceresiYalnizcaKendiKomutlari) {
+  struct Durum {
+    const char* pencere;
+    const char* komut;
+    bool izin;
+  } durumlar[] = {
+      {"main", "iade_calistir", true},        {"main", "fatura_ayrinti", true},
+      {"fatura-12", "fatura_ayrinti", true},  {"fatura-12", "fatura_sablon", true},
+      {"fatura-12", "fatura_xml_metni", true}, {"fatura-12", "defter_ara", true},
+      {"fatura-12", "ayar_oku", true},        {"fatura-12", "yol_ac", true},
+      {"fatura-12", "gunluk_yaz", true},      {"fatura-12", "iade_calistir", false},
+      {"fatura-12", "ayar_yaz", false},       {"fatura-12", "sunucu_cagri", false},
+      {"fatura-", "firma_sil", false},        {"faturaX", "firma_sil", true},
+  };
+  for (const auto& d : durumlar)
+    EXPECT_EQ(pencere_komutu_cagirabilir(d.pencere, d.komut), d.izin) << d.pencere << " " << d.komut;
+}
+
+TEST(Kabuk, GezinmeYalnizcaUygulamaSayfalari) {
+  struct Durum {
+    const char* uri;
+    bool izin;
+  } durumlar[] = {
+      {"orvanta://localhost/index.html", true},
+      {"orvanta://localhost/fatura.html?y=a", true},
+      {"about:blank", true},
+      {"about:srcdoc", true},
+      {"data:text/html,<p>x</p>", true},
+      {"blob:orvanta://localhost/0c6f", true},
+      {"https://example.com/", false},
+      {"http://127.0.0.1:8080/", false},
+      {"file:///etc/passwd", false},
+      {"orvanta://baska/index.html", false},
+      {"blob:https://example.com/1", false},
+      {"javascript:alert(1)", false},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(gezinmeye_izin(d.uri), d.izin) << d.uri;
+}
+
+TEST(Kabuk, BirakilanYollarYalnizcaYerelDosyalar) {
+  EXPECT_EQ(birakilan_yollar({"file:///tmp/a%20b.xml", "https://example.com/x.pdf", "file:///ev/%C3%A7.pdf"}),
+            (std::vector<std::string>{"/tmp/a b.xml", "/ev/ç.pdf"}));
+}
+
+TEST(Kabuk, DurumKaydiIlkDegeriTutar) {
+  DurumKayitlari d;
+  EXPECT_EQ(d.bul<int>(), nullptr);
+  d.kaydet(std::make_shared<int>(1));
+  d.kaydet(std::make_shared<int>(2));
+  d.kaydet(std::make_shared<std::string>("x"));
+  ASSERT_NE(d.bul<int>(), nullptr);
+  EXPECT_EQ(*d.bul<int>(), 1);
+  EXPECT_EQ(*d.bul<std::string>(), "x");
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,160 @@
+// The command bridge in a real window: a test page calls commands and gets
+// their answers and an event, answers carry the content-security policy,
+// inline scripts and outside links are refused, and an invoice window may
+// call only its own commands.
+#include <brotli/encode.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/ana_dongu.hpp"
+#include "platform/masaustu.hpp"
+#include "sanal_ekran.hpp"
+
+namespace orvanta {
+namespace {
+
+struct Sayfa {
+  std::string yol, icerik, sikisik;
+};
+
+std::vector<Sayfa> sayfalar_ = {
+    {"/index.html", R"(<!doctype html><html><head><meta charset="utf-8">
+<script src="/__kopru.js"></script>
+<script>window.satirici = 1;</script>
+</head><body><a id="dis" href="https://example.invalid/">dış</a>
+<script type="module" src="/deneme.js"></script></body></html>)", ""},
+    {"/deneme.js", R"(
+const O = window.__ORVANTA__;
+const s = {};
+const olay = new Promise((tamam) => O.listen('deneme-olay', tamam));
+s.cevap = await O.invoke('yanki', { metin: 'Çağrı ığüşöç', n: 5 });
+try { await O.invoke('bozuk', {}); } catch (e) { s.hata = e; }
+s.olay = await olay;
+const r = await fetch('/deneme.js');
+s.csp = r.headers.get('content-security-policy');
+s.satirici = window.satirici === 1;
+document.getElementById('dis').click();
+location.href = 'https://example.invalid/yol';
+await new Promise((t) => setTimeout(t, 400));
+s.yer = location.href;
+s.pencere = await O.invoke('fatura_ac', {}).then(() => 'açıldı', (e) => e);
+await O.invoke('ana_bitti', s);
+)", ""},
+    {"/fatura.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body>
+<script type="module" src="/fatura.js"></script></body></html>)", ""},
+    {"/fatura.js", R"(
+const O = window.__ORVANTA__;
+const s = { yer: location.search };
+try { await O.invoke('yanki', {}); s.yanki = 'geçti'; } catch (e) { s.yanki = e; }
+s.ayar = await O.invoke('ayar_oku', {});
+await O.invoke('gunluk_yaz', { mesaj: JSON.stringify(s) });
+)", ""},
+};
+
+std::vector<GomuluDosya> tablo_kur() {
+  std::vector<GomuluDosya> t;
+  for (auto& s : sayfalar_) {
+    size_t boyut = BrotliEncoderMaxCompressedSize(s.icerik.size());
+    s.sikisik.resize(boyut);
+    BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, s.icerik.size(),
+                          reinterpret_cast<const uint8_t*>(s.icerik.data()), &boyut,
+                          reinterpret_cast<uint8_t*>(s.sikisik.data()));
+    s.sikisik.resize(boyut);
+    t.push_back({s.yol.c_str(), reinterpret_cast<const unsigned char*>(s.sikisik.data()), s.sikisik.size(),
+                 s.icerik.size()});
+  }
+  std::sort(t.begin(), t.end(), [](auto& a, auto& b) { return std::string(a.yol) < b.yol; });
+  return t;
+}
+
+TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
+  sinama::GeciciEv ev;
+  sinama::SanalEkran ekran;
+  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
+  sinama::OturumVeriYolu yol;
+  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
+
+  auto tablo = tablo_kur();
+  MasaustuAyarlari a;
+  a.kimlik = "com.orvanta.deneme";
+  a.ana_pencere = PencereIstegi{"main", "Orvanta", "index.html", 800, 600, 400, 300};
+  a.varliklar = tablo;
+  a.veri_klasoru = ev.yol() + "/veri";
+  auto acici = std::make_shared<SahteAcici>();
+  a.acici = acici;
+
+  Kabuk* kabuk = nullptr;
+  std::mutex m;
+  std::map<std::string, nlohmann::json> sonuclar;
+  std::vector<std::pair<std::string, std::string>> cagrilar;  // window, command
+  auto bitir_mi = [&] {
+    if (sonuclar.count("ana") && sonuclar.count("fatura"))
+      ana_donguye_gonder([] { g_application_quit(g_application_get_default()); });
+  };
+  KomutIsleyici isleyici = [&](Cagri c, const std::string& pencere) {
+    std::lock_guard k(m);
+    cagrilar.emplace_back(pencere, c.ad);
+    if (c.ad == "yanki") {
+      // Answered from another thread, then an event follows the answer.
+      std::thread([c = std::move(c), kabuk]() mutable {
+        nlohmann::json arg = c.arg;
+        c.yanit.basarili(arg);
+        kabuk->olay_gonder("deneme-olay", {{"satir", "[ADIM] ilerleme ğ"}});
+      }).detach();
+    } else if (c.ad == "fatura_ac") {
+      std::thread([c = std::move(c), kabuk]() mutable {
+        auto d = kabuk->pencere_ac({"fatura-1", "Fatura", "fatura.html?y=%2Ftmp%2Fa.xml", 700, 500, 400, 300});
+        if (d) c.yanit.basarili(nullptr); else c.yanit.basarisiz(d.hata());
+      }).detach();
+    } else if (c.ad == "ayar_oku") {
+      c.yanit.basarili({{"tema", "acik"}});
+    } else if (c.ad == "gunluk_yaz") {
+      sonuclar["fatura"] = nlohmann::json::parse(c.arg.value("mesaj", "{}"));
+      c.yanit.basarili(nullptr);
+      bitir_mi();
+    } else if (c.ad == "ana_bitti") {
+      sonuclar["ana"] = c.arg;
+      c.yanit.basarili(nullptr);
+      bitir_mi();
+    } else {
+      c.yanit.basarisiz("Bilinmeyen komut: " + c.ad);
+    }
+  };
+  g_timeout_add_seconds(20, [](gpointer) -> gboolean {
+    g_application_quit(g_application_get_default());
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  char ad[] = "app_tests";
+  char* argv[] = {ad, nullptr};
+  int kod = masaustu_calistir(a, isleyici, [&](Kabuk& k) { kabuk = &k; }, 1, argv);
+  EXPECT_EQ(kod, 0);
+
+  std::lock_guard k(m);
+  ASSERT_TRUE(sonuclar.count("ana")) << "ana sayfa bitmedi";
+  const auto& s = sonuclar["ana"];
+  EXPECT_EQ(s["cevap"], (nlohmann::json{{"metin", "Çağrı ığüşöç"}, {"n", 5}}));
+  EXPECT_EQ(s["hata"], "Bilinmeyen komut: bozuk");
+  EXPECT_EQ(s["olay"], (nlohmann::json{{"satir", "[ADIM] ilerleme ğ"}}));
+  EXPECT_EQ(s["csp"], kIcerikGuvenligi);
+  EXPECT_EQ(s["satirici"], false) << "satır içi betik çalışmamalı";
+  EXPECT_EQ(s["yer"], "orvanta://localhost/index.html") << "dış bağlantı görünümü taşımamalı";
+  EXPECT_EQ(s["pencere"], "açıldı");
+  // A script-made click is no user's choice: nothing is opened outside.
+  EXPECT_TRUE(acici->kayitlar().empty());
+
+  ASSERT_TRUE(sonuclar.count("fatura")) << "fatura penceresi bitmedi";
+  const auto& f = sonuclar["fatura"];
+  EXPECT_EQ(f["yer"], "?y=%2Ftmp%2Fa.xml");
+  EXPECT_EQ(f["yanki"], "Bu pencere bu işlemi yapamaz.");
+  EXPECT_EQ(f["ayar"], (nlohmann::json{{"tema", "acik"}}));
+  for (const auto& [pencere, komut] : cagrilar)
+    if (pencere == "fatura-1") EXPECT_NE(komut, "yanki") << "yasak komut dağıtıcıya ulaştı";
+}
+
+}  // namespace
+}  // namespace orvanta
