@@ -1,0 +1,285 @@
+#include "edefter.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace motor;
+
+namespace {
+
+const std::string kDefter = std::string(ORVANTA_TEST_VERI) + "/edefter/defter";
+
+class GeciciDefter {
+ public:
+  GeciciDefter() {
+    std::string sablon = (fs::temp_directory_path() / "edefter-XXXXXX").string();
+    yol_ = ::mkdtemp(sablon.data());
+  }
+  ~GeciciDefter() { fs::remove_all(yol_); }
+  const std::string& yol() const { return yol_; }
+  std::string yaz(const std::string& ad, const std::string& icerik) const {
+    fs::path p = fs::path(yol_) / ad;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << icerik;
+    return p.string();
+  }
+
+ private:
+  std::string yol_;
+};
+
+// A journal in the namespaces the Turkish e-ledger uses.
+std::string yevmiye(const std::string& govde) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<edefter:defter xmlns:edefter=\"http://www.edefter.gov.tr\" "
+         "xmlns:gl-cor=\"http://www.xbrl.org/int/gl/cor/2006-10-25\" "
+         "xmlns:gl-bus=\"http://www.xbrl.org/int/gl/bus/2006-10-25\"><gl-cor:accountingEntries>" +
+         govde + "</gl-cor:accountingEntries></edefter:defter>\n";
+}
+
+// One entry with one account-191 line; `satir` goes inside the line.
+std::string madde_191(const std::string& satir, const std::string& baslik = "") {
+  return "<gl-cor:entryHeader>" + baslik +
+         "<gl-cor:entryDetail><gl-cor:account><gl-cor:accountMainID>191</gl-cor:accountMainID></gl-cor:account>" +
+         satir + "</gl-cor:entryDetail></gl-cor:entryHeader>";
+}
+
+std::vector<std::string> adlar(const std::vector<std::string>& yollar, const std::string& kok) {
+  std::vector<std::string> r;
+  for (const auto& y : yollar) r.push_back(fs::path(y).lexically_relative(kok).string());
+  return r;
+}
+
+TEST(DefterDosyalari, UcBicimdekiKlasorVeTuzaklar) {
+  auto dosyalar = defter_dosyalari(kDefter, "2025", "03");
+  EXPECT_EQ(adlar(dosyalar, kDefter),
+            (std::vector<std::string>{"03/a-y-1.xml", "202503/b-Y-2.XML", "firma-202503-Y-000001.xml"}));
+  EXPECT_EQ(defter_dosyalari(kDefter, "2025", "3"), dosyalar);  // the month is padded
+  EXPECT_EQ(adlar(defter_dosyalari(kDefter, "2025", "04"), kDefter),
+            (std::vector<std::string>{"04/d-y-4.xml", "firma-202504-Y-000001.xml"}));
+  EXPECT_TRUE(defter_dosyalari(kDefter + "/yok", "2025", "03").empty());
+  EXPECT_TRUE(defter_dosyalari("", "2025", "03").empty());
+}
+
+TEST(DefterDosyalari, AdKurallari) {
+  GeciciDefter d;
+  struct Ad {
+    const char* ad;
+    bool listelenir;
+  } durumlar[] = {
+      {"firma-202503-Y-000001.xml", true},
+      {"FIRMA-202503-Y-000002.XML", true},
+      {"202503-y-.xml", true},  // exactly four characters after "-y-"
+      {"firma-202503-K-000001.xml", false},
+      {"firma-202503-YB-000001.xml", false},
+      {"x-y-202503.xml", false},  // "-y-" before the period
+      {"firma-202503-Y-000001.xml.bak", false},
+      {"firma-202502-Y-000001.xml", false},
+      {"firma-2025031-Y-000001.xml", true},  // the period only has to occur in the name
+      {"03/herhangi-y-1.xml", true},         // any "y-" name inside the month folder
+      {"03/notlar.xml", false},
+      {"03/y-.xml", true},
+      {"03/alt/ic-y-1.xml", false},  // sub-folders are not entered
+      {"202503/Ek-Y-9.Xml", true},
+  };
+  for (const auto& a : durumlar) d.yaz(a.ad, "<a/>");
+  fs::create_directories(fs::path(d.yol()) / "klasor-202503-y-0001.xml");
+  fs::create_symlink(fs::path(d.yol()) / "firma-202503-Y-000001.xml", fs::path(d.yol()) / "bag-202503-y-0001.xml");
+  std::vector<std::string> beklenen;
+  for (const auto& a : durumlar)
+    if (a.listelenir) beklenen.push_back((fs::path(d.yol()) / a.ad).string());
+  beklenen.push_back((fs::path(d.yol()) / "bag-202503-y-0001.xml").string());  // links are followed
+  std::sort(beklenen.begin(), beklenen.end());
+  EXPECT_EQ(defter_dosyalari(d.yol(), "2025", "03"), beklenen);
+
+  // With an empty year the period folder is the month folder: each file once.
+  auto bos_yil = defter_dosyalari(d.yol(), "", "3");
+  EXPECT_EQ(std::count(bos_yil.begin(), bos_yil.end(), (fs::path(d.yol()) / "03/y-.xml").string()), 1);
+
+  std::set<std::string> klasor;
+  klasordeki_yevmiye_dosyalari(fs::path(d.yol()) / "03", klasor);
+  EXPECT_EQ(klasor.size(), 2u);
+}
+
+TEST(Defter191, UcDosyadakiSatirlarVeToplamlar) {
+  auto okuma = defter_191_oku(kDefter, "2025", "03");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  EXPECT_EQ(okuma->dosyalar.size(), 3u);
+  EXPECT_TRUE(okuma->uyarilar.empty());
+  struct Beklenen {
+    const char *yev, *tarih, *aciklama, *satir, *kod, *ad, *bc, *tip, *no, *anahtar, *belge_tarihi, *satir_aciklama,
+        *dosya, *tutar;
+  } beklenen[] = {
+      {"12", "2025-03-05", "Ofis malzemesi alışı", "2", "191", "İNDİRİLECEK KDV", "D", "invoice", "ABC2025000000123",
+       "ABC2025000000123", "2025-03-04", "KDV & ÖTV yok", "a-y-1.xml", "200.00"},
+      {"13", "2025-03-10", "Temizlik hizmeti (tevkifatlı)", "5", "191", "İNDİRİLECEK KDV", "D", "invoice",
+       "XYZ2025000000045", "XYZ2025000000045", "2025-03-09", "", "a-y-1.xml", "36.00"},
+      {"20", "2025-03-20", "Kargo gideri", "7", "191", "İNDİRİLECEK KDV", "D", "invoice", "000123", "123",
+       "2025-03-19", "", "b-Y-2.XML", "10.01"},
+      {"21", "2025-03-25", "Alış iadesi", "10", "191", "İNDİRİLECEK KDV", "C", "invoice", "IAD2025000000002",
+       "IAD2025000000002", "", "", "b-Y-2.XML", "10.00"},
+      {"30", "2025-03-28", "", "12", "191.02", "İNDİRİLECEK KDV", "D", "", "DEF2025000000007", "DEF2025000000007", "",
+       "", "firma-202503-Y-000001.xml", "18.00"},
+      {"30", "2025-03-28", "", "13", "1910", "DİĞER KDV", "D", "", "DEF2025000000007", "DEF2025000000007", "", "",
+       "firma-202503-Y-000001.xml", "5.00"},
+  };
+  ASSERT_EQ(okuma->satirlar.size(), std::size(beklenen));
+  for (size_t i = 0; i < std::size(beklenen); ++i) {
+    const auto& s = okuma->satirlar[i];
+    const auto& b = beklenen[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.yevmiye_no, b.yev);
+    EXPECT_EQ(s.yevmiye_tarih, b.tarih);
+    EXPECT_EQ(s.madde_aciklama, b.aciklama);
+    EXPECT_EQ(s.satir_no, b.satir);
+    EXPECT_EQ(s.hesap_kodu, b.kod);
+    EXPECT_EQ(s.hesap_adi, b.ad);
+    EXPECT_EQ(s.borc_alacak, b.bc);
+    EXPECT_EQ(s.belge_tipi, b.tip);
+    EXPECT_EQ(s.belge_no, b.no);
+    EXPECT_EQ(s.belge_anahtari, b.anahtar);
+    EXPECT_EQ(s.belge_tarihi, b.belge_tarihi);
+    EXPECT_EQ(s.satir_aciklama, b.satir_aciklama);
+    EXPECT_EQ(s.dosya_adi, b.dosya);
+    EXPECT_EQ(s.tutar.metin(), b.tutar);
+  }
+  EXPECT_EQ(okuma->borc_toplami.metin(), "269.01");
+  EXPECT_EQ(okuma->alacak_toplami.metin(), "10.00");
+}
+
+TEST(Defter191, SatirKurallari) {
+  struct Durum {
+    const char* ad;
+    std::string madde;
+    const char* alan;  // field checked
+    const char* deger;
+  } durumlar[] = {
+      {"ana hesap önce", madde_191("<gl-cor:account><gl-cor:accountSub><gl-cor:accountSubID>191.01.001</gl-cor:accountSubID></gl-cor:accountSub></gl-cor:account>"),
+       "hesap_kodu", "191"},
+      {"açıklamasız hesap", madde_191(""), "hesap_adi", "İNDİRİLECEK KDV"},
+      {"ilk dolu açıklama", madde_191("<gl-cor:account><gl-cor:accountMainDescription> </gl-cor:accountMainDescription>"
+                                      "<gl-cor:accountSubDescription>Alt</gl-cor:accountSubDescription></gl-cor:account>"),
+       "hesap_adi", "Alt"},
+      {"tutarsız", madde_191(""), "tutar", "0.00"},
+      {"eksi yuvarlama", madde_191("<gl-cor:amount>-25.505</gl-cor:amount>"), "tutar", "-25.51"},
+      {"son tutar", madde_191("<gl-cor:amount>1</gl-cor:amount><gl-cor:amount>2</gl-cor:amount>"), "tutar", "2.00"},
+      {"küçük c", madde_191("<gl-cor:debitCreditCode>c</gl-cor:debitCreditCode>"), "borc_alacak", "C"},
+      {"debit", madde_191("<gl-cor:debitCreditCode> debit </gl-cor:debitCreditCode>"), "borc_alacak", "D"},
+      {"Credit", madde_191("<gl-cor:debitCreditCode>Credit</gl-cor:debitCreditCode>"), "borc_alacak", "C"},
+      {"taraf yok", madde_191(""), "borc_alacak", "D"},
+      {"boş taraf", madde_191("<gl-cor:debitCreditCode/>"), "borc_alacak", "D"},
+      {"boşluk taraf", madde_191("<gl-cor:debitCreditCode>  </gl-cor:debitCreditCode>"), "borc_alacak", ""},
+      {"X", madde_191("<gl-cor:debitCreditCode>X</gl-cor:debitCreditCode>"), "borc_alacak", "X"},
+      {"iki belge no", madde_191("<gl-cor:documentNumber>A1</gl-cor:documentNumber><gl-cor:documentNumber>B2</gl-cor:documentNumber>"),
+       "belge_no", "B2"},
+      {"yorumla başlayan", madde_191("<gl-cor:documentNumber><!-- x -->A1</gl-cor:documentNumber>"), "belge_no", ""},
+      {"CDATA", madde_191("<gl-cor:documentNumber><![CDATA[ AB-12 ]]></gl-cor:documentNumber>"), "belge_anahtari", "AB12"},
+      {"torun belge no okunmaz", madde_191("<gl-cor:x><gl-cor:documentNumber>A1</gl-cor:documentNumber></gl-cor:x>"),
+       "belge_no", ""},
+      {"iki madde no", madde_191("", "<gl-cor:entryNumber>1</gl-cor:entryNumber><gl-cor:entryNumber/><gl-cor:entryNumber>2</gl-cor:entryNumber>"),
+       "yevmiye_no", "2"},
+      {"madde no satırdan sonra",
+       "<gl-cor:entryHeader><gl-cor:entryDetail><gl-cor:account><gl-cor:accountMainID>191</gl-cor:accountMainID>"
+       "</gl-cor:account></gl-cor:entryDetail><gl-cor:entryNumber>7</gl-cor:entryNumber></gl-cor:entryHeader>",
+       "yevmiye_no", "7"},
+      {"başka ad alanı", "<x:entryHeader xmlns:x='urn:x'><x:entryNumber>5</x:entryNumber><x:entryDetail><x:accountSubID>191.9</x:accountSubID>"
+       "</x:entryDetail></x:entryHeader>", "hesap_kodu", "191.9"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    GeciciDefter g;
+    g.yaz("03/a-y-0001.xml", yevmiye(d.madde));
+    auto okuma = defter_191_oku(g.yol(), "2025", "03");
+    ASSERT_TRUE(okuma) << okuma.hata();
+    ASSERT_EQ(okuma->satirlar.size(), 1u);
+    const auto& s = okuma->satirlar[0];
+    std::string alan = d.alan;
+    std::string deger = alan == "hesap_kodu" ? s.hesap_kodu
+                        : alan == "hesap_adi" ? s.hesap_adi
+                        : alan == "tutar" ? s.tutar.metin()
+                        : alan == "borc_alacak" ? s.borc_alacak
+                        : alan == "belge_no" ? s.belge_no
+                        : alan == "belge_anahtari" ? s.belge_anahtari
+                                                   : s.yevmiye_no;
+    EXPECT_EQ(deger, d.deger);
+  }
+}
+
+TEST(Defter191, HesapVeToplamlar) {
+  GeciciDefter g;
+  g.yaz("03/a-y-0001.xml",
+        yevmiye(madde_191("<gl-cor:amount>10</gl-cor:amount><gl-cor:debitCreditCode>X</gl-cor:debitCreditCode>") +
+                madde_191("<gl-cor:amount>5</gl-cor:amount><gl-cor:debitCreditCode>credit</gl-cor:debitCreditCode>") +
+                madde_191("<gl-cor:amount>2.5</gl-cor:amount>") +
+                "<gl-cor:entryHeader><gl-cor:entryDetail><gl-cor:accountMainID>19</gl-cor:accountMainID>"
+                "<gl-cor:accountSubID>320.191</gl-cor:accountSubID><gl-cor:amount>99</gl-cor:amount>"
+                "</gl-cor:entryDetail></gl-cor:entryHeader>"));
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  ASSERT_EQ(okuma->satirlar.size(), 3u);  // 19 and 320.191 are not account 191
+  EXPECT_EQ(okuma->borc_toplami.metin(), "2.50");
+  EXPECT_EQ(okuma->alacak_toplami.metin(), "5.00");
+
+  auto bos = defter_191_oku(g.yol(), "2025", "05");
+  ASSERT_TRUE(bos);
+  EXPECT_TRUE(bos->dosyalar.empty());
+  EXPECT_TRUE(bos->satirlar.empty());
+  EXPECT_EQ(bos->borc_toplami.metin(), "0.00");
+  EXPECT_EQ(bos->alacak_toplami.metin(), "0.00");
+}
+
+TEST(Defter191, BozukTutarCagriyiDosyaAdiylaDurdurur) {
+  GeciciDefter g;
+  g.yaz("03/a-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>1</gl-cor:amount>")));
+  g.yaz("03/b-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>2</gl-cor:amount>")));
+  std::string ucuncu = g.yaz("03/c-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>1.234,50</gl-cor:amount>")));
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_FALSE(okuma);
+  EXPECT_TRUE(okuma.hata().starts_with(ucuncu + ": ")) << okuma.hata();
+  EXPECT_GT(okuma.hata().size(), ucuncu.size() + 2);
+
+  // An amount on another account does not matter to this reader.
+  GeciciDefter h;
+  h.yaz("03/a-y-0001.xml", yevmiye("<gl-cor:entryHeader><gl-cor:entryDetail><gl-cor:accountMainID>320</gl-cor:accountMainID>"
+                                   "<gl-cor:amount>abc</gl-cor:amount></gl-cor:entryDetail></gl-cor:entryHeader>"));
+  EXPECT_TRUE(defter_191_oku(h.yol(), "2025", "03"));
+}
+
+TEST(Defter191, OkunamayanDosyaUyariOlur) {
+  GeciciDefter g;
+  g.yaz("03/a-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>7</gl-cor:amount>")));
+  std::string bomlu = g.yaz("03/b-y-0001.xml", "\xEF\xBB\xBF\xEF\xBB\xBF" + yevmiye(madde_191("<gl-cor:amount>1</gl-cor:amount>")));
+  // windows-1254 "ÖDEME" in a comment: not UTF-8.
+  std::string tr = g.yaz("03/c-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>3</gl-cor:amount><gl-cor:detailComment>\xD6\x44\x45ME</gl-cor:detailComment>")));
+  std::string bozuk = g.yaz("03/d-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>4</gl-cor:amount>")).substr(0, 300));
+  std::string dtd = g.yaz("03/e-y-0001.xml", "<!DOCTYPE defter [<!ENTITY x \"191\">]>" + yevmiye(madde_191("<gl-cor:amount>5</gl-cor:amount>")));
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  EXPECT_EQ(okuma->dosyalar.size(), 5u);  // unreadable files stay listed
+  ASSERT_EQ(okuma->satirlar.size(), 2u);
+  EXPECT_EQ(okuma->borc_toplami.metin(), "8.00");
+  ASSERT_EQ(okuma->uyarilar.size(), 3u);
+  EXPECT_TRUE(okuma->uyarilar[0].starts_with("[E-DEFTER OKUNAMADI] " + tr + ": geçersiz UTF-8 baytı (konum "))
+      << okuma->uyarilar[0];
+  EXPECT_TRUE(okuma->uyarilar[1].starts_with("[E-DEFTER OKUNAMADI] " + bozuk + ": XML hatası (satır ")) << okuma->uyarilar[1];
+  EXPECT_EQ(okuma->uyarilar[2], "[E-DEFTER OKUNAMADI] " + dtd + ": XML hatası (satır 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+  EXPECT_EQ(okuma->satirlar[1].dosya_adi, fs::path(bomlu).filename());
+}
+
+TEST(Defter191, IzinsizDosyaUyariOlur) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root her dosyayı okur";
+  GeciciDefter g;
+  std::string yol = g.yaz("03/a-y-0001.xml", yevmiye(madde_191("")));
+  fs::permissions(yol, fs::perms::none);
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_TRUE(okuma);
+  ASSERT_EQ(okuma->uyarilar.size(), 1u);
+  EXPECT_TRUE(okuma->uyarilar[0].starts_with("[E-DEFTER OKUNAMADI] " + yol + ": ")) << okuma->uyarilar[0];
+  EXPECT_NE(okuma->uyarilar[0].find("(os error 13)"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "platform/xml_akis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "platform/metin.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes every element as "depth name {ns} = trimmed leading text", the view
+// the e-ledger readers have of a document.
+struct Dokum {
+  std::string cikti;
+  std::vector<std::pair<std::string, bool>> acik;  // leading text, still open
+  int derinlik = 0;
+  std::vector<size_t> yer;
+
+  void baslangic(std::string_view yerel, std::string_view ns) {
+    if (!acik.empty()) acik.back().second = false;
+    cikti += std::to_string(derinlik++) + " " + std::string(yerel) + " {" + std::string(ns) + "} = ";
+    yer.push_back(cikti.size());
+    cikti += "\n";
+    acik.push_back({"", true});
+  }
+  void metin(std::string_view p) {
+    if (acik.back().second) acik.back().first += p;
+  }
+  void diger() { acik.back().second = false; }
+  void bitis() {
+    cikti.insert(yer.back(), std::string(motor::kirp(acik.back().first)));
+    yer.pop_back();
+    acik.pop_back();
+    --derinlik;
+  }
+};
+
+std::string oku_dokum(std::string_view xml) {
+  Dokum d;
+  motor::Durum s = motor::xml_akis::oku(xml, d);
+  return s ? d.cikti : "HATA: " + s.hata();
+}
+
+// The same view from pugixml's tree, with the flags the engine's XML layer uses.
+void pugi_dokum(pugi::xml_node n, int derinlik, std::string& cikti) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string ad = c.name();
+    std::string onek, yerel = ad;
+    if (auto k = ad.find(':'); k != std::string::npos) {
+      onek = ad.substr(0, k);
+      yerel = ad.substr(k + 1);
+    }
+    std::string ns;
+    std::string attr = onek.empty() ? "xmlns" : "xmlns:" + onek;
+    for (pugi::xml_node a = c; a; a = a.parent()) {
+      if (a.type() != pugi::node_element) break;
+      if (pugi::xml_attribute x = a.attribute(attr.c_str())) {
+        ns = x.value();
+        break;
+      }
+    }
+    std::string metin;
+    for (pugi::xml_node t = c.first_child(); t && (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata);
+         t = t.next_sibling())
+      metin += t.value();
+    cikti += std::to_string(derinlik) + " " + yerel + " {" + ns + "} = " + std::string(motor::kirp(metin)) + "\n";
+    pugi_dokum(c, derinlik + 1, cikti);
+  }
+}
+
+std::string dosya(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST(XmlAkis, AgacOkuyucusuylaAyniGorunum) {
+  // Public XBRL GL samples (comments inside elements, several namespaces) and our journals.
+  std::vector<fs::path> dosyalar;
+  for (const auto& e : fs::recursive_directory_iterator(ORVANTA_TEST_VERI))
+    if (e.is_regular_file() && (e.path().extension() == ".xml" || e.path().extension() == ".XML"))
+      dosyalar.push_back(e.path());
+  ASSERT_GE(dosyalar.size(), 5u);
+  for (const fs::path& p : dosyalar) {
+    std::string xml = dosya(p);
+    std::string_view govde = xml;
+    while (govde.starts_with("\xEF\xBB\xBF")) govde.remove_prefix(3);
+    pugi::xml_document doc;
+    auto r = doc.load_buffer(govde.data(), govde.size(),
+                             pugi::parse_default | pugi::parse_pi | pugi::parse_comments | pugi::parse_doctype,
+                             pugi::encoding_utf8);
+    ASSERT_TRUE(r) << p;
+    std::string beklenen;
+    pugi_dokum(doc, 0, beklenen);
+    EXPECT_EQ(oku_dokum(govde), beklenen) << p;
+  }
+}
+
+TEST(XmlAkis, MetinVeBasvurular) {
+  struct Durum {
+    const char* xml;
+    const char* dokum;
+  } durumlar[] = {
+      {"<a>x &amp; &lt;y&gt; &#304;&#x131; &quot;&apos;</a>", "0 a {} = x & <y> İı \"'\n"},
+      {"<a>&bilinmeyen; &amp</a>", "0 a {} = &bilinmeyen; &amp\n"},
+      {"<a>ön<![CDATA[<b>&amp;]]>son<b/>sonra</a>", "0 a {} = ön<b>&amp;son\n1 b {} = \n"},
+      {"<a><!-- yorum -->x</a>", "0 a {} = \n"},
+      {"<a>  <?pi x?>x</a>", "0 a {} = \n"},
+      {"<a>\r\nx\ry\r\n</a>", "0 a {} = x\ny\n"},
+      {"<p:a xmlns:p='urn:p' xmlns='urn:d'><b/><p:c xmlns:p='urn:q'/><p:d/></p:a>",
+       "0 a {urn:p} = \n1 b {urn:d} = \n1 c {urn:q} = \n1 d {urn:p} = \n"},
+      {"<a xmlns='urn:d'><b xmlns=''/></a>", "0 a {urn:d} = \n1 b {} = \n"},
+      {"<?xml version='1.0'?>\n<!-- önce --><a/><!-- sonra -->\n", "0 a {} = \n"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
+}
+
+TEST(XmlAkis, BozukBelgelerReddedilir) {
+  const char* bozuklar[] = {
+      "<a><b></a></b>",                       // crossed
+      "<a><b>",                               // unclosed
+      "<a/><b/>",                             // two roots
+      "metin<a/>",                            // text outside the root
+      "",                                     // no root
+      "<a x='1' x2></a>",                     // attribute without value
+      "<a x=1/>",                             // unquoted
+      "<a x='1'y='2'/>",                      // no space between attributes
+      "<a><!-- açık</a>",                     // open comment
+      "<a><![CDATA[x</a>",                    // open CDATA
+      "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>",  // document type declaration
+      "<p:a/>",                               // unbound prefix
+      "<a q:x='1'/>",                         // unbound attribute prefix
+      "<a>&#0;</a>",                          // impossible character reference
+      "<a>&#xD800;</a>",
+      "<1a/>",
+      "<a></b>",
+  };
+  for (const char* x : bozuklar) {
+    std::string d = oku_dokum(x);
+    EXPECT_TRUE(d.starts_with("HATA: XML hatası (satır ")) << x << " -> " << d;
+  }
+  EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3): kapanış etiketi açık elemanla eşleşmiyor: b");
+  EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+}
+
+}  // namespace
