@@ -1,0 +1,105 @@
+// The shell's small commands: today's date, opening folders and company files
+// with the system, and money text for the interface.
+#include "komutlar_kabuk.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "komutlar.hpp"
+#include "platform/metin.hpp"
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const char* kKlasorYok = "Klasör bulunamadı. Önce klasörü oluşturun ya da seçin.";
+const char* kTurAcilamaz = "Bu dosya türü açılamaz.";
+const char* kAciciYok = "Sistem açıcısı kullanılamıyor.";
+
+// Handed to the desktop's default program only when it is a document: on Linux
+// any file can be made executable whatever its name, so names alone are not
+// enough and the blocked-extension list of other systems does not apply.
+const char* const kBelgeUzantilari[] = {"xml", "zip",  "pdf", "xls", "xlsx", "xlsm", "ods", "csv",  "txt",
+                                        "rtf", "json", "jpg", "jpeg", "png", "webp", "gif", "bmp", "html"};
+
+bool icinde(const fs::path& kok, const fs::path& p) {
+  auto [a, b] = std::mismatch(kok.begin(), kok.end(), p.begin(), p.end());
+  return a == kok.end();
+}
+
+// The text after the last "." of the name; a name whose only "." is its first
+// character has none.
+std::string uzanti(const fs::path& p) {
+  std::string ad = p.filename().string();
+  size_t nokta = ad.rfind('.');
+  if (nokta == std::string::npos || nokta == 0) return {};
+  return motor::kucuk_harf(motor::utf8_onar(ad.substr(nokta + 1)));
+}
+
+json bugun(Uygulama& u) {
+  std::time_t t = std::chrono::system_clock::to_time_t(u.simdi());
+  std::tm yerel{};
+  ::localtime_r(&t, &yerel);
+  char iso[16];
+  std::strftime(iso, sizeof iso, "%Y-%m-%d", &yerel);
+  return json{{"ay", yerel.tm_mon + 1}, {"iso", iso}, {"yil", yerel.tm_year + 1900}};
+}
+
+motor::Sonuc<json> bugun_komutu(Uygulama& u) { return bugun(u); }
+
+motor::Durum klasor_ac(Uygulama& u, std::string yol) {
+  std::error_code ec;
+  if (yol.empty() || !fs::is_directory(yol, ec)) return motor::hata(kKlasorYok);
+  fs::path kanonik = fs::canonical(yol, ec);
+  if (ec) return motor::hata(kKlasorYok);
+  if (!u.acici()) return motor::hata(kAciciYok);
+  return u.acici()->ac(kanonik.string());
+}
+
+using komut::Bicim;
+const komut::Kayit k1{"bugun", Bicim::I, bugun_komutu};
+const komut::Kayit k2{"klasor_ac", Bicim::S, klasor_ac, komut::metin{"yol"}};
+
+}  // namespace
+
+motor::Sonuc<fs::path> klasorler_icinde(const std::vector<std::string>& klasorler, const std::string& yol) {
+  std::error_code ec;
+  if (yol.empty()) return motor::hata("Dosya bulunamadı.");
+  fs::path kanonik = fs::canonical(yol, ec);
+  if (ec) return motor::hata("Dosya bulunamadı.");
+  for (const auto& k : klasorler) {
+    if (motor::kirp(k).empty()) continue;
+    fs::path kok = fs::canonical(k, ec);
+    if (ec) continue;
+    if (icinde(kok, kanonik)) return kanonik;
+  }
+  return motor::hata("Bu dosya firmanın klasörleri dışında.");
+}
+
+motor::Durum acilabilir_mi(const fs::path& kanonik) {
+  struct stat st;
+  if (::stat(kanonik.c_str(), &st) != 0) return motor::hata("Dosya bulunamadı.");
+  if (S_ISDIR(st.st_mode)) return {};
+  if (!S_ISREG(st.st_mode)) return motor::hata(kTurAcilamaz);
+  if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return motor::hata(kTurAcilamaz);
+  std::string u = uzanti(kanonik);
+  for (const char* b : kBelgeUzantilari)
+    if (u == b) return {};
+  return motor::hata(kTurAcilamaz);
+}
+
+motor::Durum firma_yolunu_ac(Uygulama& u, const std::vector<std::string>& firma_klasorleri, const std::string& yol,
+                             bool klasorde_goster) {
+  auto kanonik = klasorler_icinde(firma_klasorleri, yol);
+  if (!kanonik) return motor::hata(kanonik.hata());
+  if (auto d = acilabilir_mi(*kanonik); !d) return d;
+  if (!u.acici()) return motor::hata(kAciciYok);
+  return klasorde_goster ? u.acici()->klasorde_goster(kanonik->string()) : u.acici()->ac(kanonik->string());
+}
+
+}  // namespace orvanta

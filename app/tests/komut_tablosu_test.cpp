@@ -1,0 +1,137 @@
+// The program's command table against the interface's vocabulary: every
+// registered command must carry the name, shape and argument keys the
+// interface sends. Commands not built yet are simply absent.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "komutlar.hpp"
+
+namespace {
+
+// name shape key:kind ... (state). Kinds: T text, B boolean, T?/B? or nothing,
+// N integer, [T] array of texts, J any JSON value, J? or nothing, R:Name record.
+// Shape B is an asynchronous command whose work runs on the blocking pool.
+const char* const kBeklenen[] = {
+    "bugun I",
+    "yol_ac I firmaId:T yol:T klasordeGoster:B",
+    "klasor_ac S yol:T",
+    "tutar_yaz S deger:T",
+    "calisma_izni I (Yonetici)",
+    "gunluk_yaz S duzey:T mesaj:T",
+    "tanilama_topla S",
+    "gunluk_klasoru S",
+    "ayar_oku S",
+    "ayar_yaz S deger:J",
+    "oturum_oku S",
+    "oturum_kaydet I durum:J",
+    "firma_listesi S",
+    "firma_getir I id:T",
+    "firma_kaydet S firma:R:Firma",
+    "firma_yerel_sil I id:T",
+    "firma_klasor_kur S unvan:T",
+    "yok_say_ekle S istek:R:YokSayIstegi",
+    "yok_say_kaldir S firmaId:T donem:T faturaNo:T",
+    "yok_say_listesi S firmaId:T",
+    "kit_ayar_oku S firmaId:T",
+    "kit_ayar_yaz S istek:R:KitAyarIstegi",
+    "fatura_durum_isaretle I istek:R:DurumIsaret",
+    "fatura_durum_kayitlari I firmaId:T",
+    "fatura_durum_portal_ice_aktar I firmaId:T dosya:T",
+    "tevkifat_secenekleri S",
+    "hesap_baslat A (Hesap)",
+    "hesap_durumu S (Hesap)",
+    "giris_yap A eposta:T parola:T (Hesap)",
+    "kayit_ol A eposta:T parola:T (Hesap)",
+    "dogrulama_tekrar A eposta:T (Hesap)",
+    "parola_sifirla A eposta:T (Hesap)",
+    "kayit_tamamla A buroUnvan:T ad:T (Hesap)",
+    "davet_kabul A kod:T ad:T (Hesap)",
+    "cikis_yap A (Hesap)",
+    "sunucu_cagri A fonksiyon:T arglar:J? (Hesap)",
+    "guncelleme_durumu S (Yonetici)",
+    "guncelleme_denetle A (Yonetici)",
+    "guncelleme_kur A (Yonetici)",
+    "guncelleme_ertele S (Yonetici)",
+    "guncelleme_kapanista_kur S ac:B (Yonetici)",
+    "is_basladi S (Yonetici)",
+    "is_bitti S (Yonetici)",
+    "dosya_al B firmaId:T yollar:[T]",
+    "belge_onizle B firmaId:T yollar:[T]",
+    "belge_ekle B firmaId:T ogeler:R:EkleOge[]",
+    "belge_ozeti B firmaId:T yil:N",
+    "belge_dosyalari B firmaId:T tur:T",
+    "dosyalar_sec B baslik:T uzantilar:[T]?",
+    "dosya_sec B baslik:T uzantilar:[T]",
+    "klasor_sec B baslik:T",
+    "fis_oku_sunucu A goruntu:T (Hesap)",
+    "fis_kaydet B firmaId:T kayit:J goruntu:T?",
+    "fis_listesi B firmaId:T",
+    "fis_goruntusu_oku B yol:T",
+    "fis_sil B firmaId:T yol:T",
+    "fatura_listesi B istek:R:FaturaIstegi",
+    "fatura_yolu_bul B firmaId:T faturaNo:T",
+    "defter_ara B firmaId:T faturaNo:T tarih:T?",
+    "fatura_sablon B firmaId:T yol:T",
+    "fatura_xml_metni B firmaId:T yol:T",
+    "fatura_ayrinti B firmaId:T yol:T",
+    "fatura_penceresi_ac A firmaId:T yol:T faturaNo:T tarih:T not:T",
+    "iade_calistir B istek:R:DonemIstegi",
+    "mutabakat_getir B istek:R:DonemIstegi",
+    "iade_plani B istek:R:YilIstegi",
+    "kit_hesapla_komutu B istek:R:DonemIstegi muafYuzdeyeDahil:B?",
+    "beyanname_kontrol B istek:R:KontrolIstegi",
+    "beyanname_raporu_yaz B istek:R:KontrolIstegi",
+    "iade_talep_tablosu_komutu B istek:R:YilIstegi",
+};
+
+// Deliberate changes: the portal import reads a whole spreadsheet, so it must
+// not run on the main thread; the folder set-up needs the tax number to keep
+// two companies of one title apart.
+const std::map<std::string, std::string> kDegisiklikler = {
+    {"fatura_durum_portal_ice_aktar", "fatura_durum_portal_ice_aktar B firmaId:T dosya:T"},
+    {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T?"},
+};
+
+std::string ad_of(const std::string& imza) { return imza.substr(0, imza.find(' ')); }
+
+}  // namespace
+
+TEST(KomutTablosu, ListeninKendisi) {
+  // The vocabulary itself: 70 names, 9 inline, 23 synchronous, 38 asynchronous,
+  // 5 to 29 bytes, none of 23, 26, 27 or 28 bytes.
+  std::map<char, int> bicim;
+  std::set<std::string> adlar;
+  for (const char* s : kBeklenen) {
+    std::string imza = s;
+    std::string ad = ad_of(imza);
+    adlar.insert(ad);
+    char b = imza[ad.size() + 1];
+    ++bicim[b == 'B' ? 'A' : b];
+    EXPECT_GE(ad.size(), 5u);
+    EXPECT_LE(ad.size(), 29u);
+    EXPECT_TRUE(ad.size() != 23 && ad.size() != 26 && ad.size() != 27 && ad.size() != 28) << ad;
+  }
+  EXPECT_EQ(adlar.size(), 70u);
+  EXPECT_EQ(bicim['I'], 9);
+  EXPECT_EQ(bicim['S'], 23);
+  EXPECT_EQ(bicim['A'], 38);
+}
+
+TEST(KomutTablosu, KayitliKomutlarArayuzleUyusur) {
+  std::map<std::string, std::string> beklenen;
+  for (const char* s : kBeklenen) beklenen[ad_of(s)] = s;
+  for (const auto& [ad, imza] : kDegisiklikler) beklenen[ad] = imza;
+
+  const auto& tablo = orvanta::komut::komut_tablosu();
+  EXPECT_GE(tablo.boyut(), 9u);  // at least the shell's own commands
+  for (const auto* k : tablo.liste()) {
+    auto it = beklenen.find(k->ad);
+    ASSERT_NE(it, beklenen.end()) << "not a command of the interface: " << k->ad;
+    EXPECT_EQ(orvanta::komut::imza(*k), it->second);
+  }
+  for (const char* ad : {"bugun", "klasor_ac", "gunluk_yaz", "tanilama_topla", "gunluk_klasoru", "ayar_oku",
+                         "ayar_yaz", "oturum_oku", "oturum_kaydet"})
+    EXPECT_NE(tablo.bul(ad), nullptr) << ad;
+}
