@@ -1,8 +1,12 @@
 // xls-ornek: a small workbook with every kind of cell the lists use, for
 // opening by hand in a spreadsheet program or checking with a reader.
+// xls-oku: the cells of any .xls file as JSON, as our reader sees them.
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
 #include "arac.hpp"
+#include "platform/xls_okuyucu.hpp"
 #include "xls.hpp"
 
 namespace {
@@ -95,5 +99,39 @@ const arac::AracKaydi kayit{"xls-ornek", "OUT.xls", [](const arac::Argumanlar& a
                               std::cout << a[0] << '\n';
                               return 0;
                             }};
+
+const arac::AracKaydi oku_kaydi{"xls-oku", "FILE.xls", [](const arac::Argumanlar& a) {
+                                   if (a.size() != 1) return arac::kullanim_hatasi("xls-oku");
+                                   auto k = motor::xls_dosyasi_oku(a[0]);
+                                   if (!k) return arac::hata(k.hata());
+                                   nlohmann::ordered_json j;
+                                   j["tarih_1904"] = k->tarih_1904;
+                                   j["sayfalar"] = nlohmann::ordered_json::array();
+                                   for (const auto& s : k->sayfalar) {
+                                     nlohmann::ordered_json js;
+                                     js["ad"] = s.ad;
+                                     js["gizli"] = s.gizli;
+                                     js["hucreler"] = nlohmann::ordered_json::array();
+                                     for (const auto& h : s.hucreler) {
+                                       static const char* turler[] = {"bos", "metin", "sayi", "tarih",
+                                                                      "mantiksal", "hata"};
+                                       nlohmann::ordered_json d;
+                                       switch (h.tur) {
+                                         case motor::XlsHucreTuru::Metin:
+                                         case motor::XlsHucreTuru::Hata: d = h.metin; break;
+                                         case motor::XlsHucreTuru::Sayi:
+                                         case motor::XlsHucreTuru::Tarih: d = motor::sayi_metni(h.sayi); break;
+                                         case motor::XlsHucreTuru::Mantiksal: d = h.mantik; break;
+                                         case motor::XlsHucreTuru::Bos: break;
+                                       }
+                                       js["hucreler"].push_back(
+                                           {h.satir, h.sutun, turler[static_cast<int>(h.tur)], d});
+                                     }
+                                     j["sayfalar"].push_back(std::move(js));
+                                   }
+                                   std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                                             << '\n';
+                                   return 0;
+                                 }};
 
 }  // namespace

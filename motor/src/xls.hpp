@@ -138,7 +138,14 @@ struct BirlesikAlan {
   uint16_t ilk_satir, son_satir, ilk_sutun, son_sutun;
 };
 
+// Moves but never copies: the map's keys point into `metinler`.
 struct PaylasilanMetinler {
+  PaylasilanMetinler() = default;
+  PaylasilanMetinler(PaylasilanMetinler&&) = default;
+  PaylasilanMetinler& operator=(PaylasilanMetinler&&) = default;
+  PaylasilanMetinler(const PaylasilanMetinler&) = delete;
+  PaylasilanMetinler& operator=(const PaylasilanMetinler&) = delete;
+
   std::deque<std::string> metinler;  // unique texts in order of first use
   std::unordered_map<std::string_view, uint32_t> dizin;  // views into `metinler`
   uint32_t toplam = 0;  // every text write, repeats included
