@@ -140,6 +140,7 @@ TEST(Xml, ElemanMetniBastakiMetinVeCdataBirlesimi) {
       {"<a>   </a>", ""},
       {"<a>&lt;&amp;&gt;&quot;&apos;&#x131;&#305;</a>", "<&>\"'ıı"},
       {"<a>&bilinmeyen;</a>", "&bilinmeyen;"},
+      {"<a><![CDATA[&#0;&amp;]]></a>", "&#0;&amp;"},
       {"<a>x\r\ny</a>", "x\ny"},
   };
   for (const auto& d : durumlar) EXPECT_EQ(ayristir(d.xml).kok().metin(), d.metin) << d.xml;
@@ -190,6 +191,9 @@ TEST(Xml, BozukBelgelerTurkceHataVerir) {
       {"<a>&#0;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
       {"<a v='&#xD800;'/>", "geçersiz karakter başvurusu (satır 1, sütun 7)"},
       {"<a>&#x110000;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
+      {"<a>&#99999999999999999999999;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
+      {"<a><![CDATA[&#0;]]><!--&#0;--><?p &#0;?>&#x131;&#9;&#13;</a>", ""},
+      {"<a><![CDATA[&#0;]]>&#0;</a>", "geçersiz karakter başvurusu (satır 1, sütun 20)"},
       // Namespaces: a prefix must be bound where it is used.
       {"<r>\n <cbc:ID>1</cbc:ID>\n</r>", "tanımlanmamış ad alanı öneki 'cbc' (satır 2, sütun 2)"},
       {"<r xmlns:a='u'><a:x/></r><!---->", ""},

@@ -97,26 +97,48 @@ bool xml_karakteri(unsigned long c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Offset of the first numeric reference to a character XML does not allow, outside
+// comments, CDATA sections and processing instructions, where "&#" is plain text.
 std::optional<std::size_t> gecersiz_karakter_basvurusu(std::string_view t) {
+  // Most documents hold no numeric reference at all: one fast search decides.
+  if (t.find("&#") == std::string_view::npos) return std::nullopt;
+  auto atla = [&](std::size_t i, std::string_view bas, std::string_view son) -> std::size_t {
+    if (t.compare(i, bas.size(), bas) != 0) return 0;
+    std::size_t k = t.find(son, i + bas.size());
+    return k == std::string_view::npos ? t.size() : k + son.size();
+  };
+  const std::size_t n = t.size();
   std::size_t i = 0;
-  while ((i = t.find("&#", i)) != std::string_view::npos) {
+  while (i < n) {
+    const char c = t[i];
+    if (c == '<') {
+      std::size_t sonra = atla(i, "<!--", "-->");
+      if (!sonra) sonra = atla(i, "<![CDATA[", "]]>");
+      if (!sonra) sonra = atla(i, "<?", "?>");
+      i = sonra ? sonra : i + 1;
+      continue;
+    }
+    if (c != '&' || i + 1 >= n || t[i + 1] != '#') {
+      ++i;
+      continue;
+    }
     std::size_t j = i + 2;
-    bool onaltilik = j < t.size() && t[j] == 'x';
+    const bool onaltilik = j < n && t[j] == 'x';
     if (onaltilik) ++j;
     unsigned long deger = 0;
     std::size_t basamak = 0;
-    for (; j < t.size(); ++j, ++basamak) {
-      char c = t[j];
-      int d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (onaltilik && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (onaltilik && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    for (; j < n; ++j, ++basamak) {
+      const char d = t[j];
+      int v;
+      if (d >= '0' && d <= '9') v = d - '0';
+      else if (onaltilik && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+      else if (onaltilik && d >= 'A' && d <= 'F') v = d - 'A' + 10;
       else break;
-      deger = deger * (onaltilik ? 16 : 10) + d;
+      deger = deger * (onaltilik ? 16 : 10) + v;
       if (deger > 0x10FFFF) deger = 0x110000;  // stays out of range, never wraps
     }
     // Anything else is not a reference for the parser and stays literal text.
-    if (basamak > 0 && j < t.size() && t[j] == ';' && !xml_karakteri(deger)) return i;
+    if (basamak > 0 && j < n && t[j] == ';' && !xml_karakteri(deger)) return i;
     i += 2;
   }
   return std::nullopt;
