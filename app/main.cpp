@@ -2,9 +2,6 @@
 #include <string>
 
 #include "lib.hpp"
-#ifdef ORVANTA_TEST_DERLEMESI
-#include "platform/yerel_sunucu.hpp"
-#endif
 
 int main(int argc, char** argv) {
 #ifdef ORVANTA_TEST_DERLEMESI

@@ -12,12 +12,55 @@
 #include "hesap.hpp"
 #include "platform/http.hpp"
 #include "platform/masaustu.hpp"
+#ifdef ORVANTA_TEST_DERLEMESI
+#include "platform/yerel_sunucu.hpp"
+#endif
 
 namespace orvanta {
 
 namespace {
 
-void komut_yok(Cagri c, const std::string&) { c.yanit.basarisiz("Bilinmeyen komut: " + c.ad); }
+// Every call of a page goes here, once the setup step has given the shell.
+void dagit(Kabuk& kabuk, Cagri c, const std::string& pencere) {
+  (void)kabuk;
+  (void)pencere;
+#ifdef ORVANTA_TEST_DERLEMESI
+  // Test builds answer a probe command when asked to, so the shells can be
+  // tested end to end with the real executable.
+  static const bool deneme = std::getenv("ORVANTA_DENEME_KOMUTLARI") != nullptr;
+  if (deneme && c.ad == "__deneme_yanki") {
+    nlohmann::json arg = c.arg;
+    c.yanit.basarili(arg);
+    kabuk.olay_gonder("__deneme", arg);
+    return;
+  }
+#endif
+  c.yanit.basarisiz("Bilinmeyen komut: " + c.ad);
+}
+
+struct Baglanti {
+  std::shared_ptr<const platform::Yollar> yollar;
+  KurulumBaglantilari kurulum;
+  std::shared_ptr<Kabuk*> kabuk = std::make_shared<Kabuk*>(nullptr);
+
+  KomutIsleyici isleyici() const {
+    return [k = kabuk](Cagri c, const std::string& pencere) { dagit(**k, std::move(c), pencere); };
+  }
+  std::function<void(Kabuk&)> kur(const UygulamaBaglami& baglam) const {
+    return [this, &baglam](Kabuk& k) {
+      *kabuk = &k;
+      orvanta::kurulum(k, baglam, this->kurulum);
+    };
+  }
+};
+
+Baglanti baglanti_kur() {
+  Baglanti b;
+  b.yollar = platform::xdg_yollari(platform::sistem_ortami());
+  b.kurulum.gunluk = [y = b.yollar](const std::string& d, const std::string& m) { gunluge_yaz(*y, d, m); };
+  b.kurulum.panik_kancasi_kur = [y = b.yollar] { panik_kancasi_kur(y); };
+  return b;
+}
 
 }  // namespace
 
@@ -72,16 +115,37 @@ UygulamaBaglami baglami_kur() {
 
 int calistir(int argc, char** argv) {
   static const UygulamaBaglami baglam = baglami_kur();
+  static const Baglanti b = baglanti_kur();
   MasaustuAyarlari a;
   a.kimlik = baglam.kimlik;
   a.ana_pencere = baglam.ana_pencere;
   a.varliklar = baglam.varliklar;
-  std::shared_ptr<const platform::Yollar> yollar = platform::xdg_yollari(platform::sistem_ortami());
-  if (auto v = yollar->uygulama_veri_klasoru()) a.veri_klasoru = v->string();
-  KurulumBaglantilari b;
-  b.gunluk = [yollar](const std::string& d, const std::string& m) { gunluge_yaz(*yollar, d, m); };
-  b.panik_kancasi_kur = [yollar] { panik_kancasi_kur(yollar); };
-  return masaustu_calistir(a, komut_yok, [b](Kabuk& k) { kurulum(k, baglam, b); }, argc, argv);
+  if (auto v = b.yollar->uygulama_veri_klasoru()) a.veri_klasoru = v->string();
+  return masaustu_calistir(a, b.isleyici(), b.kur(baglam), argc, argv);
 }
+
+#ifdef ORVANTA_TEST_DERLEMESI
+int yerel_sunucu_ana(int argc, char** argv) {
+  YerelSunucuAyarlari a;
+  for (int i = 2; i < argc; ++i) {
+    std::string s = argv[i];
+    if (s == "--anahtar" && i + 1 < argc) {
+      a.anahtar = argv[++i];
+    } else {
+      char* son = nullptr;
+      long p = std::strtol(argv[i], &son, 10);
+      if (!son || *son || p < 0 || p > 65535) {
+        std::fprintf(stderr, "kullanım: orvanta --yerel-sunucu PORT [--anahtar ANAHTAR]\n");
+        return 2;
+      }
+      a.port = static_cast<int>(p);
+    }
+  }
+  static const UygulamaBaglami baglam = baglami_kur();
+  static Baglanti b = baglanti_kur();
+  b.kurulum.one_getir_ilk = b.kurulum.one_getir_ikinci = std::chrono::milliseconds(0);
+  return yerel_sunucu_calistir(a, b.isleyici(), b.kur(baglam));
+}
+#endif
 
 }  // namespace orvanta

@@ -37,4 +37,9 @@ UygulamaBaglami baglami_kur();
 // run: the desktop program; returns the event loop's exit code.
 int calistir(int argc, char** argv);
 
+#ifdef ORVANTA_TEST_DERLEMESI
+// `orvanta --yerel-sunucu PORT [--anahtar A]`: the interface for a browser.
+int yerel_sunucu_ana(int argc, char** argv);
+#endif
+
 }  // namespace orvanta

@@ -16,11 +16,11 @@ struct YerelSunucuAyarlari {
 };
 
 // Runs until the process is ended; prints "http://127.0.0.1:PORT/?anahtar=…"
-// on its first line of standard output.
+// on its first line of standard output. Test routes (POST, token needed):
+// /__sahte/secim (next picker answer: array of paths or null),
+// /__sahte/acilanlar, /__sahte/mesajlar, /__sahte/pencereler (what the
+// stand-ins recorded), /__sahte/olay ({ad, yuk} sent to every page).
 int yerel_sunucu_calistir(const YerelSunucuAyarlari& ayarlar, KomutIsleyici komutlar,
                           std::function<void(Kabuk&)> kurulum);
-
-// Entry for `orvanta --yerel-sunucu PORT`.
-int yerel_sunucu_ana(int argc, char** argv);
 
 }  // namespace orvanta
