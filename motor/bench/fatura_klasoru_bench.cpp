@@ -43,7 +43,7 @@ std::string satir(int i, int n) {
 
 std::string taraf(const char* ad, const std::string& vkn, const std::string& unvan) {
   return std::string("  <cac:") + ad +
-         ">\n    <cac:Party>\n      <cbc:WebsiteURI>https://ornek.com.tr</cbc:WebsiteURI>\n"
+         ">\n    <cac:Party>\n"
          "      <cac:PartyIdentification><cbc:ID schemeID=\"VKN\">" + vkn +
          "</cbc:ID></cac:PartyIdentification>\n      <cac:PartyName><cbc:Name>" + unvan +
          "</cbc:Name></cac:PartyName>\n      <cac:PostalAddress><cbc:StreetName>Cumhuriyet Cad.</cbc:StreetName>"
@@ -54,7 +54,7 @@ std::string taraf(const char* ad, const std::string& vkn, const std::string& unv
 }
 
 std::string fatura(int i) {
-  const int satir_sayisi = 3 + i % 4;
+  const int satir_sayisi = 2 + i % 3;
   int toplam = 0;
   std::string satirlar;
   for (int n = 0; n < satir_sayisi; ++n) {
@@ -149,13 +149,11 @@ void BM_YalinAyristirma(benchmark::State& st) {
     for (const auto& e : fs::directory_iterator(k)) yollar.push_back(e.path());
     std::sort(yollar.begin(), yollar.end());
     for (const fs::path& p : yollar) {
-      std::ifstream f(p, std::ios::binary);
-      std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
       pugi::xml_document d;
-      d.load_buffer(s.data(), s.size(),
-                    pugi::parse_default | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi |
-                        pugi::parse_ws_pcdata_single,
-                    pugi::encoding_utf8);
+      d.load_file(p.c_str(),
+                  pugi::parse_default | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi |
+                      pugi::parse_ws_pcdata_single,
+                  pugi::encoding_utf8);
       dugum += d.document_element() ? 1 : 0;
     }
     benchmark::DoNotOptimize(dugum);
@@ -181,4 +179,15 @@ void BM_FaturaKlasoruOku(benchmark::State& st) {
 BENCHMARK(BM_YalinAyristirma)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FaturaKlasoruOku)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+}  // namespace
+
+namespace {
+void BM_XmlDosyalari(benchmark::State& st) {
+  const fs::path& k = klasor();
+  for (auto _ : st) {
+    auto v = motor::xml_dosyalari(k);
+    benchmark::DoNotOptimize(v->data());
+  }
+}
+BENCHMARK(BM_XmlDosyalari)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

@@ -49,9 +49,11 @@ Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::p
     if (ec) break;
     const fs::path& p = it->path();
     std::error_code e2;
-    fs::file_status st = fs::status(p, e2);
-    // Links are followed: a link to an invoice file counts as that file.
-    if (e2 || fs::is_directory(st)) continue;
+    // Links are followed (a link to an invoice file counts as that file, a
+    // dangling one is skipped); for plain entries the listing's own file
+    // type answers without another system call.
+    const bool klasor_mu = it->is_directory(e2);
+    if (e2 || klasor_mu) continue;
     if (xml_uzantili(p.filename().string())) yollar.push_back(p);
   }
   std::sort(yollar.begin(), yollar.end());
@@ -59,9 +61,17 @@ Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::p
 }
 
 void faturalari_sirala(std::vector<Fatura>& faturalar) {
-  std::stable_sort(faturalar.begin(), faturalar.end(), [](const Fatura& a, const Fatura& b) {
-    return std::tie(a.tarih_iso, a.fatura_no) < std::tie(b.tarih_iso, b.fatura_no);
+  // Records are large: sort their positions, then move each record once.
+  std::vector<size_t> sira(faturalar.size());
+  for (size_t i = 0; i < sira.size(); ++i) sira[i] = i;
+  std::stable_sort(sira.begin(), sira.end(), [&](size_t a, size_t b) {
+    return std::tie(faturalar[a].tarih_iso, faturalar[a].fatura_no) <
+           std::tie(faturalar[b].tarih_iso, faturalar[b].fatura_no);
   });
+  std::vector<Fatura> sirali;
+  sirali.reserve(faturalar.size());
+  for (size_t i : sira) sirali.push_back(std::move(faturalar[i]));
+  faturalar = std::move(sirali);
 }
 
 Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bool satis_mi,
@@ -79,6 +89,7 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
   auto yollar = xml_dosyalari(klasor);
   if (!yollar) return yollar.hata_al();
   const std::string donem_str = donem ? donem_metni(*donem) : std::string();
+  t.faturalar.reserve(yollar->size());
   for (const std::filesystem::path& p : *yollar) {
     auto oku = ubl_fatura_oku(p, satis_mi, firma_vkn, red_kelimeleri);
     if (!oku) return hata(yol_metni(p.filename()) + ": " + oku.hata());

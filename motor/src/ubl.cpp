@@ -1,6 +1,11 @@
 #include "ubl.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -21,97 +26,203 @@ constexpr std::string_view kNsCac =
 constexpr std::string_view kNsCbc =
     "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
 
-// ---- element lookups on pugixml, with namespaces resolved from xmlns in scope
+// ---- element lookups
+//
+// pugixml knows no namespaces and every accessor is a call into the shared
+// library, so the tree is walked once into a flat pre-order index holding
+// each element's local name and resolved namespace URI; every lookup below
+// runs on that index. Descendants of element i are i+1 .. son_alt.
 
 std::string_view yerel_ad(const char* ad) {
   const char* iki = std::strchr(ad, ':');
   return iki ? std::string_view(iki + 1) : std::string_view(ad);
 }
 
-// The namespace URI of an element's prefix; empty when unbound.
-std::string_view ad_alani(pugi::xml_node n) {
-  const char* ad = n.name();
-  const char* iki = std::strchr(ad, ':');
-  std::string_view onek = iki ? std::string_view(ad, iki - ad) : std::string_view();
-  for (pugi::xml_node p = n; p; p = p.parent()) {
-    if (p.type() != pugi::node_element) break;
-    for (pugi::xml_attribute a = p.first_attribute(); a; a = a.next_attribute()) {
-      const char* an = a.name();
-      if (std::strncmp(an, "xmlns", 5) != 0) continue;
-      if (onek.empty()) {
-        if (an[5] == '\0') return a.value();
-      } else if (an[5] == ':' && std::string_view(an + 6) == onek) {
-        return a.value();
-      }
-    }
-  }
-  return {};
+// The namespaces the reader asks for, as small numbers so that a lookup
+// compares one integer instead of a 70-byte URI.
+enum Ns : uint8_t { kNsBaska = 0, kNsKokId, kNsCacId, kNsCbcId };
+
+Ns ns_kimligi(std::string_view uri) {
+  if (uri == kNsCac) return kNsCacId;
+  if (uri == kNsCbc) return kNsCbcId;
+  if (uri == kNsKok) return kNsKokId;
+  return kNsBaska;
 }
 
-bool eslesir(pugi::xml_node n, std::string_view ns, std::string_view ad) {
-  return n.type() == pugi::node_element && yerel_ad(n.name()) == ad && ad_alani(n) == ns;
+bool ayni(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
-pugi::xml_node cocuk(pugi::xml_node n, std::string_view ns, std::string_view ad) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (eslesir(c, ns, ad)) return c;
-  return {};
-}
+struct OgeBilgisi {
+  std::string_view yerel;
+  Ns ns = kNsBaska;
+  int32_t ilk_cocuk = -1;
+  int32_t sonraki = -1;
+  int32_t son_alt = 0;
+  pugi::xml_node dugum;
+};
 
-// Pre-order walk of everything below `kok` (not `kok` itself); `f` returns
-// true to stop.
-template <class F>
-void altlari_gez(pugi::xml_node kok, F&& f) {
-  pugi::xml_node n = kok.first_child();
-  while (n) {
-    if (n.type() == pugi::node_element && f(n)) return;
-    if (n.first_child()) {
-      n = n.first_child();
-      continue;
-    }
-    while (n && n != kok && !n.next_sibling()) n = n.parent();
-    if (!n || n == kok) return;
-    n = n.next_sibling();
-  }
-}
+struct Agac {
+  struct Bag {
+    std::string_view onek;
+    Ns ns;
+  };
+  struct Cerceve {
+    int32_t i;
+    size_t bag;
+    int32_t son_cocuk;
+  };
+  std::vector<OgeBilgisi> v;
+  std::vector<Bag> baglar_;
+  std::vector<Cerceve> yigin_;
+  bool bildirim_ara_ = true;
 
-pugi::xml_node yerel_alt_oge(pugi::xml_node kok, std::string_view ad) {
-  pugi::xml_node bulunan;
-  altlari_gez(kok, [&](pugi::xml_node n) {
-    if (yerel_ad(n.name()) == ad) {
-      bulunan = n;
+  // pugixml's own traversal runs inside the library; walking the tree
+  // through its accessors costs several times more.
+  struct Gezgin : pugi::xml_tree_walker {
+    Agac* a;
+    bool for_each(pugi::xml_node& n) override {
+      if (n.type() != pugi::node_element) return true;
+      a->ekle(n, static_cast<size_t>(depth()) + 1);
       return true;
     }
-    return false;
+  };
+
+  // `xmlns_sayisi`: how often "xmlns" occurs in the raw text. When the root
+  // declares all of them, no other element can, and the attribute scan of
+  // every other element is skipped.
+  void kur(pugi::xml_node kok, size_t xmlns_sayisi) {
+    v.clear();
+    baglar_.clear();
+    yigin_.clear();
+    if (!kok) return;
+    ekle(kok, 0);
+    bildirim_ara_ = baglar_.size() < xmlns_sayisi;
+    Gezgin g;
+    g.a = this;
+    kok.traverse(g);
+    kapat(0);
+  }
+
+  // Closes the open elements deeper than `derinlik`.
+  void kapat(size_t derinlik) {
+    while (yigin_.size() > derinlik) {
+      const Cerceve& c = yigin_.back();
+      v[c.i].son_alt = static_cast<int32_t>(v.size()) - 1;
+      baglar_.resize(c.bag);
+      yigin_.pop_back();
+    }
+  }
+
+  // Appends element n whose parent is the open element at depth-1.
+  void ekle(pugi::xml_node n, size_t derinlik) {
+    kapat(derinlik);
+    const size_t bag = baglar_.size();
+    if (derinlik == 0 || bildirim_ara_)
+    for (pugi::xml_attribute at = n.first_attribute(); at; at = at.next_attribute()) {
+      const char* an = at.name();
+      if (std::strncmp(an, "xmlns", 5) != 0) continue;
+      if (an[5] == '\0') baglar_.push_back({std::string_view(), ns_kimligi(at.value())});
+      else if (an[5] == ':') baglar_.push_back({std::string_view(an + 6), ns_kimligi(at.value())});
+    }
+    const char* ad = n.name();
+    const char* iki = std::strchr(ad, ':');
+    std::string_view onek = iki ? std::string_view(ad, iki - ad) : std::string_view();
+    OgeBilgisi o;
+    o.yerel = iki ? std::string_view(iki + 1) : std::string_view(ad);
+    for (size_t k = baglar_.size(); k-- > 0;)
+      if (ayni(baglar_[k].onek, onek)) {
+        o.ns = baglar_[k].ns;
+        break;
+      }
+    o.dugum = n;
+    const int32_t i = static_cast<int32_t>(v.size());
+    o.son_alt = i;
+    v.push_back(o);
+    if (!yigin_.empty()) {
+      Cerceve& ust = yigin_.back();
+      if (ust.son_cocuk < 0) v[ust.i].ilk_cocuk = i;
+      else v[ust.son_cocuk].sonraki = i;
+      ust.son_cocuk = i;
+    }
+    yigin_.push_back({i, bag, -1});
+  }
+};
+
+// An element of the index, or none (i < 0).
+struct Dugum {
+  const Agac* a = nullptr;
+  int32_t i = -1;
+  explicit operator bool() const { return i >= 0; }
+  const OgeBilgisi& b() const { return a->v[static_cast<size_t>(i)]; }
+};
+
+bool eslesir(const OgeBilgisi& o, Ns ns, std::string_view ad) { return o.ns == ns && ayni(o.yerel, ad); }
+
+Dugum cocuk(Dugum n, Ns ns, std::string_view ad) {
+  if (!n) return {};
+  for (int32_t j = n.b().ilk_cocuk; j >= 0; j = n.a->v[j].sonraki)
+    if (eslesir(n.a->v[j], ns, ad)) return {n.a, j};
+  return {};
+}
+
+// Calls f on every element below n in document order; f returns true to stop.
+template <class F>
+void altlari_gez(Dugum n, F&& f) {
+  if (!n) return;
+  for (int32_t j = n.i + 1; j <= n.b().son_alt; ++j)
+    if (f(Dugum{n.a, j})) return;
+}
+
+Dugum yerel_alt_oge(Dugum kok, std::string_view ad) {
+  Dugum bulunan;
+  altlari_gez(kok, [&](Dugum n) {
+    if (!ayni(n.b().yerel, ad)) return false;
+    bulunan = n;
+    return true;
   });
   return bulunan;
 }
 
-std::vector<pugi::xml_node> alt_ogeler(pugi::xml_node kok, std::string_view ns, std::string_view ad) {
-  std::vector<pugi::xml_node> v;
-  altlari_gez(kok, [&](pugi::xml_node n) {
-    if (eslesir(n, ns, ad)) v.push_back(n);
+std::vector<Dugum> alt_ogeler(Dugum kok, Ns ns, std::string_view ad) {
+  std::vector<Dugum> v;
+  altlari_gez(kok, [&](Dugum n) {
+    if (eslesir(n.b(), ns, ad)) v.push_back(n);
     return false;
   });
   return v;
 }
 
-// Each step takes the matching children of every element reached so far.
-std::vector<pugi::xml_node> yol(pugi::xml_node n,
-                                std::initializer_list<std::pair<std::string_view, std::string_view>> adimlar) {
-  std::vector<pugi::xml_node> su{n};
-  for (const auto& [ns, ad] : adimlar) {
-    std::vector<pugi::xml_node> sonraki;
-    for (pugi::xml_node e : su)
-      for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
-        if (eslesir(c, ns, ad)) sonraki.push_back(c);
-    su = std::move(sonraki);
-    if (su.empty()) break;
-  }
-  return su;
+using Adim = std::pair<Ns, std::string_view>;
+
+// Walks a path in document order: each step takes the matching children of
+// every element reached so far (nested loops keep document order). `f`
+// gets each element of the last step and returns true to stop.
+template <class F>
+bool yol_gez(Dugum n, const Adim* adim, const Adim* son, F&& f) {
+  if (adim == son) return f(n);
+  for (int32_t j = n.b().ilk_cocuk; j >= 0; j = n.a->v[j].sonraki)
+    if (eslesir(n.a->v[j], adim->first, adim->second) && yol_gez(Dugum{n.a, j}, adim + 1, son, f)) return true;
+  return false;
 }
 
-pugi::xml_node ilk(const std::vector<pugi::xml_node>& v) { return v.empty() ? pugi::xml_node() : v.front(); }
+template <class F>
+void yol_gez(Dugum n, std::initializer_list<Adim> adimlar, F&& f) {
+  if (n) yol_gez(n, adimlar.begin(), adimlar.end(), f);
+}
+
+// The first element of a path.
+Dugum ilk_yol(Dugum n, std::initializer_list<Adim> adimlar) {
+  Dugum bulunan;
+  yol_gez(n, adimlar, [&](Dugum d) {
+    bulunan = d;
+    return true;
+  });
+  return bulunan;
+}
 
 bool metin_dugumu(pugi::xml_node n) {
   return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
@@ -119,26 +230,40 @@ bool metin_dugumu(pugi::xml_node n) {
 
 // The first child's text (adjacent text and CDATA joined), trimmed; the
 // default when the element is missing or starts with something else.
-std::string metni(pugi::xml_node n, std::string_view varsayilan) {
-  if (!n) return std::string(varsayilan);
-  pugi::xml_node c = n.first_child();
+std::string metni(Dugum d, std::string_view varsayilan) {
+  if (!d) return std::string(varsayilan);
+  pugi::xml_node c = d.b().dugum.first_child();
   if (!c || !metin_dugumu(c)) return std::string(varsayilan);
+  pugi::xml_node sonraki = c.next_sibling();
+  if (!sonraki || !metin_dugumu(sonraki)) return std::string(kirp(c.value()));
   std::string s;
   for (; c && metin_dugumu(c); c = c.next_sibling()) s += c.value();
   return std::string(kirp(s));
 }
 
-std::string tum_metin(pugi::xml_node n) {
+// All text below the element in document order; iterative, so no nesting
+// depth in a foreign file can exhaust the stack.
+std::string tum_metin(Dugum d) {
   std::string s;
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (metin_dugumu(c)) s += c.value();
-    else if (c.type() == pugi::node_element) s += tum_metin(c);
+  if (!d) return s;
+  const pugi::xml_node kok = d.b().dugum;
+  pugi::xml_node n = kok.first_child();
+  while (n) {
+    if (metin_dugumu(n)) s += n.value();
+    if (n.type() == pugi::node_element && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != kok && !n.next_sibling()) n = n.parent();
+    if (n == kok) break;
+    n = n.next_sibling();
   }
   return s;
 }
 
-std::string_view nitelik(pugi::xml_node n, std::string_view yerel) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+std::string_view nitelik(Dugum d, std::string_view yerel) {
+  if (!d) return {};
+  for (pugi::xml_attribute a = d.b().dugum.first_attribute(); a; a = a.next_attribute())
     if (yerel_ad(a.name()) == yerel) return a.value();
   return {};
 }
@@ -151,6 +276,14 @@ std::optional<std::string> utf8_hatasi(std::string_view s) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
+    // Invoices are mostly ASCII: skip eight plain bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
@@ -180,23 +313,32 @@ std::optional<std::string> utf8_hatasi(std::string_view s) {
 }
 
 Sonuc<std::string> dosya_oku(const std::filesystem::path& yol) {
-  std::FILE* f = std::fopen(yol.c_str(), "rb");
-  if (!f) return hata(son_sistem_hatasi_metni());
-  std::string icerik;
-  char tampon[65536];
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return hata(son_sistem_hatasi_metni());
+  struct stat st{};
+  size_t beklenen = 0;
+  const bool duzenli = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (duzenli && st.st_size > 0) beklenen = static_cast<size_t>(st.st_size);
+  // One byte more than the size: a short read of a regular file is its end,
+  // which saves the extra call, and a file that grew meanwhile is still
+  // read whole.
+  std::string icerik(beklenen + 1, '\0');
+  size_t dolu = 0;
   for (;;) {
-    size_t n = std::fread(tampon, 1, sizeof tampon, f);
-    icerik.append(tampon, n);
-    if (n < sizeof tampon) {
-      if (std::ferror(f)) {
-        std::string h = son_sistem_hatasi_metni();
-        std::fclose(f);
-        return hata(h);
-      }
-      break;
+    if (dolu == icerik.size()) icerik.resize(icerik.size() * 2 + 4096);
+    ssize_t n = ::read(fd, icerik.data() + dolu, icerik.size() - dolu);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string h = son_sistem_hatasi_metni();
+      ::close(fd);
+      return hata(h);
     }
+    if (n == 0) break;
+    dolu += static_cast<size_t>(n);
+    if (duzenli && dolu < icerik.size()) break;
   }
-  std::fclose(f);
+  ::close(fd);
+  icerik.resize(dolu);
   return icerik;
 }
 
@@ -220,10 +362,10 @@ const char* ayristirma_hatasi(pugi::xml_parse_status s) {
 
 // Parses in place of the text's copy; a DOCTYPE is refused (no entity
 // tricks from foreign files). Returns the error text, or nothing.
-std::optional<std::string> xml_ayristir(pugi::xml_document& belge, std::string_view metin) {
+std::optional<std::string> xml_ayristir(pugi::xml_document& belge, char* veri, size_t boyut) {
   constexpr unsigned kSecenekler = pugi::parse_default | pugi::parse_doctype | pugi::parse_comments |
                                    pugi::parse_pi | pugi::parse_ws_pcdata_single;
-  pugi::xml_parse_result r = belge.load_buffer(metin.data(), metin.size(), kSecenekler, pugi::encoding_utf8);
+  pugi::xml_parse_result r = belge.load_buffer_inplace(veri, boyut, kSecenekler, pugi::encoding_utf8);
   if (!r) return std::string(ayristirma_hatasi(r.status)) + " (bayt " + std::to_string(r.offset) + ")";
   for (pugi::xml_node n = belge.first_child(); n; n = n.next_sibling())
     if (n.type() == pugi::node_doctype) return std::string("belge türü bildirimi (DOCTYPE) kabul edilmez");
@@ -232,91 +374,97 @@ std::optional<std::string> xml_ayristir(pugi::xml_document& belge, std::string_v
 
 // ---- the invoice
 
-// The aggregates that the reader looks for anywhere below the root, found in
-// one walk of the tree, in document order.
+// The aggregates that the reader looks for anywhere below the root, in
+// document order.
 struct Okuyucu {
-  pugi::xml_node kok;     // document element
-  pugi::xml_node baslik;  // kok when it is a UBL Invoice
-  std::vector<pugi::xml_node> toplamlar;  // LegalMonetaryTotal
-  std::vector<pugi::xml_node> saticilar;  // AccountingSupplierParty
-  std::vector<pugi::xml_node> alicilar;   // AccountingCustomerParty
-  std::vector<pugi::xml_node> satirlar;   // InvoiceLine
-  pugi::xml_node tevkifat;                // first WithholdingTaxTotal
+  explicit Okuyucu(Agac& a) : agac(a) {}
+  Agac& agac;
+  Dugum kok;     // document element
+  Dugum baslik;  // kok when it is a UBL Invoice
+  std::vector<Dugum> toplamlar;  // LegalMonetaryTotal
+  std::vector<Dugum> saticilar;  // AccountingSupplierParty
+  std::vector<Dugum> alicilar;   // AccountingCustomerParty
+  std::vector<Dugum> satirlar;   // InvoiceLine
+  Dugum tevkifat;                // first WithholdingTaxTotal
 
   void dizinle() {
-    altlari_gez(kok, [&](pugi::xml_node n) {
-      std::string_view ad = yerel_ad(n.name());
-      std::vector<pugi::xml_node>* hedef = nullptr;
-      if (ad == "InvoiceLine") hedef = &satirlar;
-      else if (ad == "LegalMonetaryTotal") hedef = &toplamlar;
-      else if (ad == "AccountingSupplierParty") hedef = &saticilar;
-      else if (ad == "AccountingCustomerParty") hedef = &alicilar;
-      else if (ad == "WithholdingTaxTotal") {
-        if (!tevkifat && ad_alani(n) == kNsCac) tevkifat = n;
-        return false;
-      } else return false;
-      if (ad_alani(n) == kNsCac) hedef->push_back(n);
+    altlari_gez(kok, [&](Dugum n) {
+      const OgeBilgisi& o = n.b();
+      if (o.ns != kNsCacId) return false;
+      if (o.yerel == "InvoiceLine") satirlar.push_back(n);
+      else if (o.yerel == "LegalMonetaryTotal") toplamlar.push_back(n);
+      else if (o.yerel == "AccountingSupplierParty") saticilar.push_back(n);
+      else if (o.yerel == "AccountingCustomerParty") alicilar.push_back(n);
+      else if (o.yerel == "WithholdingTaxTotal" && !tevkifat) tevkifat = n;
       return false;
     });
   }
 };
 
-pugi::xml_node ilk_toplam_alani(const Okuyucu& o, std::string_view alan) {
-  for (pugi::xml_node t : o.toplamlar)
-    if (pugi::xml_node c = cocuk(t, kNsCbc, alan)) return c;
+Dugum ilk_toplam_alani(const Okuyucu& o, std::string_view alan) {
+  for (Dugum t : o.toplamlar)
+    if (Dugum c = cocuk(t, kNsCbcId, alan)) return c;
   return {};
 }
 
-std::string taraf_vkn(const std::vector<pugi::xml_node>& taraflar) {
-  for (pugi::xml_node t : taraflar)
-    for (pugi::xml_node pid : alt_ogeler(t, kNsCac, "PartyIdentification"))
-      for (pugi::xml_node c = pid.first_child(); c; c = c.next_sibling())
-        if (eslesir(c, kNsCbc, "ID")) {
-          std::string_view sema = nitelik(c, "schemeID");
-          if (sema == "VKN" || sema == "TCKN") return metni(c, "");
-        }
+std::string taraf_vkn(const std::vector<Dugum>& taraflar) {
+  for (Dugum t : taraflar)
+    for (Dugum pid : alt_ogeler(t, kNsCacId, "PartyIdentification"))
+      for (int32_t j = pid.b().ilk_cocuk; j >= 0; j = pid.a->v[j].sonraki) {
+        Dugum c{pid.a, j};
+        if (!eslesir(c.b(), kNsCbcId, "ID")) continue;
+        std::string_view sema = nitelik(c, "schemeID");
+        if (sema == "VKN" || sema == "TCKN") return metni(c, "");
+      }
   return {};
 }
 
-pugi::xml_node ilk_cocuklu(pugi::xml_node kok, std::string_view ad, std::string_view cocuk_ad) {
-  pugi::xml_node bulunan;
-  altlari_gez(kok, [&](pugi::xml_node n) {
-    if (eslesir(n, kNsCac, ad) && cocuk(n, kNsCbc, cocuk_ad)) {
-      bulunan = n;
-      return true;
-    }
-    return false;
+Dugum ilk_cocuklu(Dugum kok, std::string_view ad, std::string_view cocuk_ad) {
+  Dugum bulunan;
+  altlari_gez(kok, [&](Dugum n) {
+    if (!eslesir(n.b(), kNsCacId, ad) || !cocuk(n, kNsCbcId, cocuk_ad)) return false;
+    bulunan = n;
+    return true;
   });
   return bulunan;
 }
 
 // Party name; with `yedekli` the person's name when the party has none.
-std::string taraf_unvani(const std::vector<pugi::xml_node>& taraflar, bool yedekli) {
+std::string taraf_unvani(const std::vector<Dugum>& taraflar, bool yedekli) {
   if (taraflar.empty()) return {};
-  pugi::xml_node t = taraflar.front();
+  Dugum t = taraflar.front();
   std::string ad;
-  if (pugi::xml_node pn = ilk_cocuklu(t, "PartyName", "Name")) ad = metni(cocuk(pn, kNsCbc, "Name"), "");
+  if (Dugum pn = ilk_cocuklu(t, "PartyName", "Name")) ad = metni(cocuk(pn, kNsCbcId, "Name"), "");
   if (!ad.empty() || !yedekli) return ad;
   std::string ilk_ad, soyad;
-  if (pugi::xml_node p = ilk_cocuklu(t, "Person", "FirstName")) ilk_ad = metni(cocuk(p, kNsCbc, "FirstName"), "");
-  if (pugi::xml_node p = ilk_cocuklu(t, "Person", "FamilyName")) soyad = metni(cocuk(p, kNsCbc, "FamilyName"), "");
+  if (Dugum p = ilk_cocuklu(t, "Person", "FirstName")) ilk_ad = metni(cocuk(p, kNsCbcId, "FirstName"), "");
+  if (Dugum p = ilk_cocuklu(t, "Person", "FamilyName")) soyad = metni(cocuk(p, kNsCbcId, "FamilyName"), "");
   return std::string(kirp(ilk_ad + " " + soyad));
 }
 
-// Subtotals of VAT (tax type code 0015).
-std::vector<pugi::xml_node> kdv_alt_toplamlari(pugi::xml_node n, bool& alt_toplam_var) {
-  std::vector<pugi::xml_node> hepsi = yol(n, {{kNsCac, "TaxTotal"}, {kNsCac, "TaxSubtotal"}});
-  alt_toplam_var = !hepsi.empty();
-  std::vector<pugi::xml_node> kdv;
-  for (pugi::xml_node st : hepsi) {
-    for (pugi::xml_node kod : yol(st, {{kNsCac, "TaxCategory"}, {kNsCac, "TaxScheme"}, {kNsCbc, "TaxTypeCode"}})) {
-      if (tum_metin(kod) == "0015") {
-        kdv.push_back(st);
-        break;
-      }
-    }
-  }
-  return kdv;
+// Whether all the text below the element is exactly `beklenen`.
+bool tum_metin_esit(Dugum d, std::string_view beklenen) {
+  pugi::xml_node c = d.b().dugum.first_child();
+  if (c && metin_dugumu(c) && !c.next_sibling() && !c.first_child()) return beklenen == c.value();
+  return tum_metin(d) == beklenen;
+}
+
+// Calls f on each VAT subtotal (tax type code 0015) of the Path
+// TaxTotal/TaxSubtotal, in order, until f returns true; tells whether the
+// path reached any subtotal at all.
+template <class F>
+bool kdv_alt_toplamlari(Dugum n, F&& f) {
+  bool alt_toplam_var = false;
+  yol_gez(n, {{kNsCacId, "TaxTotal"}, {kNsCacId, "TaxSubtotal"}}, [&](Dugum st) {
+    alt_toplam_var = true;
+    bool kdv_mi = false;
+    yol_gez(st, {{kNsCacId, "TaxCategory"}, {kNsCacId, "TaxScheme"}, {kNsCbcId, "TaxTypeCode"}}, [&](Dugum kod) {
+      kdv_mi = tum_metin_esit(kod, "0015");
+      return kdv_mi;
+    });
+    return kdv_mi && f(st);
+  });
+  return alt_toplam_var;
 }
 
 Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifirdanUzak); }
@@ -341,31 +489,25 @@ HaricFatura okunamadi(const std::filesystem::path& p, const std::string& neden) 
 Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& dosya_yolu, bool satis_mi,
                                 const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   const std::string yol_str = yol_metni(dosya_yolu);
-  const pugi::xml_node b = o.baslik;
-  std::string fatura_no = b ? metni(cocuk(b, kNsCbc, "ID"), "") : std::string();
-  std::string tarih_iso = b ? metni(cocuk(b, kNsCbc, "IssueDate"), "") : std::string();
-  std::string tip = b ? buyuk_harf(metni(cocuk(b, kNsCbc, "InvoiceTypeCode"), "")) : std::string();
-  std::string ettn = b ? metni(cocuk(b, kNsCbc, "UUID"), "") : std::string();
+  const Dugum b = o.baslik;
+  std::string fatura_no = b ? metni(cocuk(b, kNsCbcId, "ID"), "") : std::string();
+  std::string tarih_iso = b ? metni(cocuk(b, kNsCbcId, "IssueDate"), "") : std::string();
+  std::string tip = b ? buyuk_harf(metni(cocuk(b, kNsCbcId, "InvoiceTypeCode"), "")) : std::string();
+  std::string ettn = b ? metni(cocuk(b, kNsCbcId, "UUID"), "") : std::string();
   const bool iade = iade_tipi_mi(tip);
 
   DENE(haric_tutar, tutar_oku(metni(ilk_toplam_alani(o, "TaxExclusiveAmount"), "0")));
   DENE(dahil_tutar, tutar_oku(metni(ilk_toplam_alani(o, "TaxInclusiveAmount"), "0")));
 
-  FaturaOzeti ozet;
-  ozet.dosya_yolu = yol_str;
-  ozet.fatura_no = fatura_no;
-  ozet.ettn = ettn;
-  ozet.tarih_iso = tarih_iso;
-  ozet.tarih_gib = gib_tarihi(tarih_iso);
-  const std::vector<pugi::xml_node>& karsi_taraf = satis_mi ? o.alicilar : o.saticilar;
-  ozet.karsi_unvan = taraf_unvani(karsi_taraf, false);
-  ozet.matrah = haric_tutar;
+  const std::string tarih_gib = gib_tarihi(tarih_iso);
+  const std::vector<Dugum>& karsi_taraf = satis_mi ? o.alicilar : o.saticilar;
   DENE(ozet_kdv, dahil_tutar.cikar(haric_tutar));
-  ozet.toplam_kdv = ozet_kdv;
 
   const std::string satici = taraf_vkn(o.saticilar);
   const std::string alici = taraf_vkn(o.alicilar);
   auto birak = [&](std::string neden) -> Sonuc<OkunanFatura> {
+    FaturaOzeti ozet{yol_str,     fatura_no,   ettn, tarih_iso, tarih_gib, taraf_unvani(karsi_taraf, false),
+                     haric_tutar, ozet_kdv};
     return OkunanFatura(haric_birak(ozet, yol_str, fatura_no, std::move(neden)));
   };
   std::string karsi_vkn;
@@ -393,7 +535,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
   f.fatura_no = fatura_no;
   f.ettn = ettn;
   f.tarih_iso = tarih_iso;
-  f.tarih_gib = ozet.tarih_gib;
+  f.tarih_gib = tarih_gib;
   {
     auto [seri, sira] = fatura_no_bol(fatura_no, "01");
     f.seri = std::move(seri);
@@ -407,16 +549,26 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
   // VAT of the invoice.
   Ondalik toplam_kdv = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
   if (b) {
-    bool alt_var = false;
-    std::vector<pugi::xml_node> kdv = kdv_alt_toplamlari(b, alt_var);
-    if (!kdv.empty()) {
-      for (pugi::xml_node st : kdv) {
-        DENE(t, tutar_oku(metni(cocuk(st, kNsCbc, "TaxAmount"), "0")));
-        DENE(yeni, toplam_kdv.topla(t));
-        toplam_kdv = yeni;
+    bool kdv_var = false;
+    std::optional<std::string> hata_metni;
+    const bool alt_var = kdv_alt_toplamlari(b, [&](Dugum st) {
+      kdv_var = true;
+      auto t = tutar_oku(metni(cocuk(st, kNsCbcId, "TaxAmount"), "0"));
+      if (!t) {
+        hata_metni = t.hata();
+        return true;
       }
-    } else if (!alt_var) {
-      DENE(t, tutar_oku(metni(ilk(yol(b, {{kNsCac, "TaxTotal"}, {kNsCbc, "TaxAmount"}})), "0")));
+      auto yeni = toplam_kdv.topla(*t);
+      if (!yeni) {
+        hata_metni = yeni.hata();
+        return true;
+      }
+      toplam_kdv = *yeni;
+      return false;
+    });
+    if (hata_metni) return hata(*hata_metni);
+    if (!kdv_var && !alt_var) {
+      DENE(t, tutar_oku(metni(ilk_yol(b, {{kNsCacId, "TaxTotal"}, {kNsCbcId, "TaxAmount"}}), "0")));
       toplam_kdv = t;
     }
   }
@@ -435,34 +587,36 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
   const bool olcekle = carpan_farki.mutlak() > *Ondalik::oku("0.0001");
   const Ondalik yuz = Ondalik::tam(100);
 
-  for (pugi::xml_node satir : o.satirlar) {
+  for (Dugum satir : o.satirlar) {
     FaturaKalemi k;
-    k.ad = metni(ilk(yol(satir, {{kNsCac, "Item"}, {kNsCbc, "Name"}})), "Mal/Hizmet");
-    pugi::xml_node miktar_ogesi = cocuk(satir, kNsCbc, "InvoicedQuantity");
+    k.ad = metni(ilk_yol(satir, {{kNsCacId, "Item"}, {kNsCbcId, "Name"}}), "Mal/Hizmet");
+    Dugum miktar_ogesi = cocuk(satir, kNsCbcId, "InvoicedQuantity");
     DENE(miktar, ondalik_oku(metni(miktar_ogesi, "1")));
     std::string birim_kodu = "C62";
     if (miktar_ogesi) {
-      for (pugi::xml_attribute a = miktar_ogesi.first_attribute(); a; a = a.next_attribute())
+      for (pugi::xml_attribute a = miktar_ogesi.b().dugum.first_attribute(); a; a = a.next_attribute())
         if (yerel_ad(a.name()) == "unitCode") {
           birim_kodu = a.value();
           break;
         }
     }
-    DENE(net, tutar_oku(metni(cocuk(satir, kNsCbc, "LineExtensionAmount"), "0")));
-    bool alt_var = false;
-    std::vector<pugi::xml_node> kdv = kdv_alt_toplamlari(satir, alt_var);
+    DENE(net, tutar_oku(metni(cocuk(satir, kNsCbcId, "LineExtensionAmount"), "0")));
+    Dugum st;
+    kdv_alt_toplamlari(satir, [&](Dugum d) {
+      st = d;
+      return true;
+    });
     Ondalik oran, satir_kdv;
-    if (!kdv.empty()) {
-      pugi::xml_node st = kdv.front();
-      std::string oran_metni = metni(ilk(yol(st, {{kNsCac, "TaxCategory"}, {kNsCbc, "Percent"}})), "");
-      if (oran_metni.empty()) oran_metni = metni(cocuk(st, kNsCbc, "Percent"), "0");
+    if (st) {
+      std::string oran_metni = metni(ilk_yol(st, {{kNsCacId, "TaxCategory"}, {kNsCbcId, "Percent"}}), "");
+      if (oran_metni.empty()) oran_metni = metni(cocuk(st, kNsCbcId, "Percent"), "0");
       DENE(r, ondalik_oku(oran_metni));
-      DENE(t, tutar_oku(metni(cocuk(st, kNsCbc, "TaxAmount"), "0")));
+      DENE(t, tutar_oku(metni(cocuk(st, kNsCbcId, "TaxAmount"), "0")));
       oran = r;
       satir_kdv = t;
     } else {
       DENE(r, ondalik_oku(metni(
-                  ilk(yol(satir, {{kNsCac, "Item"}, {kNsCac, "ClassifiedTaxCategory"}, {kNsCbc, "Percent"}})),
+                  ilk_yol(satir, {{kNsCacId, "Item"}, {kNsCacId, "ClassifiedTaxCategory"}, {kNsCbcId, "Percent"}}),
                   "20")));
       DENE(ca, net.carp(r));
       DENE(bo, ca.bol(yuz));
@@ -476,7 +630,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
       DENE(bo, ca.bol(yuz));
       satir_kdv = iki_basamak(bo);
     }
-    k.yuklenilebilir = !red_kelimesi_iceriyor(red_kelimeleri, tr_buyuk_harf(k.ad));
+    k.yuklenilebilir = red_kelimeleri.empty() || !red_kelimesi_iceriyor(red_kelimeleri, tr_buyuk_harf(k.ad));
     k.miktar_str = miktar.sadelestir().metin() + " " + birim_adi(birim_kodu);
     k.oran = "%" + std::to_string(oran.tamsayiya_kes());
     k.net_matrah = net;
@@ -513,7 +667,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
 
   // Withholding block.
   Ondalik tevkif = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
-  if (pugi::xml_node w = o.tevkifat) {
+  if (Dugum w = o.tevkifat) {
     DENE(t, tutar_oku(metni(yerel_alt_oge(w, "TaxAmount"), "")));
     tevkif = t;
     std::string yuzde = metni(yerel_alt_oge(w, "Percent"), "");
@@ -589,17 +743,27 @@ HaricFatura haric_birak(const FaturaOzeti& ozet, std::string dosya_yolu, std::st
   return HaricFatura{std::move(dosya_yolu), std::move(fatura_no), std::move(neden), ozet};
 }
 
-Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
-                                          bool satis_mi, const std::string& firma_vkn,
-                                          const std::vector<std::string>& red_kelimeleri) {
+namespace {
+
+// Parses the bytes in place (the buffer is the caller's own copy).
+Sonuc<OkunanFatura> bayt_oku(std::string& icerik, const std::filesystem::path& dosya_yolu, bool satis_mi,
+                             const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   if (auto h = utf8_hatasi(icerik)) return OkunanFatura(okunamadi(dosya_yolu, "UTF-8 değil: " + *h));
   // Some exporters write the byte-order mark more than once.
-  while (icerik.substr(0, 3) == "\xEF\xBB\xBF") icerik.remove_prefix(3);
+  size_t bas = 0;
+  while (icerik.compare(bas, 3, "\xEF\xBB\xBF") == 0) bas += 3;
+  size_t xmlns_sayisi = 0;
+  for (size_t k = icerik.find("xmlns", bas); k != std::string::npos; k = icerik.find("xmlns", k + 5)) ++xmlns_sayisi;
   pugi::xml_document belge;
-  if (auto h = xml_ayristir(belge, icerik)) return OkunanFatura(okunamadi(dosya_yolu, *h));
-  Okuyucu o;
-  o.kok = belge.document_element();
-  if (eslesir(o.kok, kNsKok, "Invoice")) o.baslik = o.kok;
+  if (auto h = xml_ayristir(belge, icerik.data() + bas, icerik.size() - bas))
+    return OkunanFatura(okunamadi(dosya_yolu, *h));
+  // One tree index per thread, reused: its storage outlives the call, the
+  // document it points into does not.
+  static thread_local Agac agac;
+  Okuyucu o(agac);
+  o.agac.kur(belge.document_element(), xmlns_sayisi);
+  if (!o.agac.v.empty()) o.kok = Dugum{&o.agac, 0};
+  if (o.kok && eslesir(o.kok.b(), kNsKokId, "Invoice")) o.baslik = o.kok;
   o.dizinle();
   try {
     return ayrisik_oku(o, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
@@ -608,11 +772,20 @@ Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::fi
   }
 }
 
+}  // namespace
+
+Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
+                                          bool satis_mi, const std::string& firma_vkn,
+                                          const std::vector<std::string>& red_kelimeleri) {
+  std::string kopya(icerik);
+  return bayt_oku(kopya, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+}
+
 Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   auto icerik = dosya_oku(dosya_yolu);
   if (!icerik) return OkunanFatura(okunamadi(dosya_yolu, icerik.hata()));
-  return ubl_fatura_oku_bellek(*icerik, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return bayt_oku(*icerik, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 }  // namespace motor

@@ -490,3 +490,49 @@ TEST(UblGercekOrnekler, KodListesindekiIadeTipleri) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UblOku, AdAlaniBildirimleriHerYerde) {
+  // Elements are matched by namespace URI, whatever the prefix and wherever
+  // it is declared; a prefix bound to another URI does not count.
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n"
+      "<f:Invoice xmlns:f=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">\n"
+      "  <cbc:ID xmlns:cbc=\"urn:baska\">YANLIS</cbc:ID>\n"
+      "  <ID xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">DOGRU1</ID>\n"
+      "  <x:AccountingSupplierParty xmlns:x=\"urn:oasis:names:specification:ubl:schema:xsd:"
+      "CommonAggregateComponents-2\" xmlns:y=\"urn:oasis:names:specification:ubl:schema:xsd:"
+      "CommonBasicComponents-2\"><x:Party><x:PartyIdentification><y:ID schemeID=\"VKN\">111</y:ID>"
+      "</x:PartyIdentification><x:PartyName><y:Name>Satıcı</y:Name></x:PartyName></x:Party>"
+      "</x:AccountingSupplierParty>\n"
+      "  <AccountingCustomerParty><Party><PartyIdentification><ID schemeID=\"VKN\">999</ID>"
+      "</PartyIdentification></Party></AccountingCustomerParty>\n"
+      "</f:Invoice>\n";
+  auto r = oku(xml, false, "");
+  ASSERT_TRUE(r.ok());
+  const Fatura& f = std::get<Fatura>(*r);
+  EXPECT_EQ(f.fatura_no, "DOGRU1");
+  EXPECT_EQ(f.karsi_vkn, "111");
+  EXPECT_EQ(f.karsi_unvan, "Satıcı");
+  // The buyer party is in no namespace, so the company cannot be found there.
+  auto g = oku(xml, false, "999");
+  ASSERT_TRUE(g.ok());
+  EXPECT_EQ(std::get<HaricFatura>(*g).uyari.rfind("[GEK01 - ALICI UYUMSUZ] DOGRU1: Alıcı VKN ()", 0), 0u);
+}
+
+TEST(UblOku, DerinIcIceGecmeCokmez) {
+  // A hostile nesting depth must neither crash nor hang the reader.
+  ornek::Fatura o;
+  std::string derin;
+  for (int i = 0; i < 200000; ++i) derin += "<a>";
+  for (int i = 0; i < 200000; ++i) derin += "</a>";
+  o.ek = "<cac:TaxTotal><cac:TaxSubtotal><cac:TaxCategory><cac:TaxScheme><cbc:TaxTypeCode>" + derin +
+         "</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>";
+  o.vergiler.clear();
+  auto r = oku(o.xml(), false, kAlici);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(std::get<Fatura>(*r).toplam_kdv.metin(), "0.00");
+}
+
+}  // namespace
