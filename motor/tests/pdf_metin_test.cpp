@@ -1,6 +1,9 @@
 // Page text: tokenizer, interpreter, page walk and the committed fixtures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+
 #include "pdf_metin.hpp"
 #include "pdf_yardimci.hpp"
 
@@ -287,6 +290,70 @@ TEST(PdfSayfalari, OkunamayanDosyalar) {
   }
   auto p = pdf_metni(veri("helvetica-parolali.pdf"));
   EXPECT_NE(p.hata().find("parola"), std::string::npos) << p.hata();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> duzgun_satirlar(const std::string& m) {
+  std::vector<std::string> r;
+  std::string satir;
+  auto bitir = [&] {
+    std::string t;
+    for (char c : satir) {
+      if (c == ' ' && (t.empty() || t.back() == ' ')) continue;
+      t += c;
+    }
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.empty()) r.push_back(t);
+    satir.clear();
+  };
+  for (char c : m) {
+    if (c == '\n' || c == '\f')
+      bitir();
+    else
+      satir += c;
+  }
+  bitir();
+  return r;
+}
+
+std::optional<std::string> pdftotext(const std::string& yol) {
+  std::string komut = "pdftotext -q -enc UTF-8 '" + yol + "' - 2>/dev/null";
+  FILE* p = popen(komut.c_str(), "r");
+  if (!p) return std::nullopt;
+  std::string cikti;
+  char tampon[4096];
+  size_t n;
+  while ((n = fread(tampon, 1, sizeof tampon, p)) > 0) cikti.append(tampon, n);
+  if (pclose(p) != 0) return std::nullopt;
+  return cikti;
+}
+
+TEST(PdfSayfalari, GercekAraclarinBelgeleri) {
+  for (const char* ad : {"libreoffice.pdf", "chromium.pdf", "ghostscript.pdf"}) {
+    std::string m = metin(veri(std::string("gercek/") + ad));
+    EXPECT_NE(m.find("Vergi Sorumluları İçin\n"), std::string::npos) << ad << "\n" << m;
+    EXPECT_NE(m.find("Şubat ığüşöç"), std::string::npos) << ad << "\n" << m;
+    EXPECT_NE(m.find("Matrah 1.234.567,89 TL"), std::string::npos) << ad << "\n" << m;
+  }
+}
+
+TEST(PdfSayfalari, PdftotextIleAyniSatirlar) {
+  for (const char* ad : {"gercek/libreoffice.pdf", "gercek/chromium.pdf", "gercek/ghostscript.pdf",
+                         "gercek/uzun-10.pdf", "truetype.pdf", "type0.pdf"}) {
+    auto beklenen = pdftotext(veri(ad));
+    if (!beklenen) GTEST_SKIP() << "pdftotext yok";
+    auto sayfalar = pdf_sayfalari(veri(ad));
+    ASSERT_TRUE(sayfalar.ok());
+    std::string hepsi;
+    for (const auto& s : *sayfalar) hepsi += s + "\n";
+    EXPECT_EQ(duzgun_satirlar(hepsi), duzgun_satirlar(*beklenen)) << ad;
+  }
+  auto uzun = pdf_sayfalari(veri("gercek/uzun-50.pdf"));
+  ASSERT_TRUE(uzun.ok());
+  EXPECT_EQ(uzun->size(), 50u);
 }
 
 }  // namespace
