@@ -67,11 +67,21 @@ std::string utf8_onar(std::string_view s) {
   return r;
 }
 
+// "/" + s, built in place (g++ 12 warns falsely on operator+ here).
+std::string egik_cizgili(const std::string& s) {
+  std::string r;
+  r.reserve(s.size() + 1);
+  r.push_back('/');
+  r.append(s);
+  return r;
+}
+
 // A name read from a font dictionary, as text with its "/".
 std::string ad_metni(const PdfNesne& n) {
   std::string ad = n.ad();
-  if (ad.empty() || ad[0] != '/') return "/" + utf8_onar(ad);
-  return "/" + utf8_onar(std::string_view(ad).substr(1));
+  std::string_view govde = ad;
+  if (!govde.empty() && govde[0] == '/') govde.remove_prefix(1);
+  return egik_cizgili(utf8_onar(govde));
 }
 
 bool pdf_boslugu(unsigned char c) {
@@ -1153,7 +1163,7 @@ class Yorumlayici {
         if (kimlik.first != 0) (*b_.onbellek)[kimlik] = c;
       }
       b_.harca(1);
-      yazi_tipleri_["/" + utf8_onar(anahtar)] = std::move(c);
+      yazi_tipleri_[egik_cizgili(utf8_onar(anahtar))] = std::move(c);
     }
   }
 
