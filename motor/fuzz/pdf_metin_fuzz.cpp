@@ -1,0 +1,73 @@
+// libFuzzer target for the PDF text path. The first byte picks the layer:
+// a CMap, a content stream on a one-font page, or a whole file.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pdf_metin.hpp"
+
+namespace {
+
+std::string gecici_dosya(const std::string& veri) {
+  static const std::string yol = "/dev/shm/orvanta_pdf_fuzz_" + std::to_string(::getpid()) + ".pdf";
+  FILE* f = std::fopen(yol.c_str(), "wb");
+  if (!f) return yol;
+  std::fwrite(veri.data(), 1, veri.size(), f);
+  std::fclose(f);
+  return yol;
+}
+
+// A page whose content is the input, with a Helvetica and an Identity-H font.
+std::string sayfa(const std::string& icerik) {
+  std::vector<std::string> n = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+      "/BaseFont /Helvetica >> /F2 << /Type /Font /Subtype /Type0 /Encoding /Identity-H >> >> "
+      "/XObject << /X 4 0 R >> >> >>",
+      "<< /Length " + std::to_string(icerik.size()) + " >>\nstream\n" + icerik + "\nendstream"};
+  std::string s = "%PDF-1.4\n";
+  std::vector<size_t> yer;
+  for (size_t i = 0; i < n.size(); ++i) {
+    yer.push_back(s.size());
+    s += std::to_string(i + 1) + " 0 obj\n" + n[i] + "\nendobj\n";
+  }
+  size_t x = s.size();
+  s += "xref\n0 5\n0000000000 65535 f \n";
+  for (size_t y : yer) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%010zu 00000 n \n", y);
+    s += b;
+  }
+  s += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  if (boyut == 0) return 0;
+  std::string girdi(reinterpret_cast<const char*>(veri + 1), boyut - 1);
+  switch (veri[0] % 3) {
+    case 0: {
+      motor::KodHaritasi h;
+      std::vector<uint32_t> kodlar;
+      motor::cmap_ayristir(girdi, h, kodlar);
+      break;
+    }
+    case 1: {
+      auto m = motor::pdf_metni(gecici_dosya(sayfa(girdi)));
+      (void)m;
+      break;
+    }
+    default: {
+      auto m = motor::pdf_metni(gecici_dosya(girdi));
+      (void)m;
+      break;
+    }
+  }
+  return 0;
+}
