@@ -8,7 +8,10 @@
 #include <ctime>
 
 #include "komutlar.hpp"
+#include "config.hpp"
 #include "platform/metin.hpp"
+#include "platform/ondalik.hpp"
+#include "utils.hpp"
 
 namespace orvanta {
 
@@ -61,9 +64,41 @@ motor::Durum klasor_ac(Uygulama& u, std::string yol) {
   return u.acici()->ac(kanonik.string());
 }
 
+// The plain decimal form ("-1234.5"; underscores between digits are skipped),
+// else scientific notation ("1.5e3"); nothing is trimmed.
+std::optional<motor::Ondalik> tutar_metni_oku(const std::string& metin) {
+  std::string temiz;
+  temiz.reserve(metin.size());
+  auto rakam = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < metin.size(); ++i) {
+    if (metin[i] == '_' && !temiz.empty() && rakam(temiz.back())) {
+      size_t j = metin.find_first_not_of('_', i);
+      if (j != std::string::npos && rakam(metin[j])) {
+        i = j - 1;
+        continue;
+      }
+    }
+    temiz.push_back(metin[i]);
+  }
+  if (auto d = motor::Ondalik::oku(temiz)) return *d;
+  if (temiz.find_first_of("eE") != std::string::npos)
+    if (auto d = motor::Ondalik::bilimsel_oku(temiz)) return *d;
+  return std::nullopt;
+}
+
+// Text that is no number comes back as it went in: the interface shows it.
+motor::Sonuc<json> tutar_yaz(Uygulama&, std::string deger) {
+  if (auto d = tutar_metni_oku(deger)) return json(motor::tl_metni(*d));
+  return json(std::move(deger));
+}
+
+motor::Sonuc<json> tevkifat_secenekleri(Uygulama&) { return json(motor::tevkifat_secenekleri_olustur()); }
+
 using komut::Bicim;
 const komut::Kayit k1{"bugun", Bicim::I, bugun_komutu};
 const komut::Kayit k2{"klasor_ac", Bicim::S, klasor_ac, komut::metin{"yol"}};
+const komut::Kayit k3{"tutar_yaz", Bicim::S, tutar_yaz, komut::metin{"deger"}};
+const komut::Kayit k4{"tevkifat_secenekleri", Bicim::S, tevkifat_secenekleri};
 
 }  // namespace
 

@@ -187,3 +187,32 @@ TEST(KabukKomutlari, FirmaYolunuAc) {
   EXPECT_EQ(orvanta::klasorler_icinde(klasorler, (kok / "1_Alis_baska").string()).hata(),
             "Bu dosya firmanın klasörleri dışında.");
 }
+
+TEST(KabukKomutlari, TutarYaz) {
+  test::Ortam o;
+  struct Durum {
+    const char* deger;
+    const char* metin;
+  } durumlar[] = {
+      {"1234.5", "1.234,50"},   {"-1234567.125", "-1.234.567,12"}, {"0.005", "0,00"},   {"0.015", "0,02"},
+      {"1.5e3", "1.500,00"},    {"1.5E+3", "1.500,00"},            {"25e-2", "0,25"},   {"0", "0,00"},
+      {"1_000", "1.000,00"},    {"-0.004", "0,00"},                {"12,5", "12,5"},    {"abc", "abc"},
+      {" 1", " 1"},             {"", ""},                          {"_1", "_1"},        {"1_", "1_"},
+      {"1e29", "1e29"},         {"1e-29", "1e-29"},                {"1.2.3", "1.2.3"},  {"1 000", "1 000"},
+  };
+  for (const auto& d : durumlar) {
+    auto c = o.calistir("tutar_yaz", {{"deger", d.deger}});
+    ASSERT_TRUE(c.basarili) << d.deger;
+    EXPECT_EQ(c.json, json(d.metin).dump()) << d.deger;
+  }
+  EXPECT_EQ(o.calistir("tutar_yaz", {{"deger", 12.5}}).mesaj(), "tutar_yaz: 'deger' argümanı eksik veya geçersiz.");
+}
+
+TEST(KabukKomutlari, TevkifatSecenekleri) {
+  test::Ortam o;
+  auto j = json::parse(o.calistir("tevkifat_secenekleri").json);
+  ASSERT_EQ(j.size(), 53u);
+  EXPECT_EQ(j[0], "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)");
+  EXPECT_EQ(j[1].get<std::string>().substr(0, 6), "601 - ");
+  EXPECT_EQ(j[52].get<std::string>().substr(0, 6), "825 - ");
+}
