@@ -225,3 +225,36 @@ TEST(XlsOkuyucu, LibreOfficeToplamlariGosterir) {
   EXPECT_EQ(satirlar[4], ",1,Öz Çelik,03/05/2025,,,,,,1000.1,0.001");
   EXPECT_EQ(satirlar[8], ",,,,,,,,TOPLAM,12348679.51,0.01");
 }
+
+// The sample of `motor_arac xls-ornek`, when the tool is built beside the tests.
+TEST(XlsOkuyucu, OrnekKitapXlrdIleAcilir) {
+  const fs::path arac = fs::read_symlink("/proc/self/exe").parent_path() / "motor_arac";
+  if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
+  GeciciKlasor g;
+  const fs::path dosya = g.yol() / "ornek.xls";
+  ASSERT_EQ(std::system(("'" + arac.string() + "' xls-ornek '" + dosya.string() + "' >/dev/null").c_str()), 0);
+  const char* betik = R"PY(
+import json, sys, xlrd, olefile
+yol = sys.argv[1]
+b = xlrd.open_workbook(yol, formatting_info=True)
+s = b.sheet_by_index(0)
+tarih = None
+for r in range(s.nrows):
+    for c in range(s.ncols):
+        xf = b.xf_list[s.cell(r, c).xf_index]
+        if b.format_map[xf.format_key].format_str == "DD.MM.YYYY" and tarih is None:
+            tarih = s.cell_value(r, c)
+toplam = [s.cell_value(r, 4) for r in range(s.nrows) if s.cell_value(r, 3) == "TOPLAM"]
+print(json.dumps({"ole": olefile.OleFileIO(yol).listdir(), "birlesik": [list(m) for m in s.merged_cells],
+                  "tarih": tarih, "toplam": toplam,
+                  "uzun": max(len(s.cell_value(r, c)) for r in range(s.nrows) for c in range(s.ncols)
+                              if s.cell_type(r, c) == 1)}))
+)PY";
+  const json j = python(g.yol(), betik, dosya);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["ole"], json::parse(R"([["Workbook"]])"));
+  EXPECT_EQ(j["birlesik"], json::parse("[[1, 2, 1, 5]]"));
+  EXPECT_EQ(j["tarih"], 45721.0);
+  EXPECT_EQ(j["toplam"], json::parse("[98766666.96]"));
+  EXPECT_GT(j["uzun"].get<int>(), 8224);
+}
