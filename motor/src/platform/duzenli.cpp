@@ -26,6 +26,7 @@ constexpr uint32_t kDerinlikSiniri = 250'000;
 constexpr uint32_t kBellekSiniriKiB = 256 * 1024;
 constexpr std::size_t kJitYiginiIlk = 64 * 1024;
 constexpr std::size_t kJitYiginiEnCok = 8 * 1024 * 1024;
+constexpr std::size_t kOnbellekSiniri = 512;
 
 // Per thread: the match context with the limits and the JIT stack, and match data
 // that grows to the largest pattern seen, so a search allocates only its result.
@@ -127,6 +128,9 @@ Sonuc<Duzenli> Duzenli::onbellekten(std::string_view desen) {
   auto d = derle(desen);
   if (!d) return d;
   std::lock_guard<std::mutex> k(kilit);
+  // The program's own patterns are few; a caller passing texts of its own must
+  // not make the cache grow without end.
+  if (onbellek.size() >= kOnbellekSiniri) onbellek.clear();
   onbellek.emplace(std::move(anahtar), d->d_);
   return d;
 }

@@ -293,6 +293,8 @@ std::optional<BomBilgisi> bom_bul(std::string_view bayt) {
 }
 
 Sonuc<std::string> base64_coz(std::string_view metin) {
+  static const int hazir = sodium_init();  // thread-safe, and a no-op after the first
+  (void)hazir;
   std::string cikti(metin.size() / 4 * 3 + 3, '\0');
   std::size_t uzunluk = 0;
   // No end pointer: with one, trailing garbage after valid padding is accepted.
