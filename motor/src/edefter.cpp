@@ -79,19 +79,19 @@ namespace {
 bool xml_ile_biter(std::string_view ad) { return ad.size() >= 4 && ad.substr(ad.size() - 4) == ".xml"; }
 
 // Lists the regular files (links followed) of one folder, not recursively.
-// Returns false when the folder exists but cannot be listed.
+// Returns the error when the folder exists but cannot be listed (to the end).
 template <class F>
-bool dosyalari_gez(const fs::path& klasor, F&& f) {
+std::error_code dosyalari_gez(const fs::path& klasor, F&& f) {
   std::error_code ec;
   fs::directory_iterator it(klasor, ec);
-  if (ec) return false;
+  if (ec) return ec;
   for (fs::directory_iterator son; it != son; it.increment(ec)) {
-    if (ec) return false;
+    if (ec) return ec;
     std::error_code ec2;
     if (!it->is_regular_file(ec2) || ec2) continue;
     f(it->path());
   }
-  return !ec;
+  return ec;
 }
 
 bool klasor_mu(const fs::path& p) {
@@ -100,14 +100,15 @@ bool klasor_mu(const fs::path& p) {
 }
 
 void klasor_tara(const fs::path& klasor, std::set<std::string>& dosyalar, std::vector<std::string>* uyarilar) {
-  bool tamam = dosyalari_gez(klasor, [&](const fs::path& p) {
+  std::error_code ec = dosyalari_gez(klasor, [&](const fs::path& p) {
     std::string ad = kucuk_harf(p.filename().string());
     size_t y = ad.find("y-");
     if (y == std::string::npos || !xml_ile_biter(ad)) return;
     if (karakter_sayisi(std::string_view(ad).substr(y + 2)) < 4) return;
     dosyalar.insert(p.string());
   });
-  if (!tamam && uyarilar) uyarilar->push_back(okunamayan_dosya_uyarisi(klasor.string(), "klasör listelenemedi"));
+  if (ec && uyarilar)
+    uyarilar->push_back(okunamayan_dosya_uyarisi(klasor.string(), "klasör listelenemedi: " + sistem_hatasi_metni(ec)));
 }
 
 std::string iki_haneli_ay(const std::string& ay) {
@@ -132,7 +133,7 @@ std::vector<std::string> defter_dosyalari_bul(const std::string& klasor_metni, c
   if (fs::path p = klasor / mm; klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
   if (fs::path p = klasor / donem; klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
   if (klasor_mu(klasor)) {
-    bool tamam = dosyalari_gez(klasor, [&](const fs::path& p) {
+    std::error_code ec = dosyalari_gez(klasor, [&](const fs::path& p) {
       std::string ad = kucuk_harf(p.filename().string());
       size_t d = ad.find(donem_kucuk);
       if (d == std::string::npos || !xml_ile_biter(ad)) return;
@@ -141,7 +142,8 @@ std::vector<std::string> defter_dosyalari_bul(const std::string& klasor_metni, c
       if (karakter_sayisi(std::string_view(ad).substr(y + 3)) < 4) return;
       dosyalar.insert(p.string());
     });
-    if (!tamam && uyarilar) uyarilar->push_back(okunamayan_dosya_uyarisi(klasor_metni, "klasör listelenemedi"));
+    if (ec && uyarilar)
+      uyarilar->push_back(okunamayan_dosya_uyarisi(klasor_metni, "klasör listelenemedi: " + sistem_hatasi_metni(ec)));
   }
   return {dosyalar.begin(), dosyalar.end()};
 }

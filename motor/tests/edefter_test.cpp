@@ -280,6 +280,17 @@ TEST(Defter191, IzinsizDosyaUyariOlur) {
   ASSERT_EQ(okuma->uyarilar.size(), 1u);
   EXPECT_TRUE(okuma->uyarilar[0].starts_with("[E-DEFTER OKUNAMADI] " + yol + ": ")) << okuma->uyarilar[0];
   EXPECT_NE(okuma->uyarilar[0].find("(os error 13)"), std::string::npos);
+  fs::permissions(yol, fs::perms::owner_all);
+
+  // A month folder that cannot be listed hides all of its journals.
+  fs::path ay = fs::path(g.yol()) / "03";
+  fs::permissions(ay, fs::perms::none);
+  auto klasor = defter_191_oku(g.yol(), "2025", "03");
+  fs::permissions(ay, fs::perms::owner_all);
+  ASSERT_TRUE(klasor);
+  ASSERT_EQ(klasor->uyarilar.size(), 1u);
+  EXPECT_EQ(klasor->uyarilar[0].rfind("[E-DEFTER OKUNAMADI] " + ay.string() + ": klasör listelenemedi: ", 0), 0u)
+      << klasor->uyarilar[0];
 }
 
 }  // namespace
