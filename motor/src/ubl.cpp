@@ -765,6 +765,13 @@ Sonuc<OkunanFatura> bayt_oku(std::string& icerik, const std::filesystem::path& d
   if (!o.agac.v.empty()) o.kok = Dugum{&o.agac, 0};
   if (o.kok && eslesir(o.kok.b(), kNsKokId, "Invoice")) o.baslik = o.kok;
   o.dizinle();
+  // A huge file must not keep its index alive for the rest of the run.
+  struct Birak {
+    Agac& a;
+    ~Birak() {
+      if (a.v.capacity() > (1u << 16)) a = Agac();
+    }
+  } birak{agac};
   try {
     return ayrisik_oku(o, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
   } catch (const OndalikTasmasi& e) {

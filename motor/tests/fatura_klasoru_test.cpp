@@ -202,3 +202,51 @@ TEST(FaturaKlasoru, JsonGorunumleri) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole road of a purchase folder as the refund run takes it: read the
+// period, set aside what the portal rejected, drop the second copy.
+TEST(FaturaKlasoru, AlisKlasoruBastanSona) {
+  ornek::GeciciKlasor k;
+  const auto klasor = k.yol / "1_Alis_Faturalari";
+  std::filesystem::create_directory(klasor);
+  ornek::Fatura duz = alis("ABC2025000000020", "2025-03-20");
+  ornek::Fatura tev = alis("ABC2025000000011", "2025-03-05");
+  tev.tip = "TEVKIFAT";
+  tev.haric = tev.satir_toplami = "5000.00";
+  tev.vergiler = {{"0015", "1000.00"}};
+  tev.satirlar = {ornek::Satir{"Güvenlik hizmeti", "1", "C62", "5000.00", "20", "1000.00"}};
+  tev.tevkifat = ornek::Tevkifat{};
+  ornek::Fatura satis = alis("SAT2025000000003", "2025-03-07");
+  satis.satici_vkn = kFirma;
+  ornek::Fatura red = alis("RED2025000000001", "2025-03-01");
+  ornek::yaz(klasor / "duz.xml", duz.xml());
+  ornek::yaz(klasor / "duz-kopya.XML", duz.xml());
+  ornek::yaz(klasor / "tevkifatli.xml", tev.xml());
+  ornek::yaz(klasor / "satis.xml", satis.xml());
+  ornek::yaz(klasor / "red.xml", red.xml());
+
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol);
+  ASSERT_TRUE(durum_isaretle(depo, "", "RED", " ETTN-RED2025000000001 ", "elle", "").ok());
+  FaturaDurumlari okunan = fatura_durumlari_oku(k.yol);
+
+  auto t = fatura_klasoru_oku(klasor, false, kFirma, {}, FaturaDonemi{"2025", "3"});
+  ASSERT_TRUE(t.ok()) << t.hata();
+  DurumAyrimi a = portal_durumlarini_uygula(std::move(t->faturalar), &okunan);
+  std::vector<Fatura> kalan = mukerrer_faturalari_ayikla(std::move(a.faturalar), t->uyarilar);
+
+  EXPECT_EQ(numaralar(kalan), (std::vector<std::string>{"ABC2025000000011", "ABC2025000000020"}));
+  EXPECT_EQ(kalan[0].indirilen_kdv.metin(), "300.00");
+  EXPECT_EQ(kalan[0].tevkifat_orani, "7/10");
+  ASSERT_EQ(a.iptal.size(), 1u);
+  EXPECT_EQ(fatura_json(a.iptal[0])["gecersiz_durum"], "RED");
+  ASSERT_EQ(t->haric.size(), 1u);
+  EXPECT_EQ(tarama_ogesi_json(t->haric[0])["uyari"].get<std::string>().rfind("[YANLIŞ KLASÖR", 0), 0u);
+  EXPECT_EQ(t->uyarilar.back(), "[GEK11 - MÜKERRER] ABC2025000000020 atlandı.");
+  int tevkifat_uyarisi = 0;
+  for (const std::string& u : t->uyarilar) tevkifat_uyarisi += u.rfind("[TEVKİFATLI ALIŞ - 2 NO'LU KDV]", 0) == 0;
+  EXPECT_EQ(tevkifat_uyarisi, 1);
+}
+
+}  // namespace
