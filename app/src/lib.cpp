@@ -10,6 +10,9 @@
 #include "gunluk.hpp"
 #include "guncelleme.hpp"
 #include "hesap.hpp"
+#include "komutlar.hpp"
+#include "platform/ana_dongu.hpp"
+#include "uygulama.hpp"
 #include "platform/http.hpp"
 #include "platform/masaustu.hpp"
 #ifdef ORVANTA_TEST_DERLEMESI
@@ -21,9 +24,7 @@ namespace orvanta {
 namespace {
 
 // Every call of a page goes here, once the setup step has given the shell.
-void dagit(Kabuk& kabuk, Cagri c, const std::string& pencere) {
-  (void)kabuk;
-  (void)pencere;
+void dagit(Uygulama& u, Kabuk& kabuk, Cagri c) {
 #ifdef ORVANTA_TEST_DERLEMESI
   // Test builds answer a probe command when asked to, so the shells can be
   // tested end to end with the real executable.
@@ -35,20 +36,33 @@ void dagit(Kabuk& kabuk, Cagri c, const std::string& pencere) {
     return;
   }
 #endif
-  c.yanit.basarisiz("Bilinmeyen komut: " + c.ad);
+  (void)kabuk;
+  komut::komut_isleyici(u, std::move(c));
 }
 
 struct Baglanti {
   std::shared_ptr<const platform::Yollar> yollar;
   KurulumBaglantilari kurulum;
-  std::shared_ptr<Kabuk*> kabuk = std::make_shared<Kabuk*>(nullptr);
+  struct Ortak {
+    Kabuk* kabuk = nullptr;
+    std::unique_ptr<Uygulama> uygulama;
+  };
+  std::shared_ptr<Ortak> ortak = std::make_shared<Ortak>();
 
   KomutIsleyici isleyici() const {
-    return [k = kabuk](Cagri c, const std::string& pencere) { dagit(**k, std::move(c), pencere); };
+    return [o = ortak](Cagri c, const std::string&) { dagit(*o->uygulama, *o->kabuk, std::move(c)); };
   }
   std::function<void(Kabuk&)> kur(const UygulamaBaglami& baglam) const {
     return [this, &baglam](Kabuk& k) {
-      *kabuk = &k;
+      Hizmetler h;
+      h.yollar = yollar;
+      h.acici = &k.acici();
+      h.durumlar = &k.durumlar();
+      h.olay = k.olay_gonderici();
+      h.ana = [](std::function<void()> is) { ana_donguye_gonder(std::move(is)); };
+      h.kabuk = &k;
+      ortak->uygulama = std::make_unique<Uygulama>(std::move(h));
+      ortak->kabuk = &k;
       orvanta::kurulum(k, baglam, this->kurulum);
     };
   }

@@ -18,6 +18,10 @@
 #include "platform/ortam.hpp"
 
 namespace orvanta {
+class Kabuk;
+}
+
+namespace orvanta {
 
 using Saat = std::function<std::chrono::system_clock::time_point()>;
 
@@ -30,6 +34,7 @@ struct Hizmetler {
   AnaYurutucu ana;                                 // required for commands that need the main thread
   Saat saat;                                       // default: the system clock
   CalismaAyari calisma;                            // pool sizes
+  Kabuk* kabuk = nullptr;                          // windows, dialogs, stored sign-in; owned by the transport
 };
 
 class Uygulama {
@@ -44,6 +49,9 @@ class Uygulama {
   const platform::Ortam& ortam() const { return *h_.ortam; }
   // The system opener; a command that needs it fails in Turkish without one.
   Acici* acici() const { return h_.acici; }
+  // The shell (further windows, dialogs, the stored sign-in); nullptr in
+  // tools and tests without one.
+  Kabuk* kabuk() const { return h_.kabuk; }
   std::chrono::system_clock::time_point simdi() const { return h_.saat(); }
 
   // To every window; failures are ignored, as every caller does.

@@ -54,7 +54,7 @@ kill -0 "$ilk" 2>/dev/null || { echo "HATA: ilk örnek kapandı"; hata=1; }
 kapat
 exit $hata
 IC
-timeout 60 xvfb-run -a -s "-screen 0 1280x800x24" bash "$gecici/ic.sh" "$exe" "$gecici"
+timeout 60 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$gecici/ic.sh" "$exe" "$gecici"
 kod=$?
 [ $kod = 0 ] && echo "pencere sınaması geçti"
 exit $kod

@@ -78,16 +78,29 @@ class OturumVeriYolu {
 
 class SanalEkran {
  public:
+  // Display numbers start from a point of this process's own, far from the
+  // ones xvfb-run picks, so parallel tests do not race for one number. No
+  // reset: a server resets when its last client leaves (dbus-launch is one),
+  // and refuses connections meanwhile.
   SanalEkran() {
     if (!arac_var("Xvfb")) return;
-    FILE* f = popen("Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo $!", "r");
-    if (!f) return;
-    pid_ = std::atoi(satir_oku(f).c_str());
-    std::string ekran = satir_oku(f);  // written once the server accepts clients
-    pclose(f);
-    if (pid_ > 0 && !ekran.empty()) {
-      ekran_ = ":" + ekran;
-      setenv("DISPLAY", ekran_.c_str(), 1);
+    for (int n = 300 + getpid() % 600, son = n + 20; n < son && ekran_.empty(); ++n) {
+      std::string yuva = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(yuva) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      std::string k = "Xvfb :" + std::to_string(n) +
+                      " -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null & echo $!";
+      FILE* f = popen(k.c_str(), "r");
+      if (!f) return;
+      pid_t pid = std::atoi(satir_oku(f).c_str());
+      std::string ekran = satir_oku(f);  // written once the server accepts clients
+      pclose(f);
+      if (pid > 0 && ekran == std::to_string(n) && kill(pid, 0) == 0) {
+        pid_ = pid;
+        ekran_ = ":" + ekran;
+        setenv("DISPLAY", ekran_.c_str(), 1);
+      } else if (pid > 0) {
+        kill(pid, SIGTERM);
+      }
     }
   }
   ~SanalEkran() {
