@@ -145,6 +145,8 @@ std::string imza(const KomutTanimi& k) {
 
 void KomutTablosu::ekle(KomutTanimi k) {
   denetle(!komutlar_.contains(k.ad), "komut iki kez kaydedildi: " + k.ad);
+  // The dispatcher never looks up names of other lengths.
+  denetle(k.ad.size() >= 5 && k.ad.size() <= 29, "komut adı 5 ile 29 bayt arasında olmalı: " + k.ad);
   denetle(static_cast<bool>(k.calistir), "komutun gövdesi yok: " + k.ad);
   std::string ad = k.ad;
   komutlar_.emplace(std::move(ad), std::make_shared<const KomutTanimi>(std::move(k)));

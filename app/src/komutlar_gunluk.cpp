@@ -3,7 +3,7 @@
 #include "gunluk.hpp"
 #include "komutlar.hpp"
 #include "platform/metin.hpp"
-#include "surum.hpp"
+#include "yapilandirma.hpp"
 
 namespace orvanta {
 
@@ -27,7 +27,7 @@ motor::Sonuc<json> tanilama_topla(Uygulama& u) {
 #endif
   auto os = u.ortam().deger("OS");
   std::string windows = os && motor::utf8_gecerli_mi(*os) ? *os : std::string();
-  return json{{"surum", motor::kMotorSurumu},
+  return json{{"surum", kSurum},
               {"os", "linux"},
               {"mimari", mimari},
               {"windows", windows},

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# orvanta_komut end to end on a temporary HOME: the table listing, an unknown
+# name, money text and a settings round trip through the real data folder.
+set -u
+arac=${1:?orvanta_komut}
+ev=$(mktemp -d)
+trap 'rm -rf "$ev"' EXIT
+export HOME=$ev
+unset XDG_DATA_HOME XDG_CONFIG_HOME
+hata=0
+beklenen() { # description, expected, actual
+  [ "$2" = "$3" ] || { echo "HATA: $1: beklenen [$2], gelen [$3]"; hata=1; }
+}
+liste=$("$arac" --liste)
+beklenen "liste" "bugun I" "$(grep '^bugun ' <<<"$liste")"
+beklenen "liste" "gunluk_yaz S duzey:T mesaj:T" "$(grep '^gunluk_yaz ' <<<"$liste")"
+cikti=$("$arac" Bugun '{}' 2>&1); kod=$?
+beklenen "büyük harfli ad" "1 Bilinmeyen komut: Bugun" "$kod $cikti"
+beklenen "tutar" '"1.234,50"' "$("$arac" tutar_yaz '{"deger":"1234.5"}')"
+beklenen "tutar" '"-1.234.567,12"' "$("$arac" tutar_yaz '{"deger":"-1234567.125"}')"
+beklenen "tutar" '"12,5"' "$("$arac" tutar_yaz '{"deger":"12,5"}')"
+beklenen "ayar yaz" "null" "$("$arac" ayar_yaz '{"deger":{"yil":2025,"tema":"koyu","ay":3}}')"
+beklenen "ayar oku" '{"ay":3,"tema":"koyu","yil":2025}' "$("$arac" ayar_oku)"
+cikti=$("$arac" ayar_yaz '{"deger":[1]}' 2>&1); kod=$?
+beklenen "dizi ayar" "1 Ayarlar bir nesne olmalıdır." "$kod $cikti"
+beklenen "oturum" "null" "$("$arac" oturum_kaydet '{"durum":null}')"
+beklenen "oturum dosyası" "null" "$(cat "$ev/.local/share/com.orvanta.desktop/oturum.json")"
+cikti=$("$arac" gunluk_yaz '{"duzey":"HATA"}' 2>&1); kod=$?
+beklenen "eksik argüman" "1 gunluk_yaz: 'mesaj' argümanı eksik veya geçersiz." "$kod $cikti"
+[ $hata = 0 ] && echo "orvanta_komut sınaması geçti"
+exit $hata
