@@ -934,11 +934,11 @@ Durum dosyayi_degistir(const std::string& yol, std::string_view veri) {
 
 }  // namespace
 
-Durum xls_dosyasi_yaz(const XlsKitabi& k, const std::string& yol) {
+Durum xls_dosyasi_yaz(const XlsKitabi& k, const std::filesystem::path& yol) {
   auto akis = calisma_kitabi_akisi(k);
   if (!akis) return akis.hata_al();
   const std::string dosya = cfb::tek_akisli_dosya("Workbook", std::move(*akis));
-  return dosyayi_degistir(yol, dosya);
+  return dosyayi_degistir(yol.string(), dosya);
 }
 
 }  // namespace motor

@@ -4,6 +4,7 @@
 // form the tax office's online service takes the refund lists in.
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,7 +196,7 @@ Durum birlesik_yaz(XlsKitabi& k, uint32_t satir, uint32_t ilk_sutun, uint32_t so
                    const HucreDegeri& deger, StilNo stil);
 // Writes the file under a temporary name beside it and renames it into place,
 // so a failure never leaves a half-written list at the path.
-Durum xls_dosyasi_yaz(const XlsKitabi& k, const std::string& yol);
+Durum xls_dosyasi_yaz(const XlsKitabi& k, const std::filesystem::path& yol);
 
 // Inner steps, exposed for the tests and the reader.
 Sonuc<XlsSatiri*> satir_bilgisi(XlsKitabi& k, uint32_t satir);

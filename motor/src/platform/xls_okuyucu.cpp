@@ -416,7 +416,7 @@ Sonuc<XlsOkunanKitap> xls_oku(std::string_view dosya) {
   return k;
 }
 
-Sonuc<XlsOkunanKitap> xls_dosyasi_oku(const std::string& yol) {
+Sonuc<XlsOkunanKitap> xls_dosyasi_oku(const std::filesystem::path& yol) {
   std::ifstream f(yol, std::ios::binary);
   if (!f) return hata(yollu_sistem_hatasi_metni(yol, errno));
   std::stringstream s;

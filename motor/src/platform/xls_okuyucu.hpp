@@ -4,6 +4,7 @@
 // the cached results of formulas. Formatting is read only as far as it tells
 // a date from a number.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ struct XlsOkunanKitap {
 // From the bytes of a compound file. Damaged, encrypted or pre-BIFF8 files
 // give a Turkish message.
 Sonuc<XlsOkunanKitap> xls_oku(std::string_view dosya);
-Sonuc<XlsOkunanKitap> xls_dosyasi_oku(const std::string& yol);
+Sonuc<XlsOkunanKitap> xls_dosyasi_oku(const std::filesystem::path& yol);
 
 // The text of a BIFF8 error code: 0x07 -> "#DIV/0!".
 std::string xls_hata_metni(uint8_t kod);
