@@ -232,6 +232,27 @@ TEST(Defter191, HesapVeToplamlar) {
   EXPECT_EQ(bos->alacak_toplami.metin(), "0.00");
 }
 
+TEST(Defter191, IcIceSatirlarBaslangicSirasiyla) {
+  GeciciDefter g;
+  g.yaz("03/a-y-0001.xml",
+        yevmiye("<gl-cor:entryHeader><gl-cor:entryNumber>1</gl-cor:entryNumber>"
+                "<gl-cor:entryDetail><gl-cor:lineNumber>1</gl-cor:lineNumber>"
+                "<gl-cor:entryDetail><gl-cor:lineNumber>2</gl-cor:lineNumber>"
+                "<gl-cor:accountMainID>191.05</gl-cor:accountMainID><gl-cor:amount>3</gl-cor:amount></gl-cor:entryDetail>"
+                "<gl-cor:amount>4</gl-cor:amount></gl-cor:entryDetail></gl-cor:entryHeader>"));
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  ASSERT_EQ(okuma->satirlar.size(), 2u);
+  // The outer line starts first and owns the inner line's account as a descendant.
+  EXPECT_EQ(okuma->satirlar[0].satir_no, "1");
+  EXPECT_EQ(okuma->satirlar[0].hesap_kodu, "191.05");
+  EXPECT_EQ(okuma->satirlar[0].tutar.metin(), "4.00");
+  EXPECT_EQ(okuma->satirlar[0].yevmiye_no, "1");
+  EXPECT_EQ(okuma->satirlar[1].satir_no, "2");
+  EXPECT_EQ(okuma->satirlar[1].yevmiye_no, "");  // its parent is the outer line
+  EXPECT_EQ(okuma->borc_toplami.metin(), "7.00");
+}
+
 TEST(Defter191, BozukTutarCagriyiDosyaAdiylaDurdurur) {
   GeciciDefter g;
   g.yaz("03/a-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>1</gl-cor:amount>")));
