@@ -390,7 +390,15 @@ TEST(UblOku, BozukTutarCagriyiBitirir) {
   miktar.satirlar[0].miktar = "1.2.3";
   ornek::Fatura tevkifat;
   tevkifat.tevkifat = ornek::Tevkifat{"7OO.00", "70", "603"};
-  for (const ornek::Fatura* o : {&virgul, &oran, &miktar, &tevkifat}) {
+  // Amounts at the edge of the decimal's range end the call instead of
+  // wrapping or crashing.
+  ornek::Fatura dev;
+  dev.haric = "79228162514264337593543950335";
+  dev.dahil = "-79228162514264337593543950335";
+  ornek::Fatura dev_satir;
+  dev_satir.satirlar[0].net = "79228162514264337593543950335";
+  dev_satir.satirlar[0].kdv_alt_toplami = false;
+  for (const ornek::Fatura* o : {&virgul, &oran, &miktar, &tevkifat, &dev, &dev_satir}) {
     auto r = oku(o->xml(), false, kAlici);
     EXPECT_FALSE(r.ok());
   }
