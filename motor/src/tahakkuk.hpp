@@ -1,0 +1,51 @@
+#pragma once
+// Accrual slips (tahakkuk fişi): the PDF the tax administration issues when a
+// declaration is accepted, with the slip number, the accrual date, the tax
+// period and the amount to pay. The company keeps them beside its KDV-2
+// declarations; every PDF of that folder is tried as a slip.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/ondalik.hpp"
+
+namespace motor {
+
+struct TahakkukFisi {
+  std::string dosya_adi;   // last path component, lossy UTF-8
+  std::string dosya_yolu;  // full path, lossy UTF-8
+  std::string fis_no;      // digits after "Tahakkuk Fiş No"
+  std::string tarih;       // DD.MM.YYYY as on the slip; the reading day when it shows none
+  std::string vkn;         // the caller's tax number, "1111111111" when it gave none
+  std::string unvan;       // the caller's title ("KENDİ ŞİRKETİMİZ" when none), one line, at most 100 characters
+  std::string donem;       // "2025-03", or empty when neither the text nor the file name tells
+  Ondalik tutar;           // two places, above zero
+};
+
+struct TahakkukOkumasi {
+  std::vector<TahakkukFisi> fisler;   // accepted slips, in path order
+  std::vector<std::string> uyarilar;  // one per file read but not used (not for other periods)
+};
+
+// Reads every PDF of the folder as a slip. With `beklenen_donem` (year text,
+// month text; the month is padded to two digits) only that period's slips are
+// kept; one without a readable period is dropped with "[PDF DÖNEM BELİRSİZ]".
+// Never fails: a missing folder gives an empty result.
+TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
+                                       const std::optional<std::pair<std::string, std::string>>& beklenen_donem);
+
+// Period of a slip: from the text after its "Dönem" label, else from the file
+// name without its extension; "2025-03" or empty.
+std::string tahakkuk_donemi(std::string_view metin, std::string_view dosya_adi);
+
+// Period written in a text: "2025/03", "03.2025", "Mart 2025", "2025 MART",
+// "202503"; "2025-03" or empty.
+std::string metinden_donem(std::string_view metin);
+
+// 1..12 for a Turkish month name in any case, with or without Turkish
+// letters ("Şubat", "SUBAT", "ağustos"); 0 for anything else.
+unsigned ay_numarasi(std::string_view ad);
+
+}  // namespace motor
