@@ -2,11 +2,14 @@
 // page), and the crafted files that must stay cheap (time and peak memory).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "pdf_metin.hpp"
 
@@ -74,5 +77,57 @@ void BM_FormBombasi(benchmark::State& state) {
   state.counters["tepe_MB"] = tepe_bellek_mb();
 }
 BENCHMARK(BM_FormBombasi)->Unit(benchmark::kMillisecond);
+
+// Flate turns a few hundred kilobytes into 100 MB: one string of 100 MB shown
+// on a page, and a ToUnicode CMap of 100 MB.
+std::string flate(const std::string& veri) {
+  uLongf n = compressBound(veri.size());
+  std::string c(n, '\0');
+  compress2(reinterpret_cast<Bytef*>(c.data()), &n, reinterpret_cast<const Bytef*>(veri.data()), veri.size(), 9);
+  c.resize(n);
+  return c;
+}
+
+std::string bomba_pdf(const char* ad, const std::string& icerik, const std::string& cmap) {
+  std::vector<std::string> n = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 6 0 R >> >> >>",
+      "<< /Filter /FlateDecode /Length " + std::to_string(icerik.size()) + " >>\nstream\n" + icerik + "\nendstream",
+      "<< /Filter /FlateDecode /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
+      "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /ToUnicode 5 0 R >>"};
+  std::string s = "%PDF-1.4\n";
+  std::vector<size_t> yer;
+  for (size_t i = 0; i < n.size(); ++i) {
+    yer.push_back(s.size());
+    s += std::to_string(i + 1) + " 0 obj\n" + n[i] + "\nendobj\n";
+  }
+  size_t x = s.size();
+  s += "xref\n0 7\n0000000000 65535 f \n";
+  for (size_t y : yer) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%010zu 00000 n \n", y);
+    s += b;
+  }
+  s += "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+  std::string yol = (std::filesystem::temp_directory_path() / ad).string();
+  std::ofstream(yol, std::ios::binary) << s;
+  return yol;
+}
+
+void BM_DevAkisBombasi(benchmark::State& state) {
+  static const std::string yol = [] {
+    std::string icerik = "BT /F1 12 Tf (" + std::string(size_t{100} << 20, 'a') + ") Tj ET";
+    std::string cmap = "1 beginbfchar\n";
+    while (cmap.size() < (size_t{100} << 20)) cmap += "<0041> <0042>\n";
+    cmap += "endbfchar\n";
+    return bomba_pdf("orvanta_pdf_bomba.pdf", flate(icerik), flate(cmap));
+  }();
+  for (auto _ : state) {
+    auto m = motor::pdf_metni(yol);
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["tepe_MB"] = tepe_bellek_mb();
+}
+BENCHMARK(BM_DevAkisBombasi)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -509,7 +509,10 @@ void w_dizisi_oku(const PdfNesne& w, std::unordered_map<uint32_t, double>& genis
 
 }  // namespace
 
-YaziTipiCozucu yazi_tipi_cozucu(PdfBelgesi& /*belge*/, const PdfNesne& yt) {
+namespace {
+
+// Building with its cost (ToUnicode bytes read / 8), for the page budget.
+YaziTipiCozucu cozucu_kur(const PdfNesne& yt, uint64_t& maliyet) {
   const PdfTablolari& tablolar = pdf_tablolari();
   YaziTipiCozucu c;
 
@@ -571,7 +574,12 @@ YaziTipiCozucu yazi_tipi_cozucu(PdfBelgesi& /*belge*/, const PdfNesne& yt) {
   std::vector<uint32_t> kodlar;
   PdfTuru tu_turu = tu.tur();
   if (tu_turu == PdfTuru::Akis) {
-    cmap_ayristir(tu.veri(), c.to_unicode, kodlar);
+    std::string cmap = tu.veri();
+    maliyet += cmap.size() / 8;
+    // Real ToUnicode CMaps are a few hundred kilobytes; the parser keeps
+    // several copies of its input and one entry per mapping.
+    if (cmap.size() > kAzamiCmapBoyutu) cmap.resize(kAzamiCmapBoyutu);
+    cmap_ayristir(cmap, c.to_unicode, kodlar);
   } else if (tu_turu != PdfTuru::Yok) {
     cmap_ayristir("beginbfrange\n<0000> <0001> <0000>\nendbfrange", c.to_unicode, kodlar);
   }
@@ -676,6 +684,13 @@ YaziTipiCozucu yazi_tipi_cozucu(PdfBelgesi& /*belge*/, const PdfNesne& yt) {
   }
   c.bosluk_genisligi = (bosluk != c.genislikler.end() && bosluk->second != 0.0) ? bosluk->second : 200.0;
   return c;
+}
+
+}  // namespace
+
+YaziTipiCozucu yazi_tipi_cozucu(PdfBelgesi& /*belge*/, const PdfNesne& yazi_tipi) {
+  uint64_t maliyet = 0;
+  return cozucu_kur(yazi_tipi, maliyet);
 }
 
 namespace {
@@ -1157,8 +1172,9 @@ class Yorumlayici {
         if (it != b_.onbellek->end()) c = it->second;
       }
       if (!c) {
-        auto y = std::make_shared<YaziTipiCozucu>(yazi_tipi_cozucu(b_.belge, *sozluk));
-        b_.harca(16 + y->to_unicode.size() + y->genislikler.size());
+        uint64_t maliyet = 0;
+        auto y = std::make_shared<YaziTipiCozucu>(cozucu_kur(*sozluk, maliyet));
+        b_.harca(16 + maliyet + y->to_unicode.size() + y->genislikler.size());
         c = std::move(y);
         if (kimlik.first != 0) (*b_.onbellek)[kimlik] = c;
       }
@@ -1261,6 +1277,10 @@ class Yorumlayici {
       satir_ += m;
       w = metin_genisligi(*cozucu_, m);
     } else {
+      // One piece per byte: a string of hundreds of megabytes would become
+      // billions of pieces, so shown bytes count against the budget.
+      if (baytlar.size() > b_.butce) baytlar = baytlar.substr(0, b_.butce);
+      b_.harca(baytlar.size());
       CozulmusMetin cm = metni_coz(*cozucu_, baytlar);
       w = cm.genislik;
       std::string ayrilan;
@@ -1419,7 +1439,7 @@ class Yorumlayici {
             }
             if (!icerik) {
               icerik = std::make_shared<const std::string>(akis.veri());
-              b_.harca(icerik->size() / 8);
+              b_.harca(icerik->size() / 64);
               if (kimlik.first != 0) b_.formlar[kimlik] = icerik;
             }
             b_.harca(kFormBedeli);
@@ -1461,7 +1481,10 @@ void icerik_ekle(std::string& tampon, const PdfNesne& n) {
   if (tampon.size() < PdfBelgesi::kAzamiCozulmusBoyut) {
     std::string v = n.veri();
     size_t yer = PdfBelgesi::kAzamiCozulmusBoyut - tampon.size();
-    tampon.append(v, 0, std::min(yer, v.size()));
+    if (tampon.empty() && v.size() <= yer)
+      tampon = std::move(v);
+    else
+      tampon.append(v, 0, std::min(yer, v.size()));
   }
   if (tampon.empty() || tampon.back() != '\n') tampon.push_back('\n');
 }
@@ -1517,7 +1540,6 @@ Sonuc<std::vector<std::string>> pdf_sayfalari(const std::string& yol) {
     }
     uint64_t butce = std::min(kSayfaIslemButcesi, belge_butcesi);
     Baglam b{d, butce, &belge_butcesi, &onbellek, {}};
-    b.harca(tampon.size() / 8);
     Yorumlayici y(b, *kaynaklar, 0);
     metinler.push_back(y.calistir(tampon));
     belge_butcesi -= butce - b.butce;

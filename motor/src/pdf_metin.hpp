@@ -70,6 +70,8 @@ class KodHaritasi {
 // CMap has walked this many codes in all.
 inline constexpr uint64_t kAzamiAralikKodu = 65536;
 inline constexpr uint64_t kAzamiToplamAralikKodu = 1u << 18;
+// A ToUnicode stream is read up to this size.
+inline constexpr size_t kAzamiCmapBoyutu = size_t{8} << 20;
 
 // The CMap reader's own lenient helpers, apart from the strict text decoders
 // of platform/kod_cozme.
@@ -129,10 +131,11 @@ using Oge = std::variant<Islenen, IslecSozcugu, VeriSonu>;
 // Reads the next operand or operator word at `konum` and moves past it.
 Oge sonraki_oge(std::string_view icerik, size_t& konum);
 
-// Work allowed for one page (tokens read, font entries built, stream bytes
-// decoded / 8). A form that draws itself k times per level costs k^8; the
-// budget ends such a page early instead of taking the machine.
-inline constexpr uint64_t kSayfaIslemButcesi = 4'000'000;
+// Work allowed for one page (tokens read, string bytes shown, font entries
+// built, form bytes decoded / 64). A form that draws itself k times per
+// level costs k^8; the budget ends such a page early instead of taking the
+// machine. Real pages use a few thousand.
+inline constexpr uint64_t kSayfaIslemButcesi = 2'000'000;
 inline constexpr uint64_t kBelgeIslemButcesi = 200'000'000;
 
 std::string icerik_akisini_yorumla(PdfBelgesi& belge, const PdfNesne& kaynaklar, std::string_view icerik,

@@ -91,7 +91,7 @@ class PdfBelgesi {
  public:
   // Decoded stream data above this size counts as undecodable: a few bytes
   // of Flate can claim gigabytes.
-  static constexpr size_t kAzamiCozulmusBoyut = size_t{256} << 20;
+  static constexpr size_t kAzamiCozulmusBoyut = size_t{64} << 20;
 
   // Loads the whole file. Failure text is the path and the reader's cause.
   static Sonuc<std::unique_ptr<PdfBelgesi>> ac(const std::string& yol);
