@@ -4,6 +4,7 @@
 // call only its own commands.
 #include <brotli/encode.h>
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -154,6 +155,83 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
   EXPECT_EQ(f["ayar"], (nlohmann::json{{"tema", "acik"}}));
   for (const auto& [pencere, komut] : cagrilar)
     if (pencere == "fatura-1") EXPECT_NE(komut, "yanki") << "yasak komut dağıtıcıya ulaştı";
+}
+
+
+GtkWindow* basligi(const char* baslik) {
+  GList* l = gtk_window_list_toplevels();
+  GtkWindow* bulunan = nullptr;
+  for (GList* i = l; i; i = i->next)
+    if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(i->data)), baslik) == 0) bulunan = GTK_WINDOW(i->data);
+  g_list_free(l);
+  return bulunan;
+}
+
+// A close request can be refused; the process lives on while any window is
+// open, and ends with 0 when the last one closes.
+TEST(Pencere, KapanisEngeliVeSonPencere) {
+  sinama::GeciciEv ev;
+  sinama::SanalEkran ekran;
+  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
+  sinama::OturumVeriYolu yol;
+  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
+  auto tablo = tablo_kur();
+  MasaustuAyarlari a;
+  a.kimlik = "com.orvanta.deneme2";
+  a.ana_pencere = PencereIstegi{"main", "Orvanta", "index.html", 800, 600, 400, 300};
+  a.varliklar = tablo;
+  a.veri_klasoru = ev.yol() + "/veri";
+  a.acici = std::make_shared<SahteAcici>();
+
+  struct Durum {
+    Kabuk* kabuk = nullptr;
+    int istek = 0;
+    std::vector<std::string> adimlar;
+  } d;
+  auto kurulum = [&d](Kabuk& k) {
+    d.kabuk = &k;
+    k.kapanis_isleyici_ayarla([&d](const std::string& p) {
+      d.adimlar.push_back("istek " + p);
+      return p == "main" && d.istek++ == 0;  // the first close of main is refused
+    });
+    auto r = k.pencere_ac({"fatura-1", "Fatura 1", "fatura.html", 600, 400, 300, 200});
+    d.adimlar.push_back(r ? "fatura açıldı" : r.hata());
+    auto tekrar = k.pencere_ac({"fatura-1", "Fatura 1", "fatura.html", 600, 400, 300, 200});
+    d.adimlar.push_back(tekrar ? "ikinci kez açıldı" : tekrar.hata());
+    auto yok = k.pencere_ac({"fatura-2", "Fatura 2", "yok.html", 600, 400, 300, 200});
+    d.adimlar.push_back(yok ? "yok açıldı" : yok.hata());
+  };
+  using Adim = std::pair<int, std::function<void()>>;
+  std::vector<Adim> plan = {
+      {400, [] { gtk_window_close(basligi("Orvanta")); }},
+      {700, [&d] {
+         d.adimlar.push_back(d.kabuk->pencere_var("main") ? "main açık" : "main kapandı");
+         gtk_window_close(basligi("Orvanta"));
+       }},
+      {1000, [&d] {
+         d.adimlar.push_back(d.kabuk->pencere_var("main") ? "main açık" : "main kapandı");
+         d.adimlar.push_back(d.kabuk->pencere_var("fatura-1") ? "fatura açık" : "fatura kapandı");
+         gtk_window_close(basligi("Fatura 1"));
+       }},
+  };
+  for (auto& [ms, is] : plan)
+    g_timeout_add(ms, [](gpointer p) -> gboolean {
+      (*static_cast<std::function<void()>*>(p))();
+      return G_SOURCE_REMOVE;
+    }, &is);
+  guint son = g_timeout_add_seconds(10, [](gpointer) -> gboolean {
+    g_application_quit(g_application_get_default());
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  char ad[] = "app_tests";
+  char* argv[] = {ad, nullptr};
+  int kod = masaustu_calistir(a, [](Cagri c, const std::string&) { c.yanit.basarisiz("yok"); }, kurulum, 1, argv);
+  g_source_remove(son);
+  EXPECT_EQ(kod, 0);
+  EXPECT_EQ(d.adimlar, (std::vector<std::string>{
+                           "fatura açıldı", "Bu adla açık bir pencere zaten var: fatura-1",
+                           "Pencerenin sayfası bulunamadı: yok.html", "istek main", "main açık", "istek main",
+                           "main kapandı", "fatura açık", "istek fatura-1"}));
 }
 
 }  // namespace
