@@ -11,23 +11,11 @@
 
 #include "gunluk.hpp"
 #include "komutlar.hpp"
+#include "platform/acici.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/ortam.hpp"
 
 namespace {
-
-// No desktop here: say what would have been opened.
-class YaziciAcici : public orvanta::Acici {
- public:
-  motor::Durum ac(const std::string& yol) override {
-    std::cerr << "açılırdı: " << yol << "\n";
-    return {};
-  }
-  motor::Durum klasorde_goster(const std::string& yol) override {
-    std::cerr << "klasöründe gösterilirdi: " << yol << "\n";
-    return {};
-  }
-};
 
 int kullanim() {
   std::cerr << "kullanım: orvanta_komut KOMUT 'JSON'\n       orvanta_komut --liste\n";
@@ -56,13 +44,13 @@ int main(int argc, char** argv) {
 
   asio::io_context ana;
   auto is = asio::make_work_guard(ana);
-  YaziciAcici acici;
+  auto acici = gio_acici();  // the desktop's own opener, never a shell
   auto yollar = platform::xdg_yollari(platform::sistem_ortami());
   panik_kancasi_kur(yollar);
 
   Hizmetler h;
   h.yollar = yollar;
-  h.acici = &acici;
+  h.acici = acici.get();
   h.ana = [&ana](std::function<void()> f) { asio::post(ana, std::move(f)); };
   h.olay = [](const std::string& olay, const nlohmann::json& yuk) {
     std::cerr << "olay " << olay << ": " << motor::json_kisa_yaz(yuk) << std::endl;

@@ -26,8 +26,9 @@
 // arguments in a task and runs the whole body on the blocking pool.
 //
 // An exception that escapes a body (filesystem, JSON, allocation, ...) is
-// logged at "HATA" and answered with a Turkish text; a failed internal check
-// (ic_hata) ends the process as always.
+// logged at "HATA" and answered with a Turkish text (for B prefixed with
+// "İş parçacığı hatası: "); a failed internal check (ic_hata) ends the
+// process as always.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -302,10 +303,16 @@ asio::awaitable<void> gorev(std::shared_ptr<const Paket<G, D...>> p, Uygulama* u
       yanitla(c.yanit, r);
     } else {
       if (b == Bicim::B) {
-        auto r = co_await engelleyende(u->calisma(), [p, u, a = std::move(*a)]() mutable {
-          return cagir(*p, *u, std::move(a));
-        });
-        yanitla(c.yanit, r);
+        std::exception_ptr isci_hatasi;
+        try {
+          auto r = co_await engelleyende(u->calisma(), [p, u, a = std::move(*a)]() mutable {
+            return cagir(*p, *u, std::move(a));
+          });
+          yanitla(c.yanit, r);
+        } catch (...) {
+          isci_hatasi = std::current_exception();
+        }
+        if (isci_hatasi) c.yanit.basarisiz("İş parçacığı hatası: " + istisna_yaniti(*u, c.ad, isci_hatasi));
       } else {
         auto r = cagir(*p, *u, std::move(*a));
         yanitla(c.yanit, r);

@@ -188,7 +188,7 @@ TEST(Komutlar, IstisnalarTurkceYanitlanirVeGunlugeYazilir) {
   EXPECT_EQ(c.mesaj(), "Dosya işlemi başarısız: /yok/böyle/bir/dosya: Böyle bir dosya ya da dizin yok (os error 2)");
   auto b = o.calistir("agir_istisna", json::object(), &t);
   EXPECT_FALSE(b.basarili);
-  EXPECT_EQ(b.mesaj(), "Beklenmeyen bir hata oluştu, işlem tamamlanamadı.");
+  EXPECT_EQ(b.mesaj(), "İş parçacığı hatası: Beklenmeyen bir hata oluştu, işlem tamamlanamadı.");
   std::string gunluk = test::oku(o.veri() / "gunluk" / "orvanta.log");
   EXPECT_NE(gunluk.find("HATA  komut dosya_istisnasi: Dosya işlemi başarısız"), std::string::npos) << gunluk;
   EXPECT_NE(gunluk.find("HATA  komut agir_istisna: Beklenmeyen bir hata oluştu, işlem tamamlanamadı. "
