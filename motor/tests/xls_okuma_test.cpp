@@ -185,6 +185,20 @@ TEST(XlsOkuma, OkunamayanDosyalar) {
   akis += std::string("\x31\x00\x00\x20", 4) + "kısa";
   EXPECT_EQ(xls_oku(cfb::tek_akisli_dosya("Workbook", akis)).hata(), ".xls dosyası bozuk: kayıt dosyanın sonunu aşıyor");
   EXPECT_FALSE(xls_dosyasi_oku("/yok/boyle.xls").ok());
+  // Blank-cell records that would list millions of cells stop at the limit.
+  std::string cok;
+  biff::kayit_ekle(cok, biff::tur::BOF, bof_genel);
+  biff::kayit_ekle(cok, biff::tur::BOUNDSHEET, biff::onaltilik_coz("00000000000001004100"));
+  biff::kayit_ekle(cok, biff::tur::EOF_, "");
+  const uint32_t sayfa = static_cast<uint32_t>(cok.size());
+  cok[4 + 16 + 4] = static_cast<char>(sayfa & 0xFF);
+  cok[4 + 16 + 5] = static_cast<char>(sayfa >> 8);
+  biff::kayit_ekle(cok, biff::tur::BOF, biff::onaltilik_coz("00061000bb0dcc070000000006000000"));
+  std::string mulblank = std::string(4, '\0') + std::string(2 * 4000, '\x0f') + std::string(2, '\0');
+  for (int i = 0; i < 1300; ++i) biff::kayit_ekle(cok, biff::tur::MULBLANK, mulblank);
+  biff::kayit_ekle(cok, biff::tur::EOF_, "");
+  EXPECT_EQ(xls_oku(cfb::tek_akisli_dosya("Workbook", cok)).hata(),
+            "Çalışma kitabında çok fazla hücre var (en fazla 5.000.000)");
 }
 
 TEST(XlsOkuma, TarihBicimiVeSayiMetni) {

@@ -26,6 +26,10 @@ constexpr uint16_t kARRAY = 0x0221;
 constexpr uint16_t kTABLE = 0x0236;
 // Days from 1900-01-00 (with the phantom 29 February) to 1904-01-01.
 constexpr double k1904Farki = 1462;
+// Memory guards against hostile files: a cell costs some 60 bytes here, and
+// blank-cell records can list one cell per two bytes of the file.
+constexpr size_t kEnCokHucre = 5'000'000;
+constexpr uintmax_t kEnBuyukDosya = 256u << 20;
 
 Hata bozuk(const std::string& neden) { return hata(".xls dosyası bozuk: " + neden); }
 
@@ -119,7 +123,7 @@ Durum genel_oku(std::string_view akis, Genel& gn) {
 
 class SayfaOkuyucu {
  public:
-  SayfaOkuyucu(const Genel& gn, XlsOkunanSayfa& s) : gn_(gn), s_(s) {}
+  SayfaOkuyucu(const Genel& gn, XlsOkunanSayfa& s, size_t* toplam) : gn_(gn), s_(s), toplam_(toplam) {}
 
   Durum oku(std::string_view akis, uint32_t konum) {
     if (konum >= akis.size()) return bozuk("sayfa konumu dosyanın dışında");
@@ -143,7 +147,10 @@ class SayfaOkuyucu {
         continue;
       }
       if (derinlik == 1) kayit(g, *k);
+      if (*toplam_ + s_.hucreler.size() > kEnCokHucre)
+        return hata("Çalışma kitabında çok fazla hücre var (en fazla 5.000.000)");
     }
+    *toplam_ += s_.hucreler.size();
     bitir();
     return {};
   }
@@ -324,6 +331,7 @@ class SayfaOkuyucu {
 
   const Genel& gn_;
   XlsOkunanSayfa& s_;
+  size_t* toplam_;  // cells of the sheets before this one
 };
 
 }  // namespace
@@ -405,11 +413,12 @@ Sonuc<XlsOkunanKitap> xls_oku(std::string_view dosya) {
   }
   XlsOkunanKitap k;
   k.tarih_1904 = gn.tarih_1904;
+  size_t toplam = 0;
   for (const auto& s : gn.sayfalar) {
     XlsOkunanSayfa sayfa;
     sayfa.ad = s.ad;
     sayfa.gizli = s.gizli;
-    SayfaOkuyucu so(gn, sayfa);
+    SayfaOkuyucu so(gn, sayfa, &toplam);
     if (auto d = so.oku(*akis, s.konum); !d) return d.hata_al();
     k.sayfalar.push_back(std::move(sayfa));
   }
@@ -417,6 +426,10 @@ Sonuc<XlsOkunanKitap> xls_oku(std::string_view dosya) {
 }
 
 Sonuc<XlsOkunanKitap> xls_dosyasi_oku(const std::filesystem::path& yol) {
+  std::error_code ec;
+  const uintmax_t boyut = std::filesystem::file_size(yol, ec);
+  if (ec) return hata(yollu_sistem_hatasi_metni(yol, ec));
+  if (boyut > kEnBuyukDosya) return hata(yol.string() + ": Dosya çok büyük (en fazla 256 MB)");
   std::ifstream f(yol, std::ios::binary);
   if (!f) return hata(yollu_sistem_hatasi_metni(yol, errno));
   std::stringstream s;
