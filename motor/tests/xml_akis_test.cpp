@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/metin.hpp"
+#include "platform/xml.hpp"
 
 namespace fs = std::filesystem;
 
@@ -127,7 +128,6 @@ TEST(XmlAkis, BozukBelgelerReddedilir) {
       "<a><b></a></b>",                       // crossed
       "<a><b>",                               // unclosed
       "<a/><b/>",                             // two roots
-      "metin<a/>",                            // text outside the root
       "",                                     // no root
       "<a x='1' x2></a>",                     // attribute without value
       "<a x=1/>",                             // unquoted
@@ -148,6 +148,27 @@ TEST(XmlAkis, BozukBelgelerReddedilir) {
   }
   EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3): kapanış etiketi açık elemanla eşleşmiyor: b");
   EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+}
+
+// A journal is skipped or read alike by the streaming readers and by the tree
+// parser of the rest of the engine.
+TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
+  const char* belgeler[] = {
+      "<a/>", "<a/><b/>", "metin<a/>", "<a/>metin", "", "  ", "<a x=\"1\" x=\"2\"/>", "<a>&#0;</a>",
+      "<a>&bilinmeyen;</a>", "<a x=\"<\"/>", "<a><![CDATA[&#0;]]></a>", "<a><!-- &#0; --></a>", "<p:a/>",
+      "<a q:x=\"1\"/>", "<a xmlns:p=\"\"/>", "<a>]]></a>", "<a><!-- -- --></a>",
+      "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>", "<a:b:c xmlns:a=\"u\"/>", "<a><b></a></b>", "<a><b>",
+      "<a x=\"1\" x2></a>", "<a x=1/>", "<a x='1'y='2'/>", "<a><!-- açık</a>", "<a><![CDATA[x</a>",
+      "<a>&#xD800;</a>", "<1a/>", "<a></b>", "<!DOCTYPE a><a/>", "<a>&#x110000;</a>", "<a>&#65;&#x42;</a>",
+      "<a/><!-- c --> <?pi?>", "<a><b/></a >", "<a></a", "<a/ >", "<a b=\"1\"/ >", "<a>x<b>y</b>z</a>",
+      "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
+  };
+  for (const char* b : belgeler) {
+    Dokum d;
+    bool akis = static_cast<bool>(motor::xml_akis::oku(b, d));
+    bool agac = static_cast<bool>(motor::XmlBelge::ayristir(b));
+    EXPECT_EQ(akis, agac) << b;
+  }
 }
 
 }  // namespace

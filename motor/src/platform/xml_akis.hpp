@@ -4,10 +4,11 @@
 // E-ledger journals reach 200 MB; a tree of one costs about three times its
 // size, the walk costs nothing beyond the bytes themselves.
 //
-// It accepts what the tree parser of the engine accepts (pugixml with the
-// engine's flags plus namespace checks): elements must nest and close, names
-// and attributes must be well formed, namespace prefixes must be bound, and a
-// document type declaration is refused. Like the tree parser it resolves the
+// It accepts what the tree parser of the engine (platform/xml) accepts, so
+// that a file is skipped or read alike everywhere: elements must nest and
+// close, names and attributes must be well formed, there is one root,
+// namespace prefixes must be bound, and a document type declaration is
+// refused. Text outside the root is dropped, as that parser drops it. Like the tree parser it resolves the
 // predefined and numeric references, keeps an unknown "&name;" as written and
 // turns CR LF and lone CR into LF. The caller checks UTF-8 beforehand.
 //
@@ -122,13 +123,9 @@ Durum oku(std::string_view belge, Isleyici& o) {
   while (p < n) {
     const void* lt = std::memchr(s + p, '<', n - p);
     size_t q = lt ? static_cast<size_t>(static_cast<const char*>(lt) - s) : n;
-    if (q > p) {
-      if (acik.empty()) {
-        for (size_t i = p; i < q; ++i)
-          if (!bosluk(static_cast<unsigned char>(s[i]))) return hata_(i, "kök elemanın dışında metin");
-      } else if (Durum d = metin_bildir(p, q); !d) {
-        return d;
-      }
+    // Text outside the root element is dropped, as the tree parser drops it.
+    if (q > p && !acik.empty()) {
+      if (Durum d = metin_bildir(p, q); !d) return d;
     }
     if (q >= n) break;
     p = q + 1;
@@ -218,7 +215,6 @@ Durum oku(std::string_view belge, Isleyici& o) {
         if (!kapanis) return hata_(na, "nitelik değeri kapanmamış");
         size_t ds = static_cast<size_t>(static_cast<const char*>(kapanis) - s);
         std::string_view deger(s + p, ds - p);
-        if (deger.find('<') != std::string_view::npos) return hata_(na, "nitelik değerinde '<'");
         p = ds + 1;
         if (nitelik.size() >= 5 && nitelik.compare(0, 5, "xmlns") == 0) {
           if (nitelik.size() == 5) {
