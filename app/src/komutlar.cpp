@@ -114,6 +114,20 @@ std::optional<std::optional<nlohmann::json>> json_ya_da_yok::oku(const nlohmann:
   return std::optional<nlohmann::json>(*d);
 }
 
+std::optional<std::vector<const nlohmann::json*>> kayit_uyeleri(const nlohmann::json& deger,
+                                                                const std::vector<std::string>& alanlar) {
+  std::vector<const nlohmann::json*> uyeler;
+  if (deger.is_object()) {
+    for (const auto& a : alanlar) uyeler.push_back(uye(deger, a));
+    return uyeler;
+  }
+  if (deger.is_array() && deger.size() == alanlar.size()) {
+    for (const auto& e : deger) uyeler.push_back(&e);
+    return uyeler;
+  }
+  return std::nullopt;
+}
+
 motor::Sonuc<nlohmann::json> json_arguman(const Cagri& cagri, std::string_view komut, const std::string& anahtar) {
   auto* d = uye(cagri.arg, anahtar);
   if (!d) return motor::hata(arguman_hatasi(komut, anahtar));

@@ -169,6 +169,13 @@ struct durum {
   using Tur = std::shared_ptr<T>;
 };
 
+// For record readers: a record arrives as an object keyed by its field names
+// (other keys ignored) or as an array of exactly its fields in order. Gives
+// one pointer per field, in field order (nullptr for a field missing from the
+// object form), or nullopt when the value is neither form.
+std::optional<std::vector<const nlohmann::json*>> kayit_uyeleri(const nlohmann::json& deger,
+                                                                const std::vector<std::string>& alanlar);
+
 // json_arguman as a function, for bodies that read a member themselves.
 motor::Sonuc<nlohmann::json> json_arguman(const Cagri& cagri, std::string_view komut, const std::string& anahtar);
 

@@ -239,3 +239,21 @@ TEST(Komutlar, EsyordamEngelleyenVeAnaIsParcacigi) {
   EXPECT_EQ(j["ana_test"], id_metni(std::this_thread::get_id()));
   EXPECT_EQ(o.calistir("esyordam", {{"ms", "x"}}, &t).mesaj(), "esyordam: 'ms' argümanı eksik veya geçersiz.");
 }
+
+TEST(Komutlar, KayitUyeleri) {
+  const std::vector<std::string> alanlar = {"firma_id", "yil", "ay"};
+  // The pointers point into the value: keep it alive.
+  const json n = {{"ay", "03"}, {"firma_id", "f1"}, {"fazla", 1}};
+  auto nesne = komut::kayit_uyeleri(n, alanlar);
+  ASSERT_TRUE(nesne);
+  EXPECT_EQ(*(*nesne)[0], json("f1"));
+  EXPECT_EQ((*nesne)[1], nullptr);
+  EXPECT_EQ(*(*nesne)[2], json("03"));
+  const json d = {"f1", "2025", "03"};
+  auto dizi = komut::kayit_uyeleri(d, alanlar);
+  ASSERT_TRUE(dizi);
+  EXPECT_EQ(*(*dizi)[1], json("2025"));
+  EXPECT_FALSE(komut::kayit_uyeleri(json{"f1", "2025"}, alanlar));
+  EXPECT_FALSE(komut::kayit_uyeleri(json("f1"), alanlar));
+  EXPECT_FALSE(komut::kayit_uyeleri(json(nullptr), alanlar));
+}
