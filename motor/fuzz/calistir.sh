@@ -17,7 +17,7 @@ clang++ -std=c++20 $bayrak "$kok/motor/fuzz/pdf_metin_fuzz.cpp" "$kok/motor/src/
   "$is/pdf_tablolari_veri.cpp" "$is/pdf_nesne.o" $(pkg-config --cflags --libs libqpdf icu-uc) -o "$is/pdf_metin_fuzz"
 for f in "$kok"/motor/tests/veri/pdf/*.pdf "$kok"/motor/tests/veri/pdf/*/*.pdf; do
   ad=$(basename "$f")
-  { printf '\002'; cat "$f"; } > "$is/korpus/$ad"
+  { printf '\003'; cat "$f"; } > "$is/korpus/$ad"
 done
 cd "$is"
 ./pdf_metin_fuzz -max_total_time="$sure" -max_len=65536 -rss_limit_mb=2048 -timeout=10 korpus 2>&1 \

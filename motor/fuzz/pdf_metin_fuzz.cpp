@@ -1,8 +1,11 @@
 // libFuzzer target for the PDF text path. The first byte picks the layer:
-// a CMap, a content stream on a one-font page, or a whole file.
+// a CMap, a content stream run on a loaded page, the same stream written
+// into a file, or a whole file.
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,7 +54,7 @@ std::string sayfa(const std::string& icerik) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   if (boyut == 0) return 0;
   std::string girdi(reinterpret_cast<const char*>(veri + 1), boyut - 1);
-  switch (veri[0] % 3) {
+  switch (veri[0] % 4) {
     case 0: {
       motor::KodHaritasi h;
       std::vector<uint32_t> kodlar;
@@ -59,6 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
       break;
     }
     case 1: {
+      // The interpreter on one loaded page's resources: no file round trip.
+      // Kept for the life of the process and never destroyed: qpdf's own
+      // statics may be gone by the time exit handlers would run.
+      static motor::PdfBelgesi* belge = [] {
+        static const std::string yol = gecici_dosya(sayfa("/X Do"));
+        auto b = motor::PdfBelgesi::ac(yol);
+        if (!b) std::abort();
+        return b->release();
+      }();
+      static const motor::PdfNesne* kaynaklar = new motor::PdfNesne(belge->nesne(3, 0).anahtar("Resources"));
+      auto m = motor::icerik_akisini_yorumla(*belge, *kaynaklar, girdi, 0);
+      (void)m;
+      break;
+    }
+    case 2: {
       auto m = motor::pdf_metni(gecici_dosya(sayfa(girdi)));
       (void)m;
       break;

@@ -424,22 +424,16 @@ std::string glif_metni(std::string_view ad) {
   const auto& glifler = pdf_tablolari().adobe_glyphs;
   auto it = glifler.find(std::string(ad));
   if (it != glifler.end()) return it->second;
+  // "/uniXXXX" or "/uXXXX[XX]": the whole rest is one hexadecimal number.
   std::string_view kalan;
-  bool aday = false;
-  if (ad.size() > 4 && ad.substr(0, 4) == "/uni") {
+  if (ad.substr(0, 4) == "/uni")
     kalan = ad.substr(4);
-    aday = true;
-  } else if (ad.size() >= 2 && ad.substr(0, 2) == "/u" && ad.substr(0, 4) != "/uni") {
+  else if (ad.substr(0, 2) == "/u")
     kalan = ad.substr(2);
-    aday = true;
-  } else if (ad == "/uni") {
-    aday = false;
-  }
-  if (aday) {
-    if (auto v = onaltilik_kod(kalan)) {
-      if (*v <= 0x10FFFF && !(*v >= 0xD800 && *v <= 0xDFFF)) return utf8(*v);
-    }
-  }
+  else
+    return std::string(ad);
+  if (auto v = onaltilik_kod(kalan))
+    if (*v <= 0x10FFFF && !(*v >= 0xD800 && *v <= 0xDFFF)) return utf8(*v);
   return std::string(ad);
 }
 
@@ -955,7 +949,7 @@ struct Okuyucu {
       default: {
         size_t j = i;
         while (j < s.size() && !sinirlayici(s[j])) ++j;
-        if (j == i) ++j;  // '%' or '[' cannot reach here; keeps progress certain
+        if (j == i) ++j;  // never empty here; guards progress all the same
         std::string_view w = s.substr(i, j - i);
         i = j;
         double d;
@@ -1068,7 +1062,6 @@ struct KaydedilenDurum {
 struct Baglam {
   PdfBelgesi& belge;
   uint64_t butce;
-  uint64_t* belge_butcesi;
   // Decoders are pure functions of their dictionary, so an indirect font met
   // again (a form drawn many times) is not built again.
   std::map<std::pair<int, int>, CozucuP>* onbellek;
@@ -1507,8 +1500,7 @@ std::optional<PdfNesne> sayfa_kaynaklari(const PdfNesne& sayfa) {
 std::string icerik_akisini_yorumla(PdfBelgesi& belge, const PdfNesne& kaynaklar, std::string_view icerik,
                                    unsigned derinlik) {
   std::map<std::pair<int, int>, CozucuP> onbellek;
-  uint64_t belge_butcesi = kBelgeIslemButcesi;
-  Baglam b{belge, kSayfaIslemButcesi, &belge_butcesi, &onbellek, {}};
+  Baglam b{belge, kSayfaIslemButcesi, &onbellek, {}};
   Yorumlayici y(b, kaynaklar, derinlik);
   return y.calistir(icerik);
 }
@@ -1539,7 +1531,7 @@ Sonuc<std::vector<std::string>> pdf_sayfalari(const std::string& yol) {
       icerik_ekle(tampon, icerik);
     }
     uint64_t butce = std::min(kSayfaIslemButcesi, belge_butcesi);
-    Baglam b{d, butce, &belge_butcesi, &onbellek, {}};
+    Baglam b{d, butce, &onbellek, {}};
     Yorumlayici y(b, *kaynaklar, 0);
     metinler.push_back(y.calistir(tampon));
     belge_butcesi -= butce - b.butce;
