@@ -52,6 +52,12 @@ bekle 3 durum Normal || { echo "HATA: ilk pencere küçültülmüş kaldı"; hat
 [ "$(xdotool search --onlyvisible --name '^Orvanta$' | wc -l)" = 1 ] || { echo "HATA: ikinci pencere açıldı"; hata=1; }
 kill -0 "$ilk" 2>/dev/null || { echo "HATA: ilk örnek kapandı"; hata=1; }
 kapat
+# Without a display the program says so and leaves no start line behind.
+rm -rf "$HOME/.local/share/com.orvanta.desktop"
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$exe" >"$g/hata.out" 2>&1; kod=$?
+[ "$kod" = 1 ] || { echo "HATA: ekran yokken çıkış kodu $kod"; hata=1; }
+grep -q '^Orvanta başlatılamadı: ' "$g/hata.out" || { echo "HATA: başlatılamadı iletisi yok"; cat "$g/hata.out"; hata=1; }
+[ ! -e "$gunluk" ] || { echo "HATA: başarısız açılış günlüğe yazdı"; hata=1; }
 exit $hata
 IC
 timeout 60 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$gecici/ic.sh" "$exe" "$gecici"

@@ -29,8 +29,12 @@ inline constexpr const char* kKopruBetigi = R"JS((function () {
     const bekleyen = new Map();
     const bagla = () => {
       if (soket) return soket;
+      // An invoice page opened in a browser names its window by ?__pencere=
+      // or by window.name; the server believes it only for windows it opened.
+      const ad = new URLSearchParams(location.search).get('__pencere') ||
+        (window.name && window.name.startsWith('fatura-') ? window.name : '');
       const adres = (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/__kopru' +
-        (window.name && window.name.startsWith('fatura-') ? '?pencere=' + encodeURIComponent(window.name) : '');
+        (ad ? '?pencere=' + encodeURIComponent(ad) : '');
       soket = new WebSocket(adres);
       soket.acildi = new Promise((tamam, red) => { soket.onopen = tamam; soket.onerror = red; });
       soket.onmessage = (m) => {
