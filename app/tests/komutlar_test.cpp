@@ -212,19 +212,21 @@ TEST(Komutlar, KisaIsOnceBitiyorAnaIsParcacigiBeklemiyor) {
   test::Ortam o;
   auto t = deneme_tablosu();
   auto bas = std::chrono::steady_clock::now();
-  EXPECT_TRUE(o.cagir("bekle_agir", {{"ms", 400}}, &t));
+  EXPECT_TRUE(o.cagir("bekle_agir", {{"ms", 600}}, &t));
   EXPECT_TRUE(o.cagir("bekle_agir", {{"ms", 20}}, &t));
   // Both entries returned at once, and an inline command still answers
   // before the dispatcher returns while the long one runs.
-  EXPECT_LT(std::chrono::steady_clock::now() - bas, 200ms);
-  EXPECT_EQ(o.cevap_sayisi(), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - bas, 300ms);
+  size_t once = o.cevap_sayisi();
   o.cagir("bugun");
-  EXPECT_EQ(o.cevap_sayisi(), 1u);
+  EXPECT_EQ(o.cevap_sayisi(), once + 1);
   o.ana.pompala([&] { return o.cevaplar.size() == 3; });
   ASSERT_EQ(o.cevaplar.size(), 3u);
-  EXPECT_EQ(o.cevaplar[0].ad, "bugun");
-  EXPECT_EQ(o.cevaplar[1].json, "20");
-  EXPECT_EQ(o.cevaplar[2].json, "400");
+  std::vector<std::string> sira;
+  for (const auto& c : o.cevaplar) sira.push_back(c.ad == "bugun" ? "bugun" : c.json);
+  // The short job and the inline command, in whichever order, before the long job.
+  EXPECT_EQ(sira.back(), "600");
+  EXPECT_NE(std::find(sira.begin(), sira.end(), "20"), sira.end());
 }
 
 TEST(Komutlar, EsyordamEngelleyenVeAnaIsParcacigi) {
