@@ -1,0 +1,185 @@
+#include "tahakkuk.hpp"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "beyanname.hpp"
+#include "pdf_metin.hpp"
+#include "platform/duzenli.hpp"
+#include "platform/metin.hpp"
+#include "utils.hpp"
+
+namespace motor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kAyAdlari =
+    "ocak|subat|mart|nisan|mayis|haziran|temmuz|agustos|eylul|ekim|kasim|aralik|şubat|mayıs|ağustos|eylül|kasım|aralık";
+
+std::string bugun() {
+  std::time_t t = std::time(nullptr);
+  std::tm yerel{};
+  localtime_r(&t, &yerel);
+  char tampon[16];
+  std::size_t n = std::strftime(tampon, sizeof tampon, "%d.%m.%Y", &yerel);
+  return std::string(tampon, n);
+}
+
+std::optional<std::string> ilk_yakalama(std::string_view desen, std::string_view metin) {
+  auto e = Duzenli::yerlesik(desen).ara(metin);
+  if (!e) return std::nullopt;
+  auto g = e->grup(1);
+  if (!g) return std::nullopt;
+  return std::string(*g);
+}
+
+std::string iki_hane(unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// Slip amounts are Turkish money text; "12.500" is twelve thousand five
+// hundred, not twelve and a half.
+Sonuc<Ondalik> fis_tutari(std::string_view metin) {
+  auto t = tl_tutar_oku(metin);
+  if (!t) return t.hata_al();
+  if (!*t) return *Ondalik::parcalardan(0, 2, false);
+  return (*t)->yuvarla(2, Yuvarlama::YarimSifirdanUzak);
+}
+
+std::string pdf_hatasi(const std::string& dosya_adi, std::string_view neden) {
+  return "[PDF HATASI] " + dosya_adi + ": " + std::string(neden);
+}
+
+}  // namespace
+
+unsigned ay_numarasi(std::string_view ad) {
+  static constexpr std::string_view kAylar[] = {"ocak",   "subat", "mart", "nisan",  "mayis", "haziran",
+                                                "temmuz", "agustos", "eylul", "ekim", "kasim", "aralik"};
+  // Lower case by the root rules turns İ into "i" + U+0307; the Turkish
+  // letters then fold to their plain forms.
+  const std::string k = kucuk_harf(ad);
+  std::string s;
+  s.reserve(k.size());
+  char32_t onceki = 0;
+  for (char32_t c : Karakterler(k)) {
+    switch (c) {
+      case U'â': c = U'a'; break;
+      case U'ç': c = U'c'; break;
+      case U'î':
+      case U'ı': c = U'i'; break;
+      case U'ö': c = U'o'; break;
+      case U'ü': c = U'u'; break;
+      case U'ğ': c = U'g'; break;
+      case U'ş': c = U's'; break;
+      default: break;
+    }
+    if (c == 0x0307 && onceki == U'i') continue;
+    utf8_ekle(s, c);
+    onceki = c;
+  }
+  for (unsigned i = 0; i < 12; ++i)
+    if (s == kAylar[i]) return i + 1;
+  return 0;
+}
+
+std::string metinden_donem(std::string_view metin) {
+  if (auto e = Duzenli::yerlesik(R"((20\d{2})\s*[/.\-_ ]\s*(0[1-9]|1[0-2])(?!\d))").ara(metin))
+    return std::string(e->grup_ya_da_bos(1)) + "-" + std::string(e->grup_ya_da_bos(2));
+  if (auto e = Duzenli::yerlesik(R"((?<!\d)(0[1-9]|1[0-2])\s*[/.\-_ ]\s*(20\d{2}))").ara(metin))
+    return std::string(e->grup_ya_da_bos(2)) + "-" + std::string(e->grup_ya_da_bos(1));
+  const std::string ay_yil = "(?i)(" + std::string(kAyAdlari) + R"()\s*[/.\-_ ]?\s*(20\d{2}))";
+  if (auto e = Duzenli::yerlesik(ay_yil).ara(metin))
+    if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(1)))
+      return std::string(e->grup_ya_da_bos(2)) + "-" + iki_hane(ay);
+  const std::string yil_ay = R"((?i)(20\d{2})\s*[/.\-_ ]?\s*()" + std::string(kAyAdlari) + ")";
+  if (auto e = Duzenli::yerlesik(yil_ay).ara(metin))
+    if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(2)))
+      return std::string(e->grup_ya_da_bos(1)) + "-" + iki_hane(ay);
+  if (auto e = Duzenli::yerlesik(R"((20\d{2})(0[1-9]|1[0-2])(?!\d))").ara(metin))
+    return std::string(e->grup_ya_da_bos(1)) + "-" + std::string(e->grup_ya_da_bos(2));
+  return {};
+}
+
+std::string tahakkuk_donemi(std::string_view metin, std::string_view dosya_adi) {
+  if (auto etiket = ilk_yakalama(R"((?i)D[öo]nem[^\n:]*[:\-]?\s*([^\n]{0,40}))", metin)) {
+    std::string d = metinden_donem(*etiket);
+    if (!d.empty()) return d;
+  }
+  std::size_t nokta = dosya_adi.rfind('.');
+  std::string_view govde = (nokta == std::string_view::npos || nokta == 0) ? dosya_adi : dosya_adi.substr(0, nokta);
+  if (govde.empty()) return {};
+  return metinden_donem(govde);
+}
+
+TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
+                                       const std::optional<std::pair<std::string, std::string>>& beklenen_donem) {
+  TahakkukOkumasi sonuc;
+  std::optional<std::string> beklenen;
+  if (beklenen_donem) {
+    std::string ay = beklenen_donem->second;
+    if (karakter_sayisi(ay) < 2) ay.insert(0, 2 - karakter_sayisi(ay), '0');
+    beklenen = beklenen_donem->first + "-" + ay;
+  }
+
+  std::error_code ec;
+  if (!fs::is_directory(klasor, ec)) return sonuc;
+  std::vector<std::string> yollar = pdf_dosyalari(klasor);
+  yollari_sirala(yollar);
+
+  const std::string fis_vkn = vkn.empty() ? std::string("1111111111") : std::string(vkn);
+  const std::string fis_unvan = metni_sadelestir(unvan.empty() ? std::string_view("KENDİ ŞİRKETİMİZ") : unvan, 100);
+
+  for (const std::string& yol : yollar) {
+    const std::string dosya_adi = utf8_onar(fs::path(yol).filename().native());
+    auto metin = pdf_metni(yol);
+    if (!metin) {
+      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "PDF okuma hatası: " + metin.hata()));
+      continue;
+    }
+
+    auto fis_no = ilk_yakalama(R"((?i)Tahakkuk\s*Fi[şs]\s*No\s*[:\-\.]?\s*(\d+))", *metin);
+    auto tarih = ilk_yakalama(R"((?i)Tahakkuk\s*Tarihi\s*[:\-\.]?\s*(\d{2}\.\d{2}\.\d{4}))", *metin);
+    auto tutar_metni = ilk_yakalama(R"((?i)[ÖO]denecek\s*Net\s*Tutar\s*[:\-\.]?\s*([\d\.,]+))", *metin);
+    if (!tutar_metni) tutar_metni = ilk_yakalama(R"((?i)[ÖO]denecek\s*KDV\s*[:\-\.]?\s*([\d\.,]+))", *metin);
+    if (!tutar_metni) tutar_metni = ilk_yakalama(R"((?i)Toplam\s*[:\-\.]?\s*([\d\.,]+))", *metin);
+    if (!fis_no || !tutar_metni) {
+      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Tahakkuk Fiş No veya Tutar bulunamadı."));
+      continue;
+    }
+
+    auto tutar = fis_tutari(kirp(*tutar_metni));
+    if (!tutar) {
+      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "PDF okuma hatası: " + tutar.hata()));
+      continue;
+    }
+    if (*tutar <= *Ondalik::parcalardan(0, 2, false)) {
+      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Ödenecek tutar 0."));
+      continue;
+    }
+
+    TahakkukFisi fis;
+    fis.dosya_adi = dosya_adi;
+    fis.dosya_yolu = utf8_onar(yol);
+    fis.fis_no = std::string(kirp(*fis_no));
+    fis.tarih = tarih ? std::string(kirp(*tarih)) : bugun();
+    fis.vkn = fis_vkn;
+    fis.unvan = fis_unvan;
+    fis.donem = tahakkuk_donemi(*metin, dosya_adi);
+    fis.tutar = *tutar;
+
+    if (beklenen) {
+      if (fis.donem.empty()) {
+        sonuc.uyarilar.push_back("[PDF DÖNEM BELİRSİZ] " + dosya_adi + ": vergilendirme dönemi okunamadı, " +
+                                 *beklenen +
+                                 " döneminde dikkate alınmadı (dosya adına 2025_01 gibi dönem ekleyin).");
+        continue;
+      }
+      if (fis.donem != *beklenen) continue;
+    }
+    sonuc.fisler.push_back(std::move(fis));
+  }
+  return sonuc;
+}
+
+}  // namespace motor

@@ -1,0 +1,224 @@
+// Accrual slips: the folder read, amounts, periods from the text and from the
+// file name, the expected-period filter and the month names.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "beyanname_pdf.hpp"
+#include "tahakkuk.hpp"
+
+using namespace motor;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path klasor(const std::string& ad) {
+  fs::path k = fs::path(pdf_yardimci::gecici_yol("klasor")).parent_path() / ("tahakkuk_" + ad);
+  fs::remove_all(k);
+  fs::create_directories(k);
+  return k;
+}
+
+void fis_koy(const fs::path& k, const std::string& ad, const std::vector<std::string>& satirlar) {
+  fs::rename(beyanname_pdf::form_pdf({satirlar}), k / ad);
+}
+
+std::vector<std::string> ornek_fis(const std::string& donem_satiri, const std::string& tutar_satiri) {
+  std::vector<std::string> s = {"TAHAKKUK FİŞİ", "Tahakkuk Fiş No:\t123456", "Tahakkuk Tarihi:\t26.04.2025"};
+  if (!donem_satiri.empty()) s.push_back(donem_satiri);
+  s.push_back("Vergi Türü\t4017 KDV TEVKİFATI");
+  s.push_back(tutar_satiri);
+  return s;
+}
+
+const std::optional<std::pair<std::string, std::string>> kDonemsiz;
+
+TEST(Tahakkuk, FisOkunur) {
+  fs::path k = klasor("ornek");
+  fis_koy(k, "fis.pdf", ornek_fis("Vergilendirme Dönemi:\t03/2025", "Ödenecek Net Tutar\t1.234,56"));
+  auto okuma = tahakkuk_fislerini_oku(k.string(), "1234567890", "ÖRNEK  YAPI\tA.Ş.", std::pair{std::string("2025"), std::string("03")});
+  EXPECT_TRUE(okuma.uyarilar.empty());
+  ASSERT_EQ(okuma.fisler.size(), 1u);
+  const TahakkukFisi& f = okuma.fisler[0];
+  EXPECT_EQ(f.dosya_adi, "fis.pdf");
+  EXPECT_EQ(f.dosya_yolu, (k / "fis.pdf").string());
+  EXPECT_EQ(f.fis_no, "123456");
+  EXPECT_EQ(f.tarih, "26.04.2025");
+  EXPECT_EQ(f.vkn, "1234567890");
+  EXPECT_EQ(f.unvan, "ÖRNEK YAPI A.Ş.");
+  EXPECT_EQ(f.donem, "2025-03");
+  EXPECT_EQ(f.tutar.metin(), "1234.56");
+}
+
+TEST(Tahakkuk, Tutarlar) {
+  // Slip amounts are Turkish money text: one "." before exactly three
+  // digits is a thousands mark.
+  struct D {
+    const char* metin;
+    const char* tutar;  // nullptr: the warning below
+    const char* uyari;
+  } durumlar[] = {
+      {"1.234,56", "1234.56", nullptr},
+      {"1234,5", "1234.50", nullptr},
+      {"1234.56", "1234.56", nullptr},
+      {"12.500", "12500.00", nullptr},
+      {"1.234", "1234.00", nullptr},
+      {"1.234.567", "1234567.00", nullptr},
+      {"1,235", "1.24", nullptr},
+      {"0,005", "0.01", nullptr},
+      {"1,234,56", nullptr, "[PDF HATASI] fis_2025_03.pdf: PDF okuma hatası: Geçersiz tutar: 1.234.56"},
+      {"0,00", nullptr, "[PDF HATASI] fis_2025_03.pdf: Ödenecek tutar 0."},
+      {"0,004", nullptr, "[PDF HATASI] fis_2025_03.pdf: Ödenecek tutar 0."},
+  };
+  fs::path k = klasor("tutarlar");
+  for (const D& d : durumlar) {
+    fs::remove(k / "fis_2025_03.pdf");
+    fis_koy(k, "fis_2025_03.pdf", ornek_fis("", std::string("Ödenecek Net Tutar:\t") + d.metin));
+    auto okuma = tahakkuk_fislerini_oku(k.string(), "", "", kDonemsiz);
+    if (d.tutar) {
+      ASSERT_EQ(okuma.fisler.size(), 1u) << d.metin;
+      EXPECT_EQ(okuma.fisler[0].tutar.metin(), d.tutar) << d.metin;
+      EXPECT_TRUE(okuma.uyarilar.empty()) << d.metin;
+    } else {
+      EXPECT_TRUE(okuma.fisler.empty()) << d.metin;
+      EXPECT_EQ(okuma.uyarilar, std::vector<std::string>{d.uyari}) << d.metin;
+    }
+  }
+}
+
+TEST(Tahakkuk, TutarEtiketleriVeEksikler) {
+  struct D {
+    std::vector<std::string> satirlar;
+    const char* tutar;
+    const char* uyari;
+  } durumlar[] = {
+      {{"Tahakkuk Fiş No: 1", "Toplam 5,00", "Ödenecek KDV 7,00", "Ödenecek Net Tutar 9,00"}, "9.00", nullptr},
+      {{"Tahakkuk Fiş No: 1", "Toplam 5,00", "ODENECEK KDV: 7,00"}, "7.00", nullptr},
+      {{"Tahakkuk Fiş No: 1", "Toplam: 5,00", "Genel Toplam 900,00"}, "5.00", nullptr},
+      {{"TAHAKKUK FIS NO - 42", "Ödenecek Net Tutar 1,00"}, "1.00", nullptr},
+      {{"Ödenecek Net Tutar 1,00"}, nullptr, "[PDF HATASI] f.pdf: Tahakkuk Fiş No veya Tutar bulunamadı."},
+      {{"Tahakkuk Fiş No: 1", "Tutar 1,00"}, nullptr, "[PDF HATASI] f.pdf: Tahakkuk Fiş No veya Tutar bulunamadı."},
+  };
+  fs::path k = klasor("etiketler");
+  for (const D& d : durumlar) {
+    fs::remove(k / "f.pdf");
+    fis_koy(k, "f.pdf", d.satirlar);
+    auto okuma = tahakkuk_fislerini_oku(k.string(), "", "", kDonemsiz);
+    if (d.tutar) {
+      ASSERT_EQ(okuma.fisler.size(), 1u) << d.satirlar[1];
+      EXPECT_EQ(okuma.fisler[0].tutar.metin(), d.tutar) << d.satirlar[1];
+    } else {
+      EXPECT_EQ(okuma.uyarilar, std::vector<std::string>{d.uyari});
+    }
+  }
+}
+
+TEST(Tahakkuk, KlasorSirasiVarsayilanlarVeBozukDosya) {
+  fs::path k = klasor("sira");
+  for (const char* ad : {"x1.pdf", "a.pdf", "x.pdf", "B.pdf"}) fis_koy(k, ad, {"Tahakkuk Fiş No: 7", "Toplam 1,00"});
+  fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/pdf/pdf-degil.pdf", k / "c.pdf");
+  std::ofstream(k / "d.txt") << "Tahakkuk Fiş No: 7 Toplam 1,00";
+
+  const std::string uzun(150, 'A');
+  auto okuma = tahakkuk_fislerini_oku(k.string(), "", uzun, kDonemsiz);
+  std::vector<std::string> adlar;
+  for (const auto& f : okuma.fisler) adlar.push_back(f.dosya_adi);
+  EXPECT_EQ(adlar, (std::vector<std::string>{"B.pdf", "a.pdf", "x.pdf", "x1.pdf"}));
+  ASSERT_EQ(okuma.uyarilar.size(), 1u);
+  EXPECT_EQ(okuma.uyarilar[0].rfind("[PDF HATASI] c.pdf: PDF okuma hatası: ", 0), 0u) << okuma.uyarilar[0];
+
+  const TahakkukFisi& f = okuma.fisler[0];
+  EXPECT_EQ(f.vkn, "1111111111");
+  EXPECT_EQ(f.unvan, std::string(100, 'A'));
+  EXPECT_EQ(f.donem, "");  // accepted: no period was asked for
+  // No date on the slip: the day of the reading.
+  char bugun[16];
+  std::time_t t = std::time(nullptr);
+  std::tm yerel{};
+  localtime_r(&t, &yerel);
+  bugun[std::strftime(bugun, sizeof bugun, "%d.%m.%Y", &yerel)] = 0;
+  EXPECT_EQ(f.tarih, bugun);
+
+  EXPECT_EQ(tahakkuk_fislerini_oku(k.string(), "1", "", kDonemsiz).fisler[0].unvan, "KENDİ ŞİRKETİMİZ");
+  auto yok = tahakkuk_fislerini_oku((k / "yok").string(), "", "", std::pair{std::string("2025"), std::string("3")});
+  EXPECT_TRUE(yok.fisler.empty());
+  EXPECT_TRUE(yok.uyarilar.empty());
+}
+
+TEST(Tahakkuk, BeklenenDonem) {
+  fs::path k = klasor("donem");
+  fis_koy(k, "a_mart.pdf", ornek_fis("Dönem: 2025/03", "Toplam 10,00"));
+  fis_koy(k, "b_subat.pdf", ornek_fis("Dönem: 2025/02", "Toplam 20,00"));
+  fis_koy(k, "c_fis.pdf", ornek_fis("", "Toplam 30,00"));
+  fis_koy(k, "d_2025_03.pdf", ornek_fis("Dönem", "Toplam 40,00"));
+  fis_koy(k, "e_mart_ikinci.pdf", ornek_fis("Vergilendirme Dönemi: Mart 2025", "Toplam 50,00"));
+
+  // The month may come without its leading zero.
+  auto okuma = tahakkuk_fislerini_oku(k.string(), "1", "X", std::pair{std::string("2025"), std::string("3")});
+  std::vector<std::string> tutarlar;
+  for (const auto& f : okuma.fisler) tutarlar.push_back(f.tutar.metin());
+  EXPECT_EQ(tutarlar, (std::vector<std::string>{"10.00", "40.00", "50.00"}));
+  EXPECT_EQ(okuma.uyarilar, std::vector<std::string>{
+                                "[PDF DÖNEM BELİRSİZ] c_fis.pdf: vergilendirme dönemi okunamadı, 2025-03 döneminde "
+                                "dikkate alınmadı (dosya adına 2025_01 gibi dönem ekleyin)."});
+
+  auto hepsi = tahakkuk_fislerini_oku(k.string(), "1", "X", kDonemsiz);
+  EXPECT_EQ(hepsi.fisler.size(), 5u);
+  EXPECT_TRUE(hepsi.uyarilar.empty());
+}
+
+TEST(Tahakkuk, Donemler) {
+  struct D {
+    const char* metin;
+    const char* dosya_adi;
+    const char* donem;
+  } durumlar[] = {
+      {"Dönem: 2025/03", "", "2025-03"},
+      {"Vergilendirme Dönemi: 03/2025", "", "2025-03"},
+      {"Dönem: Mart 2025", "", "2025-03"},
+      {"DÖNEM: 2025 MART", "", "2025-03"},
+      {"Dönem: 202503", "", "2025-03"},
+      {"Dönem\n\n2025/03", "", "2025-03"},
+      {"Donem: 2025-11 aylık", "", "2025-11"},
+      {"Donem - 2025-11", "", ""},
+      {"Vergilendirme Dönemi: Şubat-2025", "", "2025-02"},
+      {"Dönem 03/2025\nyok", "", ""},
+      {"Dönem: 13/2025", "", ""},
+      {"Dönem: 13/2025", "tahakkuk_2025_01.pdf", "2025-01"},
+      {"", "tahakkuk_2025_01.pdf", "2025-01"},
+      {"", "202501.pdf", "2025-01"},
+      {"", "Ocak2025.pdf", "2025-01"},
+      {"", "fis.pdf", ""},
+      {"", "", ""},
+      {"", ".2025_04", "2025-04"},
+      {"", "2025_05.pdf.pdf", "2025-05"},
+  };
+  for (const D& d : durumlar)
+    EXPECT_EQ(tahakkuk_donemi(d.metin, d.dosya_adi), d.donem) << d.metin << " / " << d.dosya_adi;
+
+  struct M {
+    const char* metin;
+    const char* donem;
+  } metinler[] = {
+      {"2025 / 12", "2025-12"}, {"2025.1", ""},          {"2025_010", ""},         {"1/2025", ""},
+      {"112/2025", ""},         {"05 2030", "2030-05"},  {"AĞUSTOS/2024", "2024-08"}, {"2024eylül", "2024-09"},
+      {"1999/03", ""},          {"20250", ""},           {"Aralık 2025", "2025-12"}, {"ekimx 2025", ""},
+  };
+  for (const M& m : metinler) EXPECT_EQ(metinden_donem(m.metin), m.donem) << m.metin;
+}
+
+TEST(Tahakkuk, AyNumarasi) {
+  struct D {
+    const char* ad;
+    unsigned no;
+  } durumlar[] = {
+      {"Şubat", 2},  {"ŞUBAT", 2},   {"subat", 2},  {"şubat", 2},   {"AĞUSTOS", 8}, {"Mayıs", 5},
+      {"MAYIS", 5},  {"EYLÜL", 9},   {"Kasım", 11}, {"ARALIK", 12}, {"OCAK", 1},    {"NİSAN", 4},
+      {"Nisan", 4},  {"nısan", 4},   {"ekim", 10},  {"Mart ", 0},   {"Mar", 0},     {"", 0},
+  };
+  for (const D& d : durumlar) EXPECT_EQ(ay_numarasi(d.ad), d.no) << d.ad;
+}
+
+}  // namespace
