@@ -125,13 +125,15 @@ void klasordeki_yevmiye_dosyalari(const fs::path& klasor, std::set<std::string>&
 std::vector<std::string> defter_dosyalari_bul(const std::string& klasor_metni, const std::string& yil,
                                               const std::string& ay, std::vector<std::string>* uyarilar) {
   std::set<std::string> dosyalar;
+  // An unset folder would otherwise resolve "03" against the working directory.
+  if (klasor_metni.empty()) return {};
   const std::string mm = iki_haneli_ay(ay);
   const std::string donem = yil + mm;
   const std::string donem_kucuk = kucuk_harf(donem);
   const fs::path klasor(klasor_metni);
 
   if (fs::path p = klasor / mm; klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
-  if (fs::path p = klasor / donem; klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
+  if (fs::path p = klasor / donem; donem != mm && klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
   if (klasor_mu(klasor)) {
     std::error_code ec = dosyalari_gez(klasor, [&](const fs::path& p) {
       std::string ad = kucuk_harf(p.filename().string());

@@ -62,7 +62,14 @@ TEST(DefterDosyalari, UcBicimdekiKlasorVeTuzaklar) {
   EXPECT_EQ(adlar(defter_dosyalari(kDefter, "2025", "04"), kDefter),
             (std::vector<std::string>{"04/d-y-4.xml", "firma-202504-Y-000001.xml"}));
   EXPECT_TRUE(defter_dosyalari(kDefter + "/yok", "2025", "03").empty());
+  // An unset folder is not the working directory.
+  fs::path once = fs::current_path();
+  fs::current_path(kDefter);
   EXPECT_TRUE(defter_dosyalari("", "2025", "03").empty());
+  auto bos = defter_191_oku("", "2025", "03");
+  fs::current_path(once);
+  ASSERT_TRUE(bos);
+  EXPECT_TRUE(bos->dosyalar.empty());
 }
 
 TEST(DefterDosyalari, AdKurallari) {
