@@ -54,7 +54,14 @@ TEST(Acici, VarsayilanUygulamaYolTekArgumanAlir) {
   auto bas = std::chrono::steady_clock::now();
   while (std::ranges::count(oku(kayit), '\n') < 2 && std::chrono::steady_clock::now() - bas < std::chrono::seconds(5))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(oku(kayit), dosya.string() + "\n" + klasor.string() + "\n");
+  // Two handlers run side by side, so their lines may come in either order.
+  std::vector<std::string> satirlar;
+  std::istringstream akis(oku(kayit));
+  for (std::string s; std::getline(akis, s);) satirlar.push_back(s);
+  std::ranges::sort(satirlar);
+  std::vector<std::string> beklenen = {dosya.string(), klasor.string()};
+  std::ranges::sort(beklenen);
+  EXPECT_EQ(satirlar, beklenen);
   EXPECT_FALSE(fs::exists(kok / "YAKALANDI"));
   EXPECT_FALSE(fs::exists(klasor / "YAKALANDI"));
 
