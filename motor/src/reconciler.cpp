@@ -1,0 +1,612 @@
+#include "reconciler.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+
+#include "fatura_klasoru.hpp"
+#include "mevzuat.hpp"
+#include "platform/metin.hpp"
+#include "utils.hpp"
+
+namespace motor {
+
+namespace {
+
+const Ondalik& tolerans() {
+  static const Ondalik t = *Ondalik::parcalardan(2, 2, false);
+  return t;
+}
+
+bool tolerans_icinde(const Ondalik& fark) { return fark.mutlak() <= tolerans(); }
+
+bool pozitif(const Ondalik& d) { return !d.sifir_mi() && !d.negatif_mi(); }
+
+Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifirdanUzak); }
+
+// Distinct non-empty values, sorted by bytes, ", "-joined: one journal number
+// repeated over the lines of a document shows once.
+template <class Alan>
+std::string birlesik(const std::vector<const Defter191Satiri*>& satirlar, Alan alan) {
+  std::vector<std::string_view> degerler;
+  degerler.reserve(satirlar.size());
+  for (const Defter191Satiri* s : satirlar) {
+    const std::string& d = alan(*s);
+    if (!d.empty()) degerler.push_back(d);
+  }
+  std::sort(degerler.begin(), degerler.end());
+  degerler.erase(std::unique(degerler.begin(), degerler.end()), degerler.end());
+  std::string sonuc;
+  for (std::size_t i = 0; i < degerler.size(); ++i) {
+    if (i) sonuc += ", ";
+    sonuc += degerler[i];
+  }
+  return sonuc;
+}
+
+std::string birlesik_yevmiye(const BelgeGrubu& g) {
+  return birlesik(g.defter_satirlari, [](const Defter191Satiri& s) -> const std::string& { return s.yevmiye_no; });
+}
+
+std::string birlesik_hesap(const BelgeGrubu& g) {
+  return birlesik(g.defter_satirlari, [](const Defter191Satiri& s) -> const std::string& { return s.hesap_kodu; });
+}
+
+std::vector<Defter191Satiri> kopyalar(const BelgeGrubu& g) {
+  std::vector<Defter191Satiri> v;
+  v.reserve(g.defter_satirlari.size());
+  for (const Defter191Satiri* s : g.defter_satirlari) v.push_back(*s);
+  return v;
+}
+
+int durum_sirasi(std::string_view durum) {
+  if (durum == "DEFTERDE_YOK") return 1;
+  if (durum == "TUTAR_FARKI") return 2;
+  if (durum == "XML_YOK") return 3;
+  if (durum == "TAM_ESLESTI") return 4;
+  return 99;
+}
+
+// Key lookups of the document groups.
+class GrupDizini {
+ public:
+  explicit GrupDizini(const std::vector<BelgeGrubu>& gruplar) {
+    konum_.reserve(gruplar.size());
+    for (std::size_t i = 0; i < gruplar.size(); ++i) konum_.emplace(gruplar[i].anahtar, i);
+  }
+  std::optional<std::size_t> bul(const std::string& anahtar) const {
+    if (anahtar.empty()) return std::nullopt;
+    auto it = konum_.find(anahtar);
+    if (it == konum_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::size_t> konum_;  // views into the groups' keys
+};
+
+MutabakatSatiri fatura_satiri(const Fatura& f) {
+  MutabakatSatiri r;
+  r.fatura_no = f.fatura_no;
+  r.fatura_tarihi = f.tarih_gib;
+  r.cari_unvan = f.karsi_unvan;
+  r.cari_vkn = f.karsi_vkn;
+  r.xml_matrah = f.matrah;
+  r.xml_kdv = iki_basamak(fatura_kdv_tutari(f));
+  r.dosya_yolu = f.dosya_yolu;
+  return r;
+}
+
+MutabakatSatiri xml_yok_satiri(const BelgeGrubu& g) {
+  const Defter191Satiri& ilk = *g.defter_satirlari.front();
+  MutabakatSatiri r;
+  r.fatura_no = !ilk.belge_no.empty() ? ilk.belge_no : "YEV-" + ilk.yevmiye_no;
+  r.fatura_tarihi = gib_tarihi(!ilk.belge_tarihi.empty() ? ilk.belge_tarihi : ilk.yevmiye_tarih);
+  r.cari_unvan = !ilk.satir_aciklama.empty()   ? ilk.satir_aciklama
+                 : !ilk.madde_aciklama.empty() ? ilk.madde_aciklama
+                                               : "Defter Kaydı";
+  r.defter_kdv = defter_toplami(g.defter_satirlari);
+  r.fark = -r.defter_kdv;
+  r.durum = "XML_YOK";
+  r.durum_etiketi = "XML'İ YOK";
+  r.aciklama =
+      "E-Defter 191 hesabında borç kaydı mevcut fakat alis_faturalari klasöründe e-Fatura/e-Arşiv "
+      "XML'i bulunamadı.";
+  r.yevmiye_no = birlesik_yevmiye(g);
+  r.hesap_kodu = birlesik_hesap(g);
+  r.defter_detaylari = kopyalar(g);
+  return r;
+}
+
+void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const BelgeGrubu& g) {
+  r.defter_kdv = defter_toplami(g.defter_satirlari);
+  r.fark = r.xml_kdv - r.defter_kdv;
+  r.yevmiye_no = birlesik_yevmiye(g);
+  r.hesap_kodu = birlesik_hesap(g);
+  r.defter_detaylari = kopyalar(g);
+  if (r.fark.sifir_mi() || tolerans_icinde(r.fark)) {
+    r.durum = "TAM_ESLESTI";
+    r.durum_etiketi = "TAM UYUMLU";
+    r.aciklama = "Fatura ve KDV tutarı e-Defter 191 kaydı ile birebir uyuşuyor.";
+    return;
+  }
+  r.durum = "TUTAR_FARKI";
+  r.durum_etiketi = "TUTAR FARKI";
+  r.aciklama = "XML KDV'si (" + tl_metni(r.xml_kdv) + " TL) ile resmi defterdeki 191 KDV'si (" +
+               tl_metni(r.defter_kdv) + " TL) farklı! Fark: " + tl_metni(r.fark) + " TL";
+  if (pozitif(f.tevkif_edilen_kdv) && tolerans_icinde(r.defter_kdv - f.indirilen_kdv)) {
+    r.aciklama += " | Tevkifatlı fatura: defterde yalnız satıcıya ödenen KDV kayıtlı; tevkif edilen " +
+                  tl_metni(f.tevkif_edilen_kdv) +
+                  " TL 191'e işlenmemiş (KDV-2 ile ayrıca indirim konusu yapılır).";
+  }
+  if (mukerrer_kayit_mi(g.defter_satirlari, r.xml_kdv, f.indirilen_kdv, f.tevkif_edilen_kdv)) {
+    r.durum_etiketi = "TUTAR FARKI (MÜKERRER KAYIT)";
+    r.aciklama += " | Aynı belge e-Defter'de " + std::to_string(g.defter_satirlari.size()) +
+                  " satır olarak kayıtlı (Yevmiye: " + r.yevmiye_no +
+                  "); mükerrer kayıt şüphesi, muhasebeci düzeltmeli.";
+  }
+}
+
+// Pairs each invoice missing from the ledger with the first unpaired
+// ledger-only document of about the same amount. The ledger-only rows are
+// sorted by amount once and a segment tree keeps the lowest unpaired row of
+// every amount range, so one lookup costs log n instead of a scan.
+class OlasiEslesme {
+ public:
+  OlasiEslesme(std::vector<MutabakatSatiri>& satirlar, std::vector<std::size_t> b)
+      : satirlar_(satirlar), b_(std::move(b)) {
+    sirali_.resize(b_.size());
+    std::iota(sirali_.begin(), sirali_.end(), std::size_t{0});
+    std::stable_sort(sirali_.begin(), sirali_.end(), [&](std::size_t x, std::size_t y) {
+      return tutar(x) < tutar(y);
+    });
+    boyut_ = 1;
+    while (boyut_ < sirali_.size()) boyut_ *= 2;
+    agac_.assign(2 * boyut_, kYok);
+    konum_.resize(b_.size());
+    for (std::size_t i = 0; i < sirali_.size(); ++i) {
+      agac_[boyut_ + i] = sirali_[i];
+      konum_[sirali_[i]] = i;
+    }
+    for (std::size_t i = boyut_ - 1; i >= 1; --i) agac_[i] = std::min(agac_[2 * i], agac_[2 * i + 1]);
+  }
+
+  // Index into b of the first unpaired row within the tolerance of x, paired from now on.
+  std::optional<std::size_t> eslestir(const Ondalik& x) {
+    if (sirali_.empty()) return std::nullopt;
+    const Ondalik alt = x - tolerans(), ust = x + tolerans();
+    auto bas = std::lower_bound(sirali_.begin(), sirali_.end(), alt,
+                                [&](std::size_t i, const Ondalik& v) { return tutar(i) < v; });
+    auto son = std::upper_bound(sirali_.begin(), sirali_.end(), ust,
+                                [&](const Ondalik& v, std::size_t i) { return v < tutar(i); });
+    if (bas >= son) return std::nullopt;
+    std::size_t l = static_cast<std::size_t>(bas - sirali_.begin());
+    std::size_t r = static_cast<std::size_t>(son - sirali_.begin());
+    std::size_t en_kucuk = en_kucuk_arala(l, r);
+    if (en_kucuk == kYok) return std::nullopt;
+    std::size_t yaprak = boyut_ + konum_[en_kucuk];
+    agac_[yaprak] = kYok;
+    for (std::size_t i = yaprak / 2; i >= 1; i /= 2) agac_[i] = std::min(agac_[2 * i], agac_[2 * i + 1]);
+    return en_kucuk;
+  }
+
+ private:
+  static constexpr std::size_t kYok = std::numeric_limits<std::size_t>::max();
+
+  const Ondalik& tutar(std::size_t bi) const { return satirlar_[b_[bi]].defter_kdv; }
+
+  std::size_t en_kucuk_arala(std::size_t l, std::size_t r) const {
+    std::size_t m = kYok;
+    for (l += boyut_, r += boyut_; l < r; l /= 2, r /= 2) {
+      if (l & 1) m = std::min(m, agac_[l++]);
+      if (r & 1) m = std::min(m, agac_[--r]);
+    }
+    return m;
+  }
+
+  std::vector<MutabakatSatiri>& satirlar_;
+  std::vector<std::size_t> b_;        // row positions of the ledger-only rows, row order
+  std::vector<std::size_t> sirali_;   // b indices by amount
+  std::vector<std::size_t> konum_;    // b index -> its place in sirali_
+  std::size_t boyut_ = 1;
+  std::vector<std::size_t> agac_;     // minimum b index per range of sirali_
+};
+
+void olasi_eslesmeleri_isle(std::vector<MutabakatSatiri>& satirlar) {
+  std::vector<std::size_t> a, b;
+  for (std::size_t i = 0; i < satirlar.size(); ++i) {
+    if (satirlar[i].durum == "DEFTERDE_YOK" && pozitif(satirlar[i].xml_kdv)) a.push_back(i);
+    else if (satirlar[i].durum == "XML_YOK") b.push_back(i);
+  }
+  if (a.empty() || b.empty()) return;
+  OlasiEslesme eslesme(satirlar, b);
+  for (std::size_t ai : a) {
+    MutabakatSatiri& ra = satirlar[ai];
+    auto bi = eslesme.eslestir(ra.xml_kdv);
+    if (!bi) continue;
+    MutabakatSatiri& rb = satirlar[b[*bi]];
+    ra.aciklama += " | OLASI EŞLEŞME: e-Defter'de aynı tutarlı (" + tl_metni(rb.defter_kdv) + " TL) '" +
+                   rb.fatura_no + "' numaralı kayıt var (Yevmiye: " + rb.yevmiye_no +
+                   "); belge numarası hatalı girilmiş olabilir.";
+    rb.aciklama += " | OLASI EŞLEŞME: XML'de aynı tutarlı (" + tl_metni(ra.xml_kdv) + " TL) '" +
+                   ra.fatura_no + "' numaralı fatura var; belge numarası hatalı girilmiş olabilir.";
+  }
+}
+
+void sayimlari_yap(MutabakatSonucu& s) {
+  for (const MutabakatSatiri& r : s.satirlar) {
+    if (r.durum == "TAM_ESLESTI") {
+      ++s.tam_eslesen_adet;
+      s.tam_eslesen_kdv += r.xml_kdv;
+    } else if (r.durum == "TUTAR_FARKI") {
+      ++s.tutar_farki_adet;
+      s.toplam_fark += r.fark.mutlak();
+    } else if (r.durum == "DEFTERDE_YOK") {
+      ++s.defterde_olmayan_adet;
+      s.defterde_olmayan_kdv += r.xml_kdv;
+    } else if (r.durum == "XML_YOK") {
+      ++s.xml_olmayan_adet;
+      s.xml_olmayan_kdv += r.defter_kdv;
+    }
+  }
+  s.tam_uyumlu_mu = s.tutar_farki_adet == 0 && s.defterde_olmayan_adet == 0 && s.xml_olmayan_adet == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::vector<const Defter191Satiri*> borc_satirlari(std::span<const Defter191Satiri> satirlar) {
+  std::vector<const Defter191Satiri*> borc;
+  borc.reserve(satirlar.size());
+  for (const Defter191Satiri& s : satirlar)
+    if (s.borc_alacak == "D") borc.push_back(&s);
+  return borc;
+}
+
+std::string defter_belge_anahtari(const Defter191Satiri& satir) {
+  if (!satir.belge_anahtari.empty()) return satir.belge_anahtari;
+  return "NO_DOC_" + satir.yevmiye_no + "_" + satir.satir_no;
+}
+
+std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc) {
+  std::vector<BelgeGrubu> gruplar;
+  std::unordered_map<std::string, std::size_t> konum;
+  konum.reserve(borc.size());
+  for (const Defter191Satiri* s : borc) {
+    std::string anahtar = defter_belge_anahtari(*s);
+    auto [it, yeni] = konum.try_emplace(anahtar, gruplar.size());
+    if (yeni) gruplar.push_back(BelgeGrubu{std::move(anahtar), {}});
+    gruplar[it->second].defter_satirlari.push_back(s);
+  }
+  return gruplar;
+}
+
+Ondalik defter_toplami(std::span<const Defter191Satiri* const> satirlar) {
+  Ondalik t = mutabakat_detay::sifir_tl();
+  for (const Defter191Satiri* s : satirlar) t += s->tutar;
+  return t;
+}
+
+Ondalik defter_toplami(std::span<const Defter191Satiri> satirlar) {
+  Ondalik t = mutabakat_detay::sifir_tl();
+  for (const Defter191Satiri& s : satirlar) t += s.tutar;
+  return t;
+}
+
+Ondalik fatura_kdv_tutari(const Fatura& fatura) { return fatura.indirilen_kdv + fatura.tevkif_edilen_kdv; }
+
+Ondalik mutabakat_toleransi() { return tolerans(); }
+
+bool mukerrer_kayit_mi(std::span<const Defter191Satiri* const> satirlar, const Ondalik& xml_kdv,
+                       const Ondalik& indirilen_kdv, const Ondalik& tevkif_edilen_kdv) {
+  if (satirlar.size() < 2 || !pozitif(xml_kdv)) return false;
+  const Ondalik n = Ondalik::tam(static_cast<int64_t>(satirlar.size()));
+  const Ondalik d = defter_toplami(satirlar);
+  if ((d - n * xml_kdv).mutlak() <= n * tolerans()) return true;
+  if (pozitif(indirilen_kdv) && tolerans_icinde(d - (xml_kdv + indirilen_kdv))) return true;
+  if (pozitif(tevkif_edilen_kdv) && tolerans_icinde(d - (xml_kdv + tevkif_edilen_kdv))) return true;
+  return false;
+}
+
+std::string siralama_tarihi(std::string_view tarih) {
+  std::string_view t = kirp(tarih);
+  if (karakter_sayisi(t) >= 10) {
+    auto k = [&](std::size_t bas, std::size_t adet) { return karakter_araligi(t, bas, adet); };
+    if (k(2, 1) == "." && k(5, 1) == ".") {
+      std::string anahtar;
+      anahtar += k(6, 4);
+      anahtar += '-';
+      anahtar += k(3, 2);
+      anahtar += '-';
+      anahtar += k(0, 2);
+      return anahtar;
+    }
+  }
+  return std::string(ilk_karakterler(t, 10));
+}
+
+std::strong_ordering mutabakat_sirasi(const MutabakatSatiri& a, const MutabakatSatiri& b) {
+  if (auto c = durum_sirasi(a.durum) <=> durum_sirasi(b.durum); c != 0) return c;
+  if (auto c = siralama_tarihi(a.fatura_tarihi) <=> siralama_tarihi(b.fatura_tarihi); c != 0) return c;
+  return a.fatura_no <=> b.fatura_no;
+}
+
+void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar) {
+  if (satirlar.size() < 2) return;
+  // The keys once per row, then a stable sort of positions: the comparator
+  // would otherwise rebuild both date keys on each of the n log n compares.
+  struct Anahtar {
+    int sira;
+    std::string tarih;
+    const std::string* no;
+  };
+  std::vector<Anahtar> anahtarlar;
+  anahtarlar.reserve(satirlar.size());
+  for (const MutabakatSatiri& r : satirlar)
+    anahtarlar.push_back({durum_sirasi(r.durum), siralama_tarihi(r.fatura_tarihi), &r.fatura_no});
+  std::vector<std::size_t> sira(satirlar.size());
+  std::iota(sira.begin(), sira.end(), std::size_t{0});
+  std::stable_sort(sira.begin(), sira.end(), [&](std::size_t x, std::size_t y) {
+    const Anahtar& a = anahtarlar[x];
+    const Anahtar& b = anahtarlar[y];
+    if (a.sira != b.sira) return a.sira < b.sira;
+    if (int c = a.tarih.compare(b.tarih); c != 0) return c < 0;
+    return *a.no < *b.no;
+  });
+  std::vector<MutabakatSatiri> yeni;
+  yeni.reserve(satirlar.size());
+  for (std::size_t i : sira) yeni.push_back(std::move(satirlar[i]));
+  satirlar = std::move(yeni);
+}
+
+MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defter191Okumasi& defter,
+                                  const std::string& yil, const std::string& ay) {
+  MutabakatSonucu s;
+  s.yil = yil;
+  s.ay = ay;
+  const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter.satirlar);
+  const std::vector<BelgeGrubu> gruplar = belge_anahtarlari(borc);
+  const GrupDizini dizin(gruplar);
+  std::vector<char> eslesti(gruplar.size(), 0);
+
+  s.toplam_xml_adet = faturalar.size();
+  s.toplam_defter_adet = borc.size();
+  s.toplam_defter_borc = defter.borc_toplami;
+  s.satirlar.reserve(faturalar.size() + gruplar.size());
+
+  for (const Fatura& f : faturalar) {
+    s.toplam_xml_kdv += fatura_kdv_tutari(f);
+    MutabakatSatiri r = fatura_satiri(f);
+    auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
+    if (!g) {
+      r.fark = r.xml_kdv;
+      r.durum = "DEFTERDE_YOK";
+      r.durum_etiketi = "DEFTERDE YOK";
+      r.aciklama =
+          "Fatura XML klasöründe mevcut ancak e-Defter 191 hesabında kayıtlı değil! (GİB iade kuralı: "
+          "Deftere girmeyen fatura iadeye konu edilemez)";
+    } else {
+      eslesti[*g] = 1;
+      eslesen_satiri_doldur(r, f, gruplar[*g]);
+    }
+    s.satirlar.push_back(std::move(r));
+  }
+  for (std::size_t i = 0; i < gruplar.size(); ++i)
+    if (!eslesti[i]) s.satirlar.push_back(xml_yok_satiri(gruplar[i]));
+
+  olasi_eslesmeleri_isle(s.satirlar);
+  sayimlari_yap(s);
+  mutabakat_satirlarini_sirala(s.satirlar);
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+
+void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
+                             std::span<const Fatura> hukumsuz_faturalar) {
+  if (hukumsuz_faturalar.empty()) return;
+  std::unordered_map<std::string, const Fatura*> harita;
+  harita.reserve(hukumsuz_faturalar.size());
+  for (const Fatura& f : hukumsuz_faturalar) harita[fatura_no_anahtari(f.fatura_no)] = &f;
+  for (MutabakatSatiri& r : satirlar) {
+    if (r.durum != "XML_YOK") continue;
+    auto it = harita.find(fatura_no_anahtari(r.fatura_no));
+    if (it == harita.end()) continue;
+    const Fatura& f = *it->second;
+    const bool red = f.gecersiz_durum && *f.gecersiz_durum == "RED";
+    // The lower-case word is written out: a root-locale lower case of "İ"
+    // leaves a combining dot ("i̇ptal") on the screen.
+    const char* kelime = red ? "REDDEDİLEN" : "İPTAL EDİLEN";
+    const char* kucuk = red ? "reddedilen" : "iptal edilen";
+    r.durum_etiketi = std::string(kelime) + " FATURA DEFTERDE";
+    r.aciklama = std::string("Portal durumuna göre bu fatura ") + kucuk +
+                 " (hükümsüz) olduğu hâlde e-Defter 191'de " + tl_metni(r.defter_kdv) +
+                 " TL KDV indirim olarak kayıtlı! İndirimin düzeltilmesi gerekir.";
+    r.cari_unvan = f.karsi_unvan;
+    r.dosya_yolu = f.dosya_yolu;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+nlohmann::json defter_satiri_json(const Defter191Satiri& s) {
+  return nlohmann::json{{"yevmiye_no", s.yevmiye_no},
+                        {"yevmiye_tarih", s.yevmiye_tarih},
+                        {"madde_aciklama", s.madde_aciklama},
+                        {"satir_no", s.satir_no},
+                        {"hesap_kodu", s.hesap_kodu},
+                        {"hesap_adi", s.hesap_adi},
+                        {"tutar", s.tutar.metin()},
+                        {"borc_alacak", s.borc_alacak},
+                        {"belge_tipi", s.belge_tipi},
+                        {"belge_no", s.belge_no},
+                        {"belge_no_norm", s.belge_anahtari},
+                        {"belge_tarihi", s.belge_tarihi},
+                        {"satir_aciklama", s.satir_aciklama},
+                        {"dosya_adi", s.dosya_adi}};
+}
+
+nlohmann::json mutabakat_json(const MutabakatSonucu& s) {
+  nlohmann::json j = nlohmann::json::object();
+  j["yil"] = s.yil;
+  j["ay"] = s.ay;
+  j["toplam_xml_adet"] = s.toplam_xml_adet;
+  j["toplam_xml_kdv"] = s.toplam_xml_kdv.metin();
+  j["toplam_defter_adet"] = s.toplam_defter_adet;
+  j["toplam_defter_borc"] = s.toplam_defter_borc.metin();
+  j["tam_eslesen_adet"] = s.tam_eslesen_adet;
+  j["tam_eslesen_kdv"] = s.tam_eslesen_kdv.metin();
+  j["tutar_farki_adet"] = s.tutar_farki_adet;
+  j["toplam_fark"] = s.toplam_fark.metin();
+  j["defterde_olmayan_adet"] = s.defterde_olmayan_adet;
+  j["defterde_olmayan_kdv"] = s.defterde_olmayan_kdv.metin();
+  j["xml_olmayan_adet"] = s.xml_olmayan_adet;
+  j["xml_olmayan_kdv"] = s.xml_olmayan_kdv.metin();
+  nlohmann::json satirlar = nlohmann::json::array();
+  for (const MutabakatSatiri& r : s.satirlar) {
+    nlohmann::json detay = nlohmann::json::array();
+    for (const Defter191Satiri& d : r.defter_detaylari) detay.push_back(defter_satiri_json(d));
+    satirlar.push_back(nlohmann::json{{"fatura_no", r.fatura_no},
+                                      {"fatura_tarihi", r.fatura_tarihi},
+                                      {"cari_unvan", r.cari_unvan},
+                                      {"cari_vkn", r.cari_vkn},
+                                      {"xml_matrah", r.xml_matrah.metin()},
+                                      {"xml_kdv", r.xml_kdv.metin()},
+                                      {"defter_kdv", r.defter_kdv.metin()},
+                                      {"fark", r.fark.metin()},
+                                      {"durum", r.durum},
+                                      {"durum_etiketi", r.durum_etiketi},
+                                      {"aciklama", r.aciklama},
+                                      {"yevmiye_no", r.yevmiye_no},
+                                      {"hesap_kodu", r.hesap_kodu},
+                                      {"defter_detaylari", std::move(detay)},
+                                      {"dosya_yolu", r.dosya_yolu},
+                                      {"yok_sayildi", r.yok_sayildi},
+                                      {"yok_neden", r.yok_neden}});
+  }
+  j["satirlar"] = std::move(satirlar);
+  j["tam_uyumlu_mu"] = s.tam_uyumlu_mu;
+  j["yok_sayilan_adet"] = s.yok_sayilan_adet;
+  return j;
+}
+
+std::optional<std::string> virgullu_liste_sonraki(VirgulluListeDurumu& d) {
+  while (!d.bitti) {
+    std::size_t virgul = d.metin.find(',', d.konum);
+    std::string_view parca;
+    if (virgul == std::string_view::npos) {
+      parca = d.metin.substr(std::min(d.konum, d.metin.size()));
+      d.bitti = true;
+    } else {
+      parca = d.metin.substr(d.konum, virgul - d.konum);
+      d.konum = virgul + 1;
+    }
+    // Turkish upper case: the invoice reader compares the keywords with line
+    // names upper-cased the same way, and "kira" must find "KİRA".
+    std::string kelime = tr_buyuk_harf(kirp(parca));
+    if (!kelime.empty()) return kelime;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> virgullu_liste(std::string_view metin) {
+  std::vector<std::string> v;
+  VirgulluListeDurumu d{metin};
+  while (auto k = virgullu_liste_sonraki(d)) v.push_back(std::move(*k));
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+
+DefterKuraliSonucu defter_kurali_uygula(std::span<const Fatura> faturalar,
+                                        std::span<const Defter191Satiri> defter_satirlari) {
+  DefterKuraliSonucu s;
+  const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter_satirlari);
+  if (borc.empty()) {
+    s.kalanlar.assign(faturalar.begin(), faturalar.end());
+    s.uyarilar.push_back(
+        "E-Defter 191 kaydı bulunamadığından defter kuralı uygulanamadı, XML verileri korundu.");
+    return s;
+  }
+  const std::vector<BelgeGrubu> gruplar = belge_anahtarlari(borc);
+  const GrupDizini dizin(gruplar);
+  for (const Fatura& f : faturalar) {
+    auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
+    if (!g) {
+      Fatura c = f;
+      c.durum = "HARIC";
+      c.uyari = "[DEFTER UYUMU - ÇIKARILDI] " + f.fatura_no +
+                ": Fatura resmi e-Defter 191 hesabında kayıtlı olmadığı için GİB listesinden çıkarıldı.";
+      s.uyarilar.push_back(c.uyari);
+      s.cikarilanlar.push_back(std::move(c));
+      continue;
+    }
+    const BelgeGrubu& grup = gruplar[*g];
+    const Ondalik d = defter_toplami(grup.defter_satirlari);
+    const Ondalik x = fatura_kdv_tutari(f);
+    if (mukerrer_kayit_mi(grup.defter_satirlari, x, f.indirilen_kdv, f.tevkif_edilen_kdv)) {
+      s.uyarilar.push_back("[DEFTER MÜKERRER KAYIT] " + f.fatura_no + ": e-Defter'de " +
+                           std::to_string(grup.defter_satirlari.size()) + " satır (" + tl_metni(d) +
+                           " TL) kayıtlı; XML KDV'si (" + tl_metni(x) +
+                           " TL) korundu. Muhasebe kaydını düzelttirin.");
+      s.kalanlar.push_back(f);
+    } else if (d > x + tolerans()) {
+      s.uyarilar.push_back("[DEFTER > FATURA KDV'Sİ] " + f.fatura_no + ": e-Defter 191 (" + tl_metni(d) +
+                           " TL) faturadaki KDV'den (" + tl_metni(x) +
+                           " TL) yüksek; fatura KDV'si korundu. Muhasebe kaydını kontrol edin.");
+      s.kalanlar.push_back(f);
+    } else if (x - d <= tolerans()) {
+      s.kalanlar.push_back(f);
+    } else if (pozitif(f.tevkif_edilen_kdv) && tolerans_icinde(d - f.indirilen_kdv)) {
+      s.uyarilar.push_back("[DEFTERDE TEVKİF EDİLEN KDV YOK] " + f.fatura_no +
+                           ": e-Defter 191'de yalnız satıcıya ödenen KDV (" + tl_metni(d) +
+                           " TL) kayıtlı; tevkif edilen " + tl_metni(f.tevkif_edilen_kdv) +
+                           " TL 191'e işlenmemiş. İndirilecek KDV listesine tevkif edilen kısım KDV-2 "
+                           "tahakkuku (Kod 08) ile ayrı eklenir.");
+      s.kalanlar.push_back(f);
+    } else {
+      // A withheld invoice never deducts more than the part paid to the seller.
+      const Ondalik v = pozitif(f.tevkif_edilen_kdv) ? std::min(f.indirilen_kdv, d) : d;
+      Fatura c = f;
+      c.indirilen_kdv = v;
+      c.yuklenilen_kdv = std::min(c.yuklenilen_kdv, v);
+      c.uyari = std::string(kirp(f.uyari + " [DEFTERE UYARLANDI] XML KDV: " + tl_metni(x) +
+                                 " TL -> Defter 191 KDV: " + tl_metni(d) + " TL"));
+      s.uyarilar.push_back("[DEFTER UYUMU - TUTAR GÜNCELLENDİ] " + f.fatura_no + ": KDV " + tl_metni(x) +
+                           " TL yerine resmi defterdeki " + tl_metni(d) + " TL olarak listeye alındı.");
+      s.kalanlar.push_back(std::move(c));
+    }
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+
+Sonuc<DonemMutabakati> donem_mutabakati(const std::string& alis_klasoru,
+                                        const std::string& edefter_klasoru, const std::string& yil,
+                                        const std::string& ay, const std::string& firma_vkn,
+                                        const std::vector<std::string>& red_kelimeleri,
+                                        const FaturaDurumlari* durumlar) {
+  auto donem = donem_normallestir(yil, ay);
+  if (!donem || donem->yil_sayi < 2000 || donem->yil_sayi > 2100) return hata("Dönem geçersiz.");
+  DonemMutabakati m;
+  auto tarama = fatura_klasoru_oku(alis_klasoru, false, std::string(kirp(firma_vkn)), red_kelimeleri,
+                                   FaturaDonemi{donem->yil, donem->ay});
+  if (!tarama) return tarama.hata_al();
+  m.uyarilar = std::move(tarama->uyarilar);
+  DurumAyrimi ayrim = portal_durumlarini_uygula(std::move(tarama->faturalar), durumlar);
+  m.faturalar = mukerrer_faturalari_ayikla(std::move(ayrim.faturalar), m.uyarilar);
+  m.hukumsuzlar = std::move(ayrim.iptal);
+  auto defter = defter_191_oku(edefter_klasoru, donem->yil, donem->ay);
+  if (!defter) return defter.hata_al();
+  m.defter_bulundu = !defter->dosyalar.empty();
+  for (std::string& u : defter->uyarilar) m.uyarilar.push_back(std::move(u));
+  m.sonuc = defter_mutabakati(m.faturalar, *defter, donem->yil, donem->ay);
+  hukumsuz_fatura_notlari(m.sonuc.satirlar, m.hukumsuzlar);
+  return m;
+}
+
+}  // namespace motor
