@@ -273,12 +273,27 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
   // The annex is searched in a flat copy, so a line break inside a name does
   // not split its row.
   const std::string duz = sadelestir(metin);
+  // The search starts at the leftmost 10- or 11-digit number, which may be
+  // the taxpayer's own number in the form's header (or the number of an
+  // earlier row that did not read): then the lazy name runs over everything
+  // up to this row's date. The row's own number is the last one before it.
+  const Duzenli vkn_deseni = Duzenli::yerlesik(R"((?<!\d)\d{10,11}(?!\d))");
   ifade_derle(
       R"((\d{10,11})\s*(.*?)\s*(\d{2}/\d{2}/\d{4})\s*(?:E-?Arşiv Fatura|E-?Fatura|E-?Arşiv|Fatura)?\s*([A-Z0-9]{3,}(?:\s\d{1,12}){0,3})\s+(?:[a-zçğıöşü]\s+)?(\d{3})\s+({NUM})\s+(\d{1,2})\s+({NUM})\s+(\d+/\d+)\s+({NUM}))")
       .her_eslesme(duz, [&](const Eslesme& e) {
         EkFaturaSatiri s;
         s.vkn = grup(e, 1);
-        s.unvan = std::string(kirp(e.grup_ya_da_bos(2)));
+        std::string_view unvan = e.grup_ya_da_bos(2);
+        std::optional<Eslesme> son;
+        vkn_deseni.her_eslesme(unvan, [&](const Eslesme& v) {
+          son = v;
+          return true;
+        });
+        if (son) {
+          s.vkn = std::string(son->metin());
+          unvan = unvan.substr(son->bitis());
+        }
+        s.unvan = std::string(kirp(unvan));
         s.tarih = grup(e, 3);
         std::string no;
         for (char32_t c : Karakterler(e.grup_ya_da_bos(4)))

@@ -387,6 +387,22 @@ TEST(Kdv1, MetinFiksturu) {
   EXPECT_NE(b->metin, kopya.metin);
 }
 
+TEST(Kdv1, EkSatiriBaslikVknsiniAlmaz) {
+  // The header carries the taxpayer's own number, and the first annex row
+  // has a one-decimal amount, so it does not read: neither may lend its
+  // number (or the text after it) to the next row.
+  std::string m = "Gerçek Usulde\nYıl Ay 2025 Mart\nVergi Kimlik Numarası 5555555555\nOnay Zamanı : 21.04.2025 - 14:05:33\n"
+                  "EK\n1111111111 BOZUK SATIR 01/03/2025 ABC 1 601 10.000,0 20 2.000,00 5/10 1.000,00\n"
+                  "1234567890 ABC YAPI\nİNŞAAT 15/03/2025 E-Fatura GIB2025 000000123 601 10.000,00 20 2.000,00 5/10 "
+                  "1.000,00\n";
+  Beyanname b = kdv1_ayristir("x.pdf", m, 1);
+  ASSERT_EQ(b.ek_fatura_satirlari.size(), 1u);
+  EXPECT_EQ(b.ek_fatura_satirlari[0].vkn, "1234567890");
+  EXPECT_EQ(b.ek_fatura_satirlari[0].unvan, "ABC YAPI İNŞAAT");
+  EXPECT_EQ(b.ek_fatura_satirlari[0].fatura_no, "GIB2025000000123");
+  EXPECT_EQ(tl(b.ek_fatura_satirlari[0].tevkifat), "1000.00");
+}
+
 TEST(Kdv1, BolumSinirlariVeEtiketler) {
   const std::string bas = "Gerçek Usulde\nYıl Ay 2025 Ocak\n";
   struct D {
