@@ -1,0 +1,177 @@
+#include "yok_say.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <system_error>
+#include <tuple>
+
+#include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+#include "utils.hpp"
+
+namespace motor {
+namespace {
+
+std::string simdi_metni() {
+  std::time_t t = std::time(nullptr);
+  std::tm yerel{};
+  localtime_r(&t, &yerel);
+  char b[32];
+  std::strftime(b, sizeof b, "%d.%m.%Y %H:%M", &yerel);
+  return b;
+}
+
+bool rakamlar_mi(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+YokSayKaydi kayit_oku(const nlohmann::json& o) {
+  YokSayKaydi k;
+  if (!o.is_object()) return k;
+  auto al = [&](const char* ad, std::string& hedef) {
+    auto it = o.find(ad);
+    if (it != o.end() && it->is_string()) hedef = it->get<std::string>();
+  };
+  al("anahtar", k.anahtar);
+  al("donem", k.donem);
+  al("fatura_no", k.fatura_no);
+  al("neden", k.neden);
+  al("durum", k.durum);
+  al("tarih", k.tarih);
+  return k;
+}
+
+Ondalik sifir() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
+
+}  // namespace
+
+Sonuc<std::string> yok_say_donemi(std::string_view donem) {
+  const std::string_view d = kirp(donem);
+  const auto tire = d.find('-');
+  if (tire == std::string_view::npos) return hata("Dönem geçersiz.");
+  const std::string_view yil = d.substr(0, tire), ay = d.substr(tire + 1);
+  if (yil.size() != 4 || !rakamlar_mi(yil) || ay.empty() || ay.size() > 2 || !rakamlar_mi(ay))
+    return hata("Dönem geçersiz.");
+  const int a = std::stoi(std::string(ay));
+  if (a < 1 || a > 12) return hata("Dönem geçersiz.");
+  return std::string(yil) + (a < 10 ? "-0" : "-") + std::to_string(a);
+}
+
+YokSayListesi yok_say_yukle(const std::filesystem::path& yol) {
+  YokSayListesi liste;
+  liste.yol = yol;
+  auto j = json_yedekli_oku(yol);
+  if (!j || !j->is_object()) return liste;
+  auto it = j->find("kayitlar");
+  if (it == j->end() || !it->is_array()) return liste;
+  for (const nlohmann::json& e : *it) {
+    YokSayKaydi k = kayit_oku(e);
+    // The stored key is the entry's identity, even when it disagrees with its
+    // period and number: that is what the user added and may remove.
+    if (!liste.kayitlar.count(k.anahtar)) liste.sira.push_back(k.anahtar);
+    std::string anahtar = k.anahtar;
+    liste.kayitlar[anahtar] = std::move(k);
+  }
+  return liste;
+}
+
+Durum kayit_ekle(YokSayListesi& liste, std::string_view donem, std::string_view fatura_no, std::string_view neden,
+                 std::string_view durum) {
+  Sonuc<std::string> d = yok_say_donemi(donem);
+  if (!d) return d.hata_al();
+  YokSayKaydi k;
+  k.anahtar = *d + "|" + fatura_no_anahtari(fatura_no);
+  k.donem = *d;
+  k.fatura_no = std::string(fatura_no);
+  k.neden = neden.empty() ? std::string("(neden belirtilmedi)") : std::string(neden);
+  k.durum = std::string(durum);
+  k.tarih = simdi_metni();
+  if (!liste.kayitlar.count(k.anahtar)) liste.sira.push_back(k.anahtar);
+  std::string anahtar = k.anahtar;
+  liste.kayitlar[anahtar] = std::move(k);
+  return yok_say_kaydet(liste);
+}
+
+Durum kayit_kaldir(YokSayListesi& liste, std::string_view donem, std::string_view fatura_no) {
+  Sonuc<std::string> d = yok_say_donemi(donem);
+  if (!d) return d.hata_al();
+  const std::string anahtar = *d + "|" + fatura_no_anahtari(fatura_no);
+  if (liste.kayitlar.erase(anahtar) == 0) return {};
+  liste.sira.erase(std::remove(liste.sira.begin(), liste.sira.end(), anahtar), liste.sira.end());
+  return yok_say_kaydet(liste);
+}
+
+nlohmann::json yok_say_kaydi_json(const YokSayKaydi& k) {
+  return {{"anahtar", k.anahtar}, {"donem", k.donem}, {"durum", k.durum},
+          {"fatura_no", k.fatura_no}, {"neden", k.neden}, {"tarih", k.tarih}};
+}
+
+std::string yok_say_metni(const YokSayListesi& liste) {
+  nlohmann::json dizi = nlohmann::json::array();
+  for (const std::string& anahtar : liste.sira) {
+    auto it = liste.kayitlar.find(anahtar);
+    if (it != liste.kayitlar.end()) dizi.push_back(yok_say_kaydi_json(it->second));
+  }
+  nlohmann::json j = nlohmann::json::object();
+  j["kayitlar"] = std::move(dizi);
+  return json_guzel_yaz(j);
+}
+
+Durum yok_say_kaydet(const YokSayListesi& liste) {
+  const std::filesystem::path klasor = liste.yol.parent_path().empty() ? "." : liste.yol.parent_path();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(klasor, ec))
+    return hata(yollu_sistem_hatasi_metni(uzanti_degistir(liste.yol, "gecici"), ENOENT));
+  return json_yaz_atomik(liste.yol, yok_say_metni(liste));
+}
+
+std::vector<const MutabakatSatiri*> durumdaki_satirlar(const std::vector<MutabakatSatiri>& satirlar,
+                                                       std::string_view durum) {
+  std::vector<const MutabakatSatiri*> r;
+  for (const MutabakatSatiri& s : satirlar)
+    if (s.durum == durum) r.push_back(&s);
+  return r;
+}
+
+void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKaydi>& kayitlar) {
+  const std::string donem =
+      sonuc.yil + "-" + (sonuc.ay.size() < 2 ? std::string(2 - sonuc.ay.size(), '0') : std::string()) + sonuc.ay;
+  for (MutabakatSatiri& s : sonuc.satirlar) {
+    s.yok_sayildi = false;
+    s.yok_neden.clear();
+    if (s.durum == "TAM_ESLESTI") continue;
+    auto it = kayitlar.find(donem + "|" + fatura_no_anahtari(s.fatura_no));
+    if (it != kayitlar.end()) {
+      s.yok_sayildi = true;
+      s.yok_neden = it->second.neden;
+    }
+  }
+  uint64_t kalan_adet = 0;
+  auto topla = [&](std::string_view durum, auto tutar) {
+    std::pair<uint64_t, Ondalik> r{0, sifir()};
+    for (const MutabakatSatiri& s : sonuc.satirlar) {
+      if (s.yok_sayildi || s.durum != durum) continue;
+      ++r.first;
+      r.second += tutar(s);
+    }
+    return r;
+  };
+  std::tie(sonuc.tam_eslesen_adet, sonuc.tam_eslesen_kdv) =
+      topla("TAM_ESLESTI", [](const MutabakatSatiri& s) { return s.xml_kdv; });
+  // Absolute values, as the reconciliation sums them: opposite differences must not cancel.
+  std::tie(sonuc.tutar_farki_adet, sonuc.toplam_fark) =
+      topla("TUTAR_FARKI", [](const MutabakatSatiri& s) { return s.fark.mutlak(); });
+  std::tie(sonuc.defterde_olmayan_adet, sonuc.defterde_olmayan_kdv) =
+      topla("DEFTERDE_YOK", [](const MutabakatSatiri& s) { return s.xml_kdv; });
+  std::tie(sonuc.xml_olmayan_adet, sonuc.xml_olmayan_kdv) =
+      topla("XML_YOK", [](const MutabakatSatiri& s) { return s.defter_kdv; });
+  for (const MutabakatSatiri& s : sonuc.satirlar)
+    if (!s.yok_sayildi) ++kalan_adet;
+  sonuc.yok_sayilan_adet = sonuc.satirlar.size() - kalan_adet;
+  sonuc.tam_uyumlu_mu = sonuc.tutar_farki_adet == 0 && sonuc.defterde_olmayan_adet == 0 && sonuc.xml_olmayan_adet == 0;
+}
+
+}  // namespace motor

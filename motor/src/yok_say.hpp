@@ -1,0 +1,64 @@
+#pragma once
+// Per-company ignore list (`yok_sayilanlar.json`): reconciliation rows the user
+// knows to be harmless (a private expense, a document that will not be booked)
+// stay in the result, marked, and leave the counts and sums of their group.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sonuc.hpp"
+#include "reconciler.hpp"
+
+namespace motor {
+
+struct YokSayKaydi {
+  std::string anahtar;    // "YYYY-MM|" + invoice-number key
+  std::string donem;      // "YYYY-MM"
+  std::string fatura_no;  // as given, not normalised
+  std::string neden;      // "(neden belirtilmedi)" when none was given
+  std::string durum;      // the row's status label; only stored and listed
+  std::string tarih;      // "%d.%m.%Y %H:%M", local time of the last addition
+};
+
+struct YokSayListesi {
+  std::filesystem::path yol;
+  std::vector<std::string> sira;                // keys in order of first addition: the file's order
+  std::map<std::string, YokSayKaydi> kayitlar;  // by key, byte order: the listing's order
+};
+
+inline constexpr const char* kYokSayDosyasi = "yok_sayilanlar.json";
+
+// Never fails: a missing or broken file (and no usable ".bak") gives an
+// empty list bound to `yol`.
+YokSayListesi yok_say_yukle(const std::filesystem::path& yol);
+
+// The period as year-month with a two-digit month ("2025-3" -> "2025-03"), the
+// form the reconciliation looks entries up by; "Dönem geçersiz." otherwise.
+Sonuc<std::string> yok_say_donemi(std::string_view donem);
+
+// Adds or replaces the entry of (period, number) and saves. A bad period
+// changes nothing; a failed save keeps the change in memory and is returned.
+Durum kayit_ekle(YokSayListesi& liste, std::string_view donem, std::string_view fatura_no, std::string_view neden,
+                 std::string_view durum);
+// Removes the entry and saves; nothing is written when there was none.
+Durum kayit_kaldir(YokSayListesi& liste, std::string_view donem, std::string_view fatura_no);
+// Atomic write ("gecici", flush, ".bak", rename). The company's folder is not
+// created: a list of a company that is gone must not bring it back.
+Durum yok_say_kaydet(const YokSayListesi& liste);
+// The file text exactly as written.
+std::string yok_say_metni(const YokSayListesi& liste);
+
+nlohmann::json yok_say_kaydi_json(const YokSayKaydi& kayit);
+
+std::vector<const MutabakatSatiri*> durumdaki_satirlar(const std::vector<MutabakatSatiri>& satirlar,
+                                                       std::string_view durum);
+
+// Marks the listed rows (never a "TAM_ESLESTI" one) and recounts the four
+// groups over the rows left; the totals and the row order stay.
+void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKaydi>& kayitlar);
+
+}  // namespace motor
