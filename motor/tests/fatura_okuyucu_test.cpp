@@ -14,6 +14,9 @@ using namespace motor;
 using nlohmann::json;
 
 const std::filesystem::path kVeri = std::filesystem::path(ORVANTA_TEST_VERI) / "fatura_okuyucu";
+// Not named .xml: the fixtures' .xml files must all be well-formed for the
+// streaming reader's comparison with the tree reader.
+const std::filesystem::path kDoctype = kVeri / "doctype_fatura.xml.in";
 
 std::string dosya(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -111,13 +114,13 @@ TEST(FaturaGorunumu, HataNesneleri) {
 
   const json iade = fatura_oku(kVeri / "iade_notu.xml");
   EXPECT_EQ(iade, json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: CreditNote"}}));
-  for (auto yol : {kVeri / "doctype.xml", k.yol / "utf16.xml", k.yol / "bozuk.xml", k.yol / "yok.xml"}) {
+  for (auto yol : {kDoctype, k.yol / "utf16.xml", k.yol / "bozuk.xml", k.yol / "yok.xml"}) {
     const json h = fatura_oku(yol);
     ASSERT_EQ(h.size(), 1u) << yol;
     EXPECT_EQ(h["hata"].get<std::string>().rfind("XML okunamadı: ", 0), 0u) << h.dump();
   }
   // The entity of the refused DOCTYPE never reaches any view.
-  EXPECT_EQ(fatura_oku(kVeri / "doctype.xml").dump().find("genişletilmemeli"), std::string::npos);
+  EXPECT_EQ(fatura_oku(kDoctype).dump().find("genişletilmemeli"), std::string::npos);
 }
 
 TEST(FaturaGorunumu, AdAlanisizFaturaBosGorunum) {
