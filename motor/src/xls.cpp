@@ -1,11 +1,6 @@
 #include "xls.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,8 +8,8 @@
 
 #include "platform/biff.hpp"
 #include "platform/cfb.hpp"
+#include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
-#include "platform/sistem_hatasi.hpp"
 
 namespace motor {
 
@@ -875,70 +870,11 @@ std::string sayfa_akisi(const XlsKitabi& k) {
 
 // ---- The file ----
 
-namespace {
-
-Durum tamamini_yaz(int fd, std::string_view b) {
-  while (!b.empty()) {
-    const ssize_t n = ::write(fd, b.data(), b.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return hata(sistem_hatasi_metni(errno));
-    }
-    b.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
-// Writes beside the target and renames into place; on any failure the
-// temporary file is removed and the target is left as it was.
-Durum dosyayi_degistir(const std::string& yol, std::string_view veri) {
-  static std::atomic<unsigned> sayac{0};
-  std::string gecici;
-  int fd = -1;
-  for (int deneme = 0; deneme < 100 && fd < 0; ++deneme) {
-    gecici = yol + "." + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici";
-    fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return hata(yol + ": " + sistem_hatasi_metni(errno));
-  auto vazgec = [&](int e) {
-    ::close(fd);
-    ::unlink(gecici.c_str());
-    return hata(yol + ": " + sistem_hatasi_metni(e));
-  };
-  if (auto d = tamamini_yaz(fd, veri); !d) {
-    ::close(fd);
-    ::unlink(gecici.c_str());
-    return hata(yol + ": " + d.hata());
-  }
-  if (::fsync(fd) != 0) return vazgec(errno);
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(gecici.c_str());
-    return hata(yol + ": " + sistem_hatasi_metni(e));
-  }
-  if (::rename(gecici.c_str(), yol.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(gecici.c_str());
-    return hata(yol + ": " + sistem_hatasi_metni(e));
-  }
-  // Make the rename itself durable.
-  const size_t bolu = yol.rfind('/');
-  const std::string klasor = bolu == std::string::npos ? "." : (bolu == 0 ? "/" : yol.substr(0, bolu));
-  if (int d = ::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-    ::fsync(d);
-    ::close(d);
-  }
-  return {};
-}
-
-}  // namespace
-
 Durum xls_dosyasi_yaz(const XlsKitabi& k, const std::filesystem::path& yol) {
   auto akis = calisma_kitabi_akisi(k);
   if (!akis) return akis.hata_al();
   const std::string dosya = cfb::tek_akisli_dosya("Workbook", std::move(*akis));
-  return dosyayi_degistir(yol.string(), dosya);
+  return dosyayi_degistir(yol, dosya);
 }
 
 }  // namespace motor
