@@ -158,6 +158,51 @@ TEST(Kdv2, Uyarilar) {
   }
 }
 
+// Every field a reader fills, except the text itself, the name and the page count.
+std::string ozet(const Beyanname& b) {
+  std::ostringstream o;
+  o << b.tur << " " << b.yil << "-" << b.ay << " neden=" << b.duzeltme_nedeni;
+  if (b.onay_zamani)
+    for (int64_t n : *b.onay_zamani) o << " " << n;
+  for (const auto& u : b.uyarilar) o << "\nuyari " << u;
+  for (const auto& r : b.oran_satirlari) o << "\noran " << r.oran << " " << tl(r.matrah) << " " << tl(r.vergi);
+  for (const auto& r : b.alis_satirlari) o << "\nalis " << r.oran << " " << tl(r.matrah) << " " << tl(r.vergi);
+  for (const auto& r : b.tevkifat_satirlari)
+    o << "\ntevkifat " << tl(r.matrah) << " " << r.oran << " " << r.tevkifat_orani << " " << tl(r.vergi) << " "
+      << r.islem << " " << r.bolum;
+  for (const auto& r : b.ek_fatura_satirlari)
+    o << "\nek " << r.vkn << " " << r.unvan << " " << r.tarih << " " << r.fatura_no << " " << r.kod << " "
+      << tl(r.matrah) << " " << r.oran << " " << tl(r.kdv) << " " << r.tevkifat_orani << " " << tl(r.tevkifat);
+  for (const auto& [a, c] : b.iade_satirlari) o << "\niade " << tl(a) << " " << tl(c);
+  for (const auto& t : b.tecil_tutarlari) o << "\ntecil " << tl(t);
+  for (const auto& r : b.kesinti_satirlari)
+    o << "\nkesinti " << r.unvan << " " << r.vkn << " " << tl(r.ilk_tutar) << " " << tl(r.son_tutar);
+  for (const auto* t : {&b.matrah_toplami, &b.toplam_kdv, &b.toplam_kdv_ikinci, &b.toplam_kdv_ucuncu, &b.devreden,
+                        &b.satis_iade_kdv, &b.yurtici_alim_kdv, &b.indirimler_toplami, &b.genel_toplam_ilk,
+                        &b.genel_toplam_ikinci})
+    o << "\n" << tl(*t);
+  return o.str();
+}
+
+TEST(Beyanname, GercekAracinBaskisiMetinleAyniOkunur) {
+  // The text fixtures printed by Chromium (uret.sh): the readers get the same
+  // record from the print-out as from the text.
+  for (const char* ad : {"kdv1_2025_03", "kdv2_2025_02"}) {
+    std::string m = veri_metni(std::string(ad) + ".txt");
+    std::vector<std::string> sayfalar;
+    std::size_t bas = 0;
+    for (std::size_t k; (k = m.find('\f', bas)) != std::string::npos; bas = k + 1) sayfalar.push_back(m.substr(bas, k - bas));
+    sayfalar.push_back(m.substr(bas));
+    auto metinden = beyanname_ayristir(std::string(ad) + ".pdf", sayfalar);
+    auto pdften = beyanname_oku(std::string(ORVANTA_TEST_VERI) + "/beyanname/" + ad + ".pdf");
+    ASSERT_TRUE(metinden) << ad;
+    ASSERT_TRUE(pdften) << ad;
+    EXPECT_EQ(pdften->dosya_yolu, std::string(ad) + ".pdf");
+    EXPECT_EQ(pdften->sayfa_sayisi, sayfalar.size()) << ad;
+    EXPECT_EQ(ozet(*pdften), ozet(*metinden)) << ad;
+  }
+}
+
 // ---- Recognition and the shared readers ----------------------------------------
 
 TEST(Beyanname, TurTanima) {

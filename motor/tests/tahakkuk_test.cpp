@@ -52,6 +52,18 @@ TEST(Tahakkuk, FisOkunur) {
   EXPECT_EQ(f.tutar.metin(), "1234.56");
 }
 
+TEST(Tahakkuk, GercekAracinBaskisi) {
+  fs::path k = klasor("gercek");
+  fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/beyanname/tahakkuk_2025_03.pdf", k / "tahakkuk.pdf");
+  auto okuma = tahakkuk_fislerini_oku(k.string(), "1234567890", "ÖRNEK A.Ş.", std::pair{std::string("2025"), std::string("03")});
+  EXPECT_TRUE(okuma.uyarilar.empty());
+  ASSERT_EQ(okuma.fisler.size(), 1u);
+  EXPECT_EQ(okuma.fisler[0].fis_no, "2025041512345");
+  EXPECT_EQ(okuma.fisler[0].tarih, "26.04.2025");
+  EXPECT_EQ(okuma.fisler[0].donem, "2025-03");
+  EXPECT_EQ(okuma.fisler[0].tutar.metin(), "1900.00");
+}
+
 TEST(Tahakkuk, Tutarlar) {
   // Slip amounts are Turkish money text: one "." before exactly three
   // digits is a thousands mark.
