@@ -5,6 +5,7 @@
 #include <brotli/encode.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,6 +46,12 @@ await new Promise((t) => setTimeout(t, 400));
 s.yer = location.href;
 s.pencere = await O.invoke('fatura_ac', {}).then(() => 'açıldı', (e) => e);
 await O.invoke('ana_bitti', s);
+)", ""},
+    {"/yabanci.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body>
+<script type="module" src="/yabanci.js"></script></body></html>)", ""},
+    {"/yabanci.js", R"(
+// Leaves the program's pages; the test then calls the handler from there.
+location.href = 'about:blank';
 )", ""},
     {"/fatura.html", R"(<!doctype html><html><head><meta charset="utf-8"></head><body>
 <script type="module" src="/fatura.js"></script></body></html>)", ""},
@@ -187,6 +194,8 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
     Kabuk* kabuk = nullptr;
     int istek = 0;
     std::vector<std::string> adimlar;
+    std::string yabanci;              // the handler's answer on a foreign page
+    std::vector<std::string> cagrilar;  // calls that reached the dispatcher
   } d;
   auto kurulum = [&d](Kabuk& k) {
     d.kabuk = &k;
@@ -200,10 +209,24 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
     d.adimlar.push_back(tekrar ? "ikinci kez açıldı" : tekrar.hata());
     auto yok = k.pencere_ac({"fatura-2", "Fatura 2", "yok.html", 600, 400, 300, 200});
     d.adimlar.push_back(yok ? "yok açıldı" : yok.hata());
+    (void)k.pencere_ac({"yabanci", "Yabancı", "yabanci.html", 600, 400, 300, 200});
   };
   using Adim = std::pair<int, std::function<void()>>;
   std::vector<Adim> plan = {
-      {400, [] { gtk_window_close(basligi("Orvanta")); }},
+      {400, [&d] {
+         gtk_window_close(basligi("Orvanta"));
+         auto* v = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(basligi("Yabancı"))));
+         webkit_web_view_call_async_javascript_function(
+             v, "return await window.webkit.messageHandlers.orvanta.postMessage({ad: 'yanki', arg: {}});", -1,
+             nullptr, nullptr, nullptr, nullptr,
+             [](GObject* o, GAsyncResult* r, gpointer p) {
+               JSCValue* c = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, nullptr);
+               auto* d = static_cast<Durum*>(p);
+               d->yabanci = c && jsc_value_is_string(c) ? jsc_value_to_string(c) : "(yanıt yok)";
+               if (c) g_object_unref(c);
+             },
+             &d);
+       }},
       {700, [&d] {
          d.adimlar.push_back(d.kabuk->pencere_var("main") ? "main açık" : "main kapandı");
          gtk_window_close(basligi("Orvanta"));
@@ -211,6 +234,7 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
       {1000, [&d] {
          d.adimlar.push_back(d.kabuk->pencere_var("main") ? "main açık" : "main kapandı");
          d.adimlar.push_back(d.kabuk->pencere_var("fatura-1") ? "fatura açık" : "fatura kapandı");
+         gtk_window_close(basligi("Yabancı"));
          gtk_window_close(basligi("Fatura 1"));
        }},
   };
@@ -225,13 +249,21 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
   }, nullptr);
   char ad[] = "app_tests";
   char* argv[] = {ad, nullptr};
-  int kod = masaustu_calistir(a, [](Cagri c, const std::string&) { c.yanit.basarisiz("yok"); }, kurulum, 1, argv);
+  int kod = masaustu_calistir(
+      a,
+      [&d](Cagri c, const std::string& p) {
+        d.cagrilar.push_back(p + " " + c.ad);
+        c.yanit.basarisiz("yok");
+      },
+      kurulum, 1, argv);
   g_source_remove(son);
   EXPECT_EQ(kod, 0);
   EXPECT_EQ(d.adimlar, (std::vector<std::string>{
                            "fatura açıldı", "Bu adla açık bir pencere zaten var: fatura-1",
                            "Pencerenin sayfası bulunamadı: yok.html", "istek main", "main açık", "istek main",
-                           "main kapandı", "fatura açık", "istek fatura-1"}));
+                           "main kapandı", "fatura açık", "istek yabanci", "istek fatura-1"}));
+  EXPECT_EQ(d.yabanci, R"({"ok":false,"e":"Bu sayfa uygulamanın komutlarını çağıramaz."})");
+  for (const auto& c : d.cagrilar) EXPECT_NE(c.rfind("yabanci", 0), 0u) << "yabancı sayfa dağıtıcıya ulaştı: " << c;
 }
 
 }  // namespace
