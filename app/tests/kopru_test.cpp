@@ -211,39 +211,56 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
     d.adimlar.push_back(yok ? "yok açıldı" : yok.hata());
     (void)k.pencere_ac({"yabanci", "Yabancı", "yabanci.html", 600, 400, 300, 200});
   };
-  using Adim = std::pair<int, std::function<void()>>;
-  std::vector<Adim> plan = {
-      {400, [&d] {
-         gtk_window_close(basligi("Orvanta"));
-         auto* v = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(basligi("Yabancı"))));
-         webkit_web_view_call_async_javascript_function(
-             v, "return await window.webkit.messageHandlers.orvanta.postMessage({ad: 'yanki', arg: {}});", -1,
-             nullptr, nullptr, nullptr, nullptr,
-             [](GObject* o, GAsyncResult* r, gpointer p) {
-               JSCValue* c = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, nullptr);
-               auto* d = static_cast<Durum*>(p);
-               d->yabanci = c && jsc_value_is_string(c) ? jsc_value_to_string(c) : "(yanıt yok)";
-               if (c) g_object_unref(c);
-             },
-             &d);
-       }},
-      {700, [&d] {
-         d.adimlar.push_back(d.kabuk->pencere_var("main") ? "main açık" : "main kapandı");
-         gtk_window_close(basligi("Orvanta"));
-       }},
-      {1000, [&d] {
-         d.adimlar.push_back(d.kabuk->pencere_var("main") ? "main açık" : "main kapandı");
-         d.adimlar.push_back(d.kabuk->pencere_var("fatura-1") ? "fatura açık" : "fatura kapandı");
-         gtk_window_close(basligi("Yabancı"));
-         gtk_window_close(basligi("Fatura 1"));
-       }},
-  };
-  for (auto& [ms, is] : plan)
-    g_timeout_add(ms, [](gpointer p) -> gboolean {
-      (*static_cast<std::function<void()>*>(p))();
-      return G_SOURCE_REMOVE;
-    }, &is);
-  guint son = g_timeout_add_seconds(10, [](gpointer) -> gboolean {
+  // Each step waits for what the previous one caused, so a slow machine only
+  // makes the test slower.
+  struct Akis {
+    Durum* d;
+    int adim = 0;
+    bool cagrildi = false;
+  } akis{&d};
+  g_timeout_add(30, [](gpointer p) -> gboolean {
+    auto* a = static_cast<Akis*>(p);
+    Durum& d = *a->d;
+    if (!d.kabuk) return G_SOURCE_CONTINUE;
+    switch (a->adim) {
+      case 0: {  // the foreign page has left the program's pages: call from there
+        auto* v = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(basligi("Yabancı"))));
+        if (g_strcmp0(webkit_web_view_get_uri(v), "about:blank") != 0 || webkit_web_view_is_loading(v))
+          return G_SOURCE_CONTINUE;
+        webkit_web_view_call_async_javascript_function(
+            v, "return await window.webkit.messageHandlers.orvanta.postMessage({ad: 'yanki', arg: {}});", -1,
+            nullptr, nullptr, nullptr, nullptr,
+            [](GObject* o, GAsyncResult* r, gpointer p) {
+              JSCValue* c = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, nullptr);
+              static_cast<Durum*>(p)->yabanci = c && jsc_value_is_string(c) ? jsc_value_to_string(c) : "(yanıt yok)";
+              if (c) g_object_unref(c);
+            },
+            &d);
+        a->adim = 1;
+        return G_SOURCE_CONTINUE;
+      }
+      case 1:  // answered: ask main to close, which is refused
+        if (d.yabanci.empty()) return G_SOURCE_CONTINUE;
+        gtk_window_close(basligi("Orvanta"));
+        a->adim = 2;
+        return G_SOURCE_CONTINUE;
+      case 2:  // refused: main is still there; ask again
+        if (d.istek < 1) return G_SOURCE_CONTINUE;
+        d.adimlar.push_back(d.kabuk->pencere_var("main") ? "main açık" : "main kapandı");
+        gtk_window_close(basligi("Orvanta"));
+        a->adim = 3;
+        return G_SOURCE_CONTINUE;
+      case 3:  // main is gone, the invoice window keeps the program running
+        if (d.kabuk->pencere_var("main")) return G_SOURCE_CONTINUE;
+        d.adimlar.push_back("main kapandı");
+        d.adimlar.push_back(d.kabuk->pencere_var("fatura-1") ? "fatura açık" : "fatura kapandı");
+        gtk_window_close(basligi("Yabancı"));
+        gtk_window_close(basligi("Fatura 1"));
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_REMOVE;
+  }, &akis);
+  guint son = g_timeout_add_seconds(20, [](gpointer) -> gboolean {
     g_application_quit(g_application_get_default());
     return G_SOURCE_REMOVE;
   }, nullptr);
