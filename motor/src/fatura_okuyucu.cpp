@@ -338,36 +338,57 @@ std::string xml_kacis(std::string_view metin) {
   return r;
 }
 
-void xml_goster(std::string& cikti, XmlDugum e, std::size_t derinlik) {
-  if (!e || !e.eleman_mi()) return;
-  const std::string girinti(2 * derinlik, ' ');
-  const std::string ad = basili_ad(e);
-  std::string nitelikler;
-  for (const XmlNitelik& n : e.nitelikler()) {
-    nitelikler += ' ';
-    nitelikler += n.yerel_ad;
-    nitelikler += "=\"";
-    nitelikler += xml_kacis(n.deger);
-    nitelikler += '"';
+void xml_goster(std::string& cikti, XmlDugum kok, std::size_t kok_derinligi) {
+  if (!kok || !kok.eleman_mi()) return;
+  // An explicit stack: a crafted file nested a few hundred thousand levels
+  // deep must not overflow the call stack of the command's worker.
+  struct Adim {
+    XmlDugum e;
+    std::size_t derinlik;
+    bool kapanis;
+    std::string ad;
+  };
+  std::vector<Adim> yigin;
+  yigin.push_back({kok, kok_derinligi, false, {}});
+  std::vector<XmlDugum> cocuklar;
+  while (!yigin.empty()) {
+    Adim a = std::move(yigin.back());
+    yigin.pop_back();
+    const std::string girinti(2 * a.derinlik, ' ');
+    if (a.kapanis) {
+      cikti += girinti + "</" + a.ad + ">\n";
+      continue;
+    }
+    const XmlDugum e = a.e;
+    const std::string ad = basili_ad(e);
+    std::string nitelikler;
+    for (const XmlNitelik& n : e.nitelikler()) {
+      nitelikler += ' ';
+      nitelikler += n.yerel_ad;
+      nitelikler += "=\"";
+      nitelikler += xml_kacis(n.deger);
+      nitelikler += '"';
+    }
+    cocuklar.clear();
+    for (XmlDugum c : e.elemanlar()) cocuklar.push_back(c);
+    if (!cocuklar.empty()) {
+      cikti += girinti + "<" + ad + nitelikler + ">\n";
+      yigin.push_back({{}, a.derinlik, true, ad});
+      for (auto it = cocuklar.rbegin(); it != cocuklar.rend(); ++it) yigin.push_back({*it, a.derinlik + 1, false, {}});
+      continue;
+    }
+    const std::string metin = kirpik(dugum_metni(e));
+    if (metin.empty()) {
+      cikti += girinti + "<" + ad + nitelikler + "/>\n";
+      continue;
+    }
+    std::string icerik;
+    if (e.yerel_ad() == "EmbeddedDocumentBinaryObject" && metin.size() > kEkSiniri)
+      icerik = "[... base64 ek, " + std::to_string(metin.size()) + " karakter, gösterimde kısaltıldı ...]";
+    else
+      icerik = xml_kacis(metin);
+    cikti += girinti + "<" + ad + nitelikler + ">" + icerik + "</" + ad + ">\n";
   }
-  const bool cocuklu = e.elemanlar().begin() != e.elemanlar().end();
-  if (cocuklu) {
-    cikti += girinti + "<" + ad + nitelikler + ">\n";
-    for (XmlDugum c : e.elemanlar()) xml_goster(cikti, c, derinlik + 1);
-    cikti += girinti + "</" + ad + ">\n";
-    return;
-  }
-  const std::string metin = kirpik(dugum_metni(e));
-  if (metin.empty()) {
-    cikti += girinti + "<" + ad + nitelikler + "/>\n";
-    return;
-  }
-  std::string icerik;
-  if (e.yerel_ad() == "EmbeddedDocumentBinaryObject" && metin.size() > kEkSiniri)
-    icerik = "[... base64 ek, " + std::to_string(metin.size()) + " karakter, gösterimde kısaltıldı ...]";
-  else
-    icerik = xml_kacis(metin);
-  cikti += girinti + "<" + ad + nitelikler + ">" + icerik + "</" + ad + ">\n";
 }
 
 // --- Lookup by number ---------------------------------------------------------

@@ -114,6 +114,8 @@ TEST(FaturaGorunumu, HataNesneleri) {
 
   const json iade = fatura_oku(kVeri / "iade_notu.xml");
   EXPECT_EQ(iade, json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: CreditNote"}}));
+  EXPECT_EQ(fatura_oku(std::filesystem::path(ORVANTA_TEST_VERI) / "ubltr/source_resource_xml_irsaliye_temel_ornek.xml"),
+            json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: DespatchAdvice"}}));
   for (auto yol : {kDoctype, k.yol / "utf16.xml", k.yol / "bozuk.xml", k.yol / "yok.xml"}) {
     const json h = fatura_oku(yol);
     ASSERT_EQ(h.size(), 1u) << yol;
