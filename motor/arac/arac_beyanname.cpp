@@ -2,9 +2,8 @@
 // declaration and accrual-slip readers on real input, as JSON.
 #include <fstream>
 #include <iostream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "arac.hpp"
 #include "beyanname.hpp"
@@ -17,8 +16,8 @@ using nlohmann::json;
 json tutar(const std::optional<motor::Ondalik>& t) { return t ? json(t->metin()) : json(nullptr); }
 
 json beyanname_json(const motor::Beyanname& b) {
-  json oran = json::array(), alis = json::array(), tevkifat = json::array(), ek = json::array(),
-       iade = json::array(), tecil = json::array(), kesinti = json::array();
+  json oran = json::array(), alis = json::array(), tevkifat = json::array(), ek = json::array(), iade = json::array(),
+       tecil = json::array(), kesinti = json::array();
   for (const auto& s : b.oran_satirlari)
     oran.push_back({{"matrah", s.matrah.metin()}, {"oran", s.oran}, {"vergi", s.vergi.metin()}});
   for (const auto& s : b.alis_satirlari)
@@ -44,10 +43,8 @@ json beyanname_json(const motor::Beyanname& b) {
   for (const auto& [ilk, ikinci] : b.iade_satirlari) iade.push_back(json::array({ilk.metin(), ikinci.metin()}));
   for (const auto& t : b.tecil_tutarlari) tecil.push_back(t.metin());
   for (const auto& s : b.kesinti_satirlari)
-    kesinti.push_back({{"unvan", s.unvan},
-                       {"vkn", s.vkn},
-                       {"ilk_tutar", s.ilk_tutar.metin()},
-                       {"son_tutar", s.son_tutar.metin()}});
+    kesinti.push_back(
+        {{"unvan", s.unvan}, {"vkn", s.vkn}, {"ilk_tutar", s.ilk_tutar.metin()}, {"son_tutar", s.son_tutar.metin()}});
   json onay = b.onay_zamani ? json(*b.onay_zamani) : json(nullptr);
   return {{"tur", b.tur},
           {"dosya_yolu", b.dosya_yolu},
@@ -117,7 +114,8 @@ int beyanname_klasoru(const arac::Argumanlar& a) {
   for (const auto& b : okuma.beyannameler) beyannameler.push_back(beyanname_json(b));
   json donemler = json::object();
   for (const auto& [donem, b] : motor::donemlere_gore_beyannameler(okuma.beyannameler)) donemler[donem] = b.dosya_yolu;
-  std::cout << json{{"beyannameler", beyannameler}, {"uyarilar", okuma.uyarilar}, {"donemler", donemler}}.dump(2, ' ', false, json::error_handler_t::replace)
+  std::cout << json{{"beyannameler", beyannameler}, {"uyarilar", okuma.uyarilar}, {"donemler", donemler}}.dump(
+                   2, ' ', false, json::error_handler_t::replace)
             << '\n';
   return 0;
 }
@@ -137,7 +135,9 @@ int tahakkuk(const arac::Argumanlar& a) {
                       {"unvan", f.unvan},
                       {"donem", f.donem},
                       {"tutar", f.tutar.metin()}});
-  std::cout << json{{"fisler", fisler}, {"uyarilar", okuma.uyarilar}}.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+  std::cout << json{{"fisler", fisler}, {"uyarilar", okuma.uyarilar}}.dump(2, ' ', false,
+                                                                           json::error_handler_t::replace)
+            << '\n';
   return 0;
 }
 

@@ -47,9 +47,9 @@ std::string sadelestir(std::string_view s) { return metni_sadelestir(s, std::num
 
 int64_t ay_sayisi(std::string_view ad) {
   static constexpr std::pair<std::string_view, int64_t> kTablo[] = {
-      {"ocak", 1},     {"şubat", 2},  {"subat", 2},  {"mart", 3},     {"nisan", 4},    {"mayıs", 5},
-      {"mayis", 5},    {"haziran", 6}, {"temmuz", 7}, {"ağustos", 8}, {"agustos", 8}, {"eylül", 9},
-      {"eylul", 9},    {"ekim", 10},   {"kasım", 11}, {"kasim", 11},  {"aralık", 12}, {"aralik", 12},
+      {"ocak", 1},  {"şubat", 2},   {"subat", 2},  {"mart", 3},    {"nisan", 4},   {"mayıs", 5},
+      {"mayis", 5}, {"haziran", 6}, {"temmuz", 7}, {"ağustos", 8}, {"agustos", 8}, {"eylül", 9},
+      {"eylul", 9}, {"ekim", 10},   {"kasım", 11}, {"kasim", 11},  {"aralık", 12}, {"aralik", 12},
   };
   const std::string k = kucuk_harf(ad);
   for (const auto& [a, n] : kTablo)
@@ -173,11 +173,10 @@ void donem_onay_duzeltme_oku(Beyanname& b, std::string_view metin) {
     b.ay = ay_sayisi(donem->grup_ya_da_bos(2));
   }
 
-  if (auto e = ifade_derle(R"(Onay Zamanı\s*:\s*(\d{2})\.(\d{2})\.(\d{4})\s*-\s*(\d{2}):(\d{2}):(\d{2}))")
-                   .ara(metin)) {
-    b.onay_zamani = OnayZamani{tamsayi(e->grup_ya_da_bos(3)), tamsayi(e->grup_ya_da_bos(2)),
-                               tamsayi(e->grup_ya_da_bos(1)), tamsayi(e->grup_ya_da_bos(4)),
-                               tamsayi(e->grup_ya_da_bos(5)), tamsayi(e->grup_ya_da_bos(6))};
+  if (auto e = ifade_derle(R"(Onay Zamanı\s*:\s*(\d{2})\.(\d{2})\.(\d{4})\s*-\s*(\d{2}):(\d{2}):(\d{2}))").ara(metin)) {
+    b.onay_zamani =
+        OnayZamani{tamsayi(e->grup_ya_da_bos(3)), tamsayi(e->grup_ya_da_bos(2)), tamsayi(e->grup_ya_da_bos(1)),
+                   tamsayi(e->grup_ya_da_bos(4)), tamsayi(e->grup_ya_da_bos(5)), tamsayi(e->grup_ya_da_bos(6))};
   }
 
   if (auto e = ifade_derle(R"(Düzeltme Nedeni\s*:\s*([^\n]*))").ara(metin)) {
@@ -225,12 +224,13 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
   }
 
   // Sales rows print the tax glued to the base, tax first.
-  if (auto bolum = ifade_derle(R"((?s)TEVKİFAT UYGULANMAYAN İŞLEMLER(.*?)(?:KISMİ TEVKİFAT|Hesaplanan Katma Değer Vergisi))")
-                       .ara(metin)) {
+  if (auto bolum =
+          ifade_derle(R"((?s)TEVKİFAT UYGULANMAYAN İŞLEMLER(.*?)(?:KISMİ TEVKİFAT|Hesaplanan Katma Değer Vergisi))")
+              .ara(metin)) {
     std::string_view icerik = bolum->grup_ya_da_bos(1);
     ifade_derle(R"((?m)^\s*(\d{1,2})\s+({NUM})({NUM})\s*$)").her_eslesme(icerik, [&](const Eslesme& e) {
-      b.oran_satirlari.push_back(
-          OranSatiri{beyan_tutari(e.grup_ya_da_bos(3)), tamsayi(e.grup_ya_da_bos(1)), beyan_tutari(e.grup_ya_da_bos(2))});
+      b.oran_satirlari.push_back(OranSatiri{beyan_tutari(e.grup_ya_da_bos(3)), tamsayi(e.grup_ya_da_bos(1)),
+                                            beyan_tutari(e.grup_ya_da_bos(2))});
       return true;
     });
   }
@@ -253,8 +253,8 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
                        .ara(metin)) {
     std::string_view icerik = bolum->grup_ya_da_bos(1);
     ifade_derle(R"((?m)^\s*(\d{1,2})\s+({NUM})\s+({NUM})\s*$)").her_eslesme(icerik, [&](const Eslesme& e) {
-      b.alis_satirlari.push_back(
-          OranSatiri{beyan_tutari(e.grup_ya_da_bos(2)), tamsayi(e.grup_ya_da_bos(1)), beyan_tutari(e.grup_ya_da_bos(3))});
+      b.alis_satirlari.push_back(OranSatiri{beyan_tutari(e.grup_ya_da_bos(2)), tamsayi(e.grup_ya_da_bos(1)),
+                                            beyan_tutari(e.grup_ya_da_bos(3))});
       return true;
     });
   }
@@ -262,7 +262,8 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
   if (auto e = ifade_derle(R"(Alınan Malların İadesi,\s*Gerçekleşmeyen İşlemler\s+({NUM})({NUM}))").ara(metin))
     b.iade_satirlari.emplace_back(beyan_tutari(e->grup_ya_da_bos(1)), beyan_tutari(e->grup_ya_da_bos(2)));
 
-  if (auto bolum = ifade_derle(R"((?s)Tecil Edilecek Katma Değer Vergisi\s+(.*?)Bu Dönemde Ödenmesi Gereken)").ara(metin)) {
+  if (auto bolum =
+          ifade_derle(R"((?s)Tecil Edilecek Katma Değer Vergisi\s+(.*?)Bu Dönemde Ödenmesi Gereken)").ara(metin)) {
     std::string_view icerik = bolum->grup_ya_da_bos(1);
     ifade_derle("{NUM}").her_eslesme(icerik, [&](const Eslesme& e) {
       b.tecil_tutarlari.push_back(beyan_tutari(e.metin()));

@@ -81,8 +81,8 @@ struct Beyanname {
   std::string duzeltme_nedeni;  // empty without a reason line; "(belirtilmemiş)" when the line is empty
   std::vector<std::string> uyarilar;
 
-  std::vector<OranSatiri> oran_satirlari;       // KDV-1: sales without withholding
-  std::vector<OranSatiri> alis_satirlari;       // KDV-1: deductible VAT on purchases
+  std::vector<OranSatiri> oran_satirlari;  // KDV-1: sales without withholding
+  std::vector<OranSatiri> alis_satirlari;  // KDV-1: deductible VAT on purchases
   std::vector<TevkifatSatiri> tevkifat_satirlari;
   std::vector<EkFaturaSatiri> ek_fatura_satirlari;  // KDV-1 annex
   // KDV-1 returns of purchased goods, at most one pair: first the VAT added
@@ -156,8 +156,7 @@ void yollari_sirala(std::vector<std::string>& yollar);
 
 // `beklenen_tur` "KDV1" or "KDV2": declarations of the other kind are dropped
 // with a warning. Never fails: an unreadable folder gives an empty result.
-BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor,
-                                         std::optional<std::string_view> beklenen_tur);
+BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur);
 
 // "2025-03".
 std::string donem_metni(int64_t yil, int64_t ay);

@@ -54,8 +54,8 @@ std::string pdf_hatasi(const std::string& dosya_adi, std::string_view neden) {
 }  // namespace
 
 unsigned ay_numarasi(std::string_view ad) {
-  static constexpr std::string_view kAylar[] = {"ocak",   "subat", "mart", "nisan",  "mayis", "haziran",
-                                                "temmuz", "agustos", "eylul", "ekim", "kasim", "aralik"};
+  static constexpr std::string_view kAylar[] = {"ocak",   "subat",   "mart",  "nisan", "mayis", "haziran",
+                                                "temmuz", "agustos", "eylul", "ekim",  "kasim", "aralik"};
   // Lower case by the root rules turns İ into "i" + U+0307; the Turkish
   // letters then fold to their plain forms.
   const std::string k = kucuk_harf(ad);
@@ -64,15 +64,30 @@ unsigned ay_numarasi(std::string_view ad) {
   char32_t onceki = 0;
   for (char32_t c : Karakterler(k)) {
     switch (c) {
-      case U'â': c = U'a'; break;
-      case U'ç': c = U'c'; break;
+      case U'â':
+        c = U'a';
+        break;
+      case U'ç':
+        c = U'c';
+        break;
       case U'î':
-      case U'ı': c = U'i'; break;
-      case U'ö': c = U'o'; break;
-      case U'ü': c = U'u'; break;
-      case U'ğ': c = U'g'; break;
-      case U'ş': c = U's'; break;
-      default: break;
+      case U'ı':
+        c = U'i';
+        break;
+      case U'ö':
+        c = U'o';
+        break;
+      case U'ü':
+        c = U'u';
+        break;
+      case U'ğ':
+        c = U'g';
+        break;
+      case U'ş':
+        c = U's';
+        break;
+      default:
+        break;
     }
     if (c == 0x0307 && onceki == U'i') continue;
     utf8_ekle(s, c);
@@ -90,12 +105,10 @@ std::string metinden_donem(std::string_view metin) {
     return std::string(e->grup_ya_da_bos(2)) + "-" + std::string(e->grup_ya_da_bos(1));
   const std::string ay_yil = "(?i)(" + std::string(kAyAdlari) + R"()\s*[/.\-_ ]?\s*(20\d{2}))";
   if (auto e = Duzenli::yerlesik(ay_yil).ara(metin))
-    if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(1)))
-      return std::string(e->grup_ya_da_bos(2)) + "-" + iki_hane(ay);
+    if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(1))) return std::string(e->grup_ya_da_bos(2)) + "-" + iki_hane(ay);
   const std::string yil_ay = R"((?i)(20\d{2})\s*[/.\-_ ]?\s*()" + std::string(kAyAdlari) + ")";
   if (auto e = Duzenli::yerlesik(yil_ay).ara(metin))
-    if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(2)))
-      return std::string(e->grup_ya_da_bos(1)) + "-" + iki_hane(ay);
+    if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(2))) return std::string(e->grup_ya_da_bos(1)) + "-" + iki_hane(ay);
   if (auto e = Duzenli::yerlesik(R"((20\d{2})(0[1-9]|1[0-2])(?!\d))").ara(metin))
     return std::string(e->grup_ya_da_bos(1)) + "-" + std::string(e->grup_ya_da_bos(2));
   return {};
@@ -171,8 +184,7 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
     if (beklenen) {
       if (fis.donem.empty()) {
         sonuc.uyarilar.push_back("[PDF DÖNEM BELİRSİZ] " + dosya_adi + ": vergilendirme dönemi okunamadı, " +
-                                 *beklenen +
-                                 " döneminde dikkate alınmadı (dosya adına 2025_01 gibi dönem ekleyin).");
+                                 *beklenen + " döneminde dikkate alınmadı (dosya adına 2025_01 gibi dönem ekleyin).");
         continue;
       }
       if (fis.donem != *beklenen) continue;

@@ -106,8 +106,10 @@ inline std::string duz_metin(const std::vector<std::string>& satirlar) {
   for (const std::string& s : satirlar) {
     if (!r.empty()) r += '\n';
     for (char c : s) {
-      if (c == '\t') r += ' ';
-      else if (c != '|') r += c;
+      if (c == '\t')
+        r += ' ';
+      else if (c != '|')
+        r += c;
     }
   }
   return r;

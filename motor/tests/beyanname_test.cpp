@@ -1,12 +1,13 @@
 // Declarations: recognition, the KDV-2 and KDV-1 readers on synthetic forms,
 // the folder read and the choice of one declaration per period.
+#include "beyanname.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "beyanname.hpp"
 #include "beyanname_pdf.hpp"
 #include "pdf_metin.hpp"
 
@@ -92,8 +93,7 @@ TEST(Kdv2, SentetikPdfOkunur) {
   EXPECT_EQ(t.oran, 20);
   EXPECT_EQ(t.tevkifat_orani, "5/10");
   EXPECT_EQ(tl(t.vergi), "1000.00");
-  EXPECT_EQ(t.islem,
-            "Yapım işleri ile bu işlerle birlikte ifa edilen mühendislik-mimarlık ve etüt-proje hizmetleri");
+  EXPECT_EQ(t.islem, "Yapım işleri ile bu işlerle birlikte ifa edilen mühendislik-mimarlık ve etüt-proje hizmetleri");
   EXPECT_EQ(t.bolum, "2.1.3.2.1");
   EXPECT_EQ(b->tevkifat_satirlari[1].tevkifat_orani, "9/10");
   EXPECT_EQ(tl(b->tevkifat_satirlari[1].vergi), "900.00");
@@ -129,8 +129,9 @@ TEST(Kdv2, MetinFiksturu) {
   EXPECT_EQ(b->duzeltme_nedeni, "Eksik beyan");
   ASSERT_EQ(b->kesinti_satirlari.size(), 1u);
   EXPECT_EQ(b->kesinti_satirlari[0].unvan, "ABC YAPI İNŞAAT");
-  EXPECT_EQ(b->uyarilar, std::vector<std::string>{
-                             "Kesinti satırları toplamı genel toplamla uyuşmuyor (satır ayrıştırması eksik olabilir)."});
+  EXPECT_EQ(b->uyarilar,
+            std::vector<std::string>{
+                "Kesinti satırları toplamı genel toplamla uyuşmuyor (satır ayrıştırması eksik olabilir)."});
 }
 
 TEST(Kdv2, Uyarilar) {
@@ -177,9 +178,9 @@ std::string ozet(const Beyanname& b) {
   for (const auto& t : b.tecil_tutarlari) o << "\ntecil " << tl(t);
   for (const auto& r : b.kesinti_satirlari)
     o << "\nkesinti " << r.unvan << " " << r.vkn << " " << tl(r.ilk_tutar) << " " << tl(r.son_tutar);
-  for (const auto* t : {&b.matrah_toplami, &b.toplam_kdv, &b.toplam_kdv_ikinci, &b.toplam_kdv_ucuncu, &b.devreden,
-                        &b.satis_iade_kdv, &b.yurtici_alim_kdv, &b.indirimler_toplami, &b.genel_toplam_ilk,
-                        &b.genel_toplam_ikinci})
+  for (const auto* t :
+       {&b.matrah_toplami, &b.toplam_kdv, &b.toplam_kdv_ikinci, &b.toplam_kdv_ucuncu, &b.devreden, &b.satis_iade_kdv,
+        &b.yurtici_alim_kdv, &b.indirimler_toplami, &b.genel_toplam_ilk, &b.genel_toplam_ikinci})
     o << "\n" << tl(*t);
   return o.str();
 }
@@ -191,7 +192,8 @@ TEST(Beyanname, GercekAracinBaskisiMetinleAyniOkunur) {
     std::string m = veri_metni(std::string(ad) + ".txt");
     std::vector<std::string> sayfalar;
     std::size_t bas = 0;
-    for (std::size_t k; (k = m.find('\f', bas)) != std::string::npos; bas = k + 1) sayfalar.push_back(m.substr(bas, k - bas));
+    for (std::size_t k; (k = m.find('\f', bas)) != std::string::npos; bas = k + 1)
+      sayfalar.push_back(m.substr(bas, k - bas));
     sayfalar.push_back(m.substr(bas));
     auto metinden = beyanname_ayristir(std::string(ad) + ".pdf", sayfalar);
     auto pdften = beyanname_oku(std::string(ORVANTA_TEST_VERI) + "/beyanname/" + ad + ".pdf");
@@ -292,8 +294,13 @@ TEST(Beyanname, TutarVeKaliplar) {
     const char* metin;
     const char* tutar;
   } tutarlar[] = {
-      {"1.234.567,89", "1234567.89"}, {"", "0.00"},      {"12,5", "12.50"}, {"0,005", "0.01"},
-      {"abc", "0.00"},                {"1,2,3", "0.00"}, {"٣,00", "0.00"},
+      {"1.234.567,89", "1234567.89"},
+      {"", "0.00"},
+      {"12,5", "12.50"},
+      {"0,005", "0.01"},
+      {"abc", "0.00"},
+      {"1,2,3", "0.00"},
+      {"٣,00", "0.00"},
   };
   for (const D& d : tutarlar) EXPECT_EQ(tl(beyan_tutari(d.metin)), d.tutar) << d.metin;
 
@@ -331,8 +338,9 @@ TEST(Beyanname, TutarVeKaliplar) {
 TEST(Beyanname, TevkifatSatirlari) {
   // KDV-1 prints the rate glued to the tax; the operation text runs across
   // lines up to the nearest section reference.
-  auto k1 = tevkifat_satirlari_oku("1.000,00 7/10 60,0020 Bakım\n  onarım [KDVGUT-(I/C-2.1.3.4.4)] 2.000,00 4/10 240,0020 Diğer [I/C-2.1.3.4.9)]",
-                                   TevkifatSutunlari::KDV1);
+  auto k1 = tevkifat_satirlari_oku(
+      "1.000,00 7/10 60,0020 Bakım\n  onarım [KDVGUT-(I/C-2.1.3.4.4)] 2.000,00 4/10 240,0020 Diğer [I/C-2.1.3.4.9)]",
+      TevkifatSutunlari::KDV1);
   ASSERT_EQ(k1.size(), 2u);
   EXPECT_EQ(tl(k1[0].matrah), "1000.00");
   EXPECT_EQ(k1[0].tevkifat_orani, "7/10");
@@ -342,7 +350,8 @@ TEST(Beyanname, TevkifatSatirlari) {
   EXPECT_EQ(k1[0].bolum, "2.1.3.4.4");
   EXPECT_EQ(k1[1].bolum, "2.1.3.4.9");
   // The same row in the KDV-2 column order is not a KDV-1 row, and back.
-  EXPECT_TRUE(tevkifat_satirlari_oku("1.000,00 20 7/10 140,00 Bakım [I/C-2.1.3.4.4)]", TevkifatSutunlari::KDV1).empty());
+  EXPECT_TRUE(
+      tevkifat_satirlari_oku("1.000,00 20 7/10 140,00 Bakım [I/C-2.1.3.4.4)]", TevkifatSutunlari::KDV1).empty());
   EXPECT_TRUE(tevkifat_satirlari_oku("1.000,00 7/10 60,0020 Bakım [I/C-2.1.3.4.4)]", TevkifatSutunlari::KDV2).empty());
   auto k2 = tevkifat_satirlari_oku("1.000,00 20 7/10 140,00 Bakım [I/C-2.1.3.4.4)]", TevkifatSutunlari::KDV2);
   ASSERT_EQ(k2.size(), 1u);
@@ -436,10 +445,11 @@ TEST(Kdv1, EkSatiriBaslikVknsiniAlmaz) {
   // The header carries the taxpayer's own number, and the first annex row
   // has a one-decimal amount, so it does not read: neither may lend its
   // number (or the text after it) to the next row.
-  std::string m = "Gerçek Usulde\nYıl Ay 2025 Mart\nVergi Kimlik Numarası 5555555555\nOnay Zamanı : 21.04.2025 - 14:05:33\n"
-                  "EK\n1111111111 BOZUK SATIR 01/03/2025 ABC 1 601 10.000,0 20 2.000,00 5/10 1.000,00\n"
-                  "1234567890 ABC YAPI\nİNŞAAT 15/03/2025 E-Fatura GIB2025 000000123 601 10.000,00 20 2.000,00 5/10 "
-                  "1.000,00\n";
+  std::string m =
+      "Gerçek Usulde\nYıl Ay 2025 Mart\nVergi Kimlik Numarası 5555555555\nOnay Zamanı : 21.04.2025 - 14:05:33\n"
+      "EK\n1111111111 BOZUK SATIR 01/03/2025 ABC 1 601 10.000,0 20 2.000,00 5/10 1.000,00\n"
+      "1234567890 ABC YAPI\nİNŞAAT 15/03/2025 E-Fatura GIB2025 000000123 601 10.000,00 20 2.000,00 5/10 "
+      "1.000,00\n";
   Beyanname b = kdv1_ayristir("x.pdf", m, 1);
   ASSERT_EQ(b.ek_fatura_satirlari.size(), 1u);
   EXPECT_EQ(b.ek_fatura_satirlari[0].vkn, "1234567890");
@@ -456,16 +466,15 @@ TEST(Kdv1, BolumSinirlariVeEtiketler) {
     std::string toplam, ikinci, ucuncu, devreden;
   } durumlar[] = {
       // The sales section also ends at the computed-VAT label.
-      {"TEVKİFAT UYGULANMAYAN İŞLEMLER\n20 200,001.000,00\nHesaplanan Katma Değer Vergisi\n18 9,0050,00\n", 1,
-       "<yok>", "<yok>", "<yok>", "<yok>"},
+      {"TEVKİFAT UYGULANMAYAN İŞLEMLER\n20 200,001.000,00\nHesaplanan Katma Değer Vergisi\n18 9,0050,00\n", 1, "<yok>",
+       "<yok>", "<yok>", "<yok>"},
       // Without an end label there is no section.
       {"TEVKİFAT UYGULANMAYAN İŞLEMLER\n20 200,001.000,00\n", 0, "<yok>", "<yok>", "<yok>", "<yok>"},
       // One amount only; the carried-forward label without its trailing words.
-      {"Toplam Katma Değer Vergisi 500,00\nÖnceki Dönemden Devreden 12,00\n", 0, "500.00", "<yok>", "<yok>",
-       "12.00"},
+      {"Toplam Katma Değer Vergisi 500,00\nÖnceki Dönemden Devreden 12,00\n", 0, "500.00", "<yok>", "<yok>", "12.00"},
       // The first occurrence gives the total, the first with three amounts the rest.
-      {"Toplam Katma Değer Vergisi 500,00\nx\nToplam Katma Değer Vergisi 600,00 550,00 50,00\n", 0, "500.00",
-       "550.00", "50.00", "<yok>"},
+      {"Toplam Katma Değer Vergisi 500,00\nx\nToplam Katma Değer Vergisi 600,00 550,00 50,00\n", 0, "500.00", "550.00",
+       "50.00", "<yok>"},
   };
   for (const D& d : durumlar) {
     Beyanname b = kdv1_ayristir("x.pdf", bas + d.govde, 1);
@@ -535,7 +544,8 @@ TEST(BeyannameKlasoru, PdfDosyalariVeSira) {
   fs::create_symlink(k / "yok", k / "kirik.pdf");
   std::vector<std::string> yollar = pdf_dosyalari(k);
   yollari_sirala(yollar);
-  EXPECT_EQ(adlar(yollar), (std::vector<std::string>{"B.pdf", "a.PDF", "b.pdf", "bag.pdf", "c.Pdf", "x.pdf", "x1.pdf"}));
+  EXPECT_EQ(adlar(yollar),
+            (std::vector<std::string>{"B.pdf", "a.PDF", "b.pdf", "bag.pdf", "c.Pdf", "x.pdf", "x1.pdf"}));
   EXPECT_TRUE(pdf_dosyalari(k / "yok").empty());
 }
 
@@ -606,10 +616,10 @@ TEST(BeyannameKlasoru, DonemSecimi) {
     std::vector<Beyanname> girdi;
     std::string secilen;
   } durumlar[] = {
-      {{b("b.pdf", 2025, 3, t1), b("a.pdf", 2025, 3, t1)}, "b.pdf"},     // equal times: greater name
-      {{b("x.pdf", 2025, 3, t1), b("x", 2025, 3, t1)}, "x.pdf"},        // a prefix sorts first
+      {{b("b.pdf", 2025, 3, t1), b("a.pdf", 2025, 3, t1)}, "b.pdf"},            // equal times: greater name
+      {{b("x.pdf", 2025, 3, t1), b("x", 2025, 3, t1)}, "x.pdf"},                // a prefix sorts first
       {{b("z.pdf", 2025, 3, std::nullopt), b("a.pdf", 2025, 3, t1)}, "a.pdf"},  // a time beats none
-      {{b("a.pdf", 2025, 3, t2), b("b.pdf", 2025, 3, t1)}, "a.pdf"},     // one second later
+      {{b("a.pdf", 2025, 3, t2), b("b.pdf", 2025, 3, t1)}, "a.pdf"},            // one second later
       {{b("a.pdf", 2025, 3, std::nullopt), b("a.pdf", 2025, 3, std::nullopt)}, "a.pdf"},
   };
   for (const D& d : durumlar) {

@@ -1,5 +1,7 @@
 // Accrual slips: the folder read, amounts, periods from the text and from the
 // file name, the expected-period filter and the month names.
+#include "tahakkuk.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "beyanname_pdf.hpp"
-#include "tahakkuk.hpp"
 
 using namespace motor;
 namespace fs = std::filesystem;
@@ -38,7 +39,8 @@ const std::optional<std::pair<std::string, std::string>> kDonemsiz;
 TEST(Tahakkuk, FisOkunur) {
   fs::path k = klasor("ornek");
   fis_koy(k, "fis.pdf", ornek_fis("Vergilendirme Dönemi:\t03/2025", "Ödenecek Net Tutar\t1.234,56"));
-  auto okuma = tahakkuk_fislerini_oku(k.string(), "1234567890", "ÖRNEK  YAPI\tA.Ş.", std::pair{std::string("2025"), std::string("03")});
+  auto okuma = tahakkuk_fislerini_oku(k.string(), "1234567890", "ÖRNEK  YAPI\tA.Ş.",
+                                      std::pair{std::string("2025"), std::string("03")});
   EXPECT_TRUE(okuma.uyarilar.empty());
   ASSERT_EQ(okuma.fisler.size(), 1u);
   const TahakkukFisi& f = okuma.fisler[0];
@@ -55,7 +57,8 @@ TEST(Tahakkuk, FisOkunur) {
 TEST(Tahakkuk, GercekAracinBaskisi) {
   fs::path k = klasor("gercek");
   fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/beyanname/tahakkuk_2025_03.pdf", k / "tahakkuk.pdf");
-  auto okuma = tahakkuk_fislerini_oku(k.string(), "1234567890", "ÖRNEK A.Ş.", std::pair{std::string("2025"), std::string("03")});
+  auto okuma =
+      tahakkuk_fislerini_oku(k.string(), "1234567890", "ÖRNEK A.Ş.", std::pair{std::string("2025"), std::string("03")});
   EXPECT_TRUE(okuma.uyarilar.empty());
   ASSERT_EQ(okuma.fisler.size(), 1u);
   EXPECT_EQ(okuma.fisler[0].fis_no, "2025041512345");
@@ -214,9 +217,18 @@ TEST(Tahakkuk, Donemler) {
     const char* metin;
     const char* donem;
   } metinler[] = {
-      {"2025 / 12", "2025-12"}, {"2025.1", ""},          {"2025_010", ""},         {"1/2025", ""},
-      {"112/2025", ""},         {"05 2030", "2030-05"},  {"AĞUSTOS/2024", "2024-08"}, {"2024eylül", "2024-09"},
-      {"1999/03", ""},          {"20250", ""},           {"Aralık 2025", "2025-12"}, {"ekimx 2025", ""},
+      {"2025 / 12", "2025-12"},
+      {"2025.1", ""},
+      {"2025_010", ""},
+      {"1/2025", ""},
+      {"112/2025", ""},
+      {"05 2030", "2030-05"},
+      {"AĞUSTOS/2024", "2024-08"},
+      {"2024eylül", "2024-09"},
+      {"1999/03", ""},
+      {"20250", ""},
+      {"Aralık 2025", "2025-12"},
+      {"ekimx 2025", ""},
   };
   for (const M& m : metinler) EXPECT_EQ(metinden_donem(m.metin), m.donem) << m.metin;
 }
@@ -226,9 +238,9 @@ TEST(Tahakkuk, AyNumarasi) {
     const char* ad;
     unsigned no;
   } durumlar[] = {
-      {"Şubat", 2},  {"ŞUBAT", 2},   {"subat", 2},  {"şubat", 2},   {"AĞUSTOS", 8}, {"Mayıs", 5},
-      {"MAYIS", 5},  {"EYLÜL", 9},   {"Kasım", 11}, {"ARALIK", 12}, {"OCAK", 1},    {"NİSAN", 4},
-      {"Nisan", 4},  {"nısan", 4},   {"ekim", 10},  {"Mart ", 0},   {"Mar", 0},     {"", 0},
+      {"Şubat", 2}, {"ŞUBAT", 2}, {"subat", 2},  {"şubat", 2},   {"AĞUSTOS", 8}, {"Mayıs", 5},
+      {"MAYIS", 5}, {"EYLÜL", 9}, {"Kasım", 11}, {"ARALIK", 12}, {"OCAK", 1},    {"NİSAN", 4},
+      {"Nisan", 4}, {"nısan", 4}, {"ekim", 10},  {"Mart ", 0},   {"Mar", 0},     {"", 0},
   };
   for (const D& d : durumlar) EXPECT_EQ(ay_numarasi(d.ad), d.no) << d.ad;
 }
