@@ -141,7 +141,8 @@ TEST(Dilekce, DosyaSafAsciiVeCrLf) {
   EXPECT_FALSE(fs::exists(engel / "d.rtf"));
 }
 
-// One conversion: LibreOffice must read the escapes back into Turkish text.
+// LibreOffice must read the escapes back into Turkish text, and print them:
+// the text conversion checks the words, the PDF that the glyphs survive.
 TEST(Dilekce, LibreOfficeTurkceMetniOkur) {
   if (cikti::komut_ciktisi("command -v soffice").empty()) GTEST_SKIP() << "LibreOffice kurulu değil";
   cikti::GeciciKlasor k;
@@ -170,6 +171,13 @@ TEST(Dilekce, LibreOfficeTurkceMetniOkur) {
            "5- Nakden iade için Yeminli Mali Müşavir (YMM) Raporu, Vergi İnceleme Raporu"}) {
     EXPECT_NE(t.find(parca), std::string::npos) << parca << "\n---\n" << t;
   }
+
+  if (cikti::komut_ciktisi("command -v pdftotext").empty()) return;
+  cikti::komut_ciktisi(std::string(komut).replace(komut.find("txt:Text"), 8, "pdf"));
+  const std::string pdf = cikti::komut_ciktisi("pdftotext -layout '" + (k.yol() / "dilekce.pdf").string() + "' - 2>&1");
+  for (const char* parca : {"BEŞİKTAŞ VERGİ DAİRESİ MÜDÜRLÜĞÜNE", "Konu: 2025 / 03 Dönemi",
+                            "İadesi Talep Edilen Net KDV Tutarı", "IŞIKLI {GIDA} \\ TİCARET A.Ş."})
+    EXPECT_NE(pdf.find(parca), std::string::npos) << parca << "\n---\n" << pdf;
 }
 
 }  // namespace
