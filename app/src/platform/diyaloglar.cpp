@@ -60,6 +60,13 @@ std::optional<std::vector<std::string>> sec(GtkFileChooserAction eylem, const st
   std::optional<std::vector<std::string>> sonuc;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
     auto yollar = secilenler(secici);
+    // "Seç" inside a folder with nothing marked means that folder.
+    if (yollar.empty() && eylem == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
+      if (gchar* k = gtk_file_chooser_get_current_folder(secici)) {
+        yollar.emplace_back(k);
+        g_free(k);
+      }
+    }
     if (!yollar.empty()) sonuc = std::move(yollar);
   }
   g_object_unref(d);
