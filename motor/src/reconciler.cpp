@@ -1,6 +1,8 @@
 #include "reconciler.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
@@ -30,6 +32,7 @@ Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifi
 // repeated over the lines of a document shows once.
 template <class Alan>
 std::string birlesik(const std::vector<const Defter191Satiri*>& satirlar, Alan alan) {
+  if (satirlar.size() == 1) return alan(*satirlar.front());
   std::vector<std::string_view> degerler;
   degerler.reserve(satirlar.size());
   for (const Defter191Satiri* s : satirlar) {
@@ -69,45 +72,105 @@ int durum_sirasi(std::string_view durum) {
   return 99;
 }
 
-// Key lookups of the document groups.
-class GrupDizini {
+// Key to position, open addressing in one array: a period holds a hundred
+// thousand documents and a node-based map costs a cache miss per hop.
+class AnahtarTablosu {
  public:
-  explicit GrupDizini(const std::vector<BelgeGrubu>& gruplar) {
-    konum_.reserve(gruplar.size());
-    for (std::size_t i = 0; i < gruplar.size(); ++i) konum_.emplace(gruplar[i].anahtar, i);
+  explicit AnahtarTablosu(std::size_t adet) {
+    std::size_t kapasite = 16;
+    while (kapasite < 2 * adet) kapasite *= 2;
+    yuvalar_.resize(kapasite);
+    maske_ = kapasite - 1;
   }
-  std::optional<std::size_t> bul(const std::string& anahtar) const {
-    if (anahtar.empty()) return std::nullopt;
-    auto it = konum_.find(anahtar);
-    if (it == konum_.end()) return std::nullopt;
-    return it->second;
+  // The position stored for the key, or `yeni` stored and returned when the key is new.
+  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni) {
+    const std::size_t h = std::hash<std::string_view>{}(anahtar);
+    for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
+      Yuva& y = yuvalar_[i];
+      if (y.deger == kBos) {
+        y = Yuva{h, anahtar, yeni};
+        return {yeni, true};
+      }
+      if (y.ozet == h && y.anahtar == anahtar) return {y.deger, false};
+    }
+  }
+  std::optional<std::size_t> bul(std::string_view anahtar) const {
+    const std::size_t h = std::hash<std::string_view>{}(anahtar);
+    for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
+      const Yuva& y = yuvalar_[i];
+      if (y.deger == kBos) return std::nullopt;
+      if (y.ozet == h && y.anahtar == anahtar) return y.deger;
+    }
   }
 
  private:
-  std::unordered_map<std::string_view, std::size_t> konum_;  // views into the groups' keys
+  static constexpr std::size_t kBos = std::numeric_limits<std::size_t>::max();
+  struct Yuva {
+    std::size_t ozet = 0;
+    std::string_view anahtar;
+    std::size_t deger = kBos;
+  };
+  std::vector<Yuva> yuvalar_;
+  std::size_t maske_ = 0;
 };
 
-MutabakatSatiri fatura_satiri(const Fatura& f) {
+// The groups of the debit lines with the lookup from key to group. The keys
+// are views into the lines' own `belge_anahtari` (or into `uretilen` for the
+// NO_DOC keys), so grouping copies no key but the one each group keeps.
+struct Gruplama {
+  std::vector<BelgeGrubu> gruplar;
+  AnahtarTablosu konum;
+  std::deque<std::string> uretilen;
+
+  explicit Gruplama(std::size_t adet) : konum(adet) {}
+  std::optional<std::size_t> bul(const std::string& anahtar) const {
+    if (anahtar.empty()) return std::nullopt;
+    return konum.bul(anahtar);
+  }
+};
+
+Gruplama grupla(const std::vector<const Defter191Satiri*>& borc) {
+  Gruplama g(borc.size());
+  for (const Defter191Satiri* s : borc) {
+    std::string_view anahtar = s->belge_anahtari;
+    if (anahtar.empty()) anahtar = g.uretilen.emplace_back(defter_belge_anahtari(*s));
+    auto [konum, yeni] = g.konum.ekle(anahtar, g.gruplar.size());
+    if (yeni) g.gruplar.push_back(BelgeGrubu{std::string(anahtar), {}});
+    g.gruplar[konum].defter_satirlari.push_back(s);
+  }
+  return g;
+}
+
+MutabakatSatiri fatura_satiri(const Fatura& f, const Ondalik& xml_kdv) {
   MutabakatSatiri r;
   r.fatura_no = f.fatura_no;
   r.fatura_tarihi = f.tarih_gib;
   r.cari_unvan = f.karsi_unvan;
   r.cari_vkn = f.karsi_vkn;
   r.xml_matrah = f.matrah;
-  r.xml_kdv = iki_basamak(fatura_kdv_tutari(f));
+  r.xml_kdv = xml_kdv;
   r.dosya_yolu = f.dosya_yolu;
   return r;
 }
 
-MutabakatSatiri xml_yok_satiri(const BelgeGrubu& g) {
+std::string xml_yok_numarasi(const Defter191Satiri& ilk) {
+  return !ilk.belge_no.empty() ? ilk.belge_no : "YEV-" + ilk.yevmiye_no;
+}
+
+std::string xml_yok_tarihi(const Defter191Satiri& ilk) {
+  return gib_tarihi(!ilk.belge_tarihi.empty() ? ilk.belge_tarihi : ilk.yevmiye_tarih);
+}
+
+MutabakatSatiri xml_yok_satiri(const BelgeGrubu& g, std::string fatura_no, std::string fatura_tarihi,
+                               const Ondalik& defter_kdv) {
   const Defter191Satiri& ilk = *g.defter_satirlari.front();
   MutabakatSatiri r;
-  r.fatura_no = !ilk.belge_no.empty() ? ilk.belge_no : "YEV-" + ilk.yevmiye_no;
-  r.fatura_tarihi = gib_tarihi(!ilk.belge_tarihi.empty() ? ilk.belge_tarihi : ilk.yevmiye_tarih);
+  r.fatura_no = std::move(fatura_no);
+  r.fatura_tarihi = std::move(fatura_tarihi);
   r.cari_unvan = !ilk.satir_aciklama.empty()   ? ilk.satir_aciklama
                  : !ilk.madde_aciklama.empty() ? ilk.madde_aciklama
                                                : "Defter Kaydı";
-  r.defter_kdv = defter_toplami(g.defter_satirlari);
+  r.defter_kdv = defter_kdv;
   r.fark = -r.defter_kdv;
   r.durum = "XML_YOK";
   r.durum_etiketi = "XML'İ YOK";
@@ -120,13 +183,15 @@ MutabakatSatiri xml_yok_satiri(const BelgeGrubu& g) {
   return r;
 }
 
-void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const BelgeGrubu& g) {
-  r.defter_kdv = defter_toplami(g.defter_satirlari);
+bool eslesir(const Ondalik& fark) { return fark.sifir_mi() || tolerans_icinde(fark); }
+
+void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const BelgeGrubu& g, const Ondalik& defter_kdv) {
+  r.defter_kdv = defter_kdv;
   r.fark = r.xml_kdv - r.defter_kdv;
   r.yevmiye_no = birlesik_yevmiye(g);
   r.hesap_kodu = birlesik_hesap(g);
   r.defter_detaylari = kopyalar(g);
-  if (r.fark.sifir_mi() || tolerans_icinde(r.fark)) {
+  if (eslesir(r.fark)) {
     r.durum = "TAM_ESLESTI";
     r.durum_etiketi = "TAM UYUMLU";
     r.aciklama = "Fatura ve KDV tutarı e-Defter 191 kaydı ile birebir uyuşuyor.";
@@ -214,12 +279,11 @@ class OlasiEslesme {
   std::vector<std::size_t> agac_;     // minimum b index per range of sirali_
 };
 
-void olasi_eslesmeleri_isle(std::vector<MutabakatSatiri>& satirlar) {
-  std::vector<std::size_t> a, b;
-  for (std::size_t i = 0; i < satirlar.size(); ++i) {
-    if (satirlar[i].durum == "DEFTERDE_YOK" && pozitif(satirlar[i].xml_kdv)) a.push_back(i);
-    else if (satirlar[i].durum == "XML_YOK") b.push_back(i);
-  }
+// `a`: positions of the rows missing from the ledger with a positive VAT,
+// `b`: positions of the ledger-only rows, both in the order the rows were
+// made (invoices first, then ledger documents), whatever their place now.
+void olasi_eslesmeleri_isle(std::vector<MutabakatSatiri>& satirlar, const std::vector<std::size_t>& a,
+                            const std::vector<std::size_t>& b) {
   if (a.empty() || b.empty()) return;
   OlasiEslesme eslesme(satirlar, b);
   for (std::size_t ai : a) {
@@ -233,6 +297,45 @@ void olasi_eslesmeleri_isle(std::vector<MutabakatSatiri>& satirlar) {
     rb.aciklama += " | OLASI EŞLEŞME: XML'de aynı tutarlı (" + tl_metni(ra.xml_kdv) + " TL) '" +
                    ra.fatura_no + "' numaralı fatura var; belge numarası hatalı girilmiş olabilir.";
   }
+}
+
+// The sort key of one row, built once and held apart from the rows with the
+// start of the number inline: the comparator then rarely reaches into the
+// rows, which lie far apart in memory.
+struct SiraAnahtari {
+  int sira = 99;
+  std::string tarih;
+  std::size_t no_uzunluk = 0;
+  char no_bas[24];
+  const std::string* no = nullptr;
+};
+
+SiraAnahtari sira_anahtari(std::string_view durum, std::string_view tarih, const std::string& no) {
+  SiraAnahtari a;
+  a.sira = durum_sirasi(durum);
+  a.tarih = siralama_tarihi(tarih);
+  a.no_uzunluk = no.size();
+  std::memcpy(a.no_bas, no.data(), std::min(sizeof a.no_bas, no.size()));
+  a.no = &no;
+  return a;
+}
+
+bool onde_mi(const SiraAnahtari& a, const SiraAnahtari& b) {
+  if (a.sira != b.sira) return a.sira < b.sira;
+  if (int c = a.tarih.compare(b.tarih); c != 0) return c < 0;
+  const std::size_t k = std::min({sizeof a.no_bas, a.no_uzunluk, b.no_uzunluk});
+  if (int c = std::memcmp(a.no_bas, b.no_bas, k); c != 0) return c < 0;
+  if (k < sizeof a.no_bas) return a.no_uzunluk < b.no_uzunluk;  // the shorter is a prefix of the other
+  return *a.no < *b.no;
+}
+
+// Positions in row order; equal keys keep their order.
+std::vector<std::size_t> sirali_konumlar(const std::vector<SiraAnahtari>& anahtarlar) {
+  std::vector<std::size_t> sira(anahtarlar.size());
+  std::iota(sira.begin(), sira.end(), std::size_t{0});
+  std::stable_sort(sira.begin(), sira.end(),
+                   [&](std::size_t x, std::size_t y) { return onde_mi(anahtarlar[x], anahtarlar[y]); });
+  return sira;
 }
 
 void sayimlari_yap(MutabakatSonucu& s) {
@@ -272,16 +375,7 @@ std::string defter_belge_anahtari(const Defter191Satiri& satir) {
 }
 
 std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc) {
-  std::vector<BelgeGrubu> gruplar;
-  std::unordered_map<std::string, std::size_t> konum;
-  konum.reserve(borc.size());
-  for (const Defter191Satiri* s : borc) {
-    std::string anahtar = defter_belge_anahtari(*s);
-    auto [it, yeni] = konum.try_emplace(anahtar, gruplar.size());
-    if (yeni) gruplar.push_back(BelgeGrubu{std::move(anahtar), {}});
-    gruplar[it->second].defter_satirlari.push_back(s);
-  }
-  return gruplar;
+  return std::move(grupla(borc).gruplar);
 }
 
 Ondalik defter_toplami(std::span<const Defter191Satiri* const> satirlar) {
@@ -336,29 +430,12 @@ std::strong_ordering mutabakat_sirasi(const MutabakatSatiri& a, const MutabakatS
 
 void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar) {
   if (satirlar.size() < 2) return;
-  // The keys once per row, then a stable sort of positions: the comparator
-  // would otherwise rebuild both date keys on each of the n log n compares.
-  struct Anahtar {
-    int sira;
-    std::string tarih;
-    const std::string* no;
-  };
-  std::vector<Anahtar> anahtarlar;
+  std::vector<SiraAnahtari> anahtarlar;
   anahtarlar.reserve(satirlar.size());
-  for (const MutabakatSatiri& r : satirlar)
-    anahtarlar.push_back({durum_sirasi(r.durum), siralama_tarihi(r.fatura_tarihi), &r.fatura_no});
-  std::vector<std::size_t> sira(satirlar.size());
-  std::iota(sira.begin(), sira.end(), std::size_t{0});
-  std::stable_sort(sira.begin(), sira.end(), [&](std::size_t x, std::size_t y) {
-    const Anahtar& a = anahtarlar[x];
-    const Anahtar& b = anahtarlar[y];
-    if (a.sira != b.sira) return a.sira < b.sira;
-    if (int c = a.tarih.compare(b.tarih); c != 0) return c < 0;
-    return *a.no < *b.no;
-  });
+  for (const MutabakatSatiri& r : satirlar) anahtarlar.push_back(sira_anahtari(r.durum, r.fatura_tarihi, r.fatura_no));
   std::vector<MutabakatSatiri> yeni;
   yeni.reserve(satirlar.size());
-  for (std::size_t i : sira) yeni.push_back(std::move(satirlar[i]));
+  for (std::size_t i : sirali_konumlar(anahtarlar)) yeni.push_back(std::move(satirlar[i]));
   satirlar = std::move(yeni);
 }
 
@@ -368,38 +445,92 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
   s.yil = yil;
   s.ay = ay;
   const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter.satirlar);
-  const std::vector<BelgeGrubu> gruplar = belge_anahtarlari(borc);
-  const GrupDizini dizin(gruplar);
-  std::vector<char> eslesti(gruplar.size(), 0);
-
+  const Gruplama dizin = grupla(borc);
+  const std::vector<BelgeGrubu>& gruplar = dizin.gruplar;
   s.toplam_xml_adet = faturalar.size();
   s.toplam_defter_adet = borc.size();
   s.toplam_defter_borc = defter.borc_toplami;
-  s.satirlar.reserve(faturalar.size() + gruplar.size());
 
+  // Each row is first decided and keyed, then built once in its final place:
+  // moving a quarter of a million finished rows into order costs more than
+  // the rest of the work.
+  struct Taslak {
+    const Fatura* fatura = nullptr;  // null on a ledger-only row
+    const BelgeGrubu* grup = nullptr;
+    const char* durum;
+    Ondalik xml_kdv = mutabakat_detay::sifir_tl();
+    Ondalik defter_kdv = mutabakat_detay::sifir_tl();
+    std::string no, tarih;  // ledger-only rows
+  };
+  std::vector<Taslak> taslaklar;
+  taslaklar.reserve(faturalar.size() + gruplar.size());
+  std::vector<char> eslesti(gruplar.size(), 0);
   for (const Fatura& f : faturalar) {
-    s.toplam_xml_kdv += fatura_kdv_tutari(f);
-    MutabakatSatiri r = fatura_satiri(f);
+    const Ondalik kdv = fatura_kdv_tutari(f);
+    s.toplam_xml_kdv += kdv;
+    Taslak& t = taslaklar.emplace_back();
+    t.fatura = &f;
+    t.xml_kdv = iki_basamak(kdv);
     auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
     if (!g) {
+      t.durum = "DEFTERDE_YOK";
+      continue;
+    }
+    eslesti[*g] = 1;
+    t.grup = &gruplar[*g];
+    t.defter_kdv = defter_toplami(t.grup->defter_satirlari);
+    t.durum = eslesir(t.xml_kdv - t.defter_kdv) ? "TAM_ESLESTI" : "TUTAR_FARKI";
+  }
+  for (std::size_t i = 0; i < gruplar.size(); ++i) {
+    if (eslesti[i]) continue;
+    Taslak& t = taslaklar.emplace_back();
+    t.grup = &gruplar[i];
+    t.durum = "XML_YOK";
+    t.defter_kdv = defter_toplami(t.grup->defter_satirlari);
+    t.no = xml_yok_numarasi(*t.grup->defter_satirlari.front());
+    t.tarih = xml_yok_tarihi(*t.grup->defter_satirlari.front());
+  }
+
+  std::vector<SiraAnahtari> anahtarlar;
+  anahtarlar.reserve(taslaklar.size());
+  for (const Taslak& t : taslaklar)
+    anahtarlar.push_back(t.fatura ? sira_anahtari(t.durum, t.fatura->tarih_gib, t.fatura->fatura_no)
+                                  : sira_anahtari(t.durum, t.tarih, t.no));
+  const std::vector<std::size_t> sira =
+      taslaklar.size() >= 2 ? sirali_konumlar(anahtarlar) : std::vector<std::size_t>(taslaklar.size(), 0);
+  anahtarlar.clear();
+
+  std::vector<std::size_t> yer(taslaklar.size());
+  s.satirlar.reserve(taslaklar.size());
+  for (std::size_t i : sira) {
+    Taslak& t = taslaklar[i];
+    yer[i] = s.satirlar.size();
+    if (!t.fatura) {
+      s.satirlar.push_back(xml_yok_satiri(*t.grup, std::move(t.no), std::move(t.tarih), t.defter_kdv));
+      continue;
+    }
+    MutabakatSatiri r = fatura_satiri(*t.fatura, t.xml_kdv);
+    if (t.grup) {
+      eslesen_satiri_doldur(r, *t.fatura, *t.grup, t.defter_kdv);
+    } else {
       r.fark = r.xml_kdv;
       r.durum = "DEFTERDE_YOK";
       r.durum_etiketi = "DEFTERDE YOK";
       r.aciklama =
           "Fatura XML klasöründe mevcut ancak e-Defter 191 hesabında kayıtlı değil! (GİB iade kuralı: "
           "Deftere girmeyen fatura iadeye konu edilemez)";
-    } else {
-      eslesti[*g] = 1;
-      eslesen_satiri_doldur(r, f, gruplar[*g]);
     }
     s.satirlar.push_back(std::move(r));
   }
-  for (std::size_t i = 0; i < gruplar.size(); ++i)
-    if (!eslesti[i]) s.satirlar.push_back(xml_yok_satiri(gruplar[i]));
 
-  olasi_eslesmeleri_isle(s.satirlar);
+  std::vector<std::size_t> a, b;
+  for (std::size_t i = 0; i < taslaklar.size(); ++i) {
+    const std::string_view durum = taslaklar[i].durum;
+    if (durum == "DEFTERDE_YOK" && pozitif(taslaklar[i].xml_kdv)) a.push_back(yer[i]);
+    else if (durum == "XML_YOK") b.push_back(yer[i]);
+  }
+  olasi_eslesmeleri_isle(s.satirlar, a, b);
   sayimlari_yap(s);
-  mutabakat_satirlarini_sirala(s.satirlar);
   return s;
 }
 
@@ -531,8 +662,8 @@ DefterKuraliSonucu defter_kurali_uygula(std::span<const Fatura> faturalar,
         "E-Defter 191 kaydı bulunamadığından defter kuralı uygulanamadı, XML verileri korundu.");
     return s;
   }
-  const std::vector<BelgeGrubu> gruplar = belge_anahtarlari(borc);
-  const GrupDizini dizin(gruplar);
+  const Gruplama dizin = grupla(borc);
+  const std::vector<BelgeGrubu>& gruplar = dizin.gruplar;
   for (const Fatura& f : faturalar) {
     auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
     if (!g) {

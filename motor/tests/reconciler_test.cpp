@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -286,6 +287,14 @@ TEST(DefterMutabakati, SatirSirasi) {
   EXPECT_EQ(s.defterde_olmayan_adet, 3u);
   EXPECT_EQ(s.xml_olmayan_adet, 1u);
   EXPECT_EQ(s.defterde_olmayan_kdv.metin(), "18.00");
+
+  // Sorting the finished rows again gives the same order from any start.
+  auto ters = s.satirlar;
+  std::reverse(ters.begin(), ters.end());
+  mutabakat_satirlarini_sirala(ters);
+  std::vector<std::string> yeniden;
+  for (const auto& r : ters) yeniden.push_back(r.durum + ":" + r.fatura_no);
+  EXPECT_EQ(yeniden, sira);
 
   MutabakatSatiri a, b;
   a.durum = b.durum = "BILINMEYEN";
