@@ -1,0 +1,304 @@
+#include "platform/xlsx.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <iostream>
+#include <map>
+#include <system_error>
+
+#include <xlsxwriter.h>
+
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+
+namespace motor {
+
+struct XlsxKitabiIci {
+  std::filesystem::path yol;
+  std::string yol_metni;  // for messages
+  std::string gecici;     // the file the library writes, renamed over `yol`
+  std::string klasor;     // the library's own temporary files go here too
+  lxw_workbook* kitap = nullptr;
+  std::map<XlsxBicimi, lxw_format*> bicimler;
+  bool kaydedildi = false;
+
+  ~XlsxKitabiIci() {
+    if (kitap) lxw_workbook_free(kitap);
+    if (!kaydedildi && !gecici.empty()) ::unlink(gecici.c_str());
+  }
+
+  lxw_format* bicim(const XlsxBicimi& b);
+};
+
+namespace {
+
+// The library's texts are English; the user reads these, the log the original.
+std::string lxw_nedeni(lxw_error e) {
+  switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "bellek yetersiz";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      return "Excel dosyası oluşturulamadı; klasöre yazma izni olmayabilir ya da dosya başka bir programda "
+             "açık olabilir";
+    case LXW_ERROR_CREATING_TMPFILE:
+      return "geçici dosya oluşturulamadı";
+    case LXW_ERROR_READING_TMPFILE:
+      return "geçici dosya okunamadı";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return "Excel dosyasının sıkıştırılmış içeriği yazılamadı";
+    case LXW_ERROR_FEATURE_NOT_SUPPORTED:
+      return "istenen özellik desteklenmiyor";
+    case LXW_ERROR_NULL_PARAMETER_IGNORED:
+    case LXW_ERROR_PARAMETER_VALIDATION:
+      return "geçersiz değer";
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+      return "sayfa adı 31 karakterden uzun";
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+      return "sayfa adında kullanılamayan bir karakter var ([ ] : * ? / \\)";
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+      return "sayfa adı kesme işaretiyle başlayamaz ya da bitemez";
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+      return "bu adda bir sayfa zaten var";
+    case LXW_ERROR_32_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+      return "metin çok uzun";
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+      return "hücre metni Excel'in 32.767 karakter sınırını aşıyor";
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+      return "hücre Excel'in satır ya da sütun sınırlarının dışında";
+    default:
+      return "Excel kitabı yazılamadı (hata kodu " + std::to_string(static_cast<int>(e)) + ")";
+  }
+}
+
+void gunlukle(const std::string& yol, const std::string& ne, lxw_error e) {
+  std::cerr << "HATA xlsx: " << yol << ": " << ne << ": " << lxw_strerror(e) << '\n';
+}
+
+// libxlsxwriter reads 0 as "no colour"; black has its own value.
+lxw_color_t lxw_rengi(XlsxRenk r) { return r == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : static_cast<lxw_color_t>(r & 0xFFFFFF); }
+
+void kenar_ata(lxw_format* f, const XlsxKenar& k, void (*cizgi)(lxw_format*, uint8_t),
+               void (*renk)(lxw_format*, lxw_color_t)) {
+  if (k.cizgi == XlsxCizgi::Yok) return;
+  cizgi(f, LXW_BORDER_THIN);
+  if (k.renk) renk(f, lxw_rengi(*k.renk));
+}
+
+std::string gecerli_metin(std::string_view s) {
+  // Invalid UTF-8 would make the whole workbook unreadable for Excel.
+  return utf8_gecerli_mi(s) ? std::string(s) : utf8_onar(s);
+}
+
+}  // namespace
+
+lxw_format* XlsxKitabiIci::bicim(const XlsxBicimi& b) {
+  if (auto it = bicimler.find(b); it != bicimler.end()) return it->second;
+  lxw_format* f = workbook_add_format(kitap);
+  if (!f) return nullptr;
+  if (b.yazi_tipi != "Calibri") format_set_font_name(f, gecerli_metin(b.yazi_tipi).c_str());
+  if (b.boyut != 11) format_set_font_size(f, b.boyut);
+  if (b.kalin) format_set_bold(f);
+  if (b.yazi_rengi) format_set_font_color(f, lxw_rengi(*b.yazi_rengi));
+  if (b.dolgu) {
+    format_set_pattern(f, LXW_PATTERN_SOLID);
+    format_set_bg_color(f, lxw_rengi(*b.dolgu));
+  }
+  kenar_ata(f, b.sol, format_set_left, format_set_left_color);
+  kenar_ata(f, b.sag, format_set_right, format_set_right_color);
+  kenar_ata(f, b.ust, format_set_top, format_set_top_color);
+  kenar_ata(f, b.alt, format_set_bottom, format_set_bottom_color);
+  switch (b.yatay) {
+    case XlsxYatay::Varsayilan: break;
+    case XlsxYatay::Sol: format_set_align(f, LXW_ALIGN_LEFT); break;
+    case XlsxYatay::Orta: format_set_align(f, LXW_ALIGN_CENTER); break;
+    case XlsxYatay::Sag: format_set_align(f, LXW_ALIGN_RIGHT); break;
+  }
+  switch (b.dikey) {
+    case XlsxDikey::Varsayilan: break;
+    case XlsxDikey::Ust: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
+    case XlsxDikey::Orta: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+    case XlsxDikey::Alt: format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
+  }
+  if (b.kaydir) format_set_text_wrap(f);
+  if (b.sayi_bicimi != "General") format_set_num_format(f, gecerli_metin(b.sayi_bicimi).c_str());
+  bicimler.emplace(b, f);
+  return f;
+}
+
+std::string xlsx_hucre_adi(uint32_t satir, uint16_t sutun) {
+  std::string harfler;
+  for (uint32_t n = static_cast<uint32_t>(sutun) + 1; n > 0; n = (n - 1) / 26)
+    harfler.insert(harfler.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return harfler + std::to_string(static_cast<uint64_t>(satir) + 1);
+}
+
+Durum ust_klasoru_olustur(const std::filesystem::path& yol) {
+  const std::filesystem::path ust = yol.parent_path();
+  if (ust.empty()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(ust, ec);
+  if (ec) return hata(yollu_sistem_hatasi_metni(ust, ec));
+  return {};
+}
+
+// ---- worksheet ----
+
+Durum XlsxSayfasi::sonuc(int kod, const char* islem, uint32_t satir, uint16_t sutun) const {
+  if (kod == LXW_NO_ERROR) return {};
+  const auto e = static_cast<lxw_error>(kod);
+  const std::string hucre = xlsx_hucre_adi(satir, sutun);
+  gunlukle(kitap_->yol_metni, std::string(islem) + " " + ad_ + "!" + hucre, e);
+  return hata(kitap_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(e) + " (" + ad_ + " sayfası, " +
+              hucre + " hücresi)");
+}
+
+#define SAYFA static_cast<lxw_worksheet*>(sayfa_)
+
+Durum XlsxSayfasi::metin_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxBicimi& bicim) {
+  lxw_format* f = kitap_->bicim(bicim);
+  if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
+  // worksheet_write_string never reads a formula out of a text: "=..." stays text.
+  return sonuc(worksheet_write_string(SAYFA, satir, sutun, gecerli_metin(metin).c_str(), f), "metin", satir,
+               sutun);
+}
+
+Durum XlsxSayfasi::sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxBicimi& bicim) {
+  lxw_format* f = kitap_->bicim(bicim);
+  if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
+  return sonuc(worksheet_write_number(SAYFA, satir, sutun, sayi, f), "sayı", satir, sutun);
+}
+
+Durum XlsxSayfasi::bos_yaz(uint32_t satir, uint16_t sutun, const XlsxBicimi& bicim) {
+  lxw_format* f = kitap_->bicim(bicim);
+  if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
+  return sonuc(worksheet_write_blank(SAYFA, satir, sutun, f), "boş hücre", satir, sutun);
+}
+
+Durum XlsxSayfasi::metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin,
+                                      const XlsxBicimi& bicim) {
+  return metin.empty() ? bos_yaz(satir, sutun, bicim) : metin_yaz(satir, sutun, metin, bicim);
+}
+
+Durum XlsxSayfasi::birlestir(uint32_t ilk_satir, uint16_t ilk_sutun, uint32_t son_satir, uint16_t son_sutun,
+                             std::string_view metin, const XlsxBicimi& bicim) {
+  lxw_format* f = kitap_->bicim(bicim);
+  if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", ilk_satir, ilk_sutun);
+  return sonuc(worksheet_merge_range(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun, gecerli_metin(metin).c_str(),
+                                     f),
+               "birleştirme", ilk_satir, ilk_sutun);
+}
+
+Durum XlsxSayfasi::sutun_genisligi(uint16_t sutun, double karakter) {
+  // The library adds Excel's cell padding itself, so Excel shows `karakter`.
+  return sonuc(worksheet_set_column(SAYFA, sutun, sutun, karakter, nullptr), "sütun genişliği", 0, sutun);
+}
+
+Durum XlsxSayfasi::satir_yuksekligi_piksel(uint32_t satir, uint32_t piksel) {
+  return sonuc(worksheet_set_row_pixels(SAYFA, satir, piksel, nullptr), "satır yüksekliği", satir, 0);
+}
+
+#undef SAYFA
+
+// ---- workbook ----
+
+XlsxKitabi::XlsxKitabi(std::unique_ptr<XlsxKitabiIci> ic) : ic_(std::move(ic)) {}
+XlsxKitabi::XlsxKitabi(XlsxKitabi&&) noexcept = default;
+XlsxKitabi& XlsxKitabi::operator=(XlsxKitabi&&) noexcept = default;
+XlsxKitabi::~XlsxKitabi() = default;
+
+Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol) {
+  static std::atomic<unsigned> sayac{0};
+  auto ic = std::make_unique<XlsxKitabiIci>();
+  ic->yol = yol;
+  ic->yol_metni = utf8_onar(yol.native());
+  const std::filesystem::path ust = yol.parent_path();
+  ic->klasor = ust.empty() ? std::string(".") : ust.native();
+
+  // Taking the name with O_EXCL keeps two writers from sharing one temporary
+  // file, and shows at once when the folder cannot be written.
+  int fd = -1;
+  for (int deneme = 0; deneme < 100 && fd < 0; ++deneme) {
+    ic->gecici =
+        yol.native() + "." + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici";
+    fd = ::open(ic->gecici.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int e = errno;
+    ic->gecici.clear();
+    return hata(ic->yol_metni + ": " + sistem_hatasi_metni(e));
+  }
+  ::close(fd);
+
+  lxw_workbook_options secenek{};
+  secenek.tmpdir = ic->klasor.data();
+  ic->kitap = workbook_new_opt(ic->gecici.c_str(), &secenek);
+  if (!ic->kitap) {
+    gunlukle(ic->yol_metni, "kitap", LXW_ERROR_MEMORY_MALLOC_FAILED);
+    return hata(ic->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  }
+  return XlsxKitabi(std::move(ic));
+}
+
+Sonuc<XlsxSayfasi> XlsxKitabi::sayfa_ekle(std::string_view ad) {
+  const std::string a = gecerli_metin(ad);
+  if (!ic_->kitap) return hata(ic_->yol_metni + ": Excel kitabı kapatılmış");
+  if (lxw_error e = workbook_validate_sheet_name(ic_->kitap, a.c_str()); e != LXW_NO_ERROR) {
+    gunlukle(ic_->yol_metni, "sayfa " + a, e);
+    return hata(ic_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(e) + " (\"" + a + "\")");
+  }
+  lxw_worksheet* s = workbook_add_worksheet(ic_->kitap, a.c_str());
+  if (!s) {
+    gunlukle(ic_->yol_metni, "sayfa " + a, LXW_ERROR_MEMORY_MALLOC_FAILED);
+    return hata(ic_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  }
+  return XlsxSayfasi(ic_.get(), s, a);
+}
+
+Durum XlsxKitabi::kaydet() {
+  XlsxKitabiIci& ic = *ic_;
+  if (!ic.kitap) return hata(ic.yol_metni + ": Excel kitabı zaten kapatılmış");
+  auto vazgec = [&ic](std::string mesaj) {
+    ::unlink(ic.gecici.c_str());
+    ic.gecici.clear();
+    return hata(std::move(mesaj));
+  };
+  errno = 0;
+  const lxw_error e = workbook_close(ic.kitap);  // frees the workbook, success or not
+  const int sistem = errno;
+  ic.kitap = nullptr;
+  if (e != LXW_NO_ERROR) {
+    gunlukle(ic.yol_metni, "kaydetme", e);
+    std::string m = ic.yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(e);
+    if ((e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE) && sistem != 0)
+      m += " (" + sistem_hatasi_metni(sistem) + ")";
+    return vazgec(std::move(m));
+  }
+  // The library does not flush to disk; a report said to be written must survive a power cut.
+  const int fd = ::open(ic.gecici.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const int hn = errno;
+    if (fd >= 0) ::close(fd);
+    return vazgec(ic.yol_metni + ": " + sistem_hatasi_metni(hn));
+  }
+  ::close(fd);
+  if (::rename(ic.gecici.c_str(), ic.yol.c_str()) != 0) return vazgec(ic.yol_metni + ": " + sistem_hatasi_metni(errno));
+  ic.kaydedildi = true;
+  if (int d = ::open(ic.klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+    ::fsync(d);
+    ::close(d);
+  }
+  return {};
+}
+
+}  // namespace motor
