@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "beyanname_raporu.hpp"
+#include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/xlsx.hpp"
 #include "utils.hpp"
@@ -101,6 +102,12 @@ XlsxBicimi sola_dayali(XlsxBicimi b) {
 }
 
 double sayi(const Ondalik& d) { return d.ondaliga(); }
+
+// The system's text alone would not say which report could not be written.
+Durum klasoru_hazirla(const std::filesystem::path& yol) {
+  if (auto d = ust_klasoru_olustur(yol); !d) return hata(utf8_onar(yol.native()) + ": " + d.hata());
+  return {};
+}
 
 // A cell of the summary table: empty, text or number.
 using OzetHucresi = std::variant<std::monostate, std::string, double>;
@@ -291,7 +298,7 @@ std::vector<std::vector<ListeHucresi>> yuklenilen_kdv_satirlari(const std::vecto
 
 Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std::filesystem::path& yol) {
   const auto satirlar = yuklenilen_kdv_satirlari(faturalar);
-  DENE(ust_klasoru_olustur(yol));
+  DENE(klasoru_hazirla(yol));
   auto kitap = XlsxKitabi::ac(yol);
   if (!kitap) return kitap.hata_al();
   auto sayfa = kitap->sayfa_ekle("Yuklenilen_KDV");
@@ -329,7 +336,7 @@ Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std
 }
 
 Durum mutabakat_raporu_yaz(const MutabakatSonucu& sonuc, const std::filesystem::path& yol) {
-  DENE(ust_klasoru_olustur(yol));
+  DENE(klasoru_hazirla(yol));
   auto kitap = XlsxKitabi::ac(yol);
   if (!kitap) return kitap.hata_al();
   auto ozet = kitap->sayfa_ekle("Mutabakat Özeti");

@@ -142,15 +142,6 @@ std::string xlsx_hucre_adi(uint32_t satir, uint16_t sutun) {
   return harfler + std::to_string(static_cast<uint64_t>(satir) + 1);
 }
 
-Durum ust_klasoru_olustur(const std::filesystem::path& yol) {
-  const std::filesystem::path ust = yol.parent_path();
-  if (ust.empty()) return {};
-  std::error_code ec;
-  std::filesystem::create_directories(ust, ec);
-  if (ec) return hata(yollu_sistem_hatasi_metni(ust, ec));
-  return {};
-}
-
 // ---- worksheet ----
 
 Durum XlsxSayfasi::sonuc(int kod, const char* islem, uint32_t satir, uint16_t sutun) const {

@@ -98,9 +98,6 @@ class XlsxKitabi {
   std::unique_ptr<XlsxKitabiIci> ic_;
 };
 
-// Creates the parent folder of `yol` with its missing parents; "<folder>: <system text>".
-Durum ust_klasoru_olustur(const std::filesystem::path& yol);
-
 // Excel's column letters for a 0-based column and the cell name ("E2").
 std::string xlsx_hucre_adi(uint32_t satir, uint16_t sutun);
 
