@@ -1,10 +1,14 @@
 #pragma once
 // Per-company store of invoice statuses from the tax portal or marked by hand
 // (cancelled, rejected, objected), kept in `fatura_durumlari.json`.
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/sonuc.hpp"
 
@@ -57,5 +61,40 @@ std::string durumlar_metni(const FaturaDurumlari& depo);
 FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru);
 // The same rules for a store file given by its own path.
 FaturaDurumlari fatura_durumlari_yukle(const std::filesystem::path& dosya);
+
+// --- Import of the tax portal's status export ----------------------------------
+
+// Rows of cell texts; rows may differ in length.
+using Tablo = std::vector<std::vector<std::string>>;
+
+struct PortalAktarimSonucu {
+  uint64_t okunan = 0;  // rows with an invoice number or ETTN: the sum of the five below
+  uint64_t iptal = 0;
+  uint64_t red = 0;
+  uint64_t itiraz = 0;
+  uint64_t diger = 0;
+  uint64_t onayli = 0;  // approved, normal, sent or empty: nothing stored
+  bool baslik_bulundu = false;
+  std::string mesaj;
+};
+
+// The first sheet of an .xls/.xlsx/.xlsm workbook (chosen by the extension,
+// in any letter case) as its used range, one text per cell; any other file
+// is decoded as CSV text (UTF-8 with or without BOM, UTF-16 by its BOM,
+// otherwise windows-1254) split at ";" or ",", whichever the start has more of.
+Sonuc<Tablo> tablo_oku(const std::filesystem::path& dosya);
+
+// Marks every row of the export whose status matters with the source
+// "portal: {file name}" and saves the store once, at the end; a failed save
+// is the import's error. A file that cannot be read leaves the store as it
+// was; a file without a header row is no error (see `baslik_bulundu`).
+Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std::filesystem::path& dosya);
+
+// The status word for a portal status text ("İptal Edildi" -> "IPTAL"), or
+// the empty text when the status needs no record.
+std::string portal_durum_kelimesi(std::string_view durum_metni);
+
+// The result as the command hands it to the screen: one member per field.
+nlohmann::json portal_aktarim_json(const PortalAktarimSonucu& s);
 
 }  // namespace motor

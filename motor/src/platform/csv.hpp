@@ -1,0 +1,19 @@
+#pragma once
+// CSV records from decoded text: a one-byte field separator, the quotation
+// mark as the only quote character (a doubled one inside quotes stands for
+// one), records ending at CR, LF or CR LF, fields kept as they are (no
+// trimming), records of any length.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace motor {
+
+using CsvKaydi = std::vector<std::string>;
+
+// Never fails: a quote left open runs to the end of the text, a quote inside
+// an unquoted field is an ordinary character and a character after a closing
+// quote joins the field. Empty lines give no record.
+std::vector<CsvKaydi> csv_coz(std::string_view metin, char ayirici);
+
+}  // namespace motor

@@ -1,0 +1,38 @@
+#pragma once
+// Reads the cells of Office Open XML workbooks (.xlsx, .xlsm): the sheets in
+// workbook order, shared and inline strings (rich runs joined, phonetic runs
+// dropped), numbers, booleans, errors and the cached results of formulas.
+// Styles are not read: a date is the serial number it is stored as.
+//
+// The cells come in the same records as those of the .xls reader, so that a
+// caller handles both formats alike.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/sonuc.hpp"
+#include "platform/xls_okuyucu.hpp"
+
+namespace motor {
+
+// Guards against hostile files (a zip bomb, a sheet of millions of cells).
+struct XlsxSinirlari {
+  uint64_t parca_boyutu = 256ull << 20;  // uncompressed bytes of one part
+  uint64_t girdi_sayisi = 10'000;        // entries of the zip
+  size_t hucre_sayisi = 5'000'000;       // cells kept over all sheets read
+};
+
+// From the bytes of the file. `en_fazla_sayfa` stops after that many sheets
+// (the rest keep only their names and stay empty). Damaged, encrypted or
+// non-workbook files give a Turkish message.
+Sonuc<XlsOkunanKitap> xlsx_oku(std::string_view dosya, size_t en_fazla_sayfa = SIZE_MAX,
+                               const XlsxSinirlari& sinir = {});
+Sonuc<XlsOkunanKitap> xlsx_dosyasi_oku(const std::filesystem::path& yol,
+                                       size_t en_fazla_sayfa = SIZE_MAX,
+                                       const XlsxSinirlari& sinir = {});
+
+// "B12" -> row 11, column 1 (0-based); false when the text is no cell reference.
+bool hucre_basvurusu_coz(std::string_view r, uint32_t& satir, uint32_t& sutun);
+
+}  // namespace motor
