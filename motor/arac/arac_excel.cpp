@@ -3,9 +3,8 @@
 // mutabakat-raporu: the reconciliation report from the reconciliation as JSON,
 // in the form the reconciliation screen receives. Amounts are decimal texts.
 #include <iostream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "arac.hpp"
 #include "excel.hpp"
@@ -167,24 +166,24 @@ Sonuc<motor::MutabakatSonucu> mutabakati_oku(const std::string& yol) {
   return m;
 }
 
-const arac::AracKaydi kYuklenilen{
-    "yuklenilen", "FATURALAR.json ÇIKTI.xlsx", [](const arac::Argumanlar& a) {
-      if (a.size() != 2) return arac::kullanim_hatasi("yuklenilen");
-      auto f = faturalari_oku(a[0]);
-      if (!f) return arac::hata(f.hata());
-      if (auto d = motor::yuklenilen_kdv_listesi_yaz(*f, a[1]); !d) return arac::hata(d.hata());
-      std::cout << "Yazıldı: " << a[1] << '\n';
-      return 0;
-    }};
+const arac::AracKaydi kYuklenilen{"yuklenilen", "FATURALAR.json ÇIKTI.xlsx", [](const arac::Argumanlar& a) {
+                                    if (a.size() != 2) return arac::kullanim_hatasi("yuklenilen");
+                                    auto f = faturalari_oku(a[0]);
+                                    if (!f) return arac::hata(f.hata());
+                                    if (auto d = motor::yuklenilen_kdv_listesi_yaz(*f, a[1]); !d)
+                                      return arac::hata(d.hata());
+                                    std::cout << "Yazıldı: " << a[1] << '\n';
+                                    return 0;
+                                  }};
 
-const arac::AracKaydi kMutabakatRaporu{
-    "mutabakat-raporu", "SONUC.json ÇIKTI.xlsx", [](const arac::Argumanlar& a) {
-      if (a.size() != 2) return arac::kullanim_hatasi("mutabakat-raporu");
-      auto m = mutabakati_oku(a[0]);
-      if (!m) return arac::hata(m.hata());
-      if (auto d = motor::mutabakat_raporu_yaz(*m, a[1]); !d) return arac::hata(d.hata());
-      std::cout << "Yazıldı: " << a[1] << '\n';
-      return 0;
-    }};
+const arac::AracKaydi kMutabakatRaporu{"mutabakat-raporu", "SONUC.json ÇIKTI.xlsx", [](const arac::Argumanlar& a) {
+                                         if (a.size() != 2) return arac::kullanim_hatasi("mutabakat-raporu");
+                                         auto m = mutabakati_oku(a[0]);
+                                         if (!m) return arac::hata(m.hata());
+                                         if (auto d = motor::mutabakat_raporu_yaz(*m, a[1]); !d)
+                                           return arac::hata(d.hata());
+                                         std::cout << "Yazıldı: " << a[1] << '\n';
+                                         return 0;
+                                       }};
 
 }  // namespace

@@ -26,9 +26,8 @@ XlsxBicimi baslik_bicimi() {
 std::optional<XlsxRenk> durum_rengi(std::string_view durum_metni) {
   static constexpr std::pair<std::string_view, XlsxRenk> kRenkler[] = {
       {"\xE2\x80\x94", 0xF2F2F2},  // an em dash alone: nothing to check
-      {"HATA", 0xFCE4D6},        {"UYGUN", 0xE2EFDA},      {"BILGI", 0xDDEBF7},
-      {"UYARI", 0xFFF2CC},       {"HATALI", 0xFCE4D6},     {"DOSYA YOK", 0xFCE4D6},
-      {"GEREKMİYOR", 0xF2F2F2},
+      {"HATA", 0xFCE4D6},         {"UYGUN", 0xE2EFDA},     {"BILGI", 0xDDEBF7},      {"UYARI", 0xFFF2CC},
+      {"HATALI", 0xFCE4D6},       {"DOSYA YOK", 0xFCE4D6}, {"GEREKMİYOR", 0xF2F2F2},
   };
   for (const auto& [kelime, renk] : kRenkler)
     if (kelime == durum_metni) return renk;

@@ -16,8 +16,9 @@ namespace motor {
 
 namespace {
 
-#define DENE(x)                   \
-  do {                            \
+// The first failing writer step ends the whole workbook with its message.
+#define DENE(x)                        \
+  do {                                 \
     if (auto d_ = (x); !d_) return d_; \
   } while (0)
 
@@ -131,9 +132,18 @@ struct DetaySutunu {
 };
 
 constexpr DetaySutunu kDetaySutunlari[] = {
-    {"S.No", 6},          {"Durum", 16},       {"Fatura / Belge No", 20}, {"Belge Tarihi", 13},
-    {"Cari Unvan", 35},   {"Cari VKN/TCKN", 16}, {"XML Matrah", 15},     {"XML KDV", 15},
-    {"Defter 191 KDV", 15}, {"Fark (XML-Defter)", 15}, {"Yevmiye No", 14}, {"Hesap Kodu", 15},
+    {"S.No", 6},
+    {"Durum", 16},
+    {"Fatura / Belge No", 20},
+    {"Belge Tarihi", 13},
+    {"Cari Unvan", 35},
+    {"Cari VKN/TCKN", 16},
+    {"XML Matrah", 15},
+    {"XML KDV", 15},
+    {"Defter 191 KDV", 15},
+    {"Fark (XML-Defter)", 15},
+    {"Yevmiye No", 14},
+    {"Hesap Kodu", 15},
     {"Açıklama / Mutabakat Notu", 45},
 };
 
@@ -180,9 +190,12 @@ Durum ozet_sayfasi_yaz(XlsxSayfasi& s, const MutabakatSonucu& m) {
     const XlsxBicimi bicim = t.kalin ? kalin_bicim() : duz_bicim();
     for (uint16_t c = 0; c < 5; ++c) {
       const OzetHucresi& h = t.hucreler[c];
-      if (const auto* t = std::get_if<std::string>(&h)) DENE(s.metin_veya_bos_yaz(satir, c, *t, bicim));
-      else if (const auto* d = std::get_if<double>(&h)) DENE(s.sayi_yaz(satir, c, *d, tutar_hali(bicim)));
-      else DENE(s.bos_yaz(satir, c, bicim));
+      if (const auto* t = std::get_if<std::string>(&h))
+        DENE(s.metin_veya_bos_yaz(satir, c, *t, bicim));
+      else if (const auto* d = std::get_if<double>(&h))
+        DENE(s.sayi_yaz(satir, c, *d, tutar_hali(bicim)));
+      else
+        DENE(s.bos_yaz(satir, c, bicim));
     }
     ++satir;
   }
@@ -322,11 +335,13 @@ Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std
     for (uint16_t c = 0; c < kYuklenilenSutun; ++c) {
       const ListeHucresi& h = satir[c];
       uzunluk[c] = std::max(uzunluk[c], gorunen_uzunluk(h));
-      const XlsxBicimi& b =
-          metin_sutunu_mu(c) ? metin : (std::holds_alternative<double>(h) ? tutar : kenarlik);
-      if (const auto* m = std::get_if<std::string>(&h)) DENE(s.metin_veya_bos_yaz(r, c, *m, b));
-      else if (const auto* n = std::get_if<int64_t>(&h)) DENE(s.sayi_yaz(r, c, static_cast<double>(*n), b));
-      else DENE(s.sayi_yaz(r, c, std::get<double>(h), b));
+      const XlsxBicimi& b = metin_sutunu_mu(c) ? metin : (std::holds_alternative<double>(h) ? tutar : kenarlik);
+      if (const auto* m = std::get_if<std::string>(&h))
+        DENE(s.metin_veya_bos_yaz(r, c, *m, b));
+      else if (const auto* n = std::get_if<int64_t>(&h))
+        DENE(s.sayi_yaz(r, c, static_cast<double>(*n), b));
+      else
+        DENE(s.sayi_yaz(r, c, std::get<double>(h), b));
     }
     ++r;
   }

@@ -1,5 +1,7 @@
 // The .xlsx reports read back with openpyxl: values, fills, fonts, borders,
 // number formats, widths, heights and merges as Excel would show them.
+#include "excel.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,12 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "beyanname_raporu.hpp"
-#include "excel.hpp"
 #include "platform/xlsx.hpp"
 
 namespace fs = std::filesystem;
@@ -89,11 +89,12 @@ TEST(RaporBicimleri, DurumRenkleriTamEslesmeyle) {
     const char* metin;
     std::optional<XlsxRenk> renk;
   } const kTablo[] = {
-      {"HATA", 0xFCE4D6},       {"UYGUN", 0xE2EFDA},     {"BILGI", 0xDDEBF7},  {"UYARI", 0xFFF2CC},
-      {"HATALI", 0xFCE4D6},     {"DOSYA YOK", 0xFCE4D6}, {"GEREKMİYOR", 0xF2F2F2},
-      {"\xE2\x80\x94", 0xF2F2F2},  // em dash
-      {"-", std::nullopt},      {"hata", std::nullopt},  {"HATA ", std::nullopt}, {"", std::nullopt},
-      {"BİLGİ", std::nullopt},  {"BİLGI", std::nullopt}, {"GEREKMIYOR", std::nullopt},
+      {"HATA", 0xFCE4D6},           {"UYGUN", 0xE2EFDA},        {"BILGI", 0xDDEBF7},
+      {"UYARI", 0xFFF2CC},          {"HATALI", 0xFCE4D6},       {"DOSYA YOK", 0xFCE4D6},
+      {"GEREKMİYOR", 0xF2F2F2},     {"\xE2\x80\x94", 0xF2F2F2},  // em dash
+      {"-", std::nullopt},          {"hata", std::nullopt},     {"HATA ", std::nullopt},
+      {"", std::nullopt},           {"BİLGİ", std::nullopt},    {"BİLGI", std::nullopt},
+      {"GEREKMIYOR", std::nullopt},
   };
   for (const auto& t : kTablo) EXPECT_EQ(durum_rengi(t.metin), t.renk) << t.metin;
 }
@@ -159,11 +160,24 @@ TEST(GorunenUzunluk, SayilarPythonGosterimiKadar) {
     ListeHucresi deger;
     size_t uzunluk;
   } const kTablo[] = {
-      {std::string("Şişli"), 5},  {std::string(), 0},   {int64_t{0}, 0},        {int64_t{12}, 2},
-      {int64_t{-305}, 4},         {0.0, 0},             {-0.0, 0},              {1234.0, 6},
-      {1234.56, 7},               {1000000.0, 9},       {-12.5, 5},             {0.0001, 6},
-      {0.000015, 7},              {1e16, 5},            {-1e16, 6},             {1e15, 18},
-      {123456789.12, 12},         {0.1 + 0.2, 19},
+      {std::string("Şişli"), 5},
+      {std::string(), 0},
+      {int64_t{0}, 0},
+      {int64_t{12}, 2},
+      {int64_t{-305}, 4},
+      {0.0, 0},
+      {-0.0, 0},
+      {1234.0, 6},
+      {1234.56, 7},
+      {1000000.0, 9},
+      {-12.5, 5},
+      {0.0001, 6},
+      {0.000015, 7},
+      {1e16, 5},
+      {-1e16, 6},
+      {1e15, 18},
+      {123456789.12, 12},
+      {0.1 + 0.2, 19},
   };
   for (const auto& t : kTablo) EXPECT_EQ(gorunen_uzunluk(t.deger), t.uzunluk) << t.deger.index();
 }
@@ -241,8 +255,9 @@ TEST(YuklenilenKdvListesi, BasliklarBicimlerSatirlarVeGenislikler) {
   const struct {
     const char* sutun;
     const char* nf;
-  } kBicimler[] = {{"A", "General"}, {"B", "@"}, {"C", "@"}, {"D", "@"}, {"E", "General"}, {"F", "@"},
-                   {"G", "General"}, {"H", "General"}, {"I", "#,##0.00"}, {"J", "#,##0.00"}, {"K", "#,##0.00"}};
+  } kBicimler[] = {{"A", "General"},  {"B", "@"},        {"C", "@"},       {"D", "@"},
+                   {"E", "General"},  {"F", "@"},        {"G", "General"}, {"H", "General"},
+                   {"I", "#,##0.00"}, {"J", "#,##0.00"}, {"K", "#,##0.00"}};
   for (const auto& b : kBicimler) {
     const std::string ad = std::string(b.sutun) + "2";
     EXPECT_EQ(h[ad]["nf"], b.nf) << ad;
@@ -270,9 +285,8 @@ TEST(YuklenilenKdvListesi, BosListeYalnizBaslikVeBaslikGenislikleri) {
   const json s = oku(yol);
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0]["en_son_satir"], 1);
-  const std::pair<const char*, double> kBeklenen[] = {{"A", 11}, {"B", 27}, {"C", 27}, {"D", 31},
-                                                      {"E", 33}, {"F", 21}, {"G", 37}, {"H", 39},
-                                                      {"I", 20}, {"J", 10}, {"K", 34}};
+  const std::pair<const char*, double> kBeklenen[] = {{"A", 11}, {"B", 27}, {"C", 27}, {"D", 31}, {"E", 33}, {"F", 21},
+                                                      {"G", 37}, {"H", 39}, {"I", 20}, {"J", 10}, {"K", 34}};
   for (const auto& [sutun, g] : kBeklenen) EXPECT_EQ(karakter(s[0], sutun), g) << sutun;
 }
 
@@ -423,10 +437,18 @@ TEST(MutabakatRaporu, DetaySayfasiDurumRenkleriVeKalinFark) {
     const char* baslik;
     double genislik;
   } kSutunlar[] = {
-      {"A", "S.No", 6},           {"B", "Durum", 16},          {"C", "Fatura / Belge No", 20},
-      {"D", "Belge Tarihi", 13},  {"E", "Cari Unvan", 35},     {"F", "Cari VKN/TCKN", 16},
-      {"G", "XML Matrah", 15},    {"H", "XML KDV", 15},        {"I", "Defter 191 KDV", 15},
-      {"J", "Fark (XML-Defter)", 15}, {"K", "Yevmiye No", 14}, {"L", "Hesap Kodu", 15},
+      {"A", "S.No", 6},
+      {"B", "Durum", 16},
+      {"C", "Fatura / Belge No", 20},
+      {"D", "Belge Tarihi", 13},
+      {"E", "Cari Unvan", 35},
+      {"F", "Cari VKN/TCKN", 16},
+      {"G", "XML Matrah", 15},
+      {"H", "XML KDV", 15},
+      {"I", "Defter 191 KDV", 15},
+      {"J", "Fark (XML-Defter)", 15},
+      {"K", "Yevmiye No", 14},
+      {"L", "Hesap Kodu", 15},
       {"M", "Açıklama / Mutabakat Notu", 45},
   };
   for (const auto& c : kSutunlar) {
@@ -447,16 +469,18 @@ TEST(MutabakatRaporu, DetaySayfasiDurumRenkleriVeKalinFark) {
     const char* renk;
     bool kalin_fark;
   } kSatirlar[] = {
-      {2, "Tam Eşleşti", "FFE2EFDA", false},  {3, "Tutar Farkı", "FFFFF2CC", true},
-      {4, "Tutar Farkı", "FFFFF2CC", true},   {5, "Defterde Yok", "FFFCE4D6", false},
-      {6, "XML Yok", "FFDDEBF7", false},      {7, "GÖRMEZDEN GELİNDİ", "FFE0E0E0", false},
+      {2, "Tam Eşleşti", "FFE2EFDA", false}, {3, "Tutar Farkı", "FFFFF2CC", true},
+      {4, "Tutar Farkı", "FFFFF2CC", true},  {5, "Defterde Yok", "FFFCE4D6", false},
+      {6, "XML Yok", "FFDDEBF7", false},     {7, "GÖRMEZDEN GELİNDİ", "FFE0E0E0", false},
       {8, nullptr, "FFDDEBF7", false},
   };
   for (const auto& r : kSatirlar) {
     const std::string n = std::to_string(r.satir);
     EXPECT_EQ(h["A" + n]["v"], r.satir - 1) << n;  // ignored rows are counted too
-    if (r.durum) EXPECT_EQ(h["B" + n]["v"], r.durum) << n;
-    else EXPECT_TRUE(h["B" + n]["v"].is_null()) << n;
+    if (r.durum)
+      EXPECT_EQ(h["B" + n]["v"], r.durum) << n;
+    else
+      EXPECT_TRUE(h["B" + n]["v"].is_null()) << n;
     EXPECT_EQ(h["B" + n]["dolgu"], r.renk) << n;
     EXPECT_TRUE(h["B" + n]["kalin"]) << n;
     for (const char* c : {"A", "C", "J", "M"}) EXPECT_EQ(h[c + n]["dolgu"], nullptr) << c << n;

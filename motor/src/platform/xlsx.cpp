@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <atomic>
 #include <cerrno>
 #include <iostream>
 #include <map>
 #include <system_error>
-
-#include <xlsxwriter.h>
 
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -85,7 +84,9 @@ void gunlukle(const std::string& yol, const std::string& ne, lxw_error e) {
 }
 
 // libxlsxwriter reads 0 as "no colour"; black has its own value.
-lxw_color_t lxw_rengi(XlsxRenk r) { return r == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : static_cast<lxw_color_t>(r & 0xFFFFFF); }
+lxw_color_t lxw_rengi(XlsxRenk r) {
+  return r == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : static_cast<lxw_color_t>(r & 0xFFFFFF);
+}
 
 void kenar_ata(lxw_format* f, const XlsxKenar& k, void (*cizgi)(lxw_format*, uint8_t),
                void (*renk)(lxw_format*, lxw_color_t)) {
@@ -118,16 +119,30 @@ lxw_format* XlsxKitabiIci::bicim(const XlsxBicimi& b) {
   kenar_ata(f, b.ust, format_set_top, format_set_top_color);
   kenar_ata(f, b.alt, format_set_bottom, format_set_bottom_color);
   switch (b.yatay) {
-    case XlsxYatay::Varsayilan: break;
-    case XlsxYatay::Sol: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case XlsxYatay::Orta: format_set_align(f, LXW_ALIGN_CENTER); break;
-    case XlsxYatay::Sag: format_set_align(f, LXW_ALIGN_RIGHT); break;
+    case XlsxYatay::Varsayilan:
+      break;
+    case XlsxYatay::Sol:
+      format_set_align(f, LXW_ALIGN_LEFT);
+      break;
+    case XlsxYatay::Orta:
+      format_set_align(f, LXW_ALIGN_CENTER);
+      break;
+    case XlsxYatay::Sag:
+      format_set_align(f, LXW_ALIGN_RIGHT);
+      break;
   }
   switch (b.dikey) {
-    case XlsxDikey::Varsayilan: break;
-    case XlsxDikey::Ust: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-    case XlsxDikey::Orta: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-    case XlsxDikey::Alt: format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
+    case XlsxDikey::Varsayilan:
+      break;
+    case XlsxDikey::Ust:
+      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+      break;
+    case XlsxDikey::Orta:
+      format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+      break;
+    case XlsxDikey::Alt:
+      format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
+      break;
   }
   if (b.kaydir) format_set_text_wrap(f);
   if (b.sayi_bicimi != "General") format_set_num_format(f, gecerli_metin(b.sayi_bicimi).c_str());
@@ -149,8 +164,8 @@ Durum XlsxSayfasi::sonuc(int kod, const char* islem, uint32_t satir, uint16_t su
   const auto e = static_cast<lxw_error>(kod);
   const std::string hucre = xlsx_hucre_adi(satir, sutun);
   gunlukle(kitap_->yol_metni, std::string(islem) + " " + ad_ + "!" + hucre, e);
-  return hata(kitap_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(e) + " (" + ad_ + " sayfası, " +
-              hucre + " hücresi)");
+  return hata(kitap_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(e) + " (" + ad_ + " sayfası, " + hucre +
+              " hücresi)");
 }
 
 #define SAYFA static_cast<lxw_worksheet*>(sayfa_)
@@ -159,8 +174,7 @@ Durum XlsxSayfasi::metin_yaz(uint32_t satir, uint16_t sutun, std::string_view me
   lxw_format* f = kitap_->bicim(bicim);
   if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
   // worksheet_write_string never reads a formula out of a text: "=..." stays text.
-  return sonuc(worksheet_write_string(SAYFA, satir, sutun, gecerli_metin(metin).c_str(), f), "metin", satir,
-               sutun);
+  return sonuc(worksheet_write_string(SAYFA, satir, sutun, gecerli_metin(metin).c_str(), f), "metin", satir, sutun);
 }
 
 Durum XlsxSayfasi::sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxBicimi& bicim) {
@@ -175,8 +189,7 @@ Durum XlsxSayfasi::bos_yaz(uint32_t satir, uint16_t sutun, const XlsxBicimi& bic
   return sonuc(worksheet_write_blank(SAYFA, satir, sutun, f), "boş hücre", satir, sutun);
 }
 
-Durum XlsxSayfasi::metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin,
-                                      const XlsxBicimi& bicim) {
+Durum XlsxSayfasi::metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxBicimi& bicim) {
   return metin.empty() ? bos_yaz(satir, sutun, bicim) : metin_yaz(satir, sutun, metin, bicim);
 }
 
@@ -184,9 +197,9 @@ Durum XlsxSayfasi::birlestir(uint32_t ilk_satir, uint16_t ilk_sutun, uint32_t so
                              std::string_view metin, const XlsxBicimi& bicim) {
   lxw_format* f = kitap_->bicim(bicim);
   if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", ilk_satir, ilk_sutun);
-  return sonuc(worksheet_merge_range(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun, gecerli_metin(metin).c_str(),
-                                     f),
-               "birleştirme", ilk_satir, ilk_sutun);
+  return sonuc(
+      worksheet_merge_range(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun, gecerli_metin(metin).c_str(), f),
+      "birleştirme", ilk_satir, ilk_sutun);
 }
 
 Durum XlsxSayfasi::sutun_genisligi(uint16_t sutun, double karakter) {
@@ -219,8 +232,7 @@ Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol) {
   // file, and shows at once when the folder cannot be written.
   int fd = -1;
   for (int deneme = 0; deneme < 100 && fd < 0; ++deneme) {
-    ic->gecici =
-        yol.native() + "." + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici";
+    ic->gecici = yol.native() + "." + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici";
     fd = ::open(ic->gecici.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
