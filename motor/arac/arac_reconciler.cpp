@@ -67,10 +67,8 @@ int defter_kurali(const arac::Argumanlar& a) {
   // same ledger lines.
   auto m = oku(s);
   if (!m) return arac::hata(m.hata());
-  auto defter = defter_191_oku(s.konumlu[1], m->sonuc.yil, m->sonuc.ay);
-  if (!defter) return arac::hata(defter.hata());
   uyarilari_yaz(m->uyarilar);
-  DefterKuraliSonucu k = defter_kurali_uygula(m->faturalar, defter->satirlar);
+  DefterKuraliSonucu k = defter_kurali_uygula(m->faturalar, m->defter.satirlar);
   nlohmann::json j = nlohmann::json::object();
   j["kalanlar"] = nlohmann::json::array();
   for (const Fatura& f : k.kalanlar) j["kalanlar"].push_back(fatura_json(f));

@@ -544,7 +544,9 @@ void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
   for (const Fatura& f : hukumsuz_faturalar) harita[fatura_no_anahtari(f.fatura_no)] = &f;
   for (MutabakatSatiri& r : satirlar) {
     if (r.durum != "XML_YOK") continue;
-    auto it = harita.find(fatura_no_anahtari(r.fatura_no));
+    const std::string anahtar = fatura_no_anahtari(r.fatura_no);
+    if (anahtar.empty()) continue;  // a void invoice without a number names no document
+    auto it = harita.find(anahtar);
     if (it == harita.end()) continue;
     const Fatura& f = *it->second;
     const bool red = f.gecersiz_durum && *f.gecersiz_durum == "RED";
@@ -734,8 +736,9 @@ Sonuc<DonemMutabakati> donem_mutabakati(const std::string& alis_klasoru,
   auto defter = defter_191_oku(edefter_klasoru, donem->yil, donem->ay);
   if (!defter) return defter.hata_al();
   m.defter_bulundu = !defter->dosyalar.empty();
-  for (std::string& u : defter->uyarilar) m.uyarilar.push_back(std::move(u));
-  m.sonuc = defter_mutabakati(m.faturalar, *defter, donem->yil, donem->ay);
+  for (const std::string& u : defter->uyarilar) m.uyarilar.push_back(u);
+  m.defter = std::move(*defter);
+  m.sonuc = defter_mutabakati(m.faturalar, m.defter, donem->yil, donem->ay);
   hukumsuz_fatura_notlari(m.sonuc.satirlar, m.hukumsuzlar);
   return m;
 }

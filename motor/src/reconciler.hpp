@@ -135,7 +135,9 @@ void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
 // ---------------------------------------------------------------------------
 
 // The screen's JSON: every field under its own name, amounts as plain decimal
-// strings ("-12.50"), counts as numbers, keys in byte order. Pure.
+// strings ("-12.50"), counts as numbers, keys in byte order. Pure. Texts
+// are copied as they stand (file names may not be UTF-8): write the value
+// with json_kisa_yaz / json_guzel_yaz, which replace bad sequences.
 nlohmann::json mutabakat_json(const MutabakatSonucu& sonuc);
 nlohmann::json defter_satiri_json(const Defter191Satiri& satir);
 
@@ -174,6 +176,7 @@ struct DonemMutabakati {
   MutabakatSonucu sonuc;
   std::vector<Fatura> faturalar;       // the invoices reconciled
   std::vector<Fatura> hukumsuzlar;     // set aside by their portal status
+  Defter191Okumasi defter;             // the period's ledger reading, for the official-ledger rule
   std::vector<std::string> uyarilar;   // folder, duplicate and ledger warnings
   bool defter_bulundu = false;         // at least one journal file of the period
 };

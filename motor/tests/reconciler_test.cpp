@@ -272,6 +272,41 @@ TEST(DefterMutabakati, OlasiEslesme) {
   EXPECT_EQ(bul(s, "L2")->aciklama.find("OLASI"), std::string::npos);
 }
 
+// The indexed pairing against the plain pairwise scan, on many near amounts.
+TEST(DefterMutabakati, OlasiEslesmeTaramayaEsit) {
+  uint32_t tohum = 12345;
+  auto rastgele = [&] { return tohum = tohum * 1103515245u + 12345u, (tohum >> 16) & 0x7fff; };
+  for (int tur = 0; tur < 20; ++tur) {
+    std::vector<Fatura> faturalar;
+    std::vector<Defter191Satiri> satirlar;
+    const int na = 1 + static_cast<int>(rastgele() % 40), nb = 1 + static_cast<int>(rastgele() % 40);
+    auto tutar = [&] { return std::to_string(100 + rastgele() % 3) + "." + std::to_string(10 + rastgele() % 8); };
+    for (int i = 0; i < na; ++i) faturalar.push_back(fatura("F" + std::to_string(i), tutar().c_str()));
+    for (int i = 0; i < nb; ++i) satirlar.push_back(satir("L" + std::to_string(i), tutar().c_str(), std::to_string(i)));
+    auto s = defter_mutabakati(faturalar, okuma(satirlar), "2025", "03");
+    std::vector<bool> alindi(nb, false);
+    for (int i = 0; i < na; ++i) {
+      const auto* ra = bul(s, "F" + std::to_string(i));
+      std::string beklenen;
+      for (int j = 0; j < nb && beklenen.empty(); ++j) {
+        if (alindi[j]) continue;
+        if ((O(faturalar[i].indirilen_kdv.metin().c_str()) - satirlar[j].tutar).mutlak() <= O("0.02")) {
+          alindi[j] = true;
+          beklenen = "L" + std::to_string(j);
+        }
+      }
+      if (beklenen.empty()) {
+        EXPECT_EQ(ra->aciklama.find("OLASI"), std::string::npos) << tur << " F" << i;
+      } else {
+        EXPECT_NE(ra->aciklama.find("'" + beklenen + "'"), std::string::npos) << tur << " F" << i;
+        EXPECT_NE(bul(s, beklenen)->aciklama.find("'F" + std::to_string(i) + "'"), std::string::npos);
+      }
+    }
+    for (int j = 0; j < nb; ++j)
+      if (!alindi[j]) EXPECT_EQ(bul(s, "L" + std::to_string(j))->aciklama.find("OLASI"), std::string::npos);
+  }
+}
+
 TEST(DefterMutabakati, SatirSirasi) {
   auto s = defter_mutabakati(
       std::vector{fatura("T1", "10.00", "0.00", "01.03.2025"), fatura("D2", "5.00", "0.00", "01.01.2025"),
