@@ -11,6 +11,7 @@
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
 #include "reconciler.hpp"
+#include "yok_say.hpp"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Secenekler {
   std::string vkn;
   std::string red;  // comma-separated, as the company setting holds it
   std::optional<std::string> durumlar;
+  std::optional<std::string> yok_say;
   bool gecerli = true;
 };
 
@@ -31,6 +33,7 @@ Secenekler ayikla(const arac::Argumanlar& a) {
     if (x == "--vkn" && i + 1 < a.size()) s.vkn = a[++i];
     else if (x == "--red" && i + 1 < a.size()) s.red = a[++i];
     else if (x == "--durumlar" && i + 1 < a.size()) s.durumlar = a[++i];
+    else if (x == "--yok-say" && i + 1 < a.size()) s.yok_say = a[++i];
     else if (x.rfind("--", 0) == 0) s.gecerli = false;
     else s.konumlu.push_back(x);
   }
@@ -56,6 +59,8 @@ int mutabakat(const arac::Argumanlar& a) {
   auto m = oku(s);
   if (!m) return arac::hata(m.hata());
   uyarilari_yaz(m->uyarilar);
+  // As the reconciliation command does: the ignore list last, before the view.
+  if (s.yok_say) yok_say_uygula(m->sonuc, yok_say_yukle(*s.yok_say).kayitlar);
   std::cout << json_guzel_yaz(mutabakat_json(m->sonuc)) << '\n';
   return 0;
 }
@@ -80,7 +85,9 @@ int defter_kurali(const arac::Argumanlar& a) {
 }
 
 const arac::AracKaydi kMutabakat{
-    "mutabakat", "ALIS_KLASORU EDEFTER_KLASORU YYYY AA [--vkn VKN] [--red KELIMELER] [--durumlar DURUMLAR.json]",
+    "mutabakat",
+    "ALIS_KLASORU EDEFTER_KLASORU YYYY AA [--vkn VKN] [--red KELIMELER] [--durumlar DURUMLAR.json] "
+    "[--yok-say YOK_SAYILANLAR.json]",
     mutabakat};
 const arac::AracKaydi kDefterKurali{
     "defter-kurali",
