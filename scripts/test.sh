@@ -6,3 +6,6 @@ kok=$(cd "$(dirname "$0")/.." && pwd)
 "$kok/scripts/derle.sh" Debug
 cd "$kok/build/debug"
 ctest --output-on-failure -j "$(nproc)"
+# The interface in a real browser, against the program built above.
+cd "$kok"
+node --test tests/e2e/

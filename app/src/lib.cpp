@@ -35,6 +35,27 @@ void dagit(Uygulama& u, Kabuk& kabuk, Cagri c) {
     kabuk.olay_gonder("__deneme", arg);
     return;
   }
+  // A failure with the given text, for the interface's error handling.
+  if (deneme && c.ad == "__deneme_hata") {
+    auto it = c.arg.find("metin");
+    c.yanit.basarisiz(it != c.arg.end() && it->is_string() ? it->get<std::string>() : std::string());
+    return;
+  }
+  // A recording stand-in for the backend calls, only when a test asks for it
+  // (the real command answers otherwise); the test reads back what was sent.
+  static const bool sahte_sunucu = deneme && std::getenv("ORVANTA_DENEME_SUNUCU_CAGRI") != nullptr;
+  static nlohmann::json sunucu_kayitlari = nlohmann::json::array();
+  if (sahte_sunucu && c.ad == "sunucu_cagri") {
+    nlohmann::json arg = c.arg.is_object() ? c.arg : nlohmann::json::object();
+    sunucu_kayitlari.push_back({{"fonksiyon", arg.value("fonksiyon", nlohmann::json())},
+                                {"arglar", arg.value("arglar", nlohmann::json::object())}});
+    c.yanit.basarili(nullptr);
+    return;
+  }
+  if (sahte_sunucu && c.ad == "__deneme_sunucu_kayitlari") {
+    c.yanit.basarili(sunucu_kayitlari);
+    return;
+  }
 #endif
   (void)kabuk;
   komut::komut_isleyici(u, std::move(c));

@@ -1,2 +1,6 @@
 // Placeholder shell until the interface lands.
-document.getElementById('kok').textContent = 'Orvanta açılıyor…';
+import { h, bosalt } from './yardimci.js';
+import { dinlemeyiBaslat } from './gunluk.js';
+
+dinlemeyiBaslat();
+bosalt(document.getElementById('kok')).append(h('div.acilis', 'Orvanta açılıyor…'));

@@ -1,0 +1,479 @@
+// Building blocks of every screen: the element builder, Turkish formatting,
+// icons, badges, toasts, dialogs, drawer, tabs, CSV, context menu and
+// multi-selectable rows. Data always goes into the page as text.
+
+const SVG = 'http://www.w3.org/2000/svg';
+
+// ---- Element builder --------------------------------------------------------
+
+function duzlestir(liste, hedef = []) {
+  for (const c of liste) {
+    if (c === null || c === undefined || c === false) continue;
+    if (Array.isArray(c)) duzlestir(c, hedef);
+    else hedef.push(c);
+  }
+  return hedef;
+}
+
+const duzNesne = (x) => x !== null && typeof x === 'object' && !Array.isArray(x) && !(x instanceof Node) &&
+  (Object.getPrototypeOf(x) === Object.prototype || Object.getPrototypeOf(x) === null);
+
+// Conditional children must never show "null" or "false".
+const asilEkle = Element.prototype.append;
+if (!asilEkle.__orvanta) {
+  const ekle = function (...cocuklar) {
+    return asilEkle.apply(this, duzlestir(cocuklar).map((c) => (c instanceof Node ? c : String(c))));
+  };
+  ekle.__orvanta = true;
+  Element.prototype.append = ekle;
+}
+
+const SPEC = /^([A-Za-z0-9]*)((?:[.#][\w-]+)*)$/;
+
+export function h(spec = '', ozellik, ...cocuklar) {
+  const m = SPEC.exec(spec || '');
+  if (!m) throw new Error('Geçersiz öğe tanımı: ' + spec);
+  const el = document.createElement(m[1] || 'div');
+  for (const p of m[2].match(/[.#][\w-]+/g) || []) {
+    if (p[0] === '.') el.classList.add(p.slice(1));
+    else el.id = p.slice(1);
+  }
+  if (duzNesne(ozellik)) {
+    for (const [k, v] of Object.entries(ozellik)) {
+      if (v === null || v === undefined || v === false) continue;
+      if (k.startsWith('on') && typeof v === 'function') el.addEventListener(k.slice(2), v);
+      else if (k === 'sinif') el.classList.add(...String(v).split(/\s+/).filter(Boolean));
+      else if (k === 'html') el.innerHTML = v; // constant markup only
+      else if (k === 'deger') el.value = v;
+      else if (v === true) el.setAttribute(k, '');
+      else el.setAttribute(k, String(v));
+    }
+  } else if (ozellik !== undefined) {
+    cocuklar.unshift(ozellik);
+  }
+  el.append(...cocuklar);
+  return el;
+}
+
+export function bosalt(el) {
+  while (el.firstChild) el.removeChild(el.firstChild);
+  return el;
+}
+
+// ---- Formatting -------------------------------------------------------------
+
+export const AYLAR = ['Ocak', 'Şubat', 'Mart', 'Nisan', 'Mayıs', 'Haziran', 'Temmuz', 'Ağustos', 'Eylül', 'Ekim',
+  'Kasım', 'Aralık'];
+
+// Money as a decimal text, never through floating point.
+export function tl(deger, isaretli = false) {
+  if (deger === null || deger === undefined || deger === '') return '—';
+  const ham = String(deger);
+  let t = ham.trim();
+  let eksi = false;
+  if (t[0] === '-') { eksi = true; t = t.slice(1); } else if (t[0] === '+') t = t.slice(1);
+  if (!/^\d*\.?\d*$/.test(t) || t === '' || t === '.') return ham;
+  let [tam, kesir = ''] = t.split('.');
+  tam = tam.replace(/^0+/, '') || '0';
+  if (kesir.length > 2) {
+    const ucuncu = kesir.charCodeAt(2) - 48;
+    const artan = kesir.slice(3);
+    const ikinciTek = (kesir.charCodeAt(1) - 48) % 2 === 1;
+    const yukari = ucuncu > 5 || (ucuncu === 5 && (/[1-9]/.test(artan) || ikinciTek));
+    let n = BigInt(tam + kesir.slice(0, 2));
+    if (yukari) n += 1n;
+    const s = n.toString().padStart(3, '0');
+    tam = s.slice(0, -2);
+    kesir = s.slice(-2);
+  } else {
+    kesir = kesir.padEnd(2, '0');
+  }
+  const gruplu = tam.replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  const sifir = /^0+$/.test(tam) && /^0+$/.test(kesir);
+  const isaret = sifir ? (isaretli ? '+' : '') : (eksi ? '-' : (isaretli ? '+' : ''));
+  return isaret + gruplu + ',' + kesir;
+}
+
+export function sayi(deger) {
+  if (deger === '' || deger === null || deger === undefined) return 0;
+  return Number(deger);
+}
+
+export function donemAdi(yil, ay) {
+  return AYLAR[Number(ay) - 1] + ' ' + yil;
+}
+
+export function tarihTr(metin) {
+  if (metin === null || metin === undefined || metin === '') return '';
+  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(String(metin));
+  return m ? `${m[3]}.${m[2]}.${m[1]}` : String(metin);
+}
+
+export function boyutYaz(bayt) {
+  const n = Number(bayt);
+  if (n < 1024) return n + ' B';
+  if (n < 1048576) return Math.round(n / 1024) + ' KB';
+  return (n / 1048576).toFixed(1) + ' MB';
+}
+
+export function kisalt(metin, n) {
+  if (metin === null || metin === undefined) return '';
+  const k = Array.from(String(metin));
+  return k.length > n ? k.slice(0, n - 1).join('') + '…' : String(metin);
+}
+
+// ---- Levels -----------------------------------------------------------------
+
+export const SEVIYE_ADI = { UYGUN: 'Uygun', BILGI: 'Bilgi', UYARI: 'İnceleyin', HATA: 'Hata' };
+
+export function seviyeSinifi(seviye) {
+  switch (seviye) {
+    case 'UYGUN': return 'tamam';
+    case 'BILGI': return 'bilgi';
+    case 'UYARI': return 'dikkat';
+    case 'HATA': case 'HATALI': case 'DOSYA YOK': return 'hata';
+    default: return 'bekliyor';
+  }
+}
+
+// ---- Icons and the mark -----------------------------------------------------
+
+export const IKON = {
+  iade: 'M3 15V3h12v12H3zM6 7h6M6 10h4',
+  kapat: 'M3 3l10 10M13 3L3 13',
+  fatura: 'M5 2h6l3 3v11H5zM11 2v3h3',
+  arti: 'M8 3v10M3 8h10',
+  defter: 'M2 5h6M10 5h6M2 13h6M10 13h6M8 5l2 8M10 5l-2 8',
+  ara: 'M7 3a4 4 0 1 0 0 8 4 4 0 0 0 0-8zM10 10l4 4',
+  beyanname: 'M4 2h10v14H4zM7 6h4M7 9h4M7 12h2',
+  tik: 'M3 8.5l3.5 3.5L13 4.5',
+  kit: 'M8 3a5 5 0 1 0 0 10 5 5 0 0 0 0-10zM12 12l4 4',
+  uyari: 'M8 2l6.5 11.5h-13zM8 6.5v3.2M8 11.6v.2',
+  plan: 'M2 14l4-5 4 3 6-8',
+  indir: 'M8 2v8M4.5 7L8 10.5 11.5 7M3 13h10',
+  firma: 'M3 16V6l6-4 6 4v10M7 16v-4h4v4',
+  kullanici: 'M8 8a3 3 0 1 0 0-6 3 3 0 0 0 0 6zM2.5 14c.6-2.6 2.7-4 5.5-4s4.9 1.4 5.5 4',
+  ayar: 'M9 6a3 3 0 1 0 0 6 3 3 0 0 0 0-6zM9 1v2M9 15v2M1 9h2M15 9h2M3.3 3.3l1.4 1.4M13.3 13.3l1.4 1.4M3.3 14.7l1.4-1.4M13.3 4.7l1.4-1.4',
+  cikis: 'M6 2H3v12h3M10 5l3 3-3 3M13 8H6',
+  klasor: 'M2 4h4l2 2h6v7H2z',
+  guncelle: 'M8 2v8M4.5 6.5L8 10l3.5-3.5M3 13h10',
+  yenile: 'M13 8a5 5 0 1 1-1.5-3.6M13 2v3h-3',
+  sol: 'M10 3L5 8l5 5',
+  ac: 'M7 3H3v10h10V9M9 2h5v5M14 2L7 9',
+  sec: 'M4 6l4-3 4 3M4 10l4 3 4-3',
+};
+
+function svg(ad, oz) {
+  const el = document.createElementNS(SVG, ad);
+  for (const [k, v] of Object.entries(oz)) el.setAttribute(k, String(v));
+  return el;
+}
+
+export function ikon(ad, boyut = 18) {
+  const kutu = boyut === 16 ? '0 0 16 16' : '0 0 18 18';
+  const s = svg('svg', {
+    class: 'ikon', width: boyut, height: boyut, viewBox: kutu, 'aria-hidden': 'true', fill: 'none',
+    stroke: 'currentColor', 'stroke-width': 1.6, 'stroke-linecap': 'round', 'stroke-linejoin': 'round',
+  });
+  s.append(svg('path', { d: Object.hasOwn(IKON, ad) ? IKON[ad] : '' }));
+  return s;
+}
+
+export function logo(boyut = 28, ters = false) {
+  const s = svg('svg', { class: 'logo', width: boyut, height: boyut, viewBox: '0 0 28 28', 'aria-hidden': 'true' });
+  const kare = svg('rect', { x: 1, y: 1, width: 26, height: 26, rx: 6, ry: 6 });
+  kare.style.fill = ters ? '#FFFFFF' : 'var(--ana)';
+  const cizgi = ters ? '#13305F' : 'var(--ana-metin)';
+  const g = svg('g', { 'stroke-width': 2, 'stroke-linecap': 'round', fill: 'none' });
+  g.style.stroke = cizgi;
+  g.append(svg('path', { d: 'M8 9H20M8 14H20M8 19H15' }));
+  const nokta = svg('circle', { cx: 20, cy: 19, r: 2 });
+  nokta.style.fill = cizgi;
+  s.append(kare, g, nokta);
+  return s;
+}
+
+export function rozet(metin, sinif) {
+  return h('span.rozet', { sinif: 'r-' + sinif }, metin);
+}
+
+export function durum(metin, sinif) {
+  return h('span.durum', { sinif: 'd-' + sinif }, h('span.nokta', { 'aria-hidden': 'true' }), metin);
+}
+
+// ---- Toasts -----------------------------------------------------------------
+
+function toastAlani() {
+  let a = document.getElementById('toast-alani');
+  if (!a) {
+    a = h('div#toast-alani', { role: 'status', 'aria-live': 'polite' });
+    document.body.append(a);
+  }
+  return a;
+}
+
+export function bildir(metin, tur) {
+  const t = h('div.toast', { sinif: tur === 'hata' || tur === 'tamam' ? tur : null }, metin);
+  toastAlani().append(t);
+  setTimeout(() => t.remove(), tur === 'hata' ? 9000 : 4500);
+  return t;
+}
+
+// ---- Dialogs ----------------------------------------------------------------
+
+const hataMetni = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
+
+export function hataGoster(kap, hata) {
+  for (const c of [...kap.children]) if (c.classList.contains('hata-kutu') && c.dataset.hataGoster) c.remove();
+  const kutu = h('div.hata-kutu', { role: 'alert', 'data-hata-goster': '1' }, hataMetni(hata));
+  kap.prepend(kutu);
+  return kutu;
+}
+
+let modalSira = 0;
+const katmanlar = [];
+const enUstte = (el) => katmanlar[katmanlar.length - 1] === el;
+
+export function modal({ baslik, govde, dugmeler, genis = false, kapatilabilir = true }) {
+  return new Promise((coz) => {
+    const baslikId = 'modal-baslik-' + ++modalSira;
+    let bitti = false;
+    const ortu = h('div.ortu');
+    const kapat = (deger = null) => {
+      if (bitti) return;
+      bitti = true;
+      document.removeEventListener('keydown', tus, true);
+      katmanlar.splice(katmanlar.indexOf(ortu), 1);
+      ortu.remove();
+      coz(deger);
+    };
+    const tus = (e) => {
+      if (e.key === 'Escape' && kapatilabilir && enUstte(ortu)) { e.stopPropagation(); kapat(null); }
+    };
+    const govdeEl = h('div.modal-govde');
+    govdeEl.append(typeof govde === 'function' ? govde(kapat) : govde);
+    let anaDugme = null;
+    const alt = dugmeler && dugmeler.length ? h('div.modal-alt') : null;
+    for (const d of dugmeler || []) {
+      const b = h('button.btn', { type: 'button', sinif: [d.ana && 'ana', d.tehlike && 'tehlike'].filter(Boolean).join(' ') },
+        d.ad);
+      if (d.ana && !anaDugme) anaDugme = b;
+      b.addEventListener('click', async () => {
+        if (!d.calistir) return kapat(d.deger === undefined ? null : d.deger);
+        b.disabled = true;
+        try {
+          const r = await d.calistir(govdeEl);
+          if (r !== false) kapat(d.deger === undefined ? true : d.deger);
+        } catch (e) {
+          hataGoster(govdeEl, e);
+        } finally {
+          b.disabled = false;
+        }
+      });
+      alt.append(b);
+    }
+    const kutu = h('div.modal', { sinif: genis ? 'genis' : null, role: 'dialog', 'aria-modal': 'true',
+      'aria-labelledby': baslikId },
+    h('div.modal-bas', h('h2', { id: baslikId }, baslik),
+      kapatilabilir && h('button.btn.hayalet.kucuk', { type: 'button', 'aria-label': 'Kapat', onclick: () => kapat(null) },
+        ikon('kapat', 16))),
+    govdeEl, alt);
+    ortu.append(kutu);
+    if (kapatilabilir) ortu.addEventListener('mousedown', (e) => { if (e.target === ortu) kapat(null); });
+    document.addEventListener('keydown', tus, true);
+    katmanlar.push(ortu);
+    document.body.append(ortu);
+    const ilk = kutu.querySelector('input, select, textarea') || anaDugme;
+    if (ilk) ilk.focus();
+  });
+}
+
+export function onay(baslik, metin, { ad = 'Evet', tehlike = false } = {}) {
+  return modal({
+    baslik,
+    govde: h('p', metin),
+    dugmeler: [{ ad: 'Vazgeç', deger: false }, { ad, ana: !tehlike, tehlike, deger: true }],
+  }).then((r) => r === true);
+}
+
+export function cekmece({ baslik, govde, alt }) {
+  const ortu = h('div.cekmece-ortu');
+  const govdeEl = h('div.cekmece-govde', govde);
+  const kapat = () => {
+    if (!ortu.isConnected) return;
+    document.removeEventListener('keydown', tus, true);
+    katmanlar.splice(katmanlar.indexOf(ortu), 1);
+    ortu.remove();
+  };
+  const tus = (e) => { if (e.key === 'Escape' && enUstte(ortu)) { e.stopPropagation(); kapat(); } };
+  const kutu = h('aside.cekmece', { role: 'dialog', 'aria-label': baslik },
+    h('div.cekmece-bas', h('div', h('h2', baslik), alt && h('div.alt', alt)),
+      h('button.btn.hayalet.kucuk', { type: 'button', 'aria-label': 'Kapat', onclick: kapat }, ikon('kapat', 16))),
+    govdeEl);
+  ortu.append(kutu);
+  ortu.addEventListener('mousedown', (e) => { if (e.target === ortu) kapat(); });
+  document.addEventListener('keydown', tus, true);
+  katmanlar.push(ortu);
+  document.body.append(ortu);
+  return { kapat, govde: govdeEl };
+}
+
+// ---- Waiting, empty views, fields, tabs ------------------------------------
+
+export async function calistir(dugme, is) {
+  const eski = [...dugme.childNodes];
+  const eskiPasif = dugme.disabled;
+  dugme.disabled = true;
+  dugme.replaceChildren(h('span.donen', { 'aria-hidden': 'true' }), ' Çalışıyor…');
+  try {
+    return await is();
+  } catch (e) {
+    bildir(hataMetni(e), 'hata');
+    return undefined;
+  } finally {
+    dugme.replaceChildren(...eski);
+    dugme.disabled = eskiPasif;
+  }
+}
+
+export function bekle(metin = 'Yükleniyor…') {
+  return h('div.bekle', h('span.donen', { 'aria-hidden': 'true' }), h('span', metin));
+}
+
+export function bosEkran(baslik, aciklama, ...eylemler) {
+  const e = duzlestir(eylemler);
+  return h('div.bos', h('div.bos-baslik', baslik), aciklama && h('p', aciklama), e.length > 0 && h('div.eylemler', e));
+}
+
+export function alan(etiket, girdi, not) {
+  return h('label.alan', h('span.alan-ad', etiket), girdi, not && h('span.not', not));
+}
+
+export function sekmeler(liste, secili, degisince) {
+  const kap = h('div.sekmeler', { role: 'tablist' });
+  const dugmeler = liste.map(([anahtar, etiket]) => {
+    const b = h('button.sekme', { type: 'button', role: 'tab', 'aria-selected': String(anahtar === secili),
+      sinif: anahtar === secili ? 'secili' : null }, etiket);
+    b.addEventListener('click', () => {
+      for (const d of dugmeler) { d.classList.remove('secili'); d.setAttribute('aria-selected', 'false'); }
+      b.classList.add('secili');
+      b.setAttribute('aria-selected', 'true');
+      if (degisince) degisince(anahtar);
+    });
+    return b;
+  });
+  kap.append(dugmeler);
+  return kap;
+}
+
+// ---- CSV --------------------------------------------------------------------
+
+// Titles come from other people's invoices: a cell that a spreadsheet would
+// read as a formula is kept as text.
+export function csvHucre(deger) {
+  let t = deger === null || deger === undefined ? '' : String(deger);
+  if (/^[=+@\t\r]/.test(t) || (t[0] === '-' && !/^-\d[\d.,]*$/.test(t))) t = "'" + t;
+  return '"' + t.replace(/"/g, '""') + '"';
+}
+
+export function csvMetni(satirlar) {
+  return '\uFEFF' + satirlar.map((s) => s.map(csvHucre).join(';')).join('\r\n');
+}
+
+export function csvIndir(dosyaAdi, satirlar) {
+  const blob = new Blob([csvMetni(satirlar)], { type: 'text/csv;charset=utf-8' });
+  const url = URL.createObjectURL(blob);
+  const a = h('a', { href: url, download: dosyaAdi, style: 'display:none' });
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// ---- Context menu -----------------------------------------------------------
+
+let acikMenu = null;
+
+export function baglamKapat() {
+  if (!acikMenu) return;
+  const m = acikMenu;
+  acikMenu = null;
+  m.kaldir();
+}
+
+export function baglamMenusu(x, y, ogeler) {
+  baglamKapat();
+  const menu = h('div.baglam-menu', { role: 'menu' });
+  for (const o of ogeler || []) {
+    if (!o) continue;
+    if (o.ayrac) menu.append(h('div.bm-ayrac', { role: 'separator' }));
+    else if (o.baslik !== undefined) menu.append(h('div.bm-baslik', o.baslik));
+    else {
+      menu.append(h('button.bm-oge', { type: 'button', role: 'menuitem', disabled: !!o.pasif,
+        onclick: () => { baglamKapat(); if (o.islev) o.islev(); } }, o.ad));
+    }
+  }
+  menu.style.left = '0px';
+  menu.style.top = '0px';
+  document.body.append(menu);
+  const r = menu.getBoundingClientRect();
+  const sol = Math.max(4, Math.min(x, window.innerWidth - r.width - 4));
+  const ust = Math.max(4, Math.min(y, window.innerHeight - r.height - 4));
+  menu.style.left = sol + 'px';
+  menu.style.top = ust + 'px';
+  const disari = (e) => { if (!menu.contains(e.target)) baglamKapat(); };
+  const tus = (e) => { if (e.key === 'Escape') baglamKapat(); };
+  const odak = () => baglamKapat();
+  document.addEventListener('mousedown', disari, true);
+  document.addEventListener('keydown', tus, true);
+  window.addEventListener('blur', odak);
+  acikMenu = {
+    el: menu,
+    kaldir: () => {
+      document.removeEventListener('mousedown', disari, true);
+      document.removeEventListener('keydown', tus, true);
+      window.removeEventListener('blur', odak);
+      menu.remove();
+    },
+  };
+  return menu;
+}
+
+// ---- Multi-selectable rows --------------------------------------------------
+
+export function secimliSatirlar(satirlar, { ac, menu } = {}) {
+  const secim = new Set();
+  let capa = 0;
+  const yansit = () => satirlar.forEach((s, i) => s.tr.classList.toggle('secili', secim.has(i)));
+  const secili = () => satirlar.filter((_, i) => secim.has(i)).map((s) => s.veri);
+  satirlar.forEach((s, i) => {
+    const tr = s.tr;
+    tr.tabIndex = 0;
+    tr.classList.add('tikla');
+    tr.addEventListener('mousedown', (e) => { if (e.shiftKey || e.ctrlKey || e.metaKey) e.preventDefault(); });
+    tr.addEventListener('click', (e) => {
+      const ctrl = e.ctrlKey || e.metaKey;
+      if (e.shiftKey) {
+        if (!ctrl) secim.clear();
+        const [a, b] = capa <= i ? [capa, i] : [i, capa];
+        for (let k = a; k <= b; k++) secim.add(k);
+      } else if (ctrl) {
+        if (secim.has(i)) secim.delete(i); else secim.add(i);
+        capa = i;
+      } else {
+        secim.clear();
+        secim.add(i);
+        capa = i;
+      }
+      yansit();
+    });
+    tr.addEventListener('dblclick', () => { if (ac) ac(s.veri); });
+    tr.addEventListener('keydown', (e) => { if (e.key === 'Enter' && ac) { e.preventDefault(); ac(s.veri); } });
+    tr.addEventListener('contextmenu', (e) => {
+      e.preventDefault();
+      if (!secim.has(i)) { secim.clear(); secim.add(i); capa = i; yansit(); }
+      if (menu) baglamMenusu(e.clientX, e.clientY, menu(secili()));
+    });
+  });
+  return { secili };
+}

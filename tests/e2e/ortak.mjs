@@ -1,0 +1,136 @@
+// Shared by the browser tests: the program's own test transport
+// (`orvanta --yerel-sunucu 0`) with a temporary HOME, Debian's Chromium
+// through playwright-core, and a page of the embedded interface.
+//
+//   const o = await ortamKur({ ortam: { ORVANTA_DENEME_SUNUCU_CAGRI: '1' } });
+//   const sayfa = await o.sayfaAc();            // index.html, bridge ready
+//   await sayfa.evaluate(async () => { const y = await import('/js/yardimci.js'); ... });
+//   await o.kapat();
+//
+// `o.adres` is the first URL (with its key), `o.kok` the origin,
+// `o.ev` the temporary HOME, `o.gunluk()` the lines of orvanta.log,
+// `o.sahte(yol, govde)` posts to the server's /__sahte/ test routes.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const KOK = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+export function orvantaYolu() {
+  if (process.env.ORVANTA_EXE) return process.env.ORVANTA_EXE;
+  for (const d of ['build/debug/app/orvanta', 'build/release/app/orvanta']) {
+    const y = path.join(KOK, d);
+    if (existsSync(y)) return y;
+  }
+  throw new Error('orvanta bulunamadı: önce ./scripts/derle.sh');
+}
+
+export function chromiumYolu() {
+  for (const y of [process.env.ORVANTA_CHROMIUM, '/usr/bin/chromium', '/usr/lib/chromium/chromium']) {
+    if (y && existsSync(y)) return y;
+  }
+  throw new Error('chromium bulunamadı');
+}
+
+export const KROM_BAYRAKLARI = ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+  '--disable-background-networking', '--no-first-run', '--font-render-hinting=none'];
+
+// One browser per test file is enough; each test gets its own context.
+let tarayiciSozu = null;
+export function tarayici() {
+  if (!tarayiciSozu) {
+    tarayiciSozu = chromium.launch({ executablePath: chromiumYolu(), headless: true, args: KROM_BAYRAKLARI });
+  }
+  return tarayiciSozu;
+}
+export async function tarayiciKapat() {
+  if (!tarayiciSozu) return;
+  const t = await tarayiciSozu;
+  tarayiciSozu = null;
+  await t.close();
+}
+
+function adresBekle(cocuk, sure) {
+  return new Promise((coz, red) => {
+    let cikti = '';
+    const zaman = setTimeout(() => red(new Error('sunucu adresi gelmedi: ' + cikti)), sure);
+    const bak = (parca) => {
+      cikti += parca;
+      const m = /http:\/\/127\.0\.0\.1:\d+\/\?anahtar=\S+/.exec(cikti);
+      if (m) { clearTimeout(zaman); coz(m[0]); }
+    };
+    cocuk.stdout.on('data', bak);
+    cocuk.stderr.on('data', bak);
+    cocuk.on('exit', (k) => { clearTimeout(zaman); red(new Error('sunucu kapandı (' + k + '): ' + cikti)); });
+  });
+}
+
+export async function sunucuBaslat({ ortam = {} } = {}) {
+  const ev = mkdtempSync(path.join(tmpdir(), 'orvanta-e2e-'));
+  const env = {
+    PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: ev,
+    XDG_DATA_HOME: path.join(ev, '.local/share'), XDG_CONFIG_HOME: path.join(ev, '.config'),
+    XDG_CACHE_HOME: path.join(ev, '.cache'), ORVANTA_DENEME_KOMUTLARI: '1', ...ortam,
+  };
+  const cocuk = spawn(orvantaYolu(), ['--yerel-sunucu', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const adres = await adresBekle(cocuk, 10000);
+  const kok = new URL(adres).origin;
+  const veri = path.join(env.XDG_DATA_HOME, 'com.orvanta.desktop');
+  return {
+    adres, kok, ev, veri, cocuk,
+    gunluk() {
+      const y = path.join(veri, 'gunluk', 'orvanta.log');
+      return existsSync(y) ? readFileSync(y, 'utf8').split('\n').filter(Boolean) : [];
+    },
+    async sahte(yol, govde = {}) {
+      const anahtar = new URL(adres).searchParams.get('anahtar');
+      const c = await fetch(kok + '/__sahte/' + yol + '?anahtar=' + encodeURIComponent(anahtar), {
+        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(govde),
+      });
+      const t = await c.text();
+      try { return JSON.parse(t); } catch (_) { return t; }
+    },
+    async durdur() {
+      if (cocuk.exitCode === null && cocuk.signalCode === null) {
+        const bitti = new Promise((r) => cocuk.once('exit', r));
+        cocuk.kill('SIGTERM');
+        const zaman = setTimeout(() => cocuk.kill('SIGKILL'), 3000);
+        await bitti;
+        clearTimeout(zaman);
+      }
+      rmSync(ev, { recursive: true, force: true });
+    },
+  };
+}
+
+// A server, a fresh browser context and the means to open pages in it.
+export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1180, height: 760 } } = {}) {
+  const s = await sunucuBaslat({ ortam });
+  let baglam;
+  try {
+    baglam = await (await tarayici()).newContext({ viewport: boyut, colorScheme: renkSemasi, locale: 'tr-TR' });
+  } catch (e) {
+    await s.durdur();
+    throw e;
+  }
+  const hatalar = [];
+  return {
+    ...s, baglam, hatalar,
+    // Opens the first URL (or a path of the same origin once the key cookie
+    // is set) and waits for the bridge and the page's modules.
+    async sayfaAc(yol) {
+      const sayfa = await baglam.newPage();
+      sayfa.on('pageerror', (e) => hatalar.push(String(e)));
+      await sayfa.goto(s.adres);
+      if (yol) await sayfa.goto(s.kok + yol);
+      await sayfa.waitForFunction(() => window.__ORVANTA__ && document.readyState === 'complete');
+      return sayfa;
+    },
+    async kapat() {
+      try { await baglam.close(); } finally { await s.durdur(); }
+    },
+  };
+}
