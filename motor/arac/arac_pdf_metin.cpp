@@ -10,8 +10,7 @@ int pdf_metni_yaz(const arac::Argumanlar& a, const char* ad) {
   if (a.size() != 1) return arac::kullanim_hatasi(ad);
   auto metin = motor::pdf_metni(a[0]);
   if (!metin) return arac::hata(metin.hata());
-  std::cout << *metin;
-  if (!metin->empty() && metin->back() != '\n') std::cout << '\n';
+  std::cout << *metin;  // exactly as the readers get it, no line feed added
   return 0;
 }
 
