@@ -111,6 +111,13 @@ TEST(TabloOku, TipliHucreler) {
     EXPECT_EQ((*t)[2][1], "false");
     EXPECT_EQ((*t)[2].size(), 8u);
   }
+  // Counted from 1904 in the file, 1900 serials all the same.
+  for (const char* ad : {"tipli_1904.xlsx", "tipli_1904.xls"}) {
+    SCOPED_TRACE(ad);
+    auto t = tablo_oku(kVeri / ad);
+    ASSERT_TRUE(t.ok()) << t.hata();
+    EXPECT_EQ(*t, (Tablo{{"45658", "45658.5", "5.5"}}));
+  }
 }
 
 TEST(TabloOku, IliskilerVeDizeTurleri) {

@@ -284,8 +284,36 @@ bool sayi_oku(std::string_view s, double& d) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-Durum sayfa_oku(const Arsiv& a, const std::string& ad, const std::vector<std::string>& dizeler,
+// Which cell formats (by index) show a date or time.
+Sonuc<std::vector<bool>> tarih_bicimleri(const Arsiv& a, const std::string& ad) {
+  auto veri = a.oku(ad);
+  if (!veri) return veri.hata_al();
+  pugi::xml_document b;
+  if (auto d = xml_yukle(b, *veri, ad); !d) return d.hata_al();
+  std::vector<std::pair<uint32_t, std::string>> ozel;
+  for (pugi::xml_node n = cocuk(cocuk(b.document_element(), "numFmts"), "numFmt"); n; n = n.next_sibling())
+    if (yerel_ad(n.name()) == "numFmt") ozel.emplace_back(n.attribute("numFmtId").as_uint(), n.attribute("formatCode").value());
+  std::vector<bool> v;
+  for (pugi::xml_node x = cocuk(cocuk(b.document_element(), "cellXfs"), "xf"); x; x = x.next_sibling()) {
+    if (yerel_ad(x.name()) != "xf") continue;
+    const uint32_t id = x.attribute("numFmtId").as_uint();
+    std::string_view metin;
+    for (const auto& [i, m] : ozel)
+      if (i == id) metin = m;
+    v.push_back(id <= 0xFFFF && tarih_bicimi_mi(static_cast<uint16_t>(id), metin));
+  }
+  return v;
+}
+
+struct KitapBilgisi {
+  const std::vector<std::string>& dizeler;
+  const std::vector<bool>& tarih_xf;
+  bool tarih_1904;
+};
+
+Durum sayfa_oku(const Arsiv& a, const std::string& ad, const KitapBilgisi& kb,
                 const XlsxSinirlari& sinir, size_t& toplam_hucre, XlsOkunanSayfa& sayfa) {
+  const std::vector<std::string>& dizeler = kb.dizeler;
   auto veri = a.oku(ad);
   if (!veri) return veri.hata_al();
   pugi::xml_document b;
@@ -350,6 +378,14 @@ Durum sayfa_oku(const Arsiv& a, const std::string& ad, const std::vector<std::st
       } else {
         if (!sayi_oku(vm, h.sayi)) return bozuk("geçersiz sayı '" + std::string(vm) + "'");
         h.tur = XlsHucreTuru::Sayi;
+        // Dates come back as serials of the 1900 system whatever the file
+        // counts from, as the .xls reader gives them.
+        const uint32_t xf = c.attribute("s").as_uint();
+        if (xf < kb.tarih_xf.size() && kb.tarih_xf[xf]) {
+          h.tur = XlsHucreTuru::Tarih;
+          h.xf = static_cast<uint16_t>(std::min<uint32_t>(xf, 0xFFFF));
+          if (kb.tarih_1904) h.sayi += 1462;
+        }
       }
       sayfa.hucreler.push_back(std::move(h));
     }
@@ -475,13 +511,25 @@ Sonuc<XlsOkunanKitap> xlsx_oku(std::string_view dosya, size_t en_fazla_sayfa, co
       break;
     }
 
+  std::vector<bool> tarih_xf;
+  for (const Iliski& i : *kitap_iliskileri)
+    if (tur_sonu(i.tur, "/styles") && a.var(i.hedef)) {
+      auto t = tarih_bicimleri(a, i.hedef);
+      if (!t) return t.hata_al();
+      tarih_xf = std::move(*t);
+      break;
+    }
+
   XlsOkunanKitap sonuc;
+  const std::string_view d1904 = cocuk(kitap.document_element(), "workbookPr").attribute("date1904").value();
+  sonuc.tarih_1904 = d1904 == "1" || d1904 == "true";
+  const KitapBilgisi kb{dizeler, tarih_xf, sonuc.tarih_1904};
   size_t toplam = 0;
   for (size_t i = 0; i < yerler.size(); ++i) {
     XlsOkunanSayfa sayfa;
     sayfa.ad = yerler[i].ad;
     if (i < en_fazla_sayfa)
-      if (auto d = sayfa_oku(a, yerler[i].parca, dizeler, sinir, toplam, sayfa); !d) return d.hata_al();
+      if (auto d = sayfa_oku(a, yerler[i].parca, kb, sinir, toplam, sayfa); !d) return d.hata_al();
     sonuc.sayfalar.push_back(std::move(sayfa));
   }
   return sonuc;

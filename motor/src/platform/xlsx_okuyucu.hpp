@@ -2,7 +2,8 @@
 // Reads the cells of Office Open XML workbooks (.xlsx, .xlsm): the sheets in
 // workbook order, shared and inline strings (rich runs joined, phonetic runs
 // dropped), numbers, booleans, errors and the cached results of formulas.
-// Styles are not read: a date is the serial number it is stored as.
+// Styles are read only as far as they tell a date from a number; dates are
+// serials of the 1900 date system, as from the .xls reader.
 //
 // The cells come in the same records as those of the .xls reader, so that a
 // caller handles both formats alike.

@@ -106,6 +106,24 @@ def tipli():
     wb.save(yol("tipli.xls"))
 
 
+def tipli_1904():
+    # A workbook counting from 1904, as old Mac Excel saves: its dates still
+    # read as 1900 serials, a plain number stays as it is.
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
+    wb = openpyxl.Workbook()
+    wb.epoch = CALENDAR_MAC_1904
+    ws = wb.active
+    ws.append([datetime.date(2025, 1, 1), datetime.datetime(2025, 1, 1, 12, 0), 5.5])
+    wb.save(yol("tipli_1904.xlsx"))
+    wb = xlwt.Workbook(encoding="utf-8")
+    wb.dates_1904 = True
+    ws = wb.add_sheet("Tipler")
+    ws.write(0, 0, datetime.date(2025, 1, 1), xlwt.easyxf(num_format_str="DD.MM.YYYY"))
+    ws.write(0, 1, datetime.datetime(2025, 1, 1, 12, 0), xlwt.easyxf(num_format_str="DD.MM.YYYY HH:MM"))
+    ws.write(0, 2, 5.5)
+    wb.save(yol("tipli_1904.xls"))
+
+
 def bozuklar():
     v = open(yol("portal.xlsx"), "rb").read()
     open(yol("kesik.xlsx"), "wb").write(v[: len(v) // 2])
@@ -175,4 +193,5 @@ xlsm()
 xls_portal()
 xlsx("basliksiz.xlsx", [["Fatura", "Tarih"], ["ABC2025000000017", "İptal"]])
 tipli()
+tipli_1904()
 bozuklar()
