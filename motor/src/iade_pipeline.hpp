@@ -1,12 +1,170 @@
 #pragma once
-// The refund pipeline of one company's period.
+// The refund pipeline of one company's period: from the period's sales and
+// purchase invoices, the e-ledger's account-191 lines and the accrual slips
+// (or the KDV-2 declaration) to the reconciliation, the refund procedure and
+// the six refund files, reporting each step as a tagged Turkish line.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "beyanname.hpp"
+#include "fatura_durum.hpp"
+#include "iade_usulu.hpp"
+#include "indirilecek.hpp"
+#include "platform/ondalik.hpp"
+#include "platform/sonuc.hpp"
+#include "reconciler.hpp"
 #include "ubl.hpp"
+#include "yok_say.hpp"
 
 namespace motor {
+
+// ---------------------------------------------------------------------------
+// Records of a run
+// ---------------------------------------------------------------------------
+
+// What a run needs of the company, plus where to write. Owns all its texts,
+// so callers copy it whole and change `ay` or `cikti_klasoru` per month.
+struct IadeGirdisi {
+  std::string yil;  // "2025"
+  std::string ay;   // "3" or "03"
+  std::string vkn;  // trimmed by the run
+  std::string unvan;
+  std::string vergi_dairesi;
+  std::string iade_turu;       // "MAHSUBEN VE NAKDEN", "MAHSUBEN" or "NAKDEN"
+  std::string tevkifat_metni;  // "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)", "603 - ..."
+  std::filesystem::path alis_dir;
+  std::filesystem::path satis_dir;
+  std::filesystem::path edefter_dir;
+  std::filesystem::path pdf_dir;
+  std::filesystem::path kdv1_dir;       // not read by the run
+  std::filesystem::path cikti_klasoru;  // the run folder is made below it
+  std::string red_kelimeler_str;        // comma-separated
+  std::string riskli_vkn_str;           // comma-separated
+  std::string mahsup_tutari;            // Turkish money text; only with "MAHSUBEN VE NAKDEN"
+  bool sadece_secilen_donem = true;
+  bool edefter_kurali = true;
+  bool tam_tasdik = false;
+};
+
+// The result of a successful run. Sums start at 0.00 and add exactly.
+struct IadeSonucu {
+  MutabakatSonucu mutabakat;  // with void-invoice notes and the ignore list applied
+  std::filesystem::path klasor;               // the run folder
+  std::vector<std::filesystem::path> dosyalar;  // files 1, 2, 3, 4, [5,] 6
+  std::vector<std::string> uyarilar;          // each distinct warning once, first-seen order
+  std::vector<std::string> iade_usulu;        // procedure lines, then the minimum-claim line
+  IadeUsulu usul;
+  std::vector<KodTevkifati> kod_tevkifat;     // first-seen order among the withheld sales
+  std::vector<IndirilecekSatir> ind_satirlar;
+  std::vector<Fatura> tevkifatli_satislar;    // the invoices of file 3
+  std::vector<std::string> gunluk;            // every progress line, in the order sent
+
+  Ondalik satis_matrah;
+  Ondalik tevkifat;
+  Ondalik iade;  // always equal to tevkifat
+  Ondalik ind_kdv;
+  Ondalik yuk_kdv;
+  Ondalik defter_borc;
+  uint64_t alis_adet = 0;  // rows of ind_satirlar, the accrual row included
+  uint64_t yuklenilen_adet = 0;
+  uint64_t satis_adet = 0;
+  uint64_t tevkifsiz_adet = 0;
+  Ondalik tevkifsiz_matrah;
+  Ondalik tevkifsiz_kdv;
+  uint64_t tum_satis_adet = 0;
+  Ondalik tum_satis_matrah;
+  Ondalik tum_satis_kdv;
+  uint64_t pdf_adet = 0;  // accrual slips read; 0 when the KDV-2 was used
+  uint64_t uyari_adet = 0;
+  uint64_t defter_cikarilan = 0;
+  std::optional<Ondalik> kdv2_toplam;
+};
+
+// Receives each progress line on the run's own thread, synchronously. The
+// refund command forwards it as an "ilerleme" event and to the log; the
+// other callers may pass a callback that does nothing, `gunluk` keeps all.
+using IlerlemeBildir = std::function<void(const std::string&)>;
+
+// ---------------------------------------------------------------------------
+// The run
+// ---------------------------------------------------------------------------
+
+// `durumlar` (portal statuses) and `yok_sayilanlar` (the company's ignore
+// list, applied to the reconciliation kept and written as file 6; refund
+// amounts never depend on it) may be null. Fails with the first failing
+// step's Turkish message; files already written then stay, but never half
+// of one.
+Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                                         const YokSayListesi* yok_sayilanlar,
+                                         const IlerlemeBildir& ilerleme_bildir);
+
+// Seams for the tests and the benchmark; the defaults are the real ones.
+struct IadeCalismaAyari {
+  std::string zaman_damgasi;  // "%Y%m%d_%H%M%S"; empty: local time now
+  // Asked before writer `dosya_no` (1..6) runs; a message fails that writer.
+  std::function<std::optional<std::string>(int dosya_no)> yazici_engeli;
+};
+Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                                         const YokSayListesi* yok_sayilanlar,
+                                         const IlerlemeBildir& ilerleme_bildir,
+                                         const IadeCalismaAyari& ayar);
+
+// ---------------------------------------------------------------------------
+// Pieces of the run other callers use
+// ---------------------------------------------------------------------------
+
+// Base name and extension of the six refund files, by number 1..6.
+struct IadeDosyasi {
+  std::string_view temel_ad;
+  std::string_view uzanti;
+};
+std::span<const IadeDosyasi, 6> iade_dosyalari();
+
+// `klasor` / "{temel_ad}_{klasor_adi}_{zaman_damgasi}.{uzanti}". Touches no file.
+std::filesystem::path cikti_yolu(const std::filesystem::path& klasor, std::string_view klasor_adi,
+                                 std::string_view zaman_damgasi, std::string_view temel_ad,
+                                 std::string_view uzanti);
+
+// Creates the six files of a run empty and exclusively, so two runs started
+// in the same second never write into each other's names: when any of them
+// exists the stamp gets "_2", then "_3", ..., the same for all six. Gives the
+// paths in the order 1..6 with the stamp used; fails with "{path}: {reason}"
+// and leaves nothing behind.
+struct AyrilanAdlar {
+  std::array<std::filesystem::path, 6> yollar;
+  std::string zaman_damgasi;
+};
+Sonuc<AyrilanAdlar> cikti_adlarini_ayir(const std::filesystem::path& klasor, std::string_view klasor_adi,
+                                        std::string_view zaman_damgasi);
+
+// Sales totals, each from `baslangic` (the run gives 0.00), added exactly.
+Ondalik tevkifsiz_matrah_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic);
+Ondalik tevkifsiz_kdv_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic);
+Ondalik satis_matrah_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic);
+Ondalik satis_kdv_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic);
+
+// `baslangic` plus the withheld VAT (`vergi`) of a KDV-2's rows, in row order.
+Ondalik kesinti_toplami(std::span<const TevkifatSatiri> satirlar, const Ondalik& baslangic);
+
+// Each distinct text once, in the order of first appearance (byte equality).
+std::vector<std::string> benzersiz_uyarilar(std::span<const std::string> uyarilar);
+
+// The refund screen's answer: "ozet" (the totals), "mutabakat" (the
+// reconciliation's counts and sums, "yok_sayilan" from the ignore list the run
+// applied), "ind_satirlar", "tevkifatli_satislar", "klasor", "dosyalar" (path
+// texts; the command lists them with their sizes), "uyarilar", "iade_usulu",
+// "kod_tevkifat" and "gunluk". Amounts are the decimal's plain text, counts
+// numbers, absent amounts null. Pure.
+nlohmann::json iade_sonucu_json(const IadeSonucu& sonuc);
 
 // ---------------------------------------------------------------------------
 // Withholding checks. Both only append Turkish warning lines to `uyarilar`;

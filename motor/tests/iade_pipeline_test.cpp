@@ -1,0 +1,635 @@
+// The refund run end to end: a made-up company's month (veri/iade_firma) and
+// small folders written here, checked through the result, the progress lines
+// and the six files as the real readers see them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cikti_yardimci.hpp"
+#include "iade_pipeline.hpp"
+#include "ornek_fatura.hpp"
+#include "utils.hpp"
+
+namespace {
+
+using namespace motor;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kFirma = fs::path(ORVANTA_TEST_VERI) / "iade_firma";
+constexpr const char* kDamga = "20250415_143012";
+
+IadeGirdisi firma_girdisi(const fs::path& cikti) {
+  IadeGirdisi g;
+  g.yil = "2025";
+  g.ay = "3";
+  g.vkn = " 4810273659 ";
+  g.unvan = "KARAÇAM MAKİNE BAKIM SANAYİ VE TİCARET A.Ş.";
+  g.vergi_dairesi = "OSTİM";
+  g.iade_turu = "MAHSUBEN VE NAKDEN";
+  g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  g.alis_dir = kFirma / "1_Alis_Faturalari";
+  g.satis_dir = kFirma / "2_Satis_Faturalari";
+  g.edefter_dir = kFirma / "3_eDefter";
+  g.pdf_dir = kFirma / "4_KDV2_Beyanname_Tahakkuk";
+  g.kdv1_dir = kFirma / "5_KDV1_Beyanname";
+  g.cikti_klasoru = cikti;
+  g.red_kelimeler_str = "YEMEK, OTEL";
+  g.riskli_vkn_str = " 9990001112 ,";
+  g.mahsup_tutari = "2.500,00";
+  return g;
+}
+
+struct Calisma {
+  Sonuc<IadeSonucu> sonuc;
+  std::vector<std::string> bildirilen;
+};
+
+Calisma calistir(const IadeGirdisi& g, const FaturaDurumlari* durumlar = nullptr,
+                 const YokSayListesi* yok = nullptr, IadeCalismaAyari ayar = {}) {
+  if (ayar.zaman_damgasi.empty()) ayar.zaman_damgasi = kDamga;
+  std::vector<std::string> bildirilen;
+  IlerlemeBildir bildir = [&](const std::string& s) { bildirilen.push_back(s); };
+  auto s = iade_pipeline_calistir(g, durumlar, yok, bildir, ayar);
+  return {std::move(s), std::move(bildirilen)};
+}
+
+std::vector<std::string> adlar(const std::vector<fs::path>& yollar) {
+  std::vector<std::string> r;
+  for (const fs::path& p : yollar) r.push_back(p.filename().string());
+  return r;
+}
+
+std::vector<std::string> klasordekiler(const fs::path& k) {
+  if (!fs::exists(k)) return {};
+  return cikti::klasor_icerigi(k);
+}
+
+// --- The test company ------------------------------------------------------
+
+TEST(IadePipeline, OrnekFirmaninAyi) {
+  cikti::GeciciKlasor k;
+  FaturaDurumlari durumlar = fatura_durumlari_yukle(kFirma / kFaturaDurumlariDosyasi);
+  YokSayListesi yok = yok_say_yukle(kFirma / kYokSayDosyasi);
+  Calisma c = calistir(firma_girdisi(k.yol()), &durumlar, &yok);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+
+  EXPECT_EQ(s.klasor, k.yol() / "2025_03");
+  const std::vector<std::string> beklenen = {
+      "1_Indirilecek_KDV_2025_03_20250415_143012.xls",
+      "2_Yuklenilen_KDV_2025_03_20250415_143012.xlsx",
+      "3_Tevkifatli_Satis_2025_03_20250415_143012.xls",
+      "4_KDV_Iade_Talep_Dilekcesi_2025_03_20250415_143012.rtf",
+      "5_ZAZEVA_Cozum_Raporu_2025_03_20250415_143012.txt",
+      "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx",
+  };
+  EXPECT_EQ(adlar(s.dosyalar), beklenen);
+  EXPECT_EQ(klasordekiler(s.klasor), beklenen);  // nothing else: no empty name, no temporary file
+
+  // The callback heard exactly the log, first the start, last the report.
+  EXPECT_EQ(c.bildirilen, s.gunluk);
+  ASSERT_FALSE(s.gunluk.empty());
+  EXPECT_EQ(s.gunluk.front(),
+            "[İŞLEM BAŞLADI] Dönem: 2025 / 03 | Tevkifat: TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma) | Sadece "
+            "seçilen dönem");
+  EXPECT_EQ(s.gunluk.back(), "[EYLEM PLANI HAZIR] 5_ZAZEVA_Cozum_Raporu_2025_03_20250415_143012.txt");
+  const std::vector<std::string> adimlar(s.gunluk.begin(), s.gunluk.begin() + 6);
+  EXPECT_EQ(adimlar, (std::vector<std::string>{
+                         s.gunluk.front(),
+                         "-> Tevkifatlı satış faturası: 3 adet | tevkifatsız satış faturası: 1 adet",
+                         "-> XML alış faturası: 5 adet",
+                         "-> E-Defter 191: 5 borç kaydı | 9.190,00 TL",
+                         "-> [RESMİ DEFTER KURALI] iadeye uygun alış: 3 | defterde olmadığı için çıkarılan: 1",
+                         "[2 NOLU KDV] tahakkuk 2025042698765: 400.00 TL (tahakkuk_2025_03.pdf) -> tevkifatlı "
+                         "alışların L sütununa dağıtılır",
+                     }));
+
+  // Every warning once, in the result and in the log, in the order of the steps.
+  std::set<std::string> tek(s.uyarilar.begin(), s.uyarilar.end());
+  EXPECT_EQ(tek.size(), s.uyarilar.size());
+  EXPECT_EQ(s.uyari_adet, s.uyarilar.size());
+  for (const std::string& u : s.uyarilar) EXPECT_EQ(std::count(s.gunluk.begin(), s.gunluk.end(), u), 1) << u;
+  std::vector<std::string> etiketler;
+  for (const std::string& u : s.uyarilar) etiketler.push_back(u.substr(0, u.find(']') + 1));
+  EXPECT_EQ(etiketler, (std::vector<std::string>{
+                           "[E-ARŞİV İPTAL]", "[ALIŞ İADE FATURASI]", "[TEVKİFATLI ALIŞ - 2 NO'LU KDV]",
+                           "[E-FATURA REDDEDİLDİ]", "[GEK11 - MÜKERRER]", "[TEVKİFAT ORANI UYUŞMAZ]",
+                           "[GEK03 - RİSKLİ VKN]", "[DEFTER UYUMU - ÇIKARILDI]", "[GEK08 - TARİH HATASI]"}));
+
+  // Amounts: three 603 sales withheld, two purchases with incurred VAT.
+  EXPECT_EQ(s.tevkifat.metin(), "9750.00");
+  EXPECT_EQ(s.iade, s.tevkifat);
+  EXPECT_EQ(s.satis_matrah.metin(), "72500.00");
+  EXPECT_EQ(s.ind_kdv.metin(), "7200.00");
+  EXPECT_EQ(s.yuk_kdv.metin(), "5600.00");
+  EXPECT_EQ(s.defter_borc.metin(), "9190.00");
+  EXPECT_EQ(s.tevkifsiz_matrah.metin(), "8000.00");
+  EXPECT_EQ(s.tevkifsiz_kdv.metin(), "1600.00");
+  EXPECT_EQ(s.tum_satis_matrah.metin(), "80500.00");
+  EXPECT_EQ(s.tum_satis_kdv.metin(), "16100.00");
+  EXPECT_EQ(s.alis_adet, 3u);
+  EXPECT_EQ(s.yuklenilen_adet, 2u);
+  EXPECT_EQ(s.satis_adet, 3u);
+  EXPECT_EQ(s.tevkifsiz_adet, 1u);
+  EXPECT_EQ(s.tum_satis_adet, 4u);
+  EXPECT_EQ(s.pdf_adet, 1u);
+  EXPECT_EQ(s.defter_cikarilan, 1u);
+  ASSERT_TRUE(s.kdv2_toplam.has_value());
+  EXPECT_EQ(s.kdv2_toplam->metin(), "400.00");
+  ASSERT_EQ(s.kod_tevkifat.size(), 1u);
+  EXPECT_EQ(s.kod_tevkifat[0].kod, "603");
+  EXPECT_EQ(s.kod_tevkifat[0].tutar.metin(), "9750.00");
+  ASSERT_FALSE(s.iade_usulu.empty());
+  EXPECT_TRUE(s.usul.mahsup_girildi);
+  EXPECT_EQ(s.usul.mahsup.metin(), "2500.00");
+
+  // The user's ignored row leaves the counts of what is kept and written.
+  EXPECT_EQ(s.mutabakat.yok_sayilan_adet, 1u);
+  EXPECT_EQ(s.mutabakat.defterde_olmayan_adet, 0u);
+  EXPECT_EQ(s.mutabakat.tutar_farki_adet, 1u);
+  EXPECT_EQ(s.mutabakat.xml_olmayan_adet, 1u);
+  EXPECT_EQ(s.mutabakat.tam_eslesen_adet, 3u);
+  const json j = iade_sonucu_json(s);
+  EXPECT_EQ(j["mutabakat"]["yok_sayilan"], 1);
+  EXPECT_EQ(j["ozet"]["ind_kdv"], "7200.00");
+  EXPECT_EQ(j["ozet"]["kdv2_toplam"], "400.00");
+  EXPECT_EQ(j["gunluk"].size(), s.gunluk.size());
+}
+
+// The ignore list only changes the reconciliation; the refund stays.
+TEST(IadePipeline, YokSaymaIadeyiDegistirmez) {
+  cikti::GeciciKlasor k;
+  FaturaDurumlari durumlar = fatura_durumlari_yukle(kFirma / kFaturaDurumlariDosyasi);
+  YokSayListesi yok = yok_say_yukle(kFirma / kYokSayDosyasi);
+  Calisma ile = calistir(firma_girdisi(k.yol() / "a"), &durumlar, &yok);
+  Calisma olmadan = calistir(firma_girdisi(k.yol() / "b"), &durumlar, nullptr);
+  ASSERT_TRUE(ile.sonuc.ok() && olmadan.sonuc.ok());
+  EXPECT_EQ(olmadan.sonuc->mutabakat.yok_sayilan_adet, 0u);
+  EXPECT_EQ(olmadan.sonuc->mutabakat.defterde_olmayan_adet, 1u);
+  EXPECT_EQ(ile.sonuc->tevkifat, olmadan.sonuc->tevkifat);
+  EXPECT_EQ(ile.sonuc->ind_kdv, olmadan.sonuc->ind_kdv);
+  EXPECT_EQ(ile.sonuc->yuk_kdv, olmadan.sonuc->yuk_kdv);
+  EXPECT_EQ(ile.sonuc->uyarilar, olmadan.sonuc->uyarilar);
+}
+
+// Two runs of one second: the second takes "_2" for all six names and leaves
+// the first run's files as they were.
+TEST(IadePipeline, AyniSaniyedekiCalismalarAyriAdlarAlir) {
+  cikti::GeciciKlasor k;
+  FaturaDurumlari durumlar = fatura_durumlari_yukle(kFirma / kFaturaDurumlariDosyasi);
+  Calisma bir = calistir(firma_girdisi(k.yol()), &durumlar);
+  ASSERT_TRUE(bir.sonuc.ok()) << bir.sonuc.hata();
+  std::map<std::string, std::string> ilk;
+  for (const fs::path& p : bir.sonuc->dosyalar) ilk[p.filename().string()] = cikti::dosya_oku(p);
+  Calisma iki = calistir(firma_girdisi(k.yol()), &durumlar);
+  Calisma uc = calistir(firma_girdisi(k.yol()), &durumlar);
+  ASSERT_TRUE(iki.sonuc.ok() && uc.sonuc.ok());
+  for (const auto& [c, ek] : {std::pair{&iki, "_2."}, std::pair{&uc, "_3."}}) {
+    ASSERT_EQ(c->sonuc->dosyalar.size(), 6u);
+    for (const fs::path& p : c->sonuc->dosyalar) {
+      EXPECT_NE(p.filename().string().find(std::string("20250415_143012") + ek), std::string::npos) << p;
+      EXPECT_GT(fs::file_size(p), 0u) << p;
+    }
+    EXPECT_EQ(c->sonuc->gunluk.back(),
+              "[EYLEM PLANI HAZIR] 5_ZAZEVA_Cozum_Raporu_2025_03_20250415_143012" + std::string(ek) + "txt");
+  }
+  for (const auto& [ad, icerik] : ilk) EXPECT_EQ(cikti::dosya_oku(bir.sonuc->klasor / ad), icerik) << ad;
+  EXPECT_EQ(klasordekiler(bir.sonuc->klasor).size(), 18u);
+}
+
+// A name taken by anything, even by one file of six, moves the whole run on.
+TEST(IadePipeline, TekDosyaAdiDoluysaHepsiKayar) {
+  cikti::GeciciKlasor k;
+  fs::create_directories(k.yol() / "2025_03");
+  cikti::dosya_yaz(k.yol() / "2025_03" / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx", "eski");
+  auto a = cikti_adlarini_ayir(k.yol() / "2025_03", "2025_03", kDamga);
+  ASSERT_TRUE(a.ok()) << a.hata();
+  EXPECT_EQ(a->zaman_damgasi, "20250415_143012_2");
+  EXPECT_EQ(a->yollar[0].filename(), "1_Indirilecek_KDV_2025_03_20250415_143012_2.xls");
+  EXPECT_EQ(cikti::dosya_oku(k.yol() / "2025_03" / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx"),
+            "eski");
+  // The first attempt's five names were given back.
+  EXPECT_FALSE(fs::exists(k.yol() / "2025_03" / "1_Indirilecek_KDV_2025_03_20250415_143012.xls"));
+}
+
+// --- Failures ---------------------------------------------------------------
+
+// An output folder that cannot be made (its parent is a file; root ignores
+// permission bits) fails in Turkish before anything is logged or written.
+TEST(IadePipeline, YazilamayanCiktiKlasoru) {
+  cikti::GeciciKlasor k;
+  cikti::dosya_yaz(k.yol() / "dosya", "x");
+  Calisma c = calistir(firma_girdisi(k.yol() / "dosya" / "Ciktilar"));
+  ASSERT_FALSE(c.sonuc.ok());
+  EXPECT_NE(c.sonuc.hata().find("Ciktilar/2025_03: "), std::string::npos) << c.sonuc.hata();
+  EXPECT_NE(c.sonuc.hata().find("os error"), std::string::npos) << c.sonuc.hata();
+  EXPECT_TRUE(c.bildirilen.empty());
+  EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"dosya"});
+}
+
+// The run folder exists as a file.
+TEST(IadePipeline, CalismaKlasoruDosyaysa) {
+  cikti::GeciciKlasor k;
+  cikti::dosya_yaz(k.yol() / "2025_03", "x");
+  Calisma c = calistir(firma_girdisi(k.yol()));
+  ASSERT_FALSE(c.sonuc.ok());
+  EXPECT_NE(c.sonuc.hata().find("2025_03: "), std::string::npos) << c.sonuc.hata();
+  EXPECT_TRUE(c.bildirilen.empty());
+}
+
+// A writer that fails ends the run with its message: the files before it stay
+// whole, its own name and the later ones are not left behind, no warning is sent.
+TEST(IadePipeline, YaziciHatasi) {
+  cikti::GeciciKlasor k;
+  IadeCalismaAyari ayar;
+  std::vector<int> sorulan;
+  ayar.yazici_engeli = [&](int no) -> std::optional<std::string> {
+    sorulan.push_back(no);
+    if (no == 3) return std::string("3_Tevkifatli_Satis.xls: Disk dolu (os error 28)");
+    return std::nullopt;
+  };
+  Calisma c = calistir(firma_girdisi(k.yol()), nullptr, nullptr, ayar);
+  ASSERT_FALSE(c.sonuc.ok());
+  EXPECT_EQ(c.sonuc.hata(), "3_Tevkifatli_Satis.xls: Disk dolu (os error 28)");
+  EXPECT_EQ(sorulan, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(klasordekiler(k.yol() / "2025_03"),
+            (std::vector<std::string>{"1_Indirilecek_KDV_2025_03_20250415_143012.xls",
+                                      "2_Yuklenilen_KDV_2025_03_20250415_143012.xlsx"}));
+  for (const std::string& s : c.bildirilen) {
+    EXPECT_EQ(s.find("[GEK"), std::string::npos) << s;
+    EXPECT_EQ(s.find("[EYLEM PLANI HAZIR]"), std::string::npos) << s;
+  }
+}
+
+// The period is normalised before anything happens, so "+2025" and "0003"
+// make the same run as "2025" and "03"; a period that is none ends at once.
+TEST(IadePipeline, DonemGiristeDuzenlenir) {
+  struct Durum {
+    const char* yil;
+    const char* ay;
+    const char* hata;  // nullptr: the run works
+  };
+  const Durum durumlar[] = {
+      {"+2025", "0003", nullptr}, {" 2025", "3", nullptr}, {"2025", "13", "Geçersiz ay"},
+      {"2025", "0", "Geçersiz ay"}, {"20x5", "03", "Geçersiz yıl"}, {"", "03", "Geçersiz yıl"},
+  };
+  for (const Durum& d : durumlar) {
+    cikti::GeciciKlasor k;
+    IadeGirdisi g = firma_girdisi(k.yol());
+    g.yil = d.yil;
+    g.ay = d.ay;
+    Calisma c = calistir(g);
+    if (!d.hata) {
+      ASSERT_TRUE(c.sonuc.ok()) << d.yil << "/" << d.ay << ": " << c.sonuc.hata();
+      EXPECT_EQ(c.sonuc->klasor.filename(), "2025_03");
+      EXPECT_EQ(c.sonuc->dosyalar[0].filename(), "1_Indirilecek_KDV_2025_03_20250415_143012.xls");
+      continue;
+    }
+    ASSERT_FALSE(c.sonuc.ok()) << d.yil << "/" << d.ay;
+    EXPECT_EQ(c.sonuc.hata(), d.hata);
+    EXPECT_TRUE(c.bildirilen.empty());
+    EXPECT_TRUE(klasordekiler(k.yol()).empty());
+  }
+}
+
+// An offset that does not read ends the run after the reading, before any file.
+TEST(IadePipeline, GecersizMahsupTutari) {
+  cikti::GeciciKlasor k;
+  IadeGirdisi g = firma_girdisi(k.yol());
+  g.mahsup_tutari = "iki bin";
+  Calisma c = calistir(g);
+  ASSERT_FALSE(c.sonuc.ok());
+  EXPECT_EQ(c.sonuc.hata().rfind("Geçersiz tutar: ", 0), 0u) << c.sonuc.hata();
+  EXPECT_TRUE(klasordekiler(k.yol() / "2025_03").empty());
+  ASSERT_FALSE(c.bildirilen.empty());
+  EXPECT_EQ(c.bildirilen.back().rfind("[2 NOLU KDV] tahakkuk", 0), 0u) << c.bildirilen.back();
+}
+
+// --- Small companies ----------------------------------------------------------
+
+constexpr const char* kBizVkn = "4810273659";
+
+struct KucukFirma {
+  ornek::GeciciKlasor k;
+  IadeGirdisi g;
+  int sayac = 0;
+
+  KucukFirma() {
+    g.yil = "2025";
+    g.ay = "03";
+    g.vkn = kBizVkn;
+    g.unvan = "DENEME LTD. ŞTİ.";
+    g.vergi_dairesi = "ÇANKAYA";
+    g.iade_turu = "NAKDEN";
+    g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+    g.alis_dir = k.yol / "alis";
+    g.satis_dir = k.yol / "satis";
+    g.edefter_dir = k.yol / "edefter";
+    g.pdf_dir = k.yol / "pdf";
+    g.cikti_klasoru = k.yol / "cikti";
+    g.edefter_kurali = false;
+    fs::create_directories(g.alis_dir);
+    fs::create_directories(g.satis_dir);
+    fs::create_directories(g.pdf_dir);
+  }
+
+  // A sale of `matrah` with 20 % VAT; `kod` and `yuzde` withhold part of it.
+  // Amounts in kuruş; `tevkif` < 0 takes `yuzde` of the VAT.
+  void satis(const std::string& tarih, long matrah, const std::string& kod = "", int yuzde = 0, long tevkif = -1) {
+    ornek::Fatura f = temel(tarih, matrah);
+    f.satici_vkn = kBizVkn;
+    f.alici_vkn = "7310582946";
+    f.alici_ad = "ALICI A.Ş.";
+    if (!kod.empty()) {
+      if (tevkif < 0) tevkif = matrah * 20 / 100 * yuzde / 100;
+      f.tevkifat = ornek::Tevkifat{tl(tevkif), std::to_string(yuzde), kod};
+      f.tip = "TEVKIFAT";
+    }
+    ornek::yaz(g.satis_dir / (f.no + ".xml"), f.xml());
+  }
+  void alis(const std::string& tarih, long matrah) {
+    ornek::Fatura f = temel(tarih, matrah);
+    f.satici_vkn = "3650918274";
+    f.satici_ad = "SATICI LTD.";
+    f.alici_vkn = kBizVkn;
+    ornek::yaz(g.alis_dir / (f.no + ".xml"), f.xml());
+  }
+
+ private:
+  // Amounts in kuruş.
+  static std::string tl(long kurus) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%ld.%02ld", kurus / 100, kurus % 100);
+    return b;
+  }
+  ornek::Fatura temel(const std::string& tarih, long matrah) {
+    ornek::Fatura f;
+    ++sayac;
+    char no[32];
+    std::snprintf(no, sizeof no, "DNM2025%09d", sayac);
+    f.no = no;
+    char ettn[64];
+    std::snprintf(ettn, sizeof ettn, "5c0e1f2a-0000-4000-8000-%012d", sayac);
+    f.ettn = ettn;
+    f.tarih = tarih;
+    const std::string m = tl(matrah), v = tl(matrah * 20 / 100), d = tl(matrah * 120 / 100);
+    f.haric = m;
+    f.dahil = d;
+    f.satir_toplami = m;
+    f.vergiler = {{"0015", v}};
+    f.satirlar = {ornek::Satir{"Bakım hizmeti", "1", "C62", m, "20", v}};
+    return f;
+  }
+};
+
+// No warning: five files, no report, no report line.
+TEST(IadePipeline, UyarisizCalismaBesDosya) {
+  KucukFirma f;
+  f.satis("2025-03-10", 5000000, "603", 70);  // 50,000.00 TL, 7,000.00 withheld
+  f.alis("2025-03-05", 1000000);
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_TRUE(s.uyarilar.empty()) << (s.uyarilar.empty() ? "" : s.uyarilar[0]);
+  EXPECT_EQ(s.uyari_adet, 0u);
+  EXPECT_EQ(adlar(s.dosyalar), (std::vector<std::string>{
+                                   "1_Indirilecek_KDV_2025_03_20250415_143012.xls",
+                                   "2_Yuklenilen_KDV_2025_03_20250415_143012.xlsx",
+                                   "3_Tevkifatli_Satis_2025_03_20250415_143012.xls",
+                                   "4_KDV_Iade_Talep_Dilekcesi_2025_03_20250415_143012.rtf",
+                                   "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx"}));
+  EXPECT_EQ(klasordekiler(s.klasor), adlar(s.dosyalar));
+  EXPECT_EQ(s.gunluk.back(),
+            "-> E-Defter 191: 0 borç kaydı | 0,00 TL (UYARI: bu döneme ait yevmiye defteri bulunamadı)");
+  EXPECT_FALSE(s.kdv2_toplam.has_value());
+  EXPECT_EQ(s.tevkifat.metin(), "7000.00");
+}
+
+TEST(IadePipeline, TevkifatsizDonem) {
+  KucukFirma f;
+  f.satis("2025-03-10", 100000);
+  f.alis("2025-03-31", 50000);
+  Calisma c = calistir(f.g, nullptr, nullptr, {});
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_EQ(s.satis_adet, 0u);
+  EXPECT_EQ(s.satis_matrah.metin(), "0.00");
+  EXPECT_EQ(s.tevkifat.metin(), "0.00");
+  EXPECT_EQ(s.iade.metin(), "0.00");
+  EXPECT_TRUE(s.kod_tevkifat.empty());
+  EXPECT_EQ(s.tevkifsiz_adet, 1u);
+  EXPECT_EQ(s.tevkifsiz_kdv.metin(), "200.00");
+  // Without a withheld sale every purchase date is fine.
+  EXPECT_EQ(s.yuklenilen_adet, 1u);
+  for (const std::string& u : s.iade_usulu) EXPECT_EQ(u.find("ASGARİ"), std::string::npos) << u;
+}
+
+// The minimum claim compares with the period's end: 2,000 TL up to March
+// 2025, 10,000 TL from April 2025 on; exactly the minimum is enough.
+TEST(IadePipeline, AsgariIadeTutari) {
+  struct Durum {
+    const char* ay;
+    long tevkif_kurus;
+    bool altinda;
+    const char* asgari;
+  };
+  const Durum durumlar[] = {
+      {"03", 200000, false, "2.000,00"},
+      {"03", 199999, true, "2.000,00"},
+      {"04", 999999, true, "10.000,00"},
+      {"04", 1000000, false, "10.000,00"},
+  };
+  for (const Durum& d : durumlar) {
+    KucukFirma f;
+    f.g.ay = d.ay;
+    f.satis(std::string("2025-") + d.ay + "-10", 8000000, "603", 70, d.tevkif_kurus);
+    Calisma c = calistir(f.g);
+    ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+    const IadeSonucu& s = *c.sonuc;
+    const bool satir = !s.iade_usulu.empty() && s.iade_usulu.back().rfind("• ASGARİ İADE TUTARI: dönem iadesi ", 0) == 0;
+    EXPECT_EQ(satir, d.altinda) << d.ay << " " << s.tevkifat.metin();
+    const std::string uyari = "[ASGARİ İADE TUTARI] 2025/" + std::string(d.ay) + ": iade " + tl_metni(s.tevkifat) +
+                              " TL < " + d.asgari + " TL; tek başına talep edilemez, başka dönemlerle birleştirin.";
+    EXPECT_EQ(std::count(s.uyarilar.begin(), s.uyarilar.end(), uyari), d.altinda ? 1 : 0) << uyari;
+  }
+}
+
+// With one code chosen, a sale of another code is named and left out, a
+// withheld sale without a code is taken, and a sale without withholding is
+// never "another code".
+TEST(IadePipeline, SecilenTevkifatKodu) {
+  KucukFirma f;
+  f.g.tevkifat_metni = "603 - Makine, teçhizat, demirbaş ve taşıtlara ait tadil, bakım ve onarım hizmetleri";
+  f.satis("2025-03-10", 2000000, "603", 70);
+  f.satis("2025-03-11", 2000000, "601", 40);
+  f.satis("2025-03-12", 2000000, "", 0);
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_EQ(s.satis_adet, 1u);
+  EXPECT_EQ(s.tevkifsiz_adet, 1u);
+  EXPECT_EQ(std::count(s.gunluk.begin(), s.gunluk.end(),
+                       "[FARKLI TEVKİFAT KODU] DNM2025000000002: 601 (seçilen 603) - listeye alınmadı."),
+            1);
+  EXPECT_EQ(s.gunluk[1], "[FARKLI TEVKİFAT KODU] DNM2025000000002: 601 (seçilen 603) - listeye alınmadı.");
+  EXPECT_EQ(s.gunluk[2], "-> Tevkifatlı satış faturası: 1 adet | tevkifatsız satış faturası: 1 adet");
+}
+
+// The official-ledger rule needs the chosen period; without it the run says
+// that it was not applied.
+TEST(IadePipeline, DefterKuraliTumFaturalarda) {
+  KucukFirma f;
+  f.g.edefter_kurali = true;
+  f.g.sadece_secilen_donem = false;
+  f.satis("2025-03-10", 5000000, "603", 70);
+  f.alis("2025-02-05", 1000000);  // another month: read, but not reconciled
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_EQ(s.defter_cikarilan, 0u);
+  EXPECT_NE(std::find(s.gunluk.begin(), s.gunluk.end(),
+                      "-> [RESMİ DEFTER KURALI] 'Sadece seçilen dönem' kapalı olduğundan uygulanmadı."),
+            s.gunluk.end());
+  EXPECT_EQ(s.gunluk[0].substr(s.gunluk[0].rfind('|')), "| Klasördeki tüm faturalar");
+  EXPECT_EQ(s.alis_adet, 1u);
+  EXPECT_EQ(s.mutabakat.toplam_xml_adet, 0u);
+}
+
+// No slip: the period's KDV-2 declaration gives the amount, with its warning.
+TEST(IadePipeline, TahakkukYoksaKdv2) {
+  KucukFirma f;
+  f.g.ay = "02";
+  f.satis("2025-02-10", 5000000, "603", 70);
+  fs::copy_file(fs::path(ORVANTA_TEST_VERI) / "beyanname" / "kdv2_2025_02.pdf", f.g.pdf_dir / "kdv2_2025_02.pdf");
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_EQ(s.pdf_adet, 0u);
+  ASSERT_TRUE(s.kdv2_toplam.has_value());
+  EXPECT_EQ(s.kdv2_toplam->metin(), "1000.01");
+  EXPECT_NE(std::find(s.uyarilar.begin(), s.uyarilar.end(),
+                      "[2 NOLU KDV] 2025/02 KDV-2 beyannamesi okundu (tevkif edilen KDV 1.000,01 TL); tahakkuk "
+                      "fişi/ödeme belgesi ayrıca doğrulanmalıdır."),
+            s.uyarilar.end());
+  // A declaration of another month gives nothing.
+  KucukFirma g;
+  g.satis("2025-03-10", 5000000, "603", 70);
+  fs::copy_file(fs::path(ORVANTA_TEST_VERI) / "beyanname" / "kdv2_2025_02.pdf", g.g.pdf_dir / "kdv2_2025_02.pdf");
+  Calisma d = calistir(g.g);
+  ASSERT_TRUE(d.sonuc.ok());
+  EXPECT_FALSE(d.sonuc->kdv2_toplam.has_value());
+}
+
+TEST(IadePipeline, Toplamlar) {
+  EXPECT_EQ(benzersiz_uyarilar(std::vector<std::string>{"b", "a", "b", "c", "a"}),
+            (std::vector<std::string>{"b", "a", "c"}));
+  std::vector<TevkifatSatiri> satirlar(2);
+  satirlar[0].vergi = *Ondalik::oku("100.10");
+  satirlar[1].vergi = *Ondalik::oku("0.005");
+  EXPECT_EQ(kesinti_toplami(satirlar, *Ondalik::oku("0.00")).metin(), "100.105");
+  EXPECT_EQ(kesinti_toplami({}, *Ondalik::oku("0.00")).metin(), "0.00");
+  EXPECT_EQ(cikti_yolu("/k", "2025_03", "20250315_143012", "1_Indirilecek_KDV", "xls"),
+            fs::path("/k/1_Indirilecek_KDV_2025_03_20250315_143012.xls"));
+}
+
+// --- The outputs as their readers see them -----------------------------------
+
+constexpr const char* kOkumaBetigi = R"PY(
+import glob, json, os, sys
+import openpyxl, xlrd
+k, ozet = sys.argv[1], json.load(open(sys.argv[2], encoding="utf-8"))["ozet"]
+def tek(desen):
+    d = glob.glob(os.path.join(k, desen))
+    assert len(d) == 1, (desen, d)
+    return d[0]
+def xls_toplam(desen, ad):
+    s = xlrd.open_workbook(tek(desen)).sheet_by_index(0)
+    assert s.name == ad, s.name
+    son = s.row_values(s.nrows - 1)
+    assert son[8] == "TOPLAM", son
+    return s, son
+def kurus(x):
+    return round(float(x) * 100)
+s, son = xls_toplam("1_Indirilecek_KDV_*.xls", "İndirilecek KDV Listesi")
+assert s.nrows - 5 == ozet["alis_adet"], (s.nrows, ozet["alis_adet"])
+assert kurus(son[13]) == kurus(ozet["ind_kdv"]), (son[13], ozet["ind_kdv"])
+assert kurus(son[12]) == kurus(ozet["kdv2_toplam"]), (son[12], ozet["kdv2_toplam"])
+s, son = xls_toplam("3_Tevkifatli_Satis_*.xls", "Tablo")
+assert s.nrows - 5 == ozet["satis_adet"]
+assert kurus(son[9]) == kurus(ozet["satis_matrah"]) and kurus(son[11]) == kurus(ozet["tevkifat"]), son
+y = openpyxl.load_workbook(tek("2_Yuklenilen_KDV_*.xlsx"))["Yuklenilen_KDV"]
+satirlar = list(y.iter_rows(min_row=2, values_only=True))
+assert len(satirlar) == ozet["yuklenilen_adet"]
+assert sum(kurus(r[10]) for r in satirlar) == kurus(ozet["yuk_kdv"])
+m = openpyxl.load_workbook(tek("6_EDefter_191_Mutabakat_Raporu_*.xlsx"))
+assert m.sheetnames == ["Mutabakat Özeti", "Detaylı Karşılaştırma"], m.sheetnames
+ozet_sayfasi = [r for r in m["Mutabakat Özeti"].iter_rows(values_only=True)]
+assert any(r[0] == "Görmezden Gelinen Belgeler (özet dışı)" and r[1] == "1 Adet" for r in ozet_sayfasi), ozet_sayfasi
+rtf = open(tek("4_KDV_Iade_Talep_Dilekcesi_*.rtf"), "rb").read()
+assert rtf.startswith(b"{\\rtf1") and max(rtf) < 128
+rapor = open(tek("5_ZAZEVA_Cozum_Raporu_*.txt"), "rb").read().decode("utf-8")
+assert "GEK03" in rapor and "\r\n" in rapor
+print("TAMAM")
+)PY";
+
+fs::path motor_arac_yolu() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).parent_path() / "motor_arac";
+}
+
+// The developer tool on the test company: progress on stderr as it comes, the
+// result on stdout, and six files that xlrd, openpyxl and LibreOffice open,
+// whose totals are the result's.
+TEST(IadePipeline, AracVeOkuyucular) {
+  const fs::path arac = motor_arac_yolu();
+  if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
+  cikti::GeciciKlasor k;
+  const fs::path cikti = k.yol() / "Ciktilar";
+  const std::string komut = "'" + arac.string() + "' iade '" + (kFirma / "firma.json").string() + "' 2025 03 '" +
+                            cikti.string() + "' >'" + (k.yol() / "sonuc.json").string() + "' 2>'" +
+                            (k.yol() / "ilerleme.txt").string() + "'; echo $?";
+  ASSERT_EQ(cikti::komut_ciktisi(komut), "0\n") << cikti::dosya_oku(k.yol() / "ilerleme.txt");
+  const json j = json::parse(cikti::dosya_oku(k.yol() / "sonuc.json"));
+  std::vector<std::string> satirlar;
+  {
+    std::string t = cikti::dosya_oku(k.yol() / "ilerleme.txt");
+    for (std::size_t b = 0, s; (s = t.find('\n', b)) != std::string::npos; b = s + 1) satirlar.push_back(t.substr(b, s - b));
+  }
+  EXPECT_EQ(json(satirlar), j["gunluk"]);
+  ASSERT_EQ(j["dosyalar"].size(), 6u);
+  EXPECT_EQ(j["mutabakat"]["yok_sayilan"], 1);
+  EXPECT_EQ(j["ozet"]["iade"], "9750.00");
+  const fs::path klasor = j["klasor"].get<std::string>();
+  EXPECT_EQ(klasor, cikti / "2025_03");
+
+  const fs::path betik = k.yol() / "oku.py";
+  cikti::dosya_yaz(betik, kOkumaBetigi);
+  EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 '" + betik.string() + "' '" + klasor.string() + "' '" +
+                                 (k.yol() / "sonuc.json").string() + "' 2>&1"),
+            "TAMAM\n");
+
+  if (cikti::komut_ciktisi("command -v soffice").empty()) GTEST_SKIP() << "LibreOffice kurulu değil";
+  const fs::path pdf = k.yol() / "pdf";
+  cikti::komut_ciktisi("timeout 120 soffice --headless -env:UserInstallation=file://" + k.yol().string() +
+                       "/lo --convert-to pdf --outdir '" + pdf.string() + "' '" + klasor.string() + "'/* >/dev/null 2>&1");
+  std::vector<std::string> beklenen;
+  for (const auto& d : j["dosyalar"]) beklenen.push_back(fs::path(d.get<std::string>()).stem().string() + ".pdf");
+  std::sort(beklenen.begin(), beklenen.end());
+  EXPECT_EQ(klasordekiler(pdf), beklenen);
+  if (cikti::komut_ciktisi("command -v pdftotext").empty()) return;
+  const std::string metin =
+      cikti::komut_ciktisi("pdftotext '" + (pdf / (beklenen[0])).string() + "' - 2>/dev/null");
+  EXPECT_NE(metin.find("TOPLAM"), std::string::npos) << metin;
+}
+
+}  // namespace
