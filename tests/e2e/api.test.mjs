@@ -19,6 +19,14 @@ after(async () => {
 
 const kayitlar = () => sayfa.evaluate(() => window.__ORVANTA__.invoke('__deneme_sunucu_kayitlari', {}));
 const bekle = (ms) => new Promise((c) => setTimeout(c, ms));
+async function kayitlariBekle(adet, sure = 5000) {
+  let k = [];
+  for (let t = 0; t < sure && k.length < adet; t += 50) {
+    k = await kayitlar();
+    if (k.length < adet) await bekle(50);
+  }
+  return k;
+}
 async function gunlukteBekle(parca, sure = 3000) {
   for (let t = 0; t < sure; t += 50) {
     const satir = o.gunluk().find((s) => s.includes(parca));
@@ -143,7 +151,8 @@ test('error reports: only when signed in with a profile, once per fingerprint, a
   });
   await gunlukteBekle('[faturalar] js: Uncaught Error: Satır 3456 okunamadı');
   await gunlukteBekle('[faturalar] js: Yakalanmayan söz reddi: Söz 77 tutulmadı');
-  await bekle(300);
+  await kayitlariBekle(onceki + 2);
+  await bekle(200);
   const gelen = (await kayitlar()).slice(onceki);
   assert.deepEqual(gelen.map((k) => k.fonksiyon), ['hata_bildir', 'hata_bildir']);
   const [satir, soz] = gelen.map((k) => k.arglar);
@@ -174,8 +183,14 @@ test('error reports: only when signed in with a profile, once per fingerprint, a
   assert.equal(uzun.p_mesaj.length, 1000);
   assert.equal(uzun.p_ayrinti.length, 6000);
   assert.equal(hepsi[14].arglar.p_mesaj, 'farklı L');
-  // The sixteenth distinct failure is still logged.
+  // The sixteenth distinct failure is still logged; so is a screen that failed to open.
   await gunlukteBekle('[faturalar] js: farklı T');
+  await sayfa.evaluate(async () => {
+    const { ekranHatasi } = await import('/js/gunluk.js');
+    await ekranHatasi('kit', new Error('Modül 3 yüklenemedi'));
+  });
+  await gunlukteBekle('[faturalar] komut: Ekran açılamadı (kit): Modül 3 yüklenemedi');
+  assert.equal((await kayitlar()).slice(onceki).length, 15);
 });
 
 test('feedback window: sends exactly what it shows, numbers masked; both kinds of diagnostics', async () => {
