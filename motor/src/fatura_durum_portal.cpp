@@ -199,8 +199,13 @@ Sonuc<Tablo> tablo_oku(const std::filesystem::path& dosya) {
   auto b = baytlari_oku(dosya);
   if (!b) return b.hata_al();
   const std::string metin = csv_metni(*b);
-  Tablo t = csv_coz(metin, ayirici_sec(metin));
-  return t;
+  const char ayirici = ayirici_sec(metin);
+  // Every field ends at a separator or a line break: a bound on the cells
+  // before any is made (a file of separators alone would cost 32 bytes each).
+  const uint64_t alan = 1 + static_cast<uint64_t>(std::count_if(
+                                metin.begin(), metin.end(), [&](char c) { return c == ayirici || c == '\n' || c == '\r'; }));
+  if (alan > kEnCokTabloHucresi) return hata(dosya.filename().string() + ": dosyada çok fazla alan var");
+  return csv_coz(metin, ayirici);
 }
 
 std::string portal_durum_kelimesi(std::string_view durum_metni) {

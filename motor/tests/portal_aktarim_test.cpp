@@ -86,7 +86,8 @@ TEST(PortalAktarim, BasliksizTablo) {
   fs::copy_file(kVeri / "portal.xlsx", k.yol() / "portal.xlsb");
   // A zip under an extension the reader does not know is read as text and
   // has no header.
-  for (const fs::path& dosya : {kVeri / "basliksiz.xlsx", k.yol() / "portal.ods", k.yol() / "portal.xlsb"}) {
+  const fs::path bos = k.yaz("bos.csv", "");
+  for (const fs::path& dosya : {kVeri / "basliksiz.xlsx", k.yol() / "portal.ods", k.yol() / "portal.xlsb", bos}) {
     SCOPED_TRACE(dosya.filename().string());
     FaturaDurumlari depo = fatura_durumlari_yukle(yol);
     auto s = portal_ice_aktar(depo, dosya);
@@ -150,6 +151,7 @@ TEST(TabloOku, BozukVeDusmancaDosyalar) {
       {"bos.xlsx", "Dosya boş"},
       {"xls_kilikli.xlsx", "parolayla korunuyor ya da eski .xls"},
       {"yok_boyle_dosya.csv", "yok_boyle_dosya.csv: "},
+      {".", "Bir dizin"},
   };
   for (const Durum& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -163,6 +165,11 @@ TEST(TabloOku, BozukVeDusmancaDosyalar) {
     EXPECT_EQ(depo.kayitlar.size(), 1u);
     EXPECT_EQ(oku(yol), R"({"kayitlar": []})");
   }
+  GeciciKlasor k;
+  fs::create_directory(k.yol() / "klasor.xlsx");
+  auto t = tablo_oku(k.yol() / "klasor.xlsx");
+  ASSERT_FALSE(t.ok());
+  EXPECT_NE(t.hata().find("Bir dizin"), std::string::npos) << t.hata();
 }
 
 TEST(TabloOku, ZipBombasiVeHucreSiniri) {

@@ -265,14 +265,18 @@ std::string dize_metni(pugi::xml_node si) {
   return s;
 }
 
-Sonuc<std::vector<std::string>> paylasilan_dizeler(const Arsiv& a, const std::string& ad) {
+Sonuc<std::vector<std::string>> paylasilan_dizeler(const Arsiv& a, const std::string& ad, size_t en_fazla) {
   std::vector<std::string> v;
   auto veri = a.oku(ad);
   if (!veri) return veri.hata_al();
   pugi::xml_document b;
   if (auto d = xml_yukle(b, *veri, ad); !d) return d.hata_al();
   for (pugi::xml_node si = b.document_element().first_child(); si; si = si.next_sibling())
-    if (si.type() == pugi::node_element && yerel_ad(si.name()) == "si") v.push_back(dize_metni(si));
+    if (si.type() == pugi::node_element && yerel_ad(si.name()) == "si") {
+      if (v.size() >= en_fazla)
+        return hata("Çalışma kitabında çok fazla metin var (en fazla " + std::to_string(en_fazla) + ")");
+      v.push_back(dize_metni(si));
+    }
   return v;
 }
 
@@ -505,7 +509,7 @@ Sonuc<XlsOkunanKitap> xlsx_oku(std::string_view dosya, size_t en_fazla_sayfa, co
   std::vector<std::string> dizeler;
   for (const Iliski& i : *kitap_iliskileri)
     if (tur_sonu(i.tur, "/sharedStrings")) {
-      auto d = paylasilan_dizeler(a, i.hedef);
+      auto d = paylasilan_dizeler(a, i.hedef, sinir.hucre_sayisi);
       if (!d) return d.hata_al();
       dizeler = std::move(*d);
       break;
@@ -539,6 +543,8 @@ Sonuc<XlsOkunanKitap> xlsx_dosyasi_oku(const std::filesystem::path& yol, size_t 
                                        const XlsxSinirlari& sinir) {
   std::ifstream f(yol, std::ios::binary);
   if (!f) return hata(yollu_sistem_hatasi_metni(yol, errno ? errno : ENOENT));
+  std::error_code ec;
+  if (std::filesystem::is_directory(yol, ec)) return hata(yollu_sistem_hatasi_metni(yol, EISDIR));
   f.seekg(0, std::ios::end);
   const std::streamoff boy = f.tellg();
   if (boy < 0) return hata(yollu_sistem_hatasi_metni(yol, EIO));
