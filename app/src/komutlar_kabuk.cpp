@@ -9,6 +9,7 @@
 
 #include "komutlar.hpp"
 #include "config.hpp"
+#include "firma.hpp"
 #include "platform/metin.hpp"
 #include "platform/ondalik.hpp"
 #include "utils.hpp"
@@ -94,11 +95,19 @@ motor::Sonuc<json> tutar_yaz(Uygulama&, std::string deger) {
 
 motor::Sonuc<json> tevkifat_secenekleri(Uygulama&) { return json(motor::tevkifat_secenekleri_olustur()); }
 
+motor::Durum yol_ac(Uygulama& u, std::string firma_id, std::string yol, bool klasorde_goster) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return firma_yolunu_ac(u, firma_klasorleri(*f), yol, klasorde_goster);
+}
+
 using komut::Bicim;
 const komut::Kayit k1{"bugun", Bicim::I, bugun_komutu};
 const komut::Kayit k2{"klasor_ac", Bicim::S, klasor_ac, komut::metin{"yol"}};
 const komut::Kayit k3{"tutar_yaz", Bicim::S, tutar_yaz, komut::metin{"deger"}};
 const komut::Kayit k4{"tevkifat_secenekleri", Bicim::S, tevkifat_secenekleri};
+const komut::Kayit k5{"yol_ac", Bicim::I, yol_ac, komut::metin{"firmaId"}, komut::metin{"yol"},
+                      komut::mantiksal{"klasordeGoster"}};
 
 }  // namespace
 

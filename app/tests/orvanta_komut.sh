@@ -27,5 +27,16 @@ beklenen "oturum" "null" "$("$arac" oturum_kaydet '{"durum":null}')"
 beklenen "oturum dosyası" "null" "$(cat "$ev/.local/share/com.orvanta.desktop/oturum.json")"
 cikti=$("$arac" gunluk_yaz '{"duzey":"HATA"}' 2>&1); kod=$?
 beklenen "eksik argüman" "1 gunluk_yaz: 'mesaj' argümanı eksik veya geçersiz." "$kod $cikti"
+cevap=$("$arac" firma_kaydet '{"firma":{"unvan":"Örnek","vkn":" 123 456 7890 "}}')
+id=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["id"])' "$cevap")
+[[ $id =~ ^f[0-9a-f]+$ ]] || { echo "HATA: firma kimliği [$id]"; hata=1; }
+beklenen "firma vkn" '"1234567890"' "$(python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1]))["vkn"]))' \
+  "$ev/.local/share/com.orvanta.desktop/firmalar/$id/firma.json")"
+for kotu in '../x' 'a.b' 'şirket' "$(printf 'a%.0s' {1..65})"; do
+  cikti=$("$arac" firma_kaydet "{\"firma\":{\"id\":\"$kotu\",\"unvan\":\"A\",\"vkn\":\"1234567890\"}}" 2>&1); kod=$?
+  beklenen "kimlik $kotu" "1 Geçersiz firma kimliği" "$kod $cikti"
+done
+beklenen "firma sayısı" "1" "$(ls "$ev/.local/share/com.orvanta.desktop/firmalar" | wc -l)"
+[ -e "$ev/.local/share/com.orvanta.desktop/x" ] && { echo "HATA: ../x oluşturuldu"; hata=1; }
 [ $hata = 0 ] && echo "orvanta_komut sınaması geçti"
 exit $hata

@@ -1,0 +1,271 @@
+#include "firma.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "komutlar_kabuk.hpp"
+#include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+#include "veri.hpp"
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+std::optional<std::string> dosyayi_oku(const fs::path& yol) {
+  std::ifstream f(yol, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream s;
+  s << f.rdbuf();
+  if (f.bad()) return std::nullopt;
+  return std::move(s).str();
+}
+
+bool metin_al(const json& o, const char* ad, std::string& hedef) {
+  auto it = o.find(ad);
+  if (it == o.end()) return true;
+  if (!it->is_string()) return false;
+  hedef = it->get<std::string>();
+  return true;
+}
+
+bool bayrak_al(const json& o, const char* ad, bool& hedef) {
+  auto it = o.find(ad);
+  if (it == o.end()) return true;
+  if (!it->is_boolean()) return false;
+  hedef = it->get<bool>();
+  return true;
+}
+
+bool tamsayi_al(const json& o, const char* ad, int64_t& hedef) {
+  auto it = o.find(ad);
+  if (it == o.end()) return true;
+  if (it->is_number_unsigned()) {
+    uint64_t v = it->get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    hedef = static_cast<int64_t>(v);
+    return true;
+  }
+  if (!it->is_number_integer()) return false;
+  hedef = it->get<int64_t>();
+  return true;
+}
+
+bool sayi_harf_mi(char32_t c) {
+  if (motor::alfabetik_mi(c)) return true;
+  int t = u_charType(static_cast<UChar32>(c));
+  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
+std::string_view uclari_at(std::string_view s, char c) {
+  while (!s.empty() && s.front() == c) s.remove_prefix(1);
+  while (!s.empty() && s.back() == c) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string varsayilan_iade_turu() { return "MAHSUBEN VE NAKDEN"; }
+std::string varsayilan_tevkifat_metni() { return "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)"; }
+
+bool firma_kimligi_gecerli(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  });
+}
+
+std::string yeni_firma_kimligi(std::chrono::system_clock::time_point an, uint32_t pid) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(an.time_since_epoch()).count();
+  uint64_t n = ns < 0 ? 0 : static_cast<uint64_t>(ns);
+  std::ostringstream s;
+  s << 'f' << std::hex << n << pid;
+  return s.str();
+}
+
+std::optional<Firma> firma_json_oku(const json& d) {
+  if (!d.is_object()) return std::nullopt;
+  Firma f;
+  bool tamam = metin_al(d, "id", f.id) && metin_al(d, "unvan", f.unvan) && metin_al(d, "vkn", f.vkn) &&
+               metin_al(d, "vergi_dairesi", f.vergi_dairesi) && metin_al(d, "iade_turu", f.iade_turu) &&
+               tamsayi_al(d, "mukellef_sinifi", f.mukellef_sinifi) &&
+               metin_al(d, "tevkifat_metni", f.tevkifat_metni) && metin_al(d, "alis_dir", f.alis_dir) &&
+               metin_al(d, "satis_dir", f.satis_dir) && metin_al(d, "edefter_dir", f.edefter_dir) &&
+               metin_al(d, "pdf_dir", f.pdf_dir) && metin_al(d, "kdv1_dir", f.kdv1_dir) &&
+               metin_al(d, "cikti_dir", f.cikti_dir) && metin_al(d, "red_kelimeler_str", f.red_kelimeler_str) &&
+               metin_al(d, "riskli_vkn_str", f.riskli_vkn_str) &&
+               bayrak_al(d, "edefter_kurali", f.edefter_kurali) && bayrak_al(d, "tam_tasdik", f.tam_tasdik) &&
+               metin_al(d, "mahsup_tutari", f.mahsup_tutari) && metin_al(d, "olusturma", f.olusturma);
+  if (!tamam) return std::nullopt;
+  return f;
+}
+
+std::optional<Firma> firma_metni_oku(std::string_view metin) {
+  if (!motor::utf8_gecerli_mi(metin)) return std::nullopt;
+  if (metin.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  // nlohmann keeps the last of two equal keys without a word; a hand-edited
+  // file with a repeated key is ambiguous, so it does not read.
+  std::vector<std::set<std::string>> nesneler;
+  bool tekrar = false;
+  auto geri = [&](int, json::parse_event_t olay, json& deger) {
+    if (olay == json::parse_event_t::object_start) {
+      nesneler.emplace_back();
+    } else if (olay == json::parse_event_t::object_end) {
+      if (!nesneler.empty()) nesneler.pop_back();
+    } else if (olay == json::parse_event_t::key && !nesneler.empty()) {
+      if (!nesneler.back().insert(deger.get<std::string>()).second) tekrar = true;
+    }
+    return true;
+  };
+  json j = json::parse(metin.begin(), metin.end(), geri, false, false);
+  if (j.is_discarded() || tekrar) return std::nullopt;
+  return firma_json_oku(j);
+}
+
+ordered_json firma_json(const Firma& f) {
+  ordered_json o = ordered_json::object();
+  o["id"] = f.id;
+  o["unvan"] = f.unvan;
+  o["vkn"] = f.vkn;
+  o["vergi_dairesi"] = f.vergi_dairesi;
+  o["iade_turu"] = f.iade_turu;
+  o["mukellef_sinifi"] = f.mukellef_sinifi;
+  o["tevkifat_metni"] = f.tevkifat_metni;
+  o["alis_dir"] = f.alis_dir;
+  o["satis_dir"] = f.satis_dir;
+  o["edefter_dir"] = f.edefter_dir;
+  o["pdf_dir"] = f.pdf_dir;
+  o["kdv1_dir"] = f.kdv1_dir;
+  o["cikti_dir"] = f.cikti_dir;
+  o["red_kelimeler_str"] = f.red_kelimeler_str;
+  o["riskli_vkn_str"] = f.riskli_vkn_str;
+  o["edefter_kurali"] = f.edefter_kurali;
+  o["tam_tasdik"] = f.tam_tasdik;
+  o["mahsup_tutari"] = f.mahsup_tutari;
+  o["olusturma"] = f.olusturma;
+  return o;
+}
+
+std::string firma_guzel_metni(const Firma& f) { return motor::json_guzel_yaz(firma_json(f)); }
+
+motor::Sonuc<fs::path> firmalar_klasoru(const Uygulama& u) {
+  auto veri = veri_klasoru(u.yollar());
+  if (!veri) return motor::hata(veri.hata());
+  fs::path k = *veri / "firmalar";
+  if (int e = motor::ozel_klasor_olustur(k)) return motor::hata(motor::sistem_hatasi_metni(e));
+  return k;
+}
+
+motor::Sonuc<fs::path> firma_veri_klasoru(const Uygulama& u, std::string_view id) {
+  if (!firma_kimligi_gecerli(id)) return motor::hata(kGecersizFirmaKimligi);
+  auto k = firmalar_klasoru(u);
+  if (!k) return k;
+  return *k / std::string(id);
+}
+
+motor::Sonuc<Firma> firma_oku(const Uygulama& u, std::string_view id) {
+  auto k = firma_veri_klasoru(u, id);
+  if (!k) return motor::hata(k.hata());
+  const fs::path json_yolu = *k / kFirmaDosyasi;
+  for (const fs::path& aday : {json_yolu, motor::uzanti_degistir(json_yolu, "bak")}) {
+    auto metin = dosyayi_oku(aday);
+    if (!metin) continue;
+    if (auto f = firma_metni_oku(*metin)) {
+      f->id = std::string(id);
+      return *f;
+    }
+  }
+  return motor::hata("Firma bulunamadı");
+}
+
+motor::Sonuc<ordered_json> firma_yanitla(const motor::Sonuc<Firma>& sonuc) {
+  if (!sonuc) return motor::hata(sonuc.hata());
+  return firma_json(*sonuc);
+}
+
+motor::Sonuc<fs::path> fis_klasoru(std::string_view alis_dir) {
+  std::string kalan(motor::kirp(alis_dir));
+  if (kalan.empty()) return motor::hata("Önce firma klasörlerini tanımlayın (Firmalar).");
+  while (kalan.size() > 1 && kalan.back() == '/') kalan.pop_back();
+  fs::path p(kalan);
+  fs::path ust = p.parent_path();
+  if (ust.empty() || ust == p) return motor::hata("Firma klasörü çözülemedi.");
+  return ust / "7_Fisler";
+}
+
+std::vector<std::string> firma_klasorleri(const Firma& f) {
+  std::vector<std::string> v{f.alis_dir, f.satis_dir, f.edefter_dir, f.pdf_dir, f.kdv1_dir, f.cikti_dir};
+  if (auto fis = fis_klasoru(f.alis_dir)) v.push_back(fis->string());
+  return v;
+}
+
+motor::Sonuc<fs::path> firma_yolu_dogrula(const Firma& f, const std::string& yol) {
+  return klasorler_icinde(firma_klasorleri(f), yol);
+}
+
+motor::Sonuc<std::string> firma_klasor_adi(std::string_view unvan) {
+  std::string eslenmis;
+  eslenmis.reserve(unvan.size());
+  for (char32_t c : motor::Karakterler(unvan)) {
+    if (sayi_harf_mi(c) || c == U' ' || c == U'-' || c == U'.') motor::utf8_ekle(eslenmis, c);
+    else eslenmis.push_back('_');
+  }
+  std::string_view s = uclari_at(eslenmis, ' ');
+  s = uclari_at(s, '.');
+  s = motor::ilk_karakterler(s, 60);
+  s = uclari_at(s, ' ');
+  if (s.empty()) return motor::hata("Önce firma unvanını girin.");
+  return std::string(s);
+}
+
+void firmalari_sirala(std::vector<Firma>& firmalar) {
+  std::vector<std::pair<std::string, size_t>> anahtar;
+  anahtar.reserve(firmalar.size());
+  for (size_t i = 0; i < firmalar.size(); ++i) anahtar.emplace_back(motor::kucuk_harf(firmalar[i].unvan), i);
+  std::stable_sort(anahtar.begin(), anahtar.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Firma> sirali;
+  sirali.reserve(firmalar.size());
+  for (const auto& [_, i] : anahtar) sirali.push_back(std::move(firmalar[i]));
+  firmalar = std::move(sirali);
+}
+
+motor::Sonuc<std::vector<Firma>> firmalari_listele(const Uygulama& u) {
+  auto k = firmalar_klasoru(u);
+  if (!k) return motor::hata(k.hata());
+  std::vector<Firma> liste;
+  std::error_code ec;
+  fs::directory_iterator it(*k, ec), son;
+  if (ec) return motor::hata(motor::sistem_hatasi_metni(ec));
+  for (; it != son; it.increment(ec)) {
+    if (ec) break;
+    std::error_code ec2;
+    // A link counts as what it points to, under its own name.
+    if (!fs::is_directory(it->path(), ec2) || ec2) continue;
+    if (auto f = firma_oku(u, it->path().filename().string())) liste.push_back(std::move(*f));
+  }
+  firmalari_sirala(liste);
+  return liste;
+}
+
+std::string vkn_temizle(std::string_view vkn) {
+  std::string s;
+  s.reserve(vkn.size());
+  for (char32_t c : motor::Karakterler(vkn))
+    if (!motor::bosluk_mu(c)) motor::utf8_ekle(s, c);
+  return s;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,387 @@
+// Company records, their commands, the document tree and the path guard, on a
+// temporary data folder through the real dispatcher.
+#include "firma.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "komut_yardimci.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const char* kVkn = "1234567890";
+
+json firma_kaydi(const std::string& unvan, const std::string& vkn = kVkn) {
+  return json{{"unvan", unvan}, {"vkn", vkn}};
+}
+
+// Saves a new company and gives its answer.
+json kaydet(test::Ortam& o, json firma) {
+  auto c = o.calistir("firma_kaydet", {{"firma", std::move(firma)}});
+  EXPECT_TRUE(c.basarili) << c.json;
+  return json::parse(c.json);
+}
+
+fs::path firma_klasoru(test::Ortam& o, const std::string& id) { return o.veri() / "firmalar" / id; }
+
+TEST(FirmaKaydi, OkumaKurallari) {
+  struct Durum {
+    const char* metin;
+    bool okunur;
+  };
+  const Durum durumlar[] = {
+      {R"({"id":"a","unvan":"X"})", true},
+      {"{}", true},
+      {"{}\n\n", true},
+      {R"({"unvan":"X","bilinmeyen":[1,{"a":null}]})", true},
+      {R"({"vkn":null})", false},
+      {R"({"vkn":123})", false},
+      {R"({"mukellef_sinifi":2.0})", false},
+      {R"({"mukellef_sinifi":"2"})", false},
+      {R"({"mukellef_sinifi":1e2})", false},
+      {R"({"mukellef_sinifi":9223372036854775808})", false},
+      {R"({"mukellef_sinifi":-9223372036854775808})", true},
+      {R"({"tam_tasdik":1})", false},
+      {R"({"unvan":"A","unvan":"B"})", false},
+      {R"({"x":{"a":1,"a":2}})", false},
+      {R"({"unvan":"A"} x)", false},
+      {"\xEF\xBB\xBF{}", false},
+      {"{\"unvan\":\"\xFF\"}", false},
+      {"[]", false},
+      {"null", false},
+      {"", false},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(orvanta::firma_metni_oku(d.metin).has_value(), d.okunur) << d.metin;
+
+  auto f = orvanta::firma_metni_oku(R"({"id":"a","unvan":"X","mukellef_sinifi":-5})");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->iade_turu, "MAHSUBEN VE NAKDEN");
+  EXPECT_EQ(f->tevkifat_metni, "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)");
+  EXPECT_EQ(f->mukellef_sinifi, -5);
+  EXPECT_TRUE(f->edefter_kurali);
+  EXPECT_FALSE(f->tam_tasdik);
+  EXPECT_EQ(f->olusturma, "");
+}
+
+TEST(FirmaKaydi, GuzelBicimUyeSirasiVeUtf8) {
+  orvanta::Firma f;
+  f.id = "a";
+  f.unvan = "Örnek A.Ş.";
+  std::string m = orvanta::firma_guzel_metni(f);
+  EXPECT_EQ(m.rfind("{\n  \"id\": \"a\",\n  \"unvan\": \"Örnek A.Ş.\",\n", 0), 0u) << m;
+  EXPECT_NE(m.find("\"mukellef_sinifi\": 1,\n  \"tevkifat_metni\""), std::string::npos);
+  EXPECT_TRUE(m.ends_with(",\n  \"olusturma\": \"\"\n}")) << m;
+  EXPECT_NE(m.back(), '\n');
+}
+
+TEST(FirmaKaydi, Kimlikler) {
+  for (const char* id : {"ABC-123", "-", "f1a"}) EXPECT_TRUE(orvanta::firma_kimligi_gecerli(id)) << id;
+  EXPECT_TRUE(orvanta::firma_kimligi_gecerli(std::string(64, 'a')));
+  for (const char* id : {"", "abc_def", "a.b", "a b", "..", "a\\b", "a/b", "şirket", "../x"})
+    EXPECT_FALSE(orvanta::firma_kimligi_gecerli(id)) << id;
+  EXPECT_FALSE(orvanta::firma_kimligi_gecerli(std::string(65, 'a')));
+  auto t = std::chrono::system_clock::time_point(std::chrono::nanoseconds(255));
+  EXPECT_EQ(orvanta::yeni_firma_kimligi(t, 16), "fff10");
+  EXPECT_EQ(orvanta::yeni_firma_kimligi(std::chrono::system_clock::time_point(std::chrono::nanoseconds(-1)), 0),
+            "f00");
+}
+
+TEST(FirmaKomutlari, YeniFirmaVeYenidenKayit) {
+  test::Ortam o;
+  json ilk = kaydet(o, {{"unvan", "  Örnek  "}, {"vkn", " 123 456\u00a07890 "}, {"olusturma", "eski"}, {"fazla", 1}});
+  const std::string id = ilk["id"];
+  EXPECT_TRUE(std::regex_match(id, std::regex("^f[0-9a-f]+$"))) << id;
+  EXPECT_EQ(ilk["vkn"], kVkn);
+  EXPECT_EQ(ilk["unvan"], "  Örnek  ");
+  EXPECT_TRUE(std::regex_match(ilk["olusturma"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d)")));
+  EXPECT_FALSE(ilk.contains("fazla"));
+  EXPECT_TRUE(fs::exists(firma_klasoru(o, id) / "firma.json"));
+  EXPECT_FALSE(fs::exists(firma_klasoru(o, id) / "firma.bak"));
+
+  json ikinci = ilk;
+  ikinci.erase("olusturma");
+  ikinci.erase("edefter_kurali");
+  ikinci["unvan"] = "Yeni";
+  json cevap = kaydet(o, ikinci);
+  EXPECT_EQ(cevap["olusturma"], "");
+  EXPECT_EQ(cevap["edefter_kurali"], true);
+  EXPECT_NE(test::oku(firma_klasoru(o, id) / "firma.bak").find("  Örnek  "), std::string::npos);
+
+  auto g = o.calistir("firma_getir", {{"id", id}});
+  ASSERT_TRUE(g.basarili);
+  EXPECT_EQ(json::parse(g.json), cevap);
+  EXPECT_EQ(g.json.find('\n'), std::string::npos);
+  EXPECT_EQ(g.json.rfind("{\"id\":\"" + id + "\",\"unvan\":\"Yeni\",", 0), 0u) << g.json;
+}
+
+TEST(FirmaKomutlari, KayitHatalari) {
+  test::Ortam o;
+  struct Durum {
+    json firma;
+    const char* hata;
+  };
+  const Durum durumlar[] = {
+      {{{"unvan", "   "}, {"vkn", "12"}}, "Firma unvanı boş olamaz."},
+      {firma_kaydi("A", "123456789"), "Vergi kimlik no 10, T.C. kimlik no 11 haneli rakam olmalıdır."},
+      {firma_kaydi("A", "123456789012"), "Vergi kimlik no 10, T.C. kimlik no 11 haneli rakam olmalıdır."},
+      {firma_kaydi("A", "123456789a"), "Vergi kimlik no 10, T.C. kimlik no 11 haneli rakam olmalıdır."},
+      {firma_kaydi("A", "１２３４５６７８９０"), "Vergi kimlik no 10, T.C. kimlik no 11 haneli rakam olmalıdır."},
+      {{{"id", "abc def"}, {"unvan", "A"}, {"vkn", kVkn}}, "Geçersiz firma kimliği"},
+      {{{"id", "../x"}, {"unvan", "A"}, {"vkn", kVkn}}, "Geçersiz firma kimliği"},
+      {{{"id", "a.b"}, {"unvan", "A"}, {"vkn", kVkn}}, "Geçersiz firma kimliği"},
+      {{{"id", "şirket"}, {"unvan", "A"}, {"vkn", kVkn}}, "Geçersiz firma kimliği"},
+      {{{"id", std::string(65, 'a')}, {"unvan", "A"}, {"vkn", kVkn}}, "Geçersiz firma kimliği"},
+      {{{"unvan", "A"}, {"vkn", kVkn}, {"tam_tasdik", 1}}, "firma_kaydet: 'firma' argümanı eksik veya geçersiz."},
+  };
+  for (const auto& d : durumlar) {
+    auto c = o.calistir("firma_kaydet", {{"firma", d.firma}});
+    EXPECT_FALSE(c.basarili) << d.firma;
+    EXPECT_EQ(c.mesaj(), d.hata) << d.firma;
+  }
+  EXPECT_FALSE(fs::exists(o.veri())) << "a refused save creates nothing";
+  for (const char* ad : {"firma_getir", "firma_yerel_sil"}) {
+    auto c = o.calistir(ad, {{"id", "x y"}});
+    EXPECT_EQ(c.mesaj(), "Geçersiz firma kimliği");
+  }
+}
+
+TEST(FirmaKomutlari, OkumaYedegeDonerVeKimlikKlasorunAdidir) {
+  test::Ortam o;
+  kaydet(o, {{"id", "x1"}, {"unvan", "Bir"}, {"vkn", kVkn}, {"olusturma", "2025-01-01 10:00"}});
+  const fs::path k = firma_klasoru(o, "x1");
+  EXPECT_FALSE(fs::exists(k / "firma.bak"));
+  // The record names another company: the answer still speaks for x1.
+  test::yaz(k / "firma.json", R"({"id":"x2","unvan":"Bir"})");
+  auto c = o.calistir("firma_getir", {{"id", "x1"}});
+  EXPECT_EQ(json::parse(c.json)["id"], "x1");
+
+  test::yaz(k / "firma.bak", R"({"id":"x1","unvan":"Yedek"})");
+  for (const char* bozuk : {R"({"unvan":"A","unvan":"B"})", "", R"({"vkn":null})"}) {
+    test::yaz(k / "firma.json", bozuk);
+    auto c2 = o.calistir("firma_getir", {{"id", "x1"}});
+    ASSERT_TRUE(c2.basarili) << c2.json;
+    EXPECT_EQ(json::parse(c2.json)["unvan"], "Yedek");
+    EXPECT_EQ(test::oku(k / "firma.json"), bozuk) << "never repaired from the copy";
+  }
+  // A save over a damaged record keeps the good copy.
+  kaydet(o, {{"id", "x1"}, {"unvan", "Üç"}, {"vkn", kVkn}});
+  EXPECT_EQ(test::oku(k / "firma.bak"), R"({"id":"x1","unvan":"Yedek"})");
+
+  fs::remove(k / "firma.bak");
+  test::yaz(k / "firma.json", "{");
+  EXPECT_EQ(o.calistir("firma_getir", {{"id", "x1"}}).mesaj(), "Firma bulunamadı");
+  EXPECT_EQ(o.calistir("firma_getir", {{"id", "yok"}}).mesaj(), "Firma bulunamadı");
+  EXPECT_TRUE(fs::is_directory(o.veri() / "firmalar"));
+}
+
+TEST(FirmaKomutlari, ListeSirasiVeAtlananlar) {
+  test::Ortam o;
+  for (const char* unvan : {"Zeytin", "abc", "Işık", "İnci", "Çelik", "ırmak"}) kaydet(o, firma_kaydi(unvan));
+  const fs::path f = o.veri() / "firmalar";
+  fs::create_directories(f / "bos");
+  fs::create_directories(f / "a b");
+  test::yaz(f / "a b" / "firma.json", R"({"unvan":"Boşluklu"})");
+  test::yaz(f / "dosya", "{}");
+  fs::create_directories(f / "yedekli");
+  test::yaz(f / "yedekli" / "firma.bak", R"({"unvan":"Yedekli"})");
+  fs::create_directories(o.klasor.yol() / "dis");
+  test::yaz(o.klasor.yol() / "dis" / "firma.json", R"({"unvan":"Bağlı"})");
+  fs::create_directory_symlink(o.klasor.yol() / "dis", f / "bagli");
+
+  auto c = o.calistir("firma_listesi");
+  ASSERT_TRUE(c.basarili) << c.json;
+  std::vector<std::string> unvanlar, idler;
+  for (const auto& r : json::parse(c.json)) {
+    unvanlar.push_back(r["unvan"]);
+    idler.push_back(r["id"]);
+  }
+  EXPECT_EQ(unvanlar, (std::vector<std::string>{"abc", "Bağlı", "Işık", "İnci", "Yedekli", "Zeytin", "Çelik",
+                                                 "ırmak"}));
+  EXPECT_EQ(idler[1], "bagli");
+  EXPECT_EQ(idler[4], "yedekli");
+
+  std::vector<orvanta::Firma> esit(2);
+  esit[0].unvan = "ABC";
+  esit[0].id = "1";
+  esit[1].unvan = "abc";
+  esit[1].id = "2";
+  orvanta::firmalari_sirala(esit);
+  EXPECT_EQ(esit[0].id, "1");
+}
+
+TEST(FirmaKomutlari, BosListeKlasoruKurar) {
+  test::Ortam o;
+  auto c = o.calistir("firma_listesi");
+  EXPECT_EQ(c.json, "[]");
+  EXPECT_TRUE(fs::is_directory(o.veri() / "firmalar"));
+}
+
+TEST(FirmaKomutlari, YerelSil) {
+  test::Ortam o;
+  json f = kaydet(o, firma_kaydi("Silinecek"));
+  const fs::path k = firma_klasoru(o, f["id"]);
+  test::yaz(k / "yok_sayilanlar.json", "{}");
+  EXPECT_EQ(o.calistir("firma_yerel_sil", {{"id", f["id"]}}).json, "null");
+  EXPECT_FALSE(fs::exists(k));
+  EXPECT_EQ(o.calistir("firma_yerel_sil", {{"id", "hic"}}).json, "null");
+  EXPECT_EQ(o.calistir("firma_listesi").json, "[]");
+
+  // A company folder that is a link: only the link goes.
+  const fs::path dis = o.klasor.yol() / "baska";
+  fs::create_directories(dis);
+  test::yaz(dis / "firma.json", R"({"unvan":"Başka"})");
+  fs::create_directory_symlink(dis, o.veri() / "firmalar" / "bag");
+  EXPECT_EQ(o.calistir("firma_yerel_sil", {{"id", "bag"}}).json, "null");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(o.veri() / "firmalar" / "bag")));
+  EXPECT_TRUE(fs::exists(dis / "firma.json"));
+}
+
+TEST(FirmaKlasorleri, KlasorAdi) {
+  struct Durum {
+    std::string unvan;
+    std::string ad;  // empty: refused
+  };
+  const Durum durumlar[] = {
+      {"  Örnek / Tekstil A.Ş.  ", "Örnek _ Tekstil A.Ş"},
+      {"ABC Ltd. Şti.", "ABC Ltd. Şti"},
+      {"***", "___"},
+      {"a\tb\u00a0c", "a_b_c"},
+      {"Ⅻ ²½ ٣", "Ⅻ ²½ ٣"},
+      {std::string(70, 'x'), std::string(60, 'x')},
+      {std::string(58, 'x') + "  sonra", std::string(58, 'x')},
+      {"   ", ""},
+      {"...", ""},
+      {" . ", ""},
+  };
+  for (const auto& d : durumlar) {
+    auto a = orvanta::firma_klasor_adi(d.unvan);
+    if (d.ad.empty()) {
+      ASSERT_FALSE(a) << d.unvan;
+      EXPECT_EQ(a.hata(), "Önce firma unvanını girin.");
+    } else {
+      ASSERT_TRUE(a) << d.unvan;
+      EXPECT_EQ(*a, d.ad) << d.unvan;
+    }
+  }
+}
+
+TEST(FirmaKlasorleri, AgacKurulur) {
+  test::Ortam o;
+  const fs::path kok = o.klasor.yol() / "Belgeler" / "Orvanta" / "Firmalar" / "Örnek _ Tekstil A.Ş";
+  auto c = o.calistir("firma_klasor_kur", {{"unvan", "  Örnek / Tekstil A.Ş.  "}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  json j = json::parse(c.json);
+  EXPECT_EQ(j["kok"], kok.string());
+  EXPECT_EQ(j["alis_dir"], (kok / "1_Alis_Faturalari").string());
+  EXPECT_EQ(j["cikti_dir"], (kok / "6_Ciktilar").string());
+  for (const char* alt : {"1_Alis_Faturalari", "2_Satis_Faturalari", "3_eDefter", "4_KDV2_Beyanname_Tahakkuk",
+                          "5_KDV1_Beyanname", "6_Ciktilar"})
+    EXPECT_TRUE(fs::is_directory(kok / alt)) << alt;
+  EXPECT_FALSE(fs::exists(kok / "7_Fisler"));
+  test::yaz(kok / "1_Alis_Faturalari" / "a.xml", "<x/>");
+  EXPECT_EQ(o.calistir("firma_klasor_kur", {{"unvan", "  Örnek / Tekstil A.Ş.  "}}).json, c.json);
+  EXPECT_EQ(test::oku(kok / "1_Alis_Faturalari" / "a.xml"), "<x/>");
+
+  EXPECT_EQ(o.calistir("firma_klasor_kur", {{"unvan", " .. "}}).mesaj(), "Önce firma unvanını girin.");
+
+  const fs::path engel = o.klasor.yol() / "Belgeler" / "Orvanta" / "Firmalar" / "Engel";
+  fs::create_directories(engel);
+  test::yaz(engel / "3_eDefter", "");
+  auto h = o.calistir("firma_klasor_kur", {{"unvan", "Engel"}});
+  EXPECT_FALSE(h.basarili);
+  EXPECT_EQ(h.mesaj().rfind((engel / "3_eDefter").string() + ": ", 0), 0u) << h.mesaj();
+  EXPECT_NE(h.mesaj().find("(os error "), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(engel / "2_Satis_Faturalari"));
+  EXPECT_FALSE(fs::exists(engel / "4_KDV2_Beyanname_Tahakkuk"));
+}
+
+TEST(FirmaKlasorleri, AyniUnvanBaskaVknAyriAgac) {
+  test::Ortam o;
+  auto ilk = json::parse(o.calistir("firma_klasor_kur", {{"unvan", "Ortak"}, {"vkn", kVkn}}).json);
+  json f = firma_kaydi("Ortak");
+  for (const char* k : {"alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir", "cikti_dir"}) f[k] = ilk[k];
+  kaydet(o, f);
+  // The same company again: its own tree.
+  EXPECT_EQ(json::parse(o.calistir("firma_klasor_kur", {{"unvan", "Ortak"}, {"vkn", " 123 4567890"}}).json)["kok"],
+            ilk["kok"]);
+  // Without a tax number the old rule stands.
+  EXPECT_EQ(json::parse(o.calistir("firma_klasor_kur", {{"unvan", "Ortak"}, {"vkn", nullptr}}).json)["kok"],
+            ilk["kok"]);
+  auto ikinci = json::parse(o.calistir("firma_klasor_kur", {{"unvan", "Ortak"}, {"vkn", "9876543210"}}).json);
+  EXPECT_EQ(fs::path(ikinci["kok"].get<std::string>()).filename(), "Ortak (9876543210)");
+  EXPECT_TRUE(fs::is_directory(fs::path(ikinci["alis_dir"].get<std::string>())));
+}
+
+class YolKoruyucu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kok = o.klasor.yol() / "Belgeler" / "F";
+    for (const char* alt : {"1_Alis_Faturalari", "6_Ciktilar", "6_CiktilarX", "7_Fisler"})
+      fs::create_directories(kok / alt);
+    json f = firma_kaydi("Koruma");
+    f["alis_dir"] = (kok / "1_Alis_Faturalari").string();
+    f["cikti_dir"] = (kok / "6_Ciktilar").string();
+    f["satis_dir"] = "   ";
+    f["kdv1_dir"] = (kok / "olmayan").string();
+    id = kaydet(o, f)["id"];
+  }
+  test::Cevap ac(const fs::path& yol, bool goster = false) {
+    return o.calistir("yol_ac", {{"firmaId", id}, {"yol", yol.string()}, {"klasordeGoster", goster}});
+  }
+  test::Ortam o;
+  fs::path kok;
+  std::string id;
+};
+
+TEST_F(YolKoruyucu, IcerisiAcilirDisiReddedilir) {
+  const fs::path cikti = kok / "6_Ciktilar";
+  test::yaz(cikti / "liste.xls", "x");
+  test::yaz(kok / "6_CiktilarX" / "a.txt", "x");
+  test::yaz(kok / "yan.txt", "x");
+  test::yaz(kok / "7_Fisler" / "fis.jpg", "x");
+  test::yaz(o.klasor.yol() / "dis.txt", "x");
+  fs::create_symlink(o.klasor.yol() / "dis.txt", cikti / "bag.txt");
+  test::yaz(cikti / "betik.txt", "#!/bin/sh\n");
+  fs::permissions(cikti / "betik.txt", fs::perms::owner_exec, fs::perm_options::add);
+
+  EXPECT_EQ(ac(cikti / "liste.xls").json, "null");
+  EXPECT_EQ(ac(cikti).json, "null");
+  EXPECT_EQ(ac(kok / "6_Ciktilar" / ".." / "6_Ciktilar" / "liste.xls", true).json, "null");
+  EXPECT_EQ(ac(kok / "7_Fisler" / "fis.jpg").json, "null");
+  EXPECT_EQ(o.acici.kayitlar().size(), 4u);
+
+  const std::string disarida = "Bu dosya firmanın klasörleri dışında.";
+  EXPECT_EQ(ac(kok / "6_CiktilarX" / "a.txt").mesaj(), disarida);
+  EXPECT_EQ(ac(kok / "yan.txt").mesaj(), disarida);
+  EXPECT_EQ(ac(cikti / "bag.txt").mesaj(), disarida);
+  EXPECT_EQ(ac(cikti / "yok.txt").mesaj(), "Dosya bulunamadı.");
+  EXPECT_EQ(ac("").mesaj(), "Dosya bulunamadı.");
+  EXPECT_EQ(ac(cikti / "betik.txt").mesaj(), "Bu dosya türü açılamaz.");
+  EXPECT_EQ(o.acici.kayitlar().size(), 4u);
+
+  auto c = o.calistir("yol_ac", {{"firmaId", "yok"}, {"yol", (cikti / "liste.xls").string()}, {"klasordeGoster", false}});
+  EXPECT_EQ(c.mesaj(), "Firma bulunamadı");
+}
+
+TEST(FisKlasoru, AlisKlasorununYani) {
+  EXPECT_EQ(*orvanta::fis_klasoru("  /a/F/1_Alis  "), fs::path("/a/F/7_Fisler"));
+  EXPECT_EQ(*orvanta::fis_klasoru("/a/F/1_Alis/"), fs::path("/a/F/7_Fisler"));
+  EXPECT_EQ(orvanta::fis_klasoru(" ").hata(), "Önce firma klasörlerini tanımlayın (Firmalar).");
+  EXPECT_EQ(orvanta::fis_klasoru("/").hata(), "Firma klasörü çözülemedi.");
+}
+
+TEST(YolKoruyucuKlasorsuz, HerYolReddedilir) {
+  test::Ortam o;
+  json f = kaydet(o, firma_kaydi("Boş"));
+  test::yaz(o.klasor.yol() / "a.txt", "x");
+  orvanta::Firma firma = *orvanta::firma_oku(*o.u, f["id"].get<std::string>());
+  EXPECT_EQ(orvanta::firma_yolu_dogrula(firma, (o.klasor.yol() / "a.txt").string()).hata(),
+            "Bu dosya firmanın klasörleri dışında.");
+}
+
+}  // namespace
