@@ -28,10 +28,18 @@ bool pozitif(const Ondalik& d) { return !d.sifir_mi() && !d.negatif_mi(); }
 
 Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifirdanUzak); }
 
+// A document group as the reconciliation works on it: the key and the lines
+// are views into the grouping (`Gruplama`), which makes one array of line
+// pointers for all groups instead of a key and a vector per document.
+struct Grup {
+  std::string_view anahtar;
+  std::span<const Defter191Satiri* const> defter_satirlari;
+};
+
 // Distinct non-empty values, sorted by bytes, ", "-joined: one journal number
 // repeated over the lines of a document shows once.
 template <class Alan>
-std::string birlesik(const std::vector<const Defter191Satiri*>& satirlar, Alan alan) {
+std::string birlesik(std::span<const Defter191Satiri* const> satirlar, Alan alan) {
   if (satirlar.size() == 1) return alan(*satirlar.front());
   std::vector<std::string_view> degerler;
   degerler.reserve(satirlar.size());
@@ -49,15 +57,15 @@ std::string birlesik(const std::vector<const Defter191Satiri*>& satirlar, Alan a
   return sonuc;
 }
 
-std::string birlesik_yevmiye(const BelgeGrubu& g) {
+std::string birlesik_yevmiye(const Grup& g) {
   return birlesik(g.defter_satirlari, [](const Defter191Satiri& s) -> const std::string& { return s.yevmiye_no; });
 }
 
-std::string birlesik_hesap(const BelgeGrubu& g) {
+std::string birlesik_hesap(const Grup& g) {
   return birlesik(g.defter_satirlari, [](const Defter191Satiri& s) -> const std::string& { return s.hesap_kodu; });
 }
 
-std::vector<Defter191Satiri> kopyalar(const BelgeGrubu& g) {
+std::vector<Defter191Satiri> kopyalar(const Grup& g) {
   std::vector<Defter191Satiri> v;
   v.reserve(g.defter_satirlari.size());
   for (const Defter191Satiri* s : g.defter_satirlari) v.push_back(*s);
@@ -118,7 +126,8 @@ class AnahtarTablosu {
 // are views into the lines' own `belge_anahtari` (or into `uretilen` for the
 // NO_DOC keys), so grouping copies no key but the one each group keeps.
 struct Gruplama {
-  std::vector<BelgeGrubu> gruplar;
+  std::vector<Grup> gruplar;
+  std::vector<const Defter191Satiri*> duz;  // the lines group after group
   AnahtarTablosu konum;
   std::deque<std::string> uretilen;
 
@@ -131,18 +140,38 @@ struct Gruplama {
 
 Gruplama grupla(const std::vector<const Defter191Satiri*>& borc) {
   Gruplama g(borc.size());
-  for (const Defter191Satiri* s : borc) {
-    std::string_view anahtar = s->belge_anahtari;
-    if (anahtar.empty()) anahtar = g.uretilen.emplace_back(defter_belge_anahtari(*s));
-    auto [konum, yeni] = g.konum.ekle(anahtar, g.gruplar.size());
-    if (yeni) g.gruplar.push_back(BelgeGrubu{std::string(anahtar), {}});
-    g.gruplar[konum].defter_satirlari.push_back(s);
+  std::vector<std::size_t> grup_no(borc.size());
+  std::vector<std::string_view> anahtarlar;
+  std::vector<std::size_t> adet;
+  for (std::size_t i = 0; i < borc.size(); ++i) {
+    const Defter191Satiri& s = *borc[i];
+    std::string_view anahtar = s.belge_anahtari;
+    if (anahtar.empty()) anahtar = g.uretilen.emplace_back(defter_belge_anahtari(s));
+    auto [k, yeni] = g.konum.ekle(anahtar, anahtarlar.size());
+    if (yeni) {
+      anahtarlar.push_back(anahtar);
+      adet.push_back(0);
+    }
+    grup_no[i] = k;
+    ++adet[k];
   }
+  std::vector<std::size_t> bas(anahtarlar.size());
+  for (std::size_t k = 0, toplam = 0; k < bas.size(); ++k) {
+    bas[k] = toplam;
+    toplam += adet[k];
+  }
+  g.duz.resize(borc.size());
+  std::vector<std::size_t> sonraki = bas;
+  for (std::size_t i = 0; i < borc.size(); ++i) g.duz[sonraki[grup_no[i]]++] = borc[i];
+  g.gruplar.reserve(anahtarlar.size());
+  for (std::size_t k = 0; k < anahtarlar.size(); ++k)
+    g.gruplar.push_back(Grup{anahtarlar[k], {g.duz.data() + bas[k], adet[k]}});
   return g;
 }
 
-MutabakatSatiri fatura_satiri(const Fatura& f, const Ondalik& xml_kdv) {
-  MutabakatSatiri r;
+// Rows are filled where they stand in the result: a row is some 550 bytes,
+// and a quarter of a million moves show in the time.
+void fatura_satiri(MutabakatSatiri& r, const Fatura& f, const Ondalik& xml_kdv) {
   r.fatura_no = f.fatura_no;
   r.fatura_tarihi = f.tarih_gib;
   r.cari_unvan = f.karsi_unvan;
@@ -150,7 +179,6 @@ MutabakatSatiri fatura_satiri(const Fatura& f, const Ondalik& xml_kdv) {
   r.xml_matrah = f.matrah;
   r.xml_kdv = xml_kdv;
   r.dosya_yolu = f.dosya_yolu;
-  return r;
 }
 
 std::string xml_yok_numarasi(const Defter191Satiri& ilk) {
@@ -161,10 +189,9 @@ std::string xml_yok_tarihi(const Defter191Satiri& ilk) {
   return gib_tarihi(!ilk.belge_tarihi.empty() ? ilk.belge_tarihi : ilk.yevmiye_tarih);
 }
 
-MutabakatSatiri xml_yok_satiri(const BelgeGrubu& g, std::string fatura_no, std::string fatura_tarihi,
-                               const Ondalik& defter_kdv) {
+void xml_yok_satiri(MutabakatSatiri& r, const Grup& g, std::string fatura_no, std::string fatura_tarihi,
+                    const Ondalik& defter_kdv) {
   const Defter191Satiri& ilk = *g.defter_satirlari.front();
-  MutabakatSatiri r;
   r.fatura_no = std::move(fatura_no);
   r.fatura_tarihi = std::move(fatura_tarihi);
   r.cari_unvan = !ilk.satir_aciklama.empty()   ? ilk.satir_aciklama
@@ -180,12 +207,11 @@ MutabakatSatiri xml_yok_satiri(const BelgeGrubu& g, std::string fatura_no, std::
   r.yevmiye_no = birlesik_yevmiye(g);
   r.hesap_kodu = birlesik_hesap(g);
   r.defter_detaylari = kopyalar(g);
-  return r;
 }
 
 bool eslesir(const Ondalik& fark) { return fark.sifir_mi() || tolerans_icinde(fark); }
 
-void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const BelgeGrubu& g, const Ondalik& defter_kdv) {
+void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const Grup& g, const Ondalik& defter_kdv) {
   r.defter_kdv = defter_kdv;
   r.fark = r.xml_kdv - r.defter_kdv;
   r.yevmiye_no = birlesik_yevmiye(g);
@@ -375,7 +401,12 @@ std::string defter_belge_anahtari(const Defter191Satiri& satir) {
 }
 
 std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc) {
-  return std::move(grupla(borc).gruplar);
+  const Gruplama g = grupla(borc);
+  std::vector<BelgeGrubu> gruplar;
+  gruplar.reserve(g.gruplar.size());
+  for (const Grup& k : g.gruplar)
+    gruplar.push_back(BelgeGrubu{std::string(k.anahtar), {k.defter_satirlari.begin(), k.defter_satirlari.end()}});
+  return gruplar;
 }
 
 Ondalik defter_toplami(std::span<const Defter191Satiri* const> satirlar) {
@@ -446,7 +477,7 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
   s.ay = ay;
   const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter.satirlar);
   const Gruplama dizin = grupla(borc);
-  const std::vector<BelgeGrubu>& gruplar = dizin.gruplar;
+  const std::vector<Grup>& gruplar = dizin.gruplar;
   s.toplam_xml_adet = faturalar.size();
   s.toplam_defter_adet = borc.size();
   s.toplam_defter_borc = defter.borc_toplami;
@@ -456,7 +487,7 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
   // the rest of the work.
   struct Taslak {
     const Fatura* fatura = nullptr;  // null on a ledger-only row
-    const BelgeGrubu* grup = nullptr;
+    const Grup* grup = nullptr;
     const char* durum;
     Ondalik xml_kdv = mutabakat_detay::sifir_tl();
     Ondalik defter_kdv = mutabakat_detay::sifir_tl();
@@ -505,11 +536,12 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
   for (std::size_t i : sira) {
     Taslak& t = taslaklar[i];
     yer[i] = s.satirlar.size();
+    MutabakatSatiri& r = s.satirlar.emplace_back();
     if (!t.fatura) {
-      s.satirlar.push_back(xml_yok_satiri(*t.grup, std::move(t.no), std::move(t.tarih), t.defter_kdv));
+      xml_yok_satiri(r, *t.grup, std::move(t.no), std::move(t.tarih), t.defter_kdv);
       continue;
     }
-    MutabakatSatiri r = fatura_satiri(*t.fatura, t.xml_kdv);
+    fatura_satiri(r, *t.fatura, t.xml_kdv);
     if (t.grup) {
       eslesen_satiri_doldur(r, *t.fatura, *t.grup, t.defter_kdv);
     } else {
@@ -520,7 +552,6 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
           "Fatura XML klasöründe mevcut ancak e-Defter 191 hesabında kayıtlı değil! (GİB iade kuralı: "
           "Deftere girmeyen fatura iadeye konu edilemez)";
     }
-    s.satirlar.push_back(std::move(r));
   }
 
   std::vector<std::size_t> a, b;
@@ -665,7 +696,7 @@ DefterKuraliSonucu defter_kurali_uygula(std::span<const Fatura> faturalar,
     return s;
   }
   const Gruplama dizin = grupla(borc);
-  const std::vector<BelgeGrubu>& gruplar = dizin.gruplar;
+  const std::vector<Grup>& gruplar = dizin.gruplar;
   for (const Fatura& f : faturalar) {
     auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
     if (!g) {
@@ -677,7 +708,7 @@ DefterKuraliSonucu defter_kurali_uygula(std::span<const Fatura> faturalar,
       s.cikarilanlar.push_back(std::move(c));
       continue;
     }
-    const BelgeGrubu& grup = gruplar[*g];
+    const Grup& grup = gruplar[*g];
     const Ondalik d = defter_toplami(grup.defter_satirlari);
     const Ondalik x = fatura_kdv_tutari(f);
     if (mukerrer_kayit_mi(grup.defter_satirlari, x, f.indirilen_kdv, f.tevkif_edilen_kdv)) {
