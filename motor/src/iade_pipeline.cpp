@@ -335,16 +335,18 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
     for (std::string& u : liste.mesajlar) uyar(std::move(u));
   }
 
-  // 15. Incurred VAT.
+  // 15. Incurred VAT. The purchases are not needed after this step, so they
+  // move into the list instead of being copied (tens of thousands in a month).
   std::vector<Fatura> yuklenilen_alislar;
-  for (const Fatura& f : alislar) {
+  for (Fatura& f : alislar) {
     if (!sifirdan_buyuk(f.yuklenilen_kdv)) continue;
     if (f.tarih_iso > son_satis_tarihi) {
       uyar("[GEK08 - TARİH HATASI] " + f.fatura_no + " satış tarihinden sonra, yüklenilen KDV'ye alınmadı.");
       continue;
     }
-    yuklenilen_alislar.push_back(f);
+    yuklenilen_alislar.push_back(std::move(f));
   }
+  alislar.clear();
 
   // 16. Per-code totals and the sums.
   s.tevkifat = sifir_tl();

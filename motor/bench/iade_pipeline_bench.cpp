@@ -1,0 +1,290 @@
+// A refund run on a large generated period (50,000 purchase and 20,000 sales
+// invoices, a 150 MB journal), against pugixml alone parsing the same XML
+// bytes: the run should take at most twice the bare parse and stay under
+// 2 GB. Each is measured in a child process of its own, so the peak resident
+// size is that of one measurement. The progress lines are timed as they come,
+// which tells where the run's time goes.
+//
+// ORVANTA_BENCH_IADE_OLCEK scales the period (0.1: a tenth) for a quick run.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "iade_pipeline.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Saat = std::chrono::steady_clock;
+
+double olcek() {
+  const char* e = std::getenv("ORVANTA_BENCH_IADE_OLCEK");
+  const double o = e ? std::atof(e) : 1.0;
+  return o > 0 ? o : 1.0;
+}
+int alis_sayisi() { return std::max(1, static_cast<int>(50000 * olcek())); }
+int satis_sayisi() { return std::max(1, static_cast<int>(20000 * olcek())); }
+// About 1.3 KB a journal line.
+int defter_satiri() { return std::max(3, static_cast<int>(115000 * olcek())); }
+
+constexpr const char* kFirmaVkn = "2222222222";
+
+std::string kurus(long n) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%ld.%02ld", n / 100, n % 100);
+  return b;
+}
+
+std::string taraf(const char* ad, const std::string& vkn, const std::string& unvan) {
+  return std::string("  <cac:") + ad + ">\n    <cac:Party>\n      <cac:PartyIdentification><cbc:ID schemeID=\"VKN\">" +
+         vkn + "</cbc:ID></cac:PartyIdentification>\n      <cac:PartyName><cbc:Name>" + unvan +
+         "</cbc:Name></cac:PartyName>\n      <cac:PostalAddress><cbc:StreetName>Cumhuriyet Cad.</cbc:StreetName>"
+         "<cbc:CityName>Ankara</cbc:CityName><cac:Country><cbc:Name>Türkiye</cbc:Name></cac:Country>"
+         "</cac:PostalAddress>\n    </cac:Party>\n  </cac:" + ad + ">\n";
+}
+
+// The journal generator books invoice "ABC2025{no:09}" with base
+// 10000 + (no * 7919) % 9000000 kuruş and a fifth of it as VAT on the 3rd of
+// (1 + no % 28); the purchases carry the same, so most of them reconcile.
+std::string fatura(int no, bool satis) {
+  const long matrah = satis ? 500000 + (no * 104729L) % 5000000 : 10000 + (no * 7919L) % 9000000;
+  const long kdv = matrah / 5;
+  const bool tevkifatli = satis ? no % 2 == 0 : no % 10 == 0;
+  const long tevkif = tevkifatli ? kdv * 7 / 10 : 0;
+  char numara[32], tarih[16];
+  std::snprintf(numara, sizeof numara, satis ? "SAT2025%09d" : "ABC2025%09d", no);
+  std::snprintf(tarih, sizeof tarih, "2025-03-%02d", satis ? 28 : 1 + no % 28);
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
+      "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
+      "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
+      "  <cbc:UBLVersionID>2.1</cbc:UBLVersionID>\n  <cbc:CustomizationID>TR1.2</cbc:CustomizationID>\n"
+      "  <cbc:ProfileID>TICARIFATURA</cbc:ProfileID>\n";
+  s += std::string("  <cbc:ID>") + numara + "</cbc:ID>\n";
+  s += "  <cbc:UUID>" + std::to_string(satis ? 300000 + no : 100000 + no) + "-aaaa-4bbb-8ccc-000000000000</cbc:UUID>\n";
+  s += std::string("  <cbc:IssueDate>") + tarih + "</cbc:IssueDate>\n";
+  s += std::string("  <cbc:InvoiceTypeCode>") + (tevkifatli ? "TEVKIFAT" : "SATIS") + "</cbc:InvoiceTypeCode>\n";
+  const std::string karsi_vkn = std::to_string(1000000000 + no % 300), karsi = "Cari " + std::to_string(no % 300);
+  s += satis ? taraf("AccountingSupplierParty", kFirmaVkn, "Firmamız Ltd. Şti.") +
+                   taraf("AccountingCustomerParty", karsi_vkn, karsi)
+             : taraf("AccountingSupplierParty", karsi_vkn, karsi) +
+                   taraf("AccountingCustomerParty", kFirmaVkn, "Firmamız Ltd. Şti.");
+  if (tevkifatli)
+    s += "  <cac:WithholdingTaxTotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(tevkif) +
+         "</cbc:TaxAmount><cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(tevkif) +
+         "</cbc:TaxAmount><cbc:Percent>70</cbc:Percent><cac:TaxCategory><cac:TaxScheme>"
+         "<cbc:TaxTypeCode>603</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>"
+         "</cac:WithholdingTaxTotal>\n";
+  s += "  <cac:TaxTotal>\n    <cbc:TaxAmount currencyID=\"TRY\">" + kurus(kdv) +
+       "</cbc:TaxAmount>\n    <cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(kdv) +
+       "</cbc:TaxAmount><cbc:Percent>20</cbc:Percent><cac:TaxCategory><cac:TaxScheme><cbc:Name>KDV</cbc:Name>"
+       "<cbc:TaxTypeCode>0015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>\n"
+       "  </cac:TaxTotal>\n";
+  s += "  <cac:LegalMonetaryTotal>\n    <cbc:LineExtensionAmount currencyID=\"TRY\">" + kurus(matrah) +
+       "</cbc:LineExtensionAmount>\n    <cbc:TaxExclusiveAmount currencyID=\"TRY\">" + kurus(matrah) +
+       "</cbc:TaxExclusiveAmount>\n    <cbc:TaxInclusiveAmount currencyID=\"TRY\">" + kurus(matrah + kdv) +
+       "</cbc:TaxInclusiveAmount>\n    <cbc:PayableAmount currencyID=\"TRY\">" + kurus(matrah + kdv - tevkif) +
+       "</cbc:PayableAmount>\n  </cac:LegalMonetaryTotal>\n";
+  const int kalem = 2 + no % 3;
+  long kalan = matrah;
+  for (int n = 0; n < kalem; ++n) {
+    const long net = n + 1 == kalem ? kalan : matrah / kalem;
+    kalan -= net;
+    s += "  <cac:InvoiceLine>\n    <cbc:ID>" + std::to_string(n + 1) +
+         "</cbc:ID>\n    <cbc:InvoicedQuantity unitCode=\"C62\">" + std::to_string(1 + n) +
+         "</cbc:InvoicedQuantity>\n    <cbc:LineExtensionAmount currencyID=\"TRY\">" + kurus(net) +
+         "</cbc:LineExtensionAmount>\n    <cac:TaxTotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(net / 5) +
+         "</cbc:TaxAmount><cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(net / 5) +
+         "</cbc:TaxAmount><cbc:Percent>20</cbc:Percent><cac:TaxCategory><cac:TaxScheme>"
+         "<cbc:TaxTypeCode>0015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>\n"
+         "    <cac:Item><cbc:Name>Kalem " + std::to_string(no) + "-" + std::to_string(n) +
+         "</cbc:Name></cac:Item>\n  </cac:InvoiceLine>\n";
+  }
+  return s + "</Invoice>\n";
+}
+
+struct Donem {
+  fs::path kok;
+  std::vector<fs::path> xml_dosyalari;  // every invoice and the journal
+};
+
+// Made once per scale under the temporary folder and kept for later runs.
+const Donem& donem() {
+  static const Donem d = [] {
+    Donem d;
+    char ad[64];
+    std::snprintf(ad, sizeof ad, "orvanta-bench-iade-%d-%d", alis_sayisi(), satis_sayisi());
+    d.kok = fs::temp_directory_path() / ad;
+    const fs::path hazir = d.kok / "hazir";
+    if (!fs::exists(hazir)) {
+      fs::remove_all(d.kok);
+      for (const char* k : {"alis", "satis", "edefter/03", "pdf"}) fs::create_directories(d.kok / k);
+      for (int i = 1; i <= alis_sayisi(); ++i) {
+        std::snprintf(ad, sizeof ad, "a%06d.xml", i);
+        std::ofstream(d.kok / "alis" / ad, std::ios::binary) << fatura(i, false);
+      }
+      for (int i = 1; i <= satis_sayisi(); ++i) {
+        std::snprintf(ad, sizeof ad, "s%06d.xml", i);
+        std::ofstream(d.kok / "satis" / ad, std::ios::binary) << fatura(i, true);
+      }
+      const fs::path uretici = fs::path(__FILE__).parent_path() / "yevmiye_uret.py";
+      const std::string komut = "/usr/bin/python3 '" + uretici.string() + "' '" +
+                                (d.kok / "edefter" / "03" / "firma-202503-Y-000001.xml").string() + "' " +
+                                std::to_string(defter_satiri()) + " >/dev/null";
+      if (std::system(komut.c_str()) != 0) {
+        std::fprintf(stderr, "yevmiye üretilemedi: %s\n", komut.c_str());
+        std::exit(1);
+      }
+      std::ofstream(hazir) << "1";
+    }
+    for (const char* k : {"alis", "satis", "edefter/03"})
+      for (const auto& e : fs::directory_iterator(d.kok / k)) d.xml_dosyalari.push_back(e.path());
+    std::sort(d.xml_dosyalari.begin(), d.xml_dosyalari.end());
+    return d;
+  }();
+  return d;
+}
+
+motor::IadeGirdisi girdi(const fs::path& cikti) {
+  const Donem& d = donem();
+  motor::IadeGirdisi g;
+  g.yil = "2025";
+  g.ay = "03";
+  g.vkn = kFirmaVkn;
+  g.unvan = "Firmamız Ltd. Şti.";
+  g.vergi_dairesi = "Kavaklıdere";
+  g.iade_turu = "NAKDEN";
+  g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  g.alis_dir = d.kok / "alis";
+  g.satis_dir = d.kok / "satis";
+  g.edefter_dir = d.kok / "edefter";
+  g.pdf_dir = d.kok / "pdf";
+  g.cikti_klasoru = cikti;
+  return g;
+}
+
+bool yalin_ayristir() {
+  std::size_t n = 0;
+  for (const fs::path& p : donem().xml_dosyalari) {
+    pugi::xml_document doc;
+    n += doc.load_file(p.c_str(), pugi::parse_default | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi,
+                       pugi::encoding_utf8)
+             ? 1
+             : 0;
+  }
+  return n == donem().xml_dosyalari.size();
+}
+
+// The gaps between progress lines, printed from the child: the reading of the
+// sales ends at the withheld-sales line, of the purchases at the XML line, the
+// ledger and reconciliation at the ledger line; each writer starts at its
+// own mark and the last ends at the first warning.
+bool iade_calistir() {
+  const fs::path cikti = donem().kok / "cikti";
+  fs::remove_all(cikti);
+  std::vector<std::pair<double, std::string>> zamanlar;
+  const auto bas = Saat::now();
+  motor::IlerlemeBildir bildir = [&](const std::string& s) {
+    std::size_t n = std::min<std::size_t>(s.size(), 60);
+    while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // whole characters
+    zamanlar.emplace_back(std::chrono::duration<double>(Saat::now() - bas).count(), s.substr(0, n));
+  };
+  // The writers are timed through the run's seam, which is asked before each.
+  motor::IadeCalismaAyari ayar;
+  ayar.yazici_engeli = [&](int no) -> std::optional<std::string> {
+    zamanlar.emplace_back(std::chrono::duration<double>(Saat::now() - bas).count(),
+                          "(dosya " + std::to_string(no) + " yazılmaya başlandı)");
+    return std::nullopt;
+  };
+  auto s = motor::iade_pipeline_calistir(girdi(cikti), nullptr, nullptr, bildir, ayar);
+  const double toplam = std::chrono::duration<double>(Saat::now() - bas).count();
+  if (!s) {
+    std::fprintf(stderr, "%s\n", s.hata().c_str());
+    return false;
+  }
+  double once = 0;
+  std::size_t uyari = 0;
+  for (const auto& [t, satir] : zamanlar) {
+    if (satir.rfind("[GEK", 0) == 0 || satir.rfind("[DEFTER", 0) == 0 || satir.rfind("[TEVK", 0) == 0) {
+      if (uyari++) continue;
+    }
+    std::fprintf(stderr, "  %7.3f sn  (+%6.3f)  %s\n", t, t - once, satir.c_str());
+    once = t;
+  }
+  std::fprintf(stderr, "  %7.3f sn  (+%6.3f)  sonuç; %zu uyarı satırı, %llu indirilecek satır\n", toplam,
+               toplam - once, uyari, static_cast<unsigned long long>(s->alis_adet));
+  return true;
+}
+
+struct Olcum {
+  double saniye = -1;
+  double tepe_bayt = 0;
+};
+template <class F>
+Olcum cocukta_olc(F f) {
+  int boru[2];
+  if (::pipe(boru) != 0) std::abort();
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(boru[0]);
+    auto bas = Saat::now();
+    bool ok = f();
+    double sn = ok ? std::chrono::duration<double>(Saat::now() - bas).count() : -1;
+    if (::write(boru[1], &sn, sizeof sn) != sizeof sn) ::_exit(2);
+    std::fflush(stderr);
+    ::_exit(0);
+  }
+  ::close(boru[1]);
+  Olcum o;
+  if (::read(boru[0], &o.saniye, sizeof o.saniye) != sizeof o.saniye) o.saniye = -1;
+  ::close(boru[0]);
+  int durum = 0;
+  struct rusage ru {};
+  ::wait4(pid, &durum, 0, &ru);
+  o.tepe_bayt = static_cast<double>(ru.ru_maxrss) * 1024.0;
+  return o;
+}
+
+void BM_IadeCalismasi_PugixmlKarsisinda(benchmark::State& state) {
+  double bayt = 0;
+  for (const fs::path& p : donem().xml_dosyalari) bayt += static_cast<double>(fs::file_size(p));
+  yalin_ayristir();  // warms the page cache for both
+  double yalin_sn = 0, iade_sn = 0, yalin_tepe = 0, iade_tepe = 0;
+  for (auto _ : state) {
+    Olcum y = cocukta_olc(yalin_ayristir);
+    Olcum i = cocukta_olc(iade_calistir);
+    if (y.saniye < 0 || i.saniye < 0) {
+      state.SkipWithError("çalışma başarısız");
+      return;
+    }
+    yalin_sn += y.saniye;
+    iade_sn += i.saniye;
+    yalin_tepe = std::max(yalin_tepe, y.tepe_bayt);
+    iade_tepe = std::max(iade_tepe, i.tepe_bayt);
+    state.SetIterationTime(i.saniye);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["xml_MB"] = bayt / 1e6;
+  state.counters["pugixml_sn"] = yalin_sn / n;
+  state.counters["iade_sn"] = iade_sn / n;
+  state.counters["sure_orani"] = iade_sn / yalin_sn;  // target: at most 2
+  state.counters["pugixml_tepe_MB"] = yalin_tepe / 1e6;
+  state.counters["iade_tepe_MB"] = iade_tepe / 1e6;  // target: under 2000
+}
+BENCHMARK(BM_IadeCalismasi_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
