@@ -207,6 +207,16 @@ motor::Sonuc<json> fatura_durum_kayitlari(Uygulama& u, std::string firma_id) {
   return dizi;
 }
 
+// Runs on the blocking pool: a portal export can hold many thousand rows.
+motor::Sonuc<json> fatura_durum_portal_ice_aktar(Uygulama& u, std::string firma_id, std::string dosya) {
+  auto depo = fatura_durumlari_oku(u, firma_id);
+  if (!depo) return motor::hata(depo.hata());
+  if (depo->yol.empty()) return motor::hata(kDurumlarOkunamadi);
+  auto s = motor::portal_ice_aktar(*depo, dosya);
+  if (!s) return motor::hata(s.hata());
+  return motor::portal_aktarim_json(*s);
+}
+
 using komut::Bicim;
 const komut::Kayit k1{"yok_say_ekle", Bicim::S, yok_say_ekle,
                       komut::kayit<YokSayIstegi>{"istek", "YokSayIstegi", yok_say_istegi_oku}};
@@ -219,6 +229,8 @@ const komut::Kayit k5{"kit_ayar_yaz", Bicim::S, kit_ayar_yaz,
 const komut::Kayit k6{"fatura_durum_isaretle", Bicim::I, fatura_durum_isaretle,
                       komut::kayit<DurumIsaret>{"istek", "DurumIsaret", durum_isaret_oku}};
 const komut::Kayit k7{"fatura_durum_kayitlari", Bicim::I, fatura_durum_kayitlari, komut::metin{"firmaId"}};
+const komut::Kayit k8{"fatura_durum_portal_ice_aktar", Bicim::B, fatura_durum_portal_ice_aktar,
+                      komut::metin{"firmaId"}, komut::metin{"dosya"}};
 
 }  // namespace
 

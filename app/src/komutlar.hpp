@@ -312,9 +312,11 @@ asio::awaitable<void> gorev(std::shared_ptr<const Paket<G, D...>> p, Uygulama* u
       if (b == Bicim::B) {
         std::exception_ptr isci_hatasi;
         try {
-          auto r = co_await engelleyende(u->calisma(), [p, u, a = std::move(*a)]() mutable {
-            return cagir(*p, *u, std::move(a));
-          });
+          // GCC 12 destroys a class argument of a coroutine called in a
+          // co_await twice, so what crosses over holds only a reference to
+          // the work, which lives in this frame until it is done.
+          auto is = [p, u, degerler = std::move(*a)]() mutable { return cagir(*p, *u, std::move(degerler)); };
+          auto r = co_await engelleyende(u->calisma(), [&is] { return is(); });
           yanitla(c.yanit, r);
         } catch (...) {
           isci_hatasi = std::current_exception();

@@ -182,6 +182,36 @@ TEST_F(FirmaDepolari, BozukDurumDosyasi) {
   EXPECT_EQ(test::oku(klasor / "fatura_durumlari.bak"), yedek) << "the damaged file never becomes the copy";
 }
 
+TEST_F(FirmaDepolari, PortalAktarimi) {
+  const fs::path tablo = o.klasor.yol() / "portal.csv";
+  test::yaz(tablo, "Fatura No;Durum\nABC2025000000001;İptal Edildi\nABC2025000000002;Onaylandı\n");
+  auto c = o.calistir("fatura_durum_portal_ice_aktar", {{"firmaId", id}, {"dosya", tablo.string()}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  json s = json::parse(c.json);
+  EXPECT_EQ(s["okunan"], 2);
+  EXPECT_EQ(s["iptal"], 1);
+  EXPECT_EQ(s["onayli"], 1);
+  EXPECT_EQ(s["baslik_bulundu"], true);
+  json k = kayitlar();
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0]["kaynak"], "portal: portal.csv");
+
+  test::yaz(tablo, "a;b\n1;2\n");
+  c = o.calistir("fatura_durum_portal_ice_aktar", {{"firmaId", id}, {"dosya", tablo.string()}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  s = json::parse(c.json);
+  EXPECT_EQ(s["baslik_bulundu"], false);
+  EXPECT_EQ(kayitlar().size(), 1u);
+
+  test::yaz(klasor / "fatura_durumlari.json", "{bozuk");
+  test::yaz(tablo, "Fatura No;Durum\nABC2025000000003;İptal Edildi\n");
+  c = o.calistir("fatura_durum_portal_ice_aktar", {{"firmaId", id}, {"dosya", tablo.string()}});
+  EXPECT_NE(c.mesaj().find("Fatura durumları dosyası okunamıyor"), std::string::npos) << c.mesaj();
+  EXPECT_EQ(test::oku(klasor / "fatura_durumlari.json"), "{bozuk");
+  EXPECT_EQ(o.calistir("fatura_durum_portal_ice_aktar", {{"firmaId", "a/b"}, {"dosya", tablo.string()}}).mesaj(),
+            "Geçersiz firma kimliği");
+}
+
 TEST_F(FirmaDepolari, DurumKayitHatasiBildirilir) {
   fs::remove_all(klasor);
   auto c = isaretle({{"fatura_no", "1"}, {"durum", "RED"}});
