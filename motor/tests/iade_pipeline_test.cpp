@@ -174,6 +174,12 @@ TEST(IadePipeline, YokSaymaIadeyiDegistirmez) {
   Calisma ile = calistir(firma_girdisi(k.yol() / "a"), &durumlar, &yok);
   Calisma olmadan = calistir(firma_girdisi(k.yol() / "b"), &durumlar, nullptr);
   ASSERT_TRUE(ile.sonuc.ok() && olmadan.sonuc.ok());
+  // The refund plan and the other callers pass no callback; the log is whole anyway.
+  IadeCalismaAyari ayar;
+  ayar.zaman_damgasi = kDamga;
+  auto sessiz = iade_pipeline_calistir(firma_girdisi(k.yol() / "c"), &durumlar, &yok, IlerlemeBildir{}, ayar);
+  ASSERT_TRUE(sessiz.ok()) << sessiz.hata();
+  EXPECT_EQ(sessiz->gunluk, ile.sonuc->gunluk);
   EXPECT_EQ(olmadan.sonuc->mutabakat.yok_sayilan_adet, 0u);
   EXPECT_EQ(olmadan.sonuc->mutabakat.defterde_olmayan_adet, 1u);
   EXPECT_EQ(ile.sonuc->tevkifat, olmadan.sonuc->tevkifat);
