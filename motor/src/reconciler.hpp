@@ -23,7 +23,11 @@ namespace motor {
 namespace mutabakat_detay {
 // Every sum and amount of a fresh row or result starts from 0.00, so an empty
 // group still prints with two decimals.
-inline Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
+// Made once: every row starts four amounts from it.
+inline Ondalik sifir_tl() {
+  static const Ondalik sifir = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
+  return sifir;
+}
 }  // namespace mutabakat_detay
 
 // One reconciliation row. The status codes are "TAM_ESLESTI", "TUTAR_FARKI",
