@@ -117,7 +117,9 @@ motor::Sonuc<json> firma_klasor_kur(Uygulama& u, std::string unvan, std::optiona
   std::string klasor_adi = *ad;
   if (vkn) {
     std::string v = vkn_temizle(*vkn);
-    if (!v.empty() && baska_firmanin(u, firmalar / klasor_adi, v)) klasor_adi += " (" + v + ")";
+    // Only a well-formed number goes into the name: any other text could
+    // carry separators out of the companies' tree.
+    if (vkn_gecerli(v) && baska_firmanin(u, firmalar / klasor_adi, v)) klasor_adi += " (" + v + ")";
   }
   const fs::path kok = firmalar / klasor_adi;
   json cevap = json::object();

@@ -315,6 +315,11 @@ TEST(FirmaKlasorleri, AyniUnvanBaskaVknAyriAgac) {
   auto ikinci = json::parse(o.calistir("firma_klasor_kur", {{"unvan", "Ortak"}, {"vkn", "9876543210"}}).json);
   EXPECT_EQ(fs::path(ikinci["kok"].get<std::string>()).filename(), "Ortak (9876543210)");
   EXPECT_TRUE(fs::is_directory(fs::path(ikinci["alis_dir"].get<std::string>())));
+  // A tax number that is no number never reaches the name.
+  for (const char* kotu : {"../../../x", "12/34567890", "abc"})
+    EXPECT_EQ(json::parse(o.calistir("firma_klasor_kur", {{"unvan", "Ortak"}, {"vkn", kotu}}).json)["kok"],
+              ilk["kok"])
+        << kotu;
 }
 
 class YolKoruyucu : public ::testing::Test {
