@@ -183,7 +183,10 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   Ilerleme ilerleme(ilerleme_bildir, s.gunluk);
   auto uyar = [&](std::string u) { uyarilar.push_back(std::move(u)); };
 
-  // 1. Run folder.
+  // 1. Run folder. An unset output folder would put the files wherever the
+  // program happens to run.
+  if (kirp(yol_metni(girdi.cikti_klasoru)).empty())
+    return hata("Çıktı klasörü seçilmemiş. Firma ayarlarından bir çıktı klasörü seçin.");
   s.klasor = girdi.cikti_klasoru / klasor_adi;
   {
     std::error_code ec;

@@ -100,9 +100,10 @@ using IlerlemeBildir = std::function<void(const std::string&)>;
 
 // `durumlar` (portal statuses) and `yok_sayilanlar` (the company's ignore
 // list, applied to the reconciliation kept and written as file 6; refund
-// amounts never depend on it) may be null. Fails with the first failing
-// step's Turkish message; files already written then stay, but never half
-// of one.
+// amounts never depend on it) may be null. The period is normalised first
+// ("Geçersiz yıl" / "Geçersiz ay") and an unset `cikti_klasoru` is refused.
+// Fails with the first failing step's Turkish message; files already written
+// then stay, but never half of one, and no empty reserved name is left.
 Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                          const YokSayListesi* yok_sayilanlar,
                                          const IlerlemeBildir& ilerleme_bildir);

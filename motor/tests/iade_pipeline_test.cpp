@@ -243,6 +243,17 @@ TEST(IadePipeline, YazilamayanCiktiKlasoru) {
   EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"dosya"});
 }
 
+// Without an output folder nothing may land in the working directory.
+TEST(IadePipeline, CiktiKlasoruSecilmemis) {
+  for (const char* klasor : {"", "  "}) {
+    Calisma c = calistir(firma_girdisi(klasor));
+    ASSERT_FALSE(c.sonuc.ok());
+    EXPECT_EQ(c.sonuc.hata(), "Çıktı klasörü seçilmemiş. Firma ayarlarından bir çıktı klasörü seçin.");
+    EXPECT_TRUE(c.bildirilen.empty());
+    EXPECT_FALSE(fs::exists("2025_03"));
+  }
+}
+
 // The run folder exists as a file.
 TEST(IadePipeline, CalismaKlasoruDosyaysa) {
   cikti::GeciciKlasor k;
