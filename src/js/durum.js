@@ -1,4 +1,7 @@
-// The one state object of the interface, shared by reference by every screen.
+// The one state object of the interface, shared by reference by every screen,
+// and the few functions that change it together with the stored settings.
+import { Api } from './api.js';
+
 const bugun = new Date();
 
 export const S = {
@@ -12,3 +15,47 @@ export const S = {
   ilerleme: null,
   guncelleme: null,
 };
+
+export const AYAR_GECIKMESI = 300;
+let ayarZamani = null;
+
+// A burst of changes (a screen switch with a company choice, say) becomes one
+// write of the whole object once things have been quiet for a moment.
+export function ayarKaydet(degisim) {
+  Object.assign(S.ayar, degisim);
+  if (ayarZamani !== null) clearTimeout(ayarZamani);
+  ayarZamani = setTimeout(() => {
+    ayarZamani = null;
+    Api.ayarYaz(S.ayar).catch(() => {});
+  }, AYAR_GECIKMESI);
+}
+
+export function temaUygula(tema) {
+  const kok = document.documentElement;
+  if (tema === 'acik' || tema === 'koyu') kok.setAttribute('data-tema', tema);
+  else kok.removeAttribute('data-tema');
+}
+
+export function firmaSec(firma) {
+  S.firma = firma || null;
+  ayarKaydet({ son_firma: firma ? firma.id : null });
+}
+
+export function donemSec(yil, ay) {
+  S.yil = Number(yil);
+  S.ay = Number(ay);
+  ayarKaydet({ yil: S.yil, ay: S.ay });
+}
+
+export async function firmalariYukle() {
+  const liste = await Api.firmalar();
+  S.firmalar = Array.isArray(liste) ? liste : [];
+  const son = S.ayar.son_firma;
+  S.firma = S.firmalar.find((f) => son != null && f.id === son) || S.firmalar[0] || null;
+}
+
+// First three characters, the mask, then the last `son` characters.
+export function vknMaske(vkn, son) {
+  const t = String(vkn ?? '');
+  return t.slice(0, 3) + ' *** ' + (t.length ? t.slice(-son) : '');
+}

@@ -1,0 +1,266 @@
+// Companies kept on this computer: the list, the form of a new or an existing
+// company with its document folders, and removal.
+import { Api } from './api.js';
+import { S, firmaSec, ayarKaydet, vknMaske } from './durum.js';
+import { h, ikon, bosalt, modal, bildir, bosEkran, calistir, rozet } from './yardimci.js';
+
+export const KLASORLER = [
+  ['alis_dir', 'Alış faturaları', 'XML e-Fatura / e-Arşiv (alıcısı olduğunuz)'],
+  ['satis_dir', 'Satış faturaları', 'Kestiğiniz faturaların XML dosyaları'],
+  ['edefter_dir', 'e-Defter', 'Yevmiye XML; aylık alt klasörler (01, 02…) ya da dosya adında dönem'],
+  ['pdf_dir', 'KDV-2 beyanname ve tahakkuk', 'KDV-2 beyannamesi PDF ve tahakkuk fişleri'],
+  ['kdv1_dir', 'KDV-1 beyannameleri', 'Aylık KDV-1 beyanname PDF’leri'],
+  ['cikti_dir', 'Çıktı klasörü', 'Hazırlanan listeler, dilekçe ve raporlar buraya yazılır'],
+];
+
+const VARSAYILAN = {
+  iade_turu: 'MAHSUBEN VE NAKDEN', mukellef_sinifi: 1, edefter_kurali: true, tam_tasdik: false,
+  mahsup_tutari: '', red_kelimeler_str: '', riskli_vkn_str: '',
+};
+
+const SINIFLAR = [[1, 'Birinci sınıf tüccar / serbest meslek'], [2, 'İkinci sınıf / basit usul'], [3, 'Diğer']];
+const IADE_TURLERI = ['MAHSUBEN VE NAKDEN', 'MAHSUBEN', 'NAKDEN'];
+const MUKERRER = 'Bu vergi kimlik numarasıyla kayıtlı bir firma bu bilgisayarda zaten var. Firmalar listesinden onu açın.';
+
+const metin = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
+
+// The parent of the purchase folder: cut before the separator that precedes
+// the last component; one trailing separator does not count.
+export function ustKlasor(yol) {
+  let t = String(yol || '');
+  if (!t) return '';
+  const son = t[t.length - 1] === '/' || t[t.length - 1] === '\\' ? t.length - 1 : t.length;
+  const govde = t.slice(0, son);
+  const i = Math.max(govde.lastIndexOf('/'), govde.lastIndexOf('\\'));
+  return i > 0 ? govde.slice(0, i) : t;
+}
+
+function baslikSatiri(baslik, alt, ...sag) {
+  return h('div.baslik-satiri', h('div', h('h1', baslik), alt && h('div.alt', alt)),
+    h('div', { style: 'margin-left:auto;display:flex;gap:8px' }, sag));
+}
+
+export async function ciz(kap, ctx) {
+  const { git, yenileDurum } = ctx;
+  const liste = h('div');
+
+  const yeniAc = () => formAc(kap, {}, ctx);
+  kap.append(baslikSatiri('Firmalar', null,
+    h('button.btn.ana', { type: 'button', onclick: yeniAc }, ikon('arti'), ' Firma ekle')), liste);
+
+  const goster = () => {
+    bosalt(liste);
+    if (!S.firmalar.length) {
+      liste.append(bosEkran('İlk firmanızı ekleyin',
+        'Firma bilgilerini girin; klasörler otomatik kurulur. Sonra faturaları ve beyannameleri uygulamaya ' +
+        'sürükleyip bırakabilirsiniz.',
+        h('button.btn.ana', { type: 'button', onclick: yeniAc }, ikon('arti'), ' Firma ekle')));
+      return;
+    }
+    const satirlar = S.firmalar.map((f) => h('tr', { 'data-firma': f.id },
+      h('td', h('b', f.unvan)),
+      h('td.num', vknMaske(f.vkn, 4)),
+      h('td', f.vergi_dairesi || ''),
+      h('td', f.iade_turu || ''),
+      h('td', f.cikti_dir ? h('small.soluk', { style: 'word-break:break-all' }, f.cikti_dir) : rozet('Klasör yok', 'dikkat')),
+      h('td', S.firma && S.firma.id === f.id ? rozet('Seçili', 'bilgi') : null),
+      h('td.sag', { style: 'white-space:nowrap' },
+        h('button.btn.kucuk', { type: 'button', onclick: () => { firmaSec(f); git('iade'); } }, 'Çalış'), ' ',
+        h('button.btn.kucuk', { type: 'button', onclick: () => formAc(kap, f, ctx) }, 'Ayarlar'), ' ',
+        h('button.btn.kucuk.tehlike', { type: 'button', onclick: () => sil(f, yenileDurum) }, 'Kaldır'))));
+    liste.append(h('div.tablo-kutu', h('table',
+      h('thead', h('tr', ['Firma', 'Kimlik no', 'Vergi dairesi', 'İade türü', 'Çıktı klasörü', '', ''].map((b) => h('th', b)))),
+      h('tbody', satirlar))));
+  };
+
+  const l = await Api.firmalar();
+  S.firmalar = Array.isArray(l) ? l : [];
+  goster();
+  if (S.ayar.firma_ekle_ac) {
+    delete S.ayar.firma_ekle_ac;
+    yeniAc();
+  }
+}
+
+async function sil(f, yenileDurum) {
+  const tamam = await modal({
+    baslik: 'Firmayı kaldır',
+    govde: h('p', h('b', f.unvan), ' firması kaldırılacak. Fatura, defter ve çıktı klasörlerinize dokunulmaz.'),
+    dugmeler: [{ ad: 'Vazgeç', deger: false }, { ad: 'Kaldır', tehlike: true, deger: true }],
+  });
+  if (tamam !== true) return;
+  try {
+    await Api.firmaYerelSil(f.id);
+  } catch (e) {
+    bildir(metin(e), 'hata');
+    return;
+  }
+  if (S.firma && S.firma.id === f.id) {
+    S.firma = null;
+    ayarKaydet({ son_firma: null });
+  }
+  bildir('Firma kaldırıldı.', 'tamam');
+  await yenileDurum();
+}
+
+function formAc(kap, kayit, ctx) {
+  bosalt(kap);
+  formEkrani(kap, kayit, ctx);
+}
+
+function formEkrani(kap, kayit, { git, yenileDurum }) {
+  const mevcut = !!kayit.id;
+  const deger = { ...VARSAYILAN, ...kayit };
+  let kok = '';
+  const al = {};
+
+  const metinAlani = (ad, oz = {}) => {
+    const g = h('input', { type: 'text', name: ad, ...oz });
+    g.value = deger[ad] == null ? '' : String(deger[ad]);
+    al[ad] = g;
+    return g;
+  };
+  const secim = (ad, secenekler) => {
+    const s = h('select', { name: ad }, secenekler.map(([v, e]) => h('option', { value: String(v) }, e)));
+    s.value = String(deger[ad]);
+    al[ad] = s;
+    return s;
+  };
+  const kutu = (ad) => {
+    const k = h('input', { type: 'checkbox', name: ad });
+    k.checked = !!deger[ad];
+    al[ad] = k;
+    return k;
+  };
+  const yaziAlani = (ad) => {
+    const t = h('textarea', { name: ad, rows: 2 });
+    t.value = deger[ad] == null ? '' : String(deger[ad]);
+    al[ad] = t;
+    return t;
+  };
+  const alanEl = (etiket, girdi, not) => h('label.alan', h('span.alan-ad', etiket), girdi, not && h('span.not', not));
+
+  const unvan = metinAlani('unvan', { autocomplete: 'off' });
+  const vkn = metinAlani('vkn', { inputmode: 'numeric', maxlength: 11, placeholder: '10 / 11 hane', disabled: mevcut });
+
+  const oku = () => {
+    const f = { ...deger };
+    for (const [ad, g] of Object.entries(al)) {
+      if (ad === 'vkn' && mevcut) continue;
+      if (g.type === 'checkbox') f[ad] = g.checked;
+      else if (ad === 'mukellef_sinifi') f[ad] = Number(g.value);
+      else f[ad] = g.value.trim();
+    }
+    return f;
+  };
+
+  const hataYeri = h('div');
+  const klasorKur = async () => {
+    let c;
+    try {
+      c = await Api.firmaKlasorKur(unvan.value);
+    } catch (e) {
+      bildir(metin(e), 'hata');
+      return;
+    }
+    for (const [ad] of KLASORLER) if (typeof c[ad] === 'string') al[ad].value = c[ad];
+    kok = c.kok || '';
+    if (mevcut) {
+      try {
+        await Api.firmaKaydet(oku());
+        bildir('Klasörler kuruldu ve kaydedildi: ' + kok, 'tamam');
+      } catch (e) {
+        bildir(metin(e), 'hata');
+      }
+    } else {
+      bildir('Klasörler kuruldu: ' + kok + '. Firmayı eklediğinizde kaydedilir.', 'tamam');
+    }
+  };
+  if (!mevcut) {
+    unvan.addEventListener('change', () => {
+      if (unvan.value.trim() && !al.alis_dir.value) klasorKur();
+    });
+  }
+
+  const anaKlasoruAc = () => {
+    const yol = kok || (al.alis_dir.value ? ustKlasor(al.alis_dir.value) : '');
+    if (!yol) { bildir('Önce klasörleri otomatik kurun ya da bir klasör seçin.', 'hata'); return; }
+    Api.klasorAc(yol).catch((e) => bildir(metin(e), 'hata'));
+  };
+
+  const kaydet = async () => {
+    bosalt(hataYeri);
+    const dur = (m) => { hataYeri.append(h('div.hata-kutu', { role: 'alert' }, m)); };
+    const f = oku();
+    if (!f.unvan) return dur('Firma unvanı boş olamaz.');
+    if (!mevcut) {
+      const aranan = String(f.vkn || '').replace(/\s+/g, '');
+      let liste = [];
+      try { liste = await Api.firmalar(); } catch (_) { liste = []; }
+      if (Array.isArray(liste) && liste.some((x) => x.vkn === aranan)) return dur(MUKERRER);
+    }
+    let cevap;
+    try {
+      cevap = await Api.firmaKaydet(f);
+    } catch (e) {
+      return dur(metin(e));
+    }
+    if (!mevcut) firmaSec(cevap);
+    bildir('Firma kaydedildi.', 'tamam');
+    await yenileDurum();
+    git('firmalar');
+  };
+  const kaydetDugme = h('button.btn.ana', { type: 'button' }, ikon('tik'), mevcut ? ' Kaydet' : ' Firmayı ekle');
+  kaydetDugme.addEventListener('click', () => calistir(kaydetDugme, kaydet));
+
+  const klasorSatiri = ([ad, baslik, not]) => {
+    const g = metinAlani(ad, { spellcheck: 'false', 'aria-label': baslik, style: 'font-family:var(--mono, monospace);width:100%' });
+    return h('tr',
+      h('td', h('b', baslik), h('div.soluk', { style: 'font-size:12px' }, not)),
+      h('td', { style: 'width:55%' }, g),
+      h('td.sag', { style: 'white-space:nowrap' },
+        h('button.btn.kucuk', { type: 'button', onclick: async () => {
+          try {
+            const y = await Api.klasorSec(baslik);
+            if (typeof y === 'string' && y) g.value = y;
+          } catch (_) { /* a cancelled or failed picker changes nothing */ }
+        } }, 'Seç'), ' ',
+        h('button.btn.kucuk', { type: 'button', onclick: () => Api.klasorAc(g.value).catch((e) => bildir(metin(e), 'hata')) },
+          'Aç')));
+  };
+
+  const kart = (baslik, ...ic) => h('section.kart', h('div.kart-baslik', h('h2', baslik)), ic);
+  const ikili = (...ic) => h('div', { style: 'display:grid;grid-template-columns:repeat(auto-fit,minmax(520px,1fr));gap:12px' }, ic);
+  const sutunlar = (...ic) => h('div', { style: 'display:grid;grid-template-columns:1fr 1fr;gap:10px 12px' }, ic);
+
+  kap.append(
+    baslikSatiri(mevcut ? kayit.unvan : 'Yeni firma', 'Firma bilgileri ve çalışma klasörleri.',
+      h('button.btn', { type: 'button', onclick: () => git('firmalar') }, 'Vazgeç'), kaydetDugme),
+    hataYeri,
+    ikili(
+      kart('Firma', sutunlar(
+        alanEl('Unvan', unvan),
+        alanEl('Vergi / T.C. kimlik no', vkn, mevcut ? 'Değiştirilemez.' : null),
+        alanEl('Vergi dairesi', metinAlani('vergi_dairesi')),
+        alanEl('Mükellef sınıfı', secim('mukellef_sinifi', SINIFLAR)))),
+      kart('İade', sutunlar(
+        alanEl('İade türü', secim('iade_turu', IADE_TURLERI.map((t) => [t, t]))),
+        alanEl('Mahsup tutarı (TL)', metinAlani('mahsup_tutari'), 'Yalnızca “mahsuben ve nakden”de; boşsa tamamı nakden.'),
+        h('label.onay-kutu', kutu('edefter_kurali'), h('span', h('b', 'Resmî defter kuralı'),
+          h('div.soluk', '191 hesabında kaydı olmayan alışları listeden çıkarır.'))),
+        h('label.onay-kutu', kutu('tam_tasdik'), h('span', h('b', 'Tam tasdik sözleşmesi var'),
+          h('div.soluk', 'YMM limiti hesabında dikkate alınır.')))))),
+    kart('Klasörler',
+      h('p.soluk', 'Faturaları ve beyannameleri bu klasörlere koyabilir ya da uygulamanın üstüne sürükleyip ' +
+        'bırakabilirsiniz; türüne göre ayrıştırılır.'),
+      h('div', { style: 'display:flex;gap:8px;margin-bottom:8px' },
+        h('button.btn', { type: 'button', onclick: anaKlasoruAc }, ikon('klasor'), ' Ana klasörü aç'),
+        h('button.btn', { type: 'button', onclick: () => klasorKur() }, ikon('klasor'), ' Klasörleri otomatik kur')),
+      h('div.tablo-kutu', h('table', h('tbody', KLASORLER.map(klasorSatiri))))),
+    ikili(
+      kart('İndirimi reddedilecek ifadeler', yaziAlani('red_kelimeler_str'),
+        h('span.not', 'Virgülle ayırın (örn. YEMEK, OTEL). Açıklamasında geçen alış faturaları dışarıda bırakılır.')),
+      kart('Riskli VKN listesi', yaziAlani('riskli_vkn_str'),
+        h('span.not', 'Virgülle ayırın. Bu satıcılardan alışlar uyarı olarak işaretlenir.'))));
+  unvan.focus();
+}

@@ -1,0 +1,333 @@
+// The shell on the real page: routing, menu, pickers, update banner and lock,
+// coalesced settings writes, drops; the companies and settings screens.
+// Commands that a test pins (the account, say) are answered inside the page
+// before they reach the program; every other call goes to the real program.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { ortamKur, tarayiciKapat } from './ortak.mjs';
+
+const HESAP = { giris: true, profil_var: true, eposta: 'ali.veli@ornek.com.tr', kullanici: 'k1', cevrimici: true, mesaj: '' };
+
+// Wraps the page's WebSocket so pinned commands are answered locally and every
+// call is recorded (window.__cagrilar).
+function sahteBetik(sabit) {
+  window.__sabit = sabit;
+  window.__cagrilar = [];
+  const Asil = window.WebSocket;
+  window.WebSocket = class extends Asil {
+    send(veri) {
+      let m = null;
+      try { m = JSON.parse(veri); } catch (_) { /* not a call */ }
+      if (m && m.ad) window.__cagrilar.push({ ad: m.ad, arg: m.arg });
+      const c = m && Object.hasOwn(window.__sabit, m.ad) ? window.__sabit[m.ad] : undefined;
+      if (c === undefined) return super.send(veri);
+      setTimeout(() => this.onmessage({ data: JSON.stringify({ id: m.id, ...c }) }), 0);
+    }
+  };
+}
+
+// Until the company commands are in the program, the list is pinned empty.
+async function firmaKomutuVar(o) {
+  const p = await o.sayfaAc();
+  const var_ = await p.evaluate(async () => {
+    try { await window.__ORVANTA__.invoke('firma_listesi', {}); return true; } catch (e) {
+      return !String(e).startsWith('Bilinmeyen komut');
+    }
+  });
+  await p.close();
+  return var_;
+}
+
+async function sayfaKur(o, sabit = {}) {
+  if (!(await firmaKomutuVar(o))) sabit = { firma_listesi: { ok: true, v: [] }, ...sabit };
+  await o.baglam.addInitScript(sahteBetik, { hesap_baslat: { ok: true, v: HESAP }, hesap_durumu: { ok: true, v: HESAP },
+    ...sabit });
+  const sayfa = await o.sayfaAc();
+  await sayfa.waitForSelector('nav.menu a');
+  return sayfa;
+}
+
+const cagrilar = (sayfa, ad) => sayfa.evaluate((a) => window.__cagrilar.filter((c) => c.ad === a), ad);
+
+let o, sayfa, firmaKomutlari;
+before(async () => {
+  o = await ortamKur();
+  firmaKomutlari = await firmaKomutuVar(o);
+  sayfa = await sayfaKur(o);
+});
+after(async () => {
+  await o?.kapat();
+  await tarayiciKapat();
+});
+
+test('empty data folder: nine menu entries, no company, the start screen and a screen switch', async () => {
+  const r = await sayfa.evaluate(() => ({
+    menu: [...document.querySelectorAll('nav.menu a')].map((a) => a.textContent),
+    aktif: document.querySelector('nav.menu a.aktif')?.dataset.ekran,
+    firma: document.getElementById('firma-dugme').textContent,
+    avatar: document.querySelector('.avatar').textContent,
+    ayrac: !!document.querySelector('nav.menu .ayrac'),
+  }));
+  assert.deepEqual(r.menu, ['İade çalışması', 'Belgeler', 'Faturalar', 'e-Defter mutabakatı', 'Beyannameler',
+    'Karşıt inceleme', 'Yıllık iade planı', 'Firmalar', 'Ayarlar ve hesap']);
+  assert.equal(r.aktif, 'iade');
+  assert.equal(r.firma, 'Firma seçin');
+  assert.equal(r.avatar, 'AV');
+  assert.ok(r.ayrac);
+  await sayfa.waitForSelector('#icerik .bos');
+  assert.match(await sayfa.textContent('#icerik'), /bu sürümde henüz kullanılamıyor/);
+  await sayfa.click('nav.menu a[data-ekran="plan"]');
+  await sayfa.waitForSelector('nav.menu a.aktif[data-ekran="plan"][aria-current="page"]');
+  assert.match(await sayfa.textContent('#icerik'), /Yıllık iade planı/);
+  // The page itself is a screen that cannot be reloaded or given its own menu.
+  const engel = await sayfa.evaluate(() => {
+    const k = new KeyboardEvent('keydown', { key: 'F5', cancelable: true, bubbles: true });
+    document.body.dispatchEvent(k);
+    const m = new MouseEvent('contextmenu', { cancelable: true, bubbles: true });
+    document.body.dispatchEvent(m);
+    return [k.defaultPrevented, m.defaultPrevented];
+  });
+  assert.deepEqual(engel, [true, true]);
+});
+
+test('account initials, theme cycle and the pickers', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const m = await import('/js/main.js');
+    return ['ali.veli@x.tr', 'ali@x.tr', '', 'ayşe-nur_k@x', 'x_@y'].map(m.basHarfler);
+  });
+  assert.deepEqual(r, ['AV', 'A', '?', 'AN', 'X']);
+  const tema = sayfa.locator('button[title="Tema: sistem / açık / koyu"]');
+  const gorulen = [];
+  for (let i = 0; i < 3; i++) {
+    await tema.click();
+    gorulen.push([await tema.textContent(), await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema'))]);
+  }
+  assert.deepEqual(gorulen, [['☀ Açık', 'acik'], ['☾ Koyu', 'koyu'], ['◐ Sistem', null]]);
+
+  await sayfa.click('#firma-dugme');
+  await sayfa.waitForSelector('.modal h2:text("Firma seçin")');
+  assert.match(await sayfa.textContent('.modal'), /Henüz firma eklenmemiş\./);
+  await sayfa.keyboard.press('Escape');
+
+  const p = await sayfa.evaluate(async () => {
+    const m = await import('/js/main.js');
+    const d = await import('/js/durum.js');
+    m.donemSecici();
+    const yil = document.querySelector('.modal select[aria-label="Yıl"]');
+    const yillar = [...yil.options].map((x) => Number(x.value));
+    const ana = document.querySelector('.modal .btn.ana')?.textContent;
+    yil.value = String(yillar[0]);
+    yil.dispatchEvent(new Event('change'));
+    const anaBaskaYil = document.querySelectorAll('.modal .btn.ana').length;
+    [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Mart').click();
+    return { yillar, ana, anaBaskaYil, yil: d.S.yil, ay: d.S.ay, acik: !!document.querySelector('.modal') };
+  });
+  const buYil = new Date().getFullYear();
+  assert.equal(p.yillar.length, 8);
+  assert.equal(p.yillar[0], buYil - 5);
+  assert.equal(p.yillar[7], buYil + 2);
+  assert.equal(p.anaBaskaYil, 0);
+  assert.equal(p.yil, buYil - 5);
+  assert.equal(p.ay, 3);
+  assert.equal(p.acik, false);
+});
+
+test('a theme change followed by a screen change writes the settings once with both', async () => {
+  await sayfa.waitForTimeout(400);
+  const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
+  await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
+  await sayfa.click('nav.menu a[data-ekran="kit"]');
+  await sayfa.waitForTimeout(150);
+  assert.equal((await cagrilar(sayfa, 'ayar_yaz')).length, once, 'nothing written within the quiet time');
+  await sayfa.waitForTimeout(500);
+  const yazilan = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
+  assert.equal(yazilan.length, 1);
+  assert.equal(yazilan[0].arg.deger.tema, 'acik');
+  assert.equal(yazilan[0].arg.deger.ekran, 'kit');
+  const dosya = JSON.parse(readFileSync(path.join(o.veri, 'ayarlar.json'), 'utf8'));
+  assert.equal(dosya.tema, 'acik');
+  assert.equal(dosya.ekran, 'kit');
+  // Back to following the system for the tests that follow.
+  await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
+  await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
+});
+
+test('the update banner, its buttons and the mandatory lock counting down', async () => {
+  const durum = {
+    asama: 'hazir', mevcut_surum: '1.4.0', hedef_surum: '1.5.0', notlar: 'Hata düzeltmeleri.', zorunlu: true,
+    engelle: false, son_tarih: '31.12.2026', hata: null, son_denetim: null, kapanista_kur: false, ertelendi: false,
+    kalan_saniye: null,
+  };
+  await o.sahte('olay', { ad: 'guncelleme-durumu', yuk: durum });
+  await sayfa.waitForSelector('#banner-yeri .banner');
+  assert.equal(await sayfa.textContent('#banner-yeri .banner > span'),
+    'Yeni sürüm 1.5.0 hazır. Bu güncelleme zorunludur (son tarih: 31.12.2026). Hata düzeltmeleri.');
+  assert.equal(await sayfa.getAttribute('#banner-yeri .banner', 'role'), 'status');
+  await sayfa.click('#banner-yeri button:text("Kapatırken kur")');
+  await sayfa.waitForSelector('.toast:text("Uygulamayı kapatırken kurulacak.")');
+  const kapanis = await cagrilar(sayfa, 'guncelleme_kapanista_kur');
+  assert.deepEqual(kapanis.at(-1).arg, { ac: true });
+
+  await o.sahte('olay', { ad: 'guncelleme-durumu', yuk: { ...durum, zorunlu: false, son_tarih: null, notlar: null } });
+  await sayfa.waitForFunction(() => document.querySelector('#banner-yeri .banner > span')?.textContent ===
+    'Yeni sürüm 1.5.0 hazır.');
+  await o.sahte('olay', { ad: 'guncelleme-durumu', yuk: { ...durum, ertelendi: true } });
+  await sayfa.waitForFunction(() => !document.querySelector('#banner-yeri .banner'));
+
+  await o.sahte('olay', { ad: 'guncelleme-durumu', yuk: { ...durum, engelle: true, kalan_saniye: 15 } });
+  await sayfa.waitForSelector('#kilit[role="alertdialog"]');
+  const ilk = await sayfa.textContent('#kilit .modal-govde');
+  assert.equal(ilk, 'Sürüm 1.5.0 15 saniye içinde kurulacak. Çalışmanız ve oturumunuz korunacak.');
+  assert.equal(await sayfa.locator('#kilit button').count(), 0);
+  await sayfa.waitForFunction(() => /Sürüm 1\.5\.0 1[34] saniye/.test(document.querySelector('#kilit').textContent),
+    null, { timeout: 3000 });
+  await sayfa.keyboard.press('Escape');
+  assert.ok(await sayfa.$('#kilit'), 'the lock cannot be closed');
+  await o.sahte('olay', { ad: 'guncelleme-durumu', yuk: { ...durum, asama: 'kuruluyor', engelle: true, kalan_saniye: 0 } });
+  await sayfa.waitForFunction(() => /^Güncelleme kuruluyor; uygulama yeniden başlayacak\./
+    .test(document.querySelector('#kilit .modal-govde')?.textContent || ''));
+  await o.sahte('olay', { ad: 'guncelleme-durumu', yuk: { ...durum, asama: 'bos', engelle: false } });
+  await sayfa.waitForFunction(() => !document.querySelector('#kilit') && !document.querySelector('#banner-yeri .banner'));
+});
+
+test('settings screen: theme tab writes tema, update tab, data folder and the office users', async () => {
+  await sayfa.click('nav.menu a[data-ekran="ayarlar"]');
+  await sayfa.waitForSelector('h1:text("Ayarlar ve hesap")');
+  // Without the backend the users cannot be listed: the error box takes their place.
+  await sayfa.waitForSelector('#icerik .hata-kutu');
+  await sayfa.click('.sekme:text("Görünüm")');
+  assert.ok(await sayfa.isChecked('input[name="tema"][value="sistem"]'));
+  assert.match(await sayfa.textContent('#icerik'), /Sistem koyu moddayken koyu, açıkken açık/);
+  const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
+  await sayfa.check('input[name="tema"][value="koyu"]');
+  assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), 'koyu');
+  await sayfa.check('input[name="tema"][value="sistem"]');
+  await sayfa.waitForTimeout(450);
+  const yaz = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
+  assert.equal(yaz.length, 1);
+  assert.equal(yaz[0].arg.deger.tema, null);
+  assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), null);
+
+  await sayfa.click('.sekme:text("Güncelleme")');
+  await sayfa.waitForSelector('dl');
+  assert.deepEqual(await sayfa.$$eval('#icerik dd', (d) => d.map((x) => x.textContent)), ['1.4.0', 'Uygulama güncel.']);
+  await sayfa.click('.sekme:text("Veri ve gizlilik")');
+  await sayfa.waitForFunction((v) => document.querySelector('#icerik').textContent.includes(v), o.veri);
+  assert.doesNotMatch(await sayfa.textContent('#icerik'), /APPDATA/);
+
+  const r = await sayfa.evaluate(async () => {
+    const a = await import('/js/ekran_ayarlar.js');
+    return {
+      tarih: ['2025-03-14T10:00:00Z', 'dün', '', null, undefined].map(a.katilimTarihi),
+      asama: [null, { asama: 'hazir', hedef_surum: '2.0' }, { asama: 'hata' }, { asama: 'hata', hata: 'Ağ yok.' },
+        { asama: 'garip' }].map(a.asamaMetni),
+    };
+  });
+  assert.deepEqual(r.tarih, ['14.03.2025', 'dün', '', '', '']);
+  assert.deepEqual(r.asama, ['—', 'Sürüm 2.0 kuruluma hazır.', 'Hata: ', 'Hata: Ağ yok.', '—']);
+});
+
+test('office tab: a manager sees invite and edit; others see the table only', async () => {
+  const yeni = await ortamKur();
+  try {
+    const kullanicilar = [
+      { id: 'k1', ad: 'Ali Veli', rol: 'buro_yoneticisi', aktif: true, olusturma: '2026-01-05T09:00:00Z' },
+      { id: 'k2', ad: 'Ayşe', rol: 'stajyer', aktif: false },
+    ];
+    const s = await sayfaKur(yeni, { sunucu_cagri: { ok: true, v: kullanicilar } });
+    await s.click('nav.menu a[data-ekran="ayarlar"]');
+    await s.waitForSelector('#icerik table');
+    const satirlar = await s.$$eval('#icerik tbody tr', (t) => t.map((r) => [...r.cells].map((c) => c.textContent)));
+    assert.deepEqual(satirlar, [['Ali Veli', 'Büro yöneticisi', 'Aktif', '05.01.2026', 'Düzenle'],
+      ['Ayşe', 'stajyer', 'Kapalı', '', 'Düzenle']]);
+    assert.ok(await s.$('button:text("Kullanıcı davet et")'));
+    await s.click('button:text("Kullanıcı davet et")');
+    await s.fill('.modal input[name="eposta"]', 'yeni@ornek.com');
+    await s.evaluate(() => { window.__sabit.sunucu_cagri = { ok: false, e: 'Davet oluşturulamadı.' }; });
+    await s.click('.modal button:text("Davet kodu üret")');
+    await s.waitForSelector('.modal .hata-kutu:text("Davet oluşturulamadı.")');
+    assert.equal(await s.inputValue('.modal input[name="eposta"]'), 'yeni@ornek.com');
+    await s.evaluate(() => { window.__sabit.sunucu_cagri = { ok: true, v: 'ABCD123456' }; });
+    await s.click('.modal button:text("Davet kodu üret")');
+    await s.waitForSelector('.modal h2:text("Davet kodu hazır")');
+    assert.match(await s.textContent('.modal'), /yeni@ornek\.com adresine bu kodu iletin\..*ABCD123456/);
+    const son = (await cagrilar(s, 'sunucu_cagri')).at(-1).arg;
+    assert.deepEqual(son, { fonksiyon: 'davet_olustur', arglar: { p_eposta: 'yeni@ornek.com', p_rol: 'uzman' } });
+    await s.click('.modal button:text("Tamam")');
+
+    await s.evaluate((l) => { window.__sabit.sunucu_cagri = { ok: true, v: l }; }, kullanicilar);
+    await s.click('#icerik tbody tr:nth-child(2) button:text("Düzenle")');
+    await s.selectOption('.modal select[name="rol"]', 'uzman');
+    await s.check('.modal input[name="aktif"]');
+    await s.click('.modal button:text("Kaydet")');
+    await s.waitForSelector('.toast:text("Kullanıcı güncellendi.")');
+    const g = (await cagrilar(s, 'sunucu_cagri')).find((c) => c.arg.fonksiyon === 'kullanici_guncelle');
+    assert.deepEqual(g.arg.arglar, { p_profil: 'k2', p_rol: 'uzman', p_aktif: true });
+
+    // Not a manager: no invite, no edit.
+    await s.evaluate((l) => { window.__sabit.sunucu_cagri = { ok: true, v: l }; },
+      kullanicilar.map((k) => ({ ...k, rol: k.id === 'k1' ? 'uzman' : k.rol })));
+    await s.click('.sekme:text("Büro")');
+    await s.waitForSelector('#icerik table');
+    assert.equal(await s.$('button:text("Kullanıcı davet et")'), null);
+    assert.equal(await s.$('button:text("Düzenle")'), null);
+  } finally {
+    await yeni.kapat();
+  }
+});
+
+test('signed out: no layout, the update lock waits for the application', async () => {
+  const yeni = await ortamKur();
+  try {
+    const disarida = { giris: false, profil_var: false, eposta: '', kullanici: '', cevrimici: false, mesaj: '' };
+    await yeni.baglam.addInitScript(sahteBetik, { hesap_baslat: { ok: true, v: disarida } });
+    const s = await yeni.sayfaAc();
+    await s.waitForFunction(() => !document.querySelector('#kok .acilis .donen'));
+    await yeni.sahte('olay', { ad: 'guncelleme-durumu', yuk: { asama: 'indiriliyor', engelle: true, kalan_saniye: null } });
+    await s.waitForTimeout(200);
+    assert.equal(await s.$('#kilit'), null);
+    assert.equal(await s.$('nav.menu'), null);
+  } finally {
+    await yeni.kapat();
+  }
+});
+
+test('companies: new company folders, masked VKN selected, duplicate VKN refused', async (t) => {
+  if (!firmaKomutlari) { t.skip('firma komutları yok'); return; }
+  await sayfa.click('nav.menu a[data-ekran="firmalar"]');
+  await sayfa.waitForSelector('.bos-baslik:text("İlk firmanızı ekleyin")');
+  await sayfa.click('#icerik .bos button:text("Firma ekle")');
+  await sayfa.waitForSelector('h1:text("Yeni firma")');
+  assert.equal(await sayfa.evaluate(() => document.activeElement.name), 'unvan');
+  await sayfa.fill('input[name="unvan"]', 'ABC Ltd. Şti.');
+  await sayfa.press('input[name="unvan"]', 'Tab');
+  await sayfa.waitForSelector('.toast:text("Klasörler kuruldu:")');
+  const alis = await sayfa.inputValue('input[name="alis_dir"]');
+  const kok = path.join(o.ev, 'Documents', 'Orvanta', 'Firmalar');
+  assert.ok(alis.startsWith(kok), alis);
+  const firmaKlasoru = readdirSync(kok);
+  assert.equal(firmaKlasoru.length, 1);
+  assert.ok(existsSync(path.join(kok, firmaKlasoru[0], '1_Alis_Faturalari')));
+  await sayfa.fill('input[name="vkn"]', '1234567890');
+  await sayfa.click('button:text("Firmayı ekle")');
+  await sayfa.waitForSelector('#icerik table tbody tr');
+  const satir = await sayfa.$$eval('#icerik tbody tr', (t) => t.map((r) => [...r.cells].map((c) => c.textContent)));
+  assert.equal(satir.length, 1);
+  assert.equal(satir[0][0], 'ABC Ltd. Şti.');
+  assert.equal(satir[0][1], '123 *** 7890');
+  assert.equal(satir[0][5], 'Seçili');
+  assert.match(await sayfa.textContent('#firma-dugme'), /ABC Ltd\. Şti\./);
+
+  await sayfa.click('#icerik .baslik-satiri button:text("Firma ekle")');
+  await sayfa.fill('input[name="unvan"]', 'Başka A.Ş.');
+  await sayfa.fill('input[name="vkn"]', ' 12345 67890 ');
+  await sayfa.click('button:text("Firmayı ekle")');
+  await sayfa.waitForSelector('.hata-kutu[role="alert"]');
+  assert.match(await sayfa.textContent('.hata-kutu'), /Bu vergi kimlik numarasıyla kayıtlı bir firma bu bilgisayarda zaten var/);
+  assert.equal(await sayfa.inputValue('input[name="unvan"]'), 'Başka A.Ş.');
+  await sayfa.click('button:text("Vazgeç")');
+  await sayfa.waitForSelector('#icerik tbody tr');
+  assert.equal(await sayfa.locator('#icerik tbody tr').count(), 1);
+});
