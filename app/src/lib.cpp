@@ -113,7 +113,7 @@ void pencereyi_one_getir(Kabuk& kabuk, const std::string& etiket, std::chrono::m
 void kurulum(Kabuk& kabuk, const UygulamaBaglami& baglam, const KurulumBaglantilari& b) {
   const std::string surum = baglam.surum;
   kabuk.durumlar().kaydet(std::make_shared<Yonetici>(surum));
-  kabuk.durumlar().kaydet(std::make_shared<Hesap>(hesap_http_istemcisi(surum)));
+  kabuk.durumlar().kaydet(std::make_shared<Hesap>(hesap_http_istemcisi(surum), baglam.arka_uc, &kabuk.sir_deposu()));
   if (b.panik_kancasi_kur) b.panik_kancasi_kur();
   if (b.gunluk) b.gunluk("BILGI", "Uygulama açıldı, sürüm " + surum);
   if (b.denetim_dongusu_baslat) b.denetim_dongusu_baslat(kabuk);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "hesap.hpp"
 #include "platform/gomulu.hpp"
 #include "platform/kabuk.hpp"
 
@@ -25,6 +26,7 @@ struct UygulamaBaglami {
   std::string kimlik;
   PencereIstegi ana_pencere;
   GuncellemeAyari guncelleme;
+  ArkaUcAyari arka_uc;  // test builds: ORVANTA_ARKA_UC_ADRESI / _ANAHTARI override
   std::span<const GomuluDosya> varliklar;
   std::string aciklama;  // package description
 };
