@@ -1,0 +1,272 @@
+#include "iade_komutlari.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "firma_depolari.hpp"
+#include "guncelleme.hpp"
+#include "komutlar.hpp"
+#include "platform/metin.hpp"
+#include "reconciler.hpp"
+#include "ubl.hpp"
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A text field of a record: present and a JSON string.
+std::optional<std::string> metin_alani(const json* j) {
+  if (!j || !j->is_string()) return std::nullopt;
+  return j->get<std::string>();
+}
+
+// Digits only, at least one; the value or nullopt when it leaves uint64.
+std::optional<uint64_t> rakamlar(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  uint64_t v = 0;
+  auto [son, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || son != s.data() + s.size()) return std::nullopt;
+  for (char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  return v;
+}
+
+std::optional<int64_t> yil_oku(std::string_view s) {
+  bool eksi = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    eksi = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  auto v = rakamlar(s);
+  if (!v) return std::nullopt;
+  if (eksi ? *v > 2147483648ULL : *v > 2147483647ULL) return std::nullopt;
+  return eksi ? -static_cast<int64_t>(*v) : static_cast<int64_t>(*v);
+}
+
+std::optional<uint64_t> ay_oku(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  auto v = rakamlar(s);
+  if (!v || *v > 4294967295ULL) return std::nullopt;
+  return v;
+}
+
+// Until the update manager's own guard is in this tree: the same counter,
+// raised for the run and lowered (never below zero) when it ends. Tools
+// without an update manager run unguarded.
+class MesgulKorumasi {
+ public:
+  explicit MesgulKorumasi(const Uygulama& u) : y_(u.durum<Yonetici>()) {
+    if (y_) y_->is_sayaci.fetch_add(1);
+  }
+  MesgulKorumasi(const MesgulKorumasi&) = delete;
+  ~MesgulKorumasi() {
+    if (!y_) return;
+    auto v = y_->is_sayaci.load();
+    while (!y_->is_sayaci.compare_exchange_weak(v, v == 0 ? 0 : v - 1)) {
+    }
+  }
+
+ private:
+  std::shared_ptr<Yonetici> y_;
+};
+
+std::mutex& kilit_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& suren_donemler() {
+  static std::set<std::string> s;
+  return s;
+}
+
+}  // namespace
+
+std::optional<YilIstegi> yil_istegi_oku(const json& j) {
+  auto u = komut::kayit_uyeleri(j, {"firma_id", "yil"});
+  if (!u) return std::nullopt;
+  auto f = metin_alani((*u)[0]);
+  auto y = metin_alani((*u)[1]);
+  if (!f || !y) return std::nullopt;
+  return YilIstegi{std::move(*f), std::move(*y)};
+}
+
+std::optional<DonemIstegi> donem_istegi_oku(const json& j) {
+  auto u = komut::kayit_uyeleri(j, {"firma_id", "yil", "ay"});
+  if (!u) return std::nullopt;
+  auto f = metin_alani((*u)[0]);
+  auto y = metin_alani((*u)[1]);
+  auto a = metin_alani((*u)[2]);
+  if (!f || !y || !a) return std::nullopt;
+  return DonemIstegi{std::move(*f), std::move(*y), std::move(*a)};
+}
+
+std::optional<KontrolIstegi> kontrol_istegi_oku(const json& j) {
+  auto u = komut::kayit_uyeleri(j, {"firma_id", "yil", "hesap_tarihi"});
+  if (!u) return std::nullopt;
+  auto f = metin_alani((*u)[0]);
+  auto y = metin_alani((*u)[1]);
+  if (!f || !y) return std::nullopt;
+  KontrolIstegi k{std::move(*f), std::move(*y), std::nullopt};
+  const json* t = (*u)[2];
+  if (t && !t->is_null()) {
+    if (!t->is_string()) return std::nullopt;
+    k.hesap_tarihi = t->get<std::string>();
+  }
+  return k;
+}
+
+motor::Sonuc<motor::Donem> donem_dogrula(std::string_view yil, std::string_view ay) {
+  auto y = yil_oku(yil);
+  if (!y) return motor::hata("Geçersiz yıl");
+  auto a = ay_oku(ay);
+  if (!a) return motor::hata("Geçersiz ay");
+  if (*y < 2000 || *y > 2100 || *a < 1 || *a > 12) return motor::hata("Dönem geçersiz.");
+  motor::Donem d;
+  d.yil_sayi = static_cast<int>(*y);
+  d.ay_sayi = static_cast<int>(*a);
+  d.yil = std::to_string(d.yil_sayi);
+  d.ay = (d.ay_sayi < 10 ? "0" : "") + std::to_string(d.ay_sayi);
+  return d;
+}
+
+motor::IadeGirdisi iade_girdisi_kur(std::string_view yil, std::string_view ay, const Firma& f,
+                                    const fs::path& cikti_klasoru) {
+  motor::IadeGirdisi g;
+  g.yil = std::string(yil);
+  g.ay = std::string(ay);
+  g.vkn = f.vkn;
+  g.unvan = f.unvan;
+  g.vergi_dairesi = f.vergi_dairesi;
+  g.iade_turu = f.iade_turu;
+  g.tevkifat_metni = f.tevkifat_metni;
+  g.alis_dir = fs::path(f.alis_dir);
+  g.satis_dir = fs::path(f.satis_dir);
+  g.edefter_dir = fs::path(f.edefter_dir);
+  g.pdf_dir = fs::path(f.pdf_dir);
+  g.kdv1_dir = fs::path(f.kdv1_dir);
+  g.cikti_klasoru = cikti_klasoru;
+  g.red_kelimeler_str = f.red_kelimeler_str;
+  g.riskli_vkn_str = f.riskli_vkn_str;
+  // The offset only means something when the refund is split.
+  if (f.iade_turu == "MAHSUBEN VE NAKDEN") g.mahsup_tutari = f.mahsup_tutari;
+  g.sadece_secilen_donem = true;
+  g.edefter_kurali = f.edefter_kurali;
+  g.tam_tasdik = f.tam_tasdik;
+  return g;
+}
+
+void ilerleme_gonder(const Uygulama& u, const std::string& satir) {
+  u.olay_gonder("ilerleme", json(motor::utf8_onar(satir)));
+}
+
+motor::IlerlemeBildir ilerleme_geri_cagrisi(const Uygulama& u) {
+  return [&u](const std::string& satir) { ilerleme_gonder(u, satir); };
+}
+
+json dosya_listesi_json(const std::vector<fs::path>& yollar) {
+  json dizi = json::array();
+  for (const fs::path& p : yollar) {
+    std::string ad = motor::yol_metni(p.filename());
+    if (ad == "..") ad.clear();
+    std::string uzanti;
+    auto nokta = ad.rfind('.');
+    if (nokta != std::string::npos && nokta != 0 && nokta + 1 < ad.size())
+      uzanti = motor::kucuk_harf(std::string_view(ad).substr(nokta + 1));
+    std::error_code ec;
+    auto boyut = fs::file_size(p, ec);
+    json e = json::object();
+    e["ad"] = ad;
+    e["yol"] = motor::yol_metni(p);
+    e["uzanti"] = uzanti;
+    e["boyut"] = ec ? 0 : static_cast<uint64_t>(boyut);
+    dizi.push_back(std::move(e));
+  }
+  return dizi;
+}
+
+motor::Sonuc<motor::YokSayListesi> yok_sayilanlari_oku(const Uygulama& u, std::string_view firma_id) {
+  auto k = firma_veri_klasoru(u, firma_id);
+  if (!k) return motor::hata(k.hata());
+  return motor::yok_say_yukle(*k / motor::kYokSayDosyasi);
+}
+
+bool klasor_secili(std::string_view klasor) { return !motor::kirp(klasor).empty(); }
+
+std::optional<DonemKilidi> DonemKilidi::al(std::string anahtar) {
+  std::lock_guard l(kilit_mutex());
+  if (!suren_donemler().insert(anahtar).second) return std::nullopt;
+  return DonemKilidi(std::move(anahtar));
+}
+
+DonemKilidi::~DonemKilidi() {
+  if (anahtar_.empty()) return;
+  std::lock_guard l(kilit_mutex());
+  suren_donemler().erase(anahtar_);
+}
+
+motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
+  auto donem = donem_dogrula(istek.yil, istek.ay);
+  if (!donem) return motor::hata(donem.hata());
+  auto firma = firma_oku(u, istek.firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  if (!klasor_secili(firma->cikti_dir)) return motor::hata(kCiktiKlasoruYok);
+  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
+  if (!durumlar) return motor::hata(durumlar.hata());
+  auto yok = yok_sayilanlari_oku(u, istek.firma_id);
+  if (!yok) return motor::hata(yok.hata());
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, donem->ay, *firma, fs::path(firma->cikti_dir));
+
+  // Two runs of one company's month would write the same run folder.
+  auto kilit = DonemKilidi::al(firma->id + "|" + donem->yil + "-" + donem->ay);
+  if (!kilit) return motor::hata(kDonemSuruyor);
+  MesgulKorumasi koruma(u);
+
+  u.gunluk("BILGI", "İade çalışması başladı: " + firma->id + " " + donem->yil + "-" + donem->ay);
+  auto sonuc = motor::iade_pipeline_calistir(girdi, &*durumlar, &*yok, ilerleme_geri_cagrisi(u));
+  if (!sonuc) {
+    u.gunluk("UYARI", "İade çalışması bitmedi: " + sonuc.hata());
+    return motor::hata(sonuc.hata());
+  }
+  json j = motor::iade_sonucu_json(*sonuc);
+  j["dosyalar"] = dosya_listesi_json(sonuc->dosyalar);
+  return j;
+}
+
+motor::Sonuc<json> mutabakat_getir(Uygulama& u, DonemIstegi istek) {
+  auto donem = donem_dogrula(istek.yil, istek.ay);
+  if (!donem) return motor::hata(donem.hata());
+  auto firma = firma_oku(u, istek.firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
+  if (!durumlar) return motor::hata(durumlar.hata());
+  auto yok = yok_sayilanlari_oku(u, istek.firma_id);
+  if (!yok) return motor::hata(yok.hata());
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, donem->ay, *firma, fs::path());
+  MesgulKorumasi koruma(u);
+
+  const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
+  auto m = motor::donem_mutabakati(firma->alis_dir, firma->edefter_dir, girdi.yil, girdi.ay,
+                                   std::string(motor::kirp(girdi.vkn)), red, &*durumlar);
+  if (!m) return motor::hata(m.hata());
+  motor::yok_say_uygula(m->sonuc, yok->kayitlar);
+  return motor::mutabakat_json(m->sonuc);
+}
+
+namespace {
+
+using komut::Bicim;
+komut::kayit<DonemIstegi> donem_istegi() { return {"istek", "DonemIstegi", donem_istegi_oku}; }
+const komut::Kayit k1{"iade_calistir", Bicim::B, iade_calistir, donem_istegi()};
+const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi()};
+
+}  // namespace
+
+}  // namespace orvanta

@@ -1,0 +1,89 @@
+#pragma once
+// The tax-work commands' common frame (request records, the period check, the
+// pipeline input built from the company, progress as "ilerleme" events, the
+// list of produced files) and the refund run and reconciliation view built on it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "firma.hpp"
+#include "iade_pipeline.hpp"
+#include "mevzuat.hpp"
+#include "platform/sonuc.hpp"
+#include "uygulama.hpp"
+#include "yok_say.hpp"
+
+namespace orvanta {
+
+struct YilIstegi {
+  std::string firma_id;
+  std::string yil;
+};
+struct DonemIstegi {
+  std::string firma_id;
+  std::string yil;
+  std::string ay;
+};
+struct KontrolIstegi {
+  std::string firma_id;
+  std::string yil;
+  std::optional<std::string> hesap_tarihi;
+};
+
+// An object keyed by field names (other keys ignored) or an array of exactly
+// the fields; every text field a JSON string. nullopt refuses the argument.
+std::optional<YilIstegi> yil_istegi_oku(const nlohmann::json& j);
+std::optional<DonemIstegi> donem_istegi_oku(const nlohmann::json& j);
+std::optional<KontrolIstegi> kontrol_istegi_oku(const nlohmann::json& j);
+
+// Year: optional sign and decimal digits within int32, else "Geçersiz yıl";
+// month: optional "+" and digits within uint32, else "Geçersiz ay"; then
+// 2000..2100 and 1..12, else "Dönem geçersiz.". Gives the period in its
+// normal form ("2025", "03"), which the commands use from here on, so "3"
+// and "03" name the same run folder, ignore entries and overlap key.
+motor::Sonuc<motor::Donem> donem_dogrula(std::string_view yil, std::string_view ay);
+
+// Never fails. `mahsup_tutari` only with "MAHSUBEN VE NAKDEN" exactly.
+motor::IadeGirdisi iade_girdisi_kur(std::string_view yil, std::string_view ay, const Firma& f,
+                                    const std::filesystem::path& cikti_klasoru);
+
+// One progress line to the interface; a window that cannot be reached is ignored.
+void ilerleme_gonder(const Uygulama& u, const std::string& satir);
+motor::IlerlemeBildir ilerleme_geri_cagrisi(const Uygulama& u);
+
+// [{ad, boyut, uzanti, yol}] in the given order; an unreadable size is 0.
+nlohmann::json dosya_listesi_json(const std::vector<std::filesystem::path>& yollar);
+
+// The company's ignore list; an absent or broken file gives an empty one.
+motor::Sonuc<motor::YokSayListesi> yok_sayilanlari_oku(const Uygulama& u, std::string_view firma_id);
+
+// Non-blank after trimming Unicode white space.
+bool klasor_secili(std::string_view klasor);
+
+inline constexpr const char* kCiktiKlasoruYok =
+    "Çıktı klasörü seçilmemiş. Firma ayarlarından bir çıktı klasörü seçin.";
+inline constexpr const char* kDonemSuruyor = "Bu dönem için işlem zaten sürüyor.";
+
+// Holds the (company, period) key of one refund run; a second one for the
+// same key is refused until the first is released.
+class DonemKilidi {
+ public:
+  static std::optional<DonemKilidi> al(std::string anahtar);
+  DonemKilidi(DonemKilidi&& o) noexcept : anahtar_(std::exchange(o.anahtar_, {})) {}
+  DonemKilidi& operator=(DonemKilidi&&) = delete;
+  ~DonemKilidi();
+
+ private:
+  explicit DonemKilidi(std::string a) : anahtar_(std::move(a)) {}
+  std::string anahtar_;
+};
+
+// The command bodies (registered as iade_calistir and mutabakat_getir).
+motor::Sonuc<nlohmann::json> iade_calistir(Uygulama& u, DonemIstegi istek);
+motor::Sonuc<nlohmann::json> mutabakat_getir(Uygulama& u, DonemIstegi istek);
+
+}  // namespace orvanta

@@ -1,0 +1,261 @@
+// The refund run and the reconciliation view through the real dispatcher, on
+// the engine's test company copied into a temporary data folder.
+#include "iade_komutlari.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "guncelleme.hpp"
+#include "komut_yardimci.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kFirma = fs::path(ORVANTA_KOK) / "motor" / "tests" / "veri" / "iade_firma";
+const char* kId = "karacam-makine";
+
+// The test company registered in the data folder with absolute folders.
+struct FirmaOrtami {
+  explicit FirmaOrtami(std::function<void(json&)> degistir = {}) : o([this](orvanta::Hizmetler& h) {
+    auto kaydet = h.olay;
+    h.olay = [this, kaydet](const std::string& ad, const nlohmann::json& yuk) {
+      // The guard must be held while the pipeline reports.
+      if (ad == "ilerleme" && yonetici->is_sayaci.load() != 1) koruma_disinda = true;
+      kaydet(ad, yuk);
+    };
+  }) {
+    o.u->durum_kaydet(yonetici);
+    cikti = o.klasor.yol() / "Ciktilar";
+    json f = json::parse(test::oku(kFirma / "firma.json"));
+    for (const char* k : {"alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"})
+      f[k] = (kFirma / f[k].get<std::string>()).string();
+    f["cikti_dir"] = cikti.string();
+    f["vkn"] = "4810273659";
+    if (degistir) degistir(f);
+    const fs::path k = o.veri() / "firmalar" / kId;
+    fs::create_directories(k);
+    test::yaz(k / "firma.json", f.dump(2));
+    fs::copy_file(kFirma / "fatura_durumlari.json", k / "fatura_durumlari.json");
+    fs::copy_file(kFirma / "yok_sayilanlar.json", k / "yok_sayilanlar.json");
+  }
+  std::vector<std::string> olaylar() {
+    std::lock_guard l(o.ana.kilit());
+    return o.olaylar;
+  }
+  std::shared_ptr<orvanta::Yonetici> yonetici = std::make_shared<orvanta::Yonetici>("0.1.7");
+  std::atomic<bool> koruma_disinda{false};
+  test::Ortam o;
+  fs::path cikti;
+};
+
+json istek(const std::string& yil, const std::string& ay, const std::string& id = kId) {
+  return json{{"istek", {{"firma_id", id}, {"yil", yil}, {"ay", ay}}}};
+}
+
+TEST(IadeCercevesi, DonemDenetimi) {
+  struct Durum {
+    const char* yil;
+    const char* ay;
+    const char* sonuc;  // normal form "2025-03" or the message
+  } const durumlar[] = {
+      {"2025", "3", "2025-03"},      {"2025", "03", "2025-03"},  {"2025", "+3", "2025-03"},
+      {"+2025", "0003", "2025-03"},  {"2000", "1", "2000-01"},   {"2100", "12", "2100-12"},
+      {"2025", "-3", "Geçersiz ay"}, {"2025", "0", "Dönem geçersiz."}, {"2025", "13", "Dönem geçersiz."},
+      {"-2025", "3", "Dönem geçersiz."}, {" 2025", "3", "Geçersiz yıl"}, {"2101", "1", "Dönem geçersiz."},
+      {"abc", "13", "Geçersiz yıl"}, {"", "3", "Geçersiz yıl"},   {"+", "3", "Geçersiz yıl"},
+      {"2025", "", "Geçersiz ay"},   {"2025", "3 ", "Geçersiz ay"}, {"2147483648", "1", "Geçersiz yıl"},
+      {"-2147483648", "1", "Dönem geçersiz."}, {"2025", "4294967296", "Geçersiz ay"},
+      {"2025", "4294967295", "Dönem geçersiz."}, {"2025", "++3", "Geçersiz ay"},
+  };
+  for (const auto& d : durumlar) {
+    auto r = orvanta::donem_dogrula(d.yil, d.ay);
+    EXPECT_EQ(r ? r->yil + "-" + r->ay : r.hata(), d.sonuc) << "[" << d.yil << "] [" << d.ay << "]";
+  }
+}
+
+TEST(IadeCercevesi, IstekKayitlari) {
+  using orvanta::donem_istegi_oku;
+  EXPECT_TRUE(donem_istegi_oku(json{{"firma_id", "a"}, {"yil", "2025"}, {"ay", "03"}, {"fazla", 1}}));
+  EXPECT_TRUE(donem_istegi_oku(json::array({"a", "2025", "03"})));
+  EXPECT_FALSE(donem_istegi_oku(json{{"firma_id", "a"}, {"yil", 2025}, {"ay", "03"}}));
+  EXPECT_FALSE(donem_istegi_oku(json{{"firma_id", "a"}, {"yil", "2025"}}));
+  EXPECT_FALSE(donem_istegi_oku(json{{"firma_id", "a"}, {"yil", "2025"}, {"ay", nullptr}}));
+  EXPECT_FALSE(donem_istegi_oku(json::array({"a", "2025"})));
+  EXPECT_FALSE(donem_istegi_oku(json("a")));
+  EXPECT_TRUE(orvanta::yil_istegi_oku(json::array({"a", "2025"})));
+  auto k = orvanta::kontrol_istegi_oku(json{{"firma_id", "a"}, {"yil", "2025"}});
+  ASSERT_TRUE(k);
+  EXPECT_FALSE(k->hesap_tarihi);
+  EXPECT_FALSE(orvanta::kontrol_istegi_oku(json::array({"a", "2025"})));
+  EXPECT_TRUE(orvanta::kontrol_istegi_oku(json::array({"a", "2025", nullptr})));
+  EXPECT_FALSE(orvanta::kontrol_istegi_oku(json{{"firma_id", "a"}, {"yil", "2025"}, {"hesap_tarihi", 5}}));
+
+  // Through the dispatcher: a number where a text belongs never reaches the body.
+  test::Ortam o;
+  auto c = o.calistir("iade_calistir", json{{"istek", {{"firma_id", "a"}, {"yil", 2025}, {"ay", "03"}}}});
+  EXPECT_FALSE(c.basarili);
+  EXPECT_NE(c.mesaj().find("istek"), std::string::npos) << c.mesaj();
+}
+
+TEST(IadeCercevesi, GirdiVeMahsup) {
+  orvanta::Firma f;
+  f.vkn = " 1 ";
+  f.mahsup_tutari = "5000";
+  f.cikti_dir = "/x";
+  f.iade_turu = "MAHSUBEN VE NAKDEN";
+  auto g = orvanta::iade_girdisi_kur("2025", "3", f, "/c");
+  EXPECT_EQ(g.mahsup_tutari, "5000");
+  EXPECT_EQ(g.ay, "3");
+  EXPECT_EQ(g.cikti_klasoru, fs::path("/c"));
+  EXPECT_TRUE(g.sadece_secilen_donem);
+  for (const char* tur : {"MAHSUBEN", "mahsuben ve nakden", "NAKDEN"}) {
+    f.iade_turu = tur;
+    EXPECT_EQ(orvanta::iade_girdisi_kur("2025", "3", f, "/c").mahsup_tutari, "") << tur;
+  }
+  EXPECT_FALSE(orvanta::klasor_secili("   "));
+  EXPECT_FALSE(orvanta::klasor_secili("\xC2\xA0\t"));  // no-break space counts as blank
+  EXPECT_TRUE(orvanta::klasor_secili(" /x "));
+}
+
+TEST(IadeCercevesi, DosyaListesi) {
+  test::GeciciKlasor k;
+  test::yaz(k.yol() / "1_LISTE.XLS", "12345");
+  auto j = orvanta::dosya_listesi_json({k.yol() / "1_LISTE.XLS", k.yol() / ".gizli", k.yol() / "son.",
+                                        k.yol() / "..", k.yol() / "yok.txt"});
+  ASSERT_EQ(j.size(), 5u);
+  EXPECT_EQ(j[0], (json{{"ad", "1_LISTE.XLS"},
+                        {"yol", (k.yol() / "1_LISTE.XLS").string()},
+                        {"uzanti", "xls"},
+                        {"boyut", 5}}));
+  EXPECT_EQ(j[1]["uzanti"], "");
+  EXPECT_EQ(j[2]["uzanti"], "");
+  EXPECT_EQ(j[3]["ad"], "");
+  EXPECT_EQ(j[4]["boyut"], 0);
+  EXPECT_EQ(j[4]["uzanti"], "txt");
+  EXPECT_EQ(orvanta::dosya_listesi_json({}), json::array());
+}
+
+TEST(IadeCalistir, OrnekFirmaninAyi) {
+  FirmaOrtami f;
+  auto c = f.o.calistir("iade_calistir", istek("2025", "3"));
+  ASSERT_TRUE(c.basarili) << c.json;
+  json r = json::parse(c.json);
+
+  // "3" names the same run folder as "03".
+  EXPECT_EQ(r["klasor"], (f.cikti / "2025_03").string());
+  ASSERT_EQ(r["dosyalar"].size(), 6u);
+  const char* uzantilar[] = {"xls", "xlsx", "xls", "rtf", "txt", "xlsx"};
+  for (size_t i = 0; i < 6; ++i) {
+    const json& d = r["dosyalar"][i];
+    EXPECT_EQ(d["ad"].get<std::string>().substr(0, 2), std::to_string(i + 1) + "_");
+    EXPECT_EQ(d["uzanti"], uzantilar[i]);
+    EXPECT_GT(d["boyut"].get<uint64_t>(), 0u);
+    EXPECT_TRUE(fs::exists(d["yol"].get<std::string>()));
+  }
+
+  // Every progress line went out as an event, in order, before the answer.
+  std::vector<std::string> beklenen;
+  for (const auto& s : r["gunluk"]) beklenen.push_back("ilerleme " + s.dump());
+  ASSERT_FALSE(beklenen.empty());
+  EXPECT_EQ(f.olaylar(), beklenen);
+  EXPECT_FALSE(f.koruma_disinda);
+  EXPECT_EQ(f.yonetici->is_sayaci.load(), 0);
+
+  // The ignore list's one entry (a purchase not in the ledger) is counted.
+  EXPECT_EQ(r["mutabakat"]["yok_sayilan"], 1);
+  EXPECT_TRUE(r["ozet"]["iade"].is_string());
+  EXPECT_TRUE(r["ozet"].contains("kdv2_toplam"));
+  EXPECT_FALSE(r["ind_satirlar"].empty());
+  EXPECT_FALSE(r["tevkifatli_satislar"].empty());
+}
+
+TEST(IadeCalistir, HatalarKorumaAlmaz) {
+  struct Durum {
+    std::function<void(json&)> degistir;
+    json istek;
+    const char* mesaj;
+  };
+  const Durum durumlar[] = {
+      {[](json& f) { f["cikti_dir"] = "   "; }, istek("2025", "03"), orvanta::kCiktiKlasoruYok},
+      {{}, istek("2025", "13"), "Dönem geçersiz."},
+      {{}, istek("2025", "03", "yok-firma"), "Firma bulunamadı"},
+      {{}, istek("2025", "03", "../x"), "Geçersiz firma kimliği"},
+  };
+  for (const auto& d : durumlar) {
+    FirmaOrtami f(d.degistir);
+    auto c = f.o.calistir("iade_calistir", d.istek);
+    EXPECT_FALSE(c.basarili);
+    EXPECT_EQ(c.mesaj(), d.mesaj);
+    EXPECT_EQ(f.yonetici->is_sayaci.load(), 0);
+    EXPECT_TRUE(f.olaylar().empty());
+    EXPECT_FALSE(fs::exists(f.cikti));
+  }
+}
+
+TEST(IadeCalistir, AyniDonemIkinciKezBaslamaz) {
+  FirmaOrtami f;
+  {
+    auto suren = orvanta::DonemKilidi::al(std::string(kId) + "|2025-03");
+    ASSERT_TRUE(suren);
+    for (const char* ay : {"03", "3", "+3"}) {
+      auto c = f.o.calistir("iade_calistir", istek("2025", ay));
+      EXPECT_FALSE(c.basarili);
+      EXPECT_EQ(c.mesaj(), orvanta::kDonemSuruyor) << ay;
+    }
+    EXPECT_FALSE(fs::exists(f.cikti));
+    EXPECT_EQ(f.yonetici->is_sayaci.load(), 0);
+    // Another month of the same company is free.
+    EXPECT_EQ(f.o.calistir("iade_calistir", istek("2025", "04")).mesaj().find(orvanta::kDonemSuruyor),
+              std::string::npos);
+  }
+  // Released with the first run: the month can run again.
+  EXPECT_TRUE(f.o.calistir("iade_calistir", istek("2025", "03")).basarili);
+}
+
+TEST(MutabakatGetir, YokSaymaUygulanir) {
+  FirmaOrtami f([](json& j) { j["cikti_dir"] = ""; });  // no output folder needed
+  auto c = f.o.calistir("mutabakat_getir", istek("2025", "3"));
+  ASSERT_TRUE(c.basarili) << c.json;
+  json m = json::parse(c.json);
+  EXPECT_EQ(m["ay"], "03");
+  EXPECT_EQ(m["yok_sayilan_adet"], 1);
+  ASSERT_FALSE(m["satirlar"].empty());
+  int yok = 0;
+  std::string sorunlu;  // a problem row not ignored yet
+  for (const json& s : m["satirlar"]) {
+    if (s["yok_sayildi"].get<bool>()) {
+      ++yok;
+      EXPECT_EQ(s["fatura_no"], "KRT2025000000050");
+      EXPECT_EQ(s["yok_neden"], "Ortağın şahsi gideri, deftere alınmayacak");
+    } else if (s["durum"] != "TAM_ESLESTI" && sorunlu.empty()) {
+      sorunlu = s["fatura_no"].get<std::string>();
+    }
+  }
+  EXPECT_EQ(yok, 1);
+  EXPECT_TRUE(f.olaylar().empty());  // the view sends no progress
+  EXPECT_EQ(f.yonetici->is_sayaci.load(), 0);
+  ASSERT_FALSE(sorunlu.empty());
+
+  // Ignoring one more row moves it out of its group; the totals stay.
+  auto e = f.o.calistir("yok_say_ekle", json{{"istek",
+                                              {{"firma_id", kId},
+                                               {"donem", "2025-03"},
+                                               {"fatura_no", sorunlu},
+                                               {"neden", ""},
+                                               {"etiket", "x"}}}});
+  ASSERT_TRUE(e.basarili) << e.json;
+  json m2 = json::parse(f.o.calistir("mutabakat_getir", istek("2025", "03")).json);
+  EXPECT_EQ(m2["yok_sayilan_adet"], 2);
+  EXPECT_EQ(m2["toplam_xml_kdv"], m["toplam_xml_kdv"]);
+  EXPECT_EQ(m2["toplam_defter_borc"], m["toplam_defter_borc"]);
+  auto grup = [](const json& j) {
+    return j["tutar_farki_adet"].get<int>() + j["defterde_olmayan_adet"].get<int>() +
+           j["xml_olmayan_adet"].get<int>();
+  };
+  EXPECT_EQ(grup(m2), grup(m) - 1);
+}
+
+}  // namespace
