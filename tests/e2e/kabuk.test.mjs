@@ -28,20 +28,7 @@ function sahteBetik(sabit) {
   };
 }
 
-// Until the company commands are in the program, the list is pinned empty.
-async function firmaKomutuVar(o) {
-  const p = await o.sayfaAc();
-  const var_ = await p.evaluate(async () => {
-    try { await window.__ORVANTA__.invoke('firma_listesi', {}); return true; } catch (e) {
-      return !String(e).startsWith('Bilinmeyen komut');
-    }
-  });
-  await p.close();
-  return var_;
-}
-
 async function sayfaKur(o, sabit = {}) {
-  if (!(await firmaKomutuVar(o))) sabit = { firma_listesi: { ok: true, v: [] }, ...sabit };
   await o.baglam.addInitScript(sahteBetik, { hesap_baslat: { ok: true, v: HESAP }, hesap_durumu: { ok: true, v: HESAP },
     ...sabit });
   const sayfa = await o.sayfaAc();
@@ -51,10 +38,9 @@ async function sayfaKur(o, sabit = {}) {
 
 const cagrilar = (sayfa, ad) => sayfa.evaluate((a) => window.__cagrilar.filter((c) => c.ad === a), ad);
 
-let o, sayfa, firmaKomutlari;
+let o, sayfa;
 before(async () => {
   o = await ortamKur();
-  firmaKomutlari = await firmaKomutuVar(o);
   sayfa = await sayfaKur(o);
 });
 after(async () => {
@@ -294,8 +280,7 @@ test('signed out: no layout, the update lock waits for the application', async (
   }
 });
 
-test('companies: new company folders, masked VKN selected, duplicate VKN refused', async (t) => {
-  if (!firmaKomutlari) { t.skip('firma komutları yok'); return; }
+test('companies: new company folders, masked VKN selected, duplicate VKN refused', async () => {
   await sayfa.click('nav.menu a[data-ekran="firmalar"]');
   await sayfa.waitForSelector('.bos-baslik:text("İlk firmanızı ekleyin")');
   await sayfa.click('#icerik .bos button:text("Firma ekle")');
@@ -312,8 +297,8 @@ test('companies: new company folders, masked VKN selected, duplicate VKN refused
   assert.ok(existsSync(path.join(kok, firmaKlasoru[0], '1_Alis_Faturalari')));
   await sayfa.fill('input[name="vkn"]', '1234567890');
   await sayfa.click('button:text("Firmayı ekle")');
-  await sayfa.waitForSelector('#icerik table tbody tr');
-  const satir = await sayfa.$$eval('#icerik tbody tr', (t) => t.map((r) => [...r.cells].map((c) => c.textContent)));
+  await sayfa.waitForSelector('#icerik tr[data-firma]');
+  const satir = await sayfa.$$eval('#icerik tr[data-firma]', (t) => t.map((r) => [...r.cells].map((c) => c.textContent)));
   assert.equal(satir.length, 1);
   assert.equal(satir[0][0], 'ABC Ltd. Şti.');
   assert.equal(satir[0][1], '123 *** 7890');
@@ -322,12 +307,68 @@ test('companies: new company folders, masked VKN selected, duplicate VKN refused
 
   await sayfa.click('#icerik .baslik-satiri button:text("Firma ekle")');
   await sayfa.fill('input[name="unvan"]', 'Başka A.Ş.');
-  await sayfa.fill('input[name="vkn"]', ' 12345 67890 ');
+  await sayfa.fill('input[name="vkn"]', '12345 67890');
   await sayfa.click('button:text("Firmayı ekle")');
   await sayfa.waitForSelector('.hata-kutu[role="alert"]');
   assert.match(await sayfa.textContent('.hata-kutu'), /Bu vergi kimlik numarasıyla kayıtlı bir firma bu bilgisayarda zaten var/);
   assert.equal(await sayfa.inputValue('input[name="unvan"]'), 'Başka A.Ş.');
   await sayfa.click('button:text("Vazgeç")');
-  await sayfa.waitForSelector('#icerik tbody tr');
-  assert.equal(await sayfa.locator('#icerik tbody tr').count(), 1);
+  await sayfa.waitForSelector('#icerik tr[data-firma]');
+  assert.equal(await sayfa.locator('#icerik tr[data-firma]').count(), 1);
+});
+
+test('stored settings pick the screen, period and company; drops; a later switch wins; sign-out by event', async () => {
+  const yeni = await ortamKur();
+  try {
+    const firmalar = [
+      { id: 'f1', unvan: 'Birinci A.Ş.', vkn: '1111111111', iade_turu: 'NAKDEN', cikti_dir: '' },
+      { id: 'f2', unvan: 'İkinci Ltd.', vkn: '22222222222', iade_turu: 'MAHSUBEN', cikti_dir: '/tmp/c' },
+    ];
+    const s = await sayfaKur(yeni, {
+      ayar_oku: { ok: true, v: { ekran: 'plan', yil: 2023, son_firma: 'silinmis' } },
+      firma_listesi: { ok: true, v: firmalar },
+    });
+    await s.waitForSelector('nav.menu a.aktif[data-ekran="plan"]');
+    const r = await s.evaluate(async () => {
+      const { S } = await import('/js/durum.js');
+      return { yil: S.yil, ay: S.ay, firma: S.firma?.id, dugme: document.getElementById('firma-dugme').textContent };
+    });
+    assert.deepEqual(r, { yil: 2023, ay: new Date().getMonth() + 1, firma: 'f1', dugme: 'Çalışılan firmaBirinci A.Ş.' });
+
+    // The picker masks the number and marks the selected company; a choice redraws.
+    await s.click('#firma-dugme');
+    assert.deepEqual(await s.$$eval('.modal [data-firma] small', (x) => x.map((e) => e.textContent)),
+      ['VKN 111 *** 111', 'VKN 222 *** 222']);
+    assert.equal(await s.locator('.modal [data-firma="f1"] svg.ikon').count(), 1);
+    await s.click('.modal [data-firma="f2"]');
+    await s.waitForFunction(() => document.getElementById('firma-dugme').textContent.includes('İkinci Ltd.'));
+
+    // Drops: a hint while over, the documents screen after a drop.
+    await s.evaluate(() => window.__ORVANTA__._surukle({ type: 'enter', paths: [] }));
+    assert.match(await s.textContent('#birak-ipucu'), /Bırakın: belgeler sınıflandırılıp önizlenecek \(İkinci Ltd\.\)/);
+    await s.evaluate(() => window.__ORVANTA__._surukle({ type: 'drop', paths: ['/tmp/a.xml'] }));
+    await s.waitForSelector('nav.menu a.aktif[data-ekran="belgeler"]');
+    assert.equal(await s.$('#birak-ipucu'), null);
+    assert.deepEqual(await s.evaluate(async () => (await import('/js/durum.js')).S.bekleyenBelge), ['/tmp/a.xml']);
+
+    // The companies module is still loading when the next switch starts.
+    await s.evaluate(async () => {
+      const m = await import('/js/main.js');
+      m.git('firmalar');
+      m.git('kit');
+    });
+    await s.waitForTimeout(300);
+    assert.equal(await s.textContent('#icerik .bos-baslik'), 'Karşıt inceleme');
+    assert.equal(await s.$('#icerik h1'), null);
+
+    // Without a company a drop is refused.
+    await s.evaluate(async () => { (await import('/js/durum.js')).S.firma = null; });
+    await s.evaluate(() => window.__ORVANTA__._surukle({ type: 'drop', paths: ['/tmp/a.xml'] }));
+    await s.waitForSelector('.toast:text("Önce bir firma seçin.")');
+
+    await yeni.sahte('olay', { ad: 'hesap-degisti', yuk: { giris: false, profil_var: false, eposta: '', cevrimici: true } });
+    await s.waitForFunction(() => !document.querySelector('nav.menu'));
+  } finally {
+    await yeni.kapat();
+  }
 });
