@@ -94,6 +94,9 @@ Baglanti baglanti_kur() {
   b.yollar = platform::xdg_yollari(platform::sistem_ortami());
   b.kurulum.gunluk = [y = b.yollar](const std::string& d, const std::string& m) { gunluge_yaz(*y, d, m); };
   b.kurulum.panik_kancasi_kur = [y = b.yollar] { panik_kancasi_kur(y); };
+  b.kurulum.denetim_dongusu_baslat = [o = b.ortak](Kabuk& k) {
+    if (o->uygulama) guncellemeyi_baslat(*o->uygulama, k);
+  };
   return b;
 }
 
