@@ -107,11 +107,13 @@ export function girisEkrani(kok, { surum = '', bitti } = {}) {
 
   const gorunumler = {
     giris() {
-      const parola = girdi('password', 'parola', { autocomplete: 'current-password' });
+      const parola = girdi('password', 'parola', { id: 'giris-parola', autocomplete: 'current-password' });
       const f = form(parcalar([
         ...baslik('Giriş yapın', 'Büronuzun hesabıyla girin.'),
         epostaAlani(),
-        h('label.alan', h('span.alan-ad', { style: 'display:flex;justify-content:space-between' }, 'Parola',
+        // The link sits beside the label, not inside it: a label would lend it the field's name.
+        h('div.alan', h('div', { style: 'display:flex;justify-content:space-between;align-items:baseline' },
+          h('label', { for: 'giris-parola', style: 'font-size:13.5px;font-weight:600' }, 'Parola'),
           baglanti('Parolamı unuttum', () => { eposta = deger(f, 'eposta'); ac('sifirla'); })), parola),
       ], [
         ayracli('Hesabınız yok mu? ', baglanti('Hesap oluşturun', () => { eposta = deger(f, 'eposta'); ac('kayit'); })),
@@ -215,7 +217,10 @@ export function buroKurulumu(kok, { surum = '', eposta = '', bitti, cikis } = {}
       });
     },
     davet() {
+      // Codes are Latin capitals and digits: shown capitalised the way the program will read them, so a typed i
+      // shows as I (not the Turkish dotted capital).
       const kod = girdi('text', 'kod', { placeholder: '10 karakterlik kod', autocomplete: 'off', spellcheck: 'false',
+        lang: 'en',
         style: 'text-transform:uppercase;letter-spacing:.25em;font-weight:600' });
       const ad = girdi('text', 'ad', { autocomplete: 'name' });
       return form(parcalar([
