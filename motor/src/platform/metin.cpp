@@ -1,9 +1,12 @@
 #include "platform/metin.hpp"
 
+#include "platform/kod_cozme.hpp"
+
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -122,12 +125,14 @@ std::string_view sondan_kirp(std::string_view metin) {
       --son;
       continue;
     }
-    // Step back to the lead byte of the last character.
-    int32_t bas = static_cast<int32_t>(son);
+    // Step back to the lead byte of the last character, within its last four bytes
+    // (ICU counts in int32_t).
+    const std::size_t taban = son - std::min<std::size_t>(son, 4);
+    int32_t bas = static_cast<int32_t>(son - taban);
     UChar32 c;
-    U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(metin.data()), 0, bas, c);
+    U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(metin.data() + taban), 0, bas, c);
     if (!bosluk_mu(static_cast<char32_t>(c))) break;
-    son = static_cast<std::size_t>(bas);
+    son = taban + static_cast<std::size_t>(bas);
   }
   return metin.substr(0, son);
 }
@@ -140,45 +145,20 @@ std::string_view bom_at(std::string_view metin) {
 }
 
 char32_t sonraki_karakter(std::string_view metin, std::size_t& konum) {
-  const auto* s = reinterpret_cast<const uint8_t*>(metin.data());
-  int32_t i = static_cast<int32_t>(konum);
+  // ICU counts in int32_t; a character is at most four bytes, so it reads a window
+  // and texts past 2 GiB stay right.
+  const std::string_view pencere = metin.substr(konum, 4);
+  const auto* s = reinterpret_cast<const uint8_t*>(pencere.data());
+  int32_t i = 0;
   UChar32 c;
-  U8_NEXT_OR_FFFD(s, i, static_cast<int32_t>(metin.size()), c);
-  konum = static_cast<std::size_t>(i);
+  U8_NEXT_OR_FFFD(s, i, static_cast<int32_t>(pencere.size()), c);
+  konum += static_cast<std::size_t>(i);
   return static_cast<char32_t>(c);
 }
 
-bool utf8_gecerli_mi(std::string_view metin) {
-  const auto* s = reinterpret_cast<const uint8_t*>(metin.data());
-  const int32_t n = static_cast<int32_t>(metin.size());
-  int32_t i = 0;
-  while (i < n) {
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(s, i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
+bool utf8_gecerli_mi(std::string_view metin) { return utf8_gecerli(metin); }
 
-std::string utf8_onar(std::string_view metin) {
-  if (utf8_gecerli_mi(metin)) return std::string(metin);
-  std::string cikti;
-  cikti.reserve(metin.size() + 8);
-  std::size_t i = 0;
-  while (i < metin.size()) {
-    std::size_t bas = i;
-    char32_t c = sonraki_karakter(metin, i);
-    if (c == kYerineKoyma && !(i - bas == 3 && metin.substr(bas, 3) == "\xEF\xBF\xBD"))
-      utf8_ekle(cikti, kYerineKoyma);
-    else
-      cikti.append(metin.substr(bas, i - bas));
-  }
-  return cikti;
-}
+std::string utf8_onar(std::string_view metin) { return utf8_kayipli(metin); }
 
 void utf8_ekle(std::string& hedef, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kYerineKoyma;

@@ -24,12 +24,15 @@ bool alfabetik_mi(char32_t c);
 std::string_view kirp(std::string_view metin);
 std::string_view bastan_kirp(std::string_view metin);
 std::string_view sondan_kirp(std::string_view metin);
-// Drops one leading UTF-8 byte order mark (EF BB BF), which is not White_Space.
+// Drops one leading UTF-8 byte order mark (EF BB BF), which is not White_Space;
+// bomlari_at drops them all.
 std::string_view bom_at(std::string_view metin);
 
 // UTF-8 validity (no surrogates, no overlongs, nothing above U+10FFFF).
+// Same as utf8_gecerli in kod_cozme.hpp.
 bool utf8_gecerli_mi(std::string_view metin);
 // Each maximal ill-formed subsequence becomes one U+FFFD; valid text comes back as is.
+// Same as utf8_kayipli in kod_cozme.hpp.
 std::string utf8_onar(std::string_view metin);
 
 // Decodes the character at byte offset `konum` and moves `konum` past it;
