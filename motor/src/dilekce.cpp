@@ -5,6 +5,7 @@
 
 #include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
+#include "platform/yerel_saat.hpp"
 #include "utils.hpp"
 
 namespace motor {
@@ -50,15 +51,6 @@ Sonuc<std::string> talep_ifadesi(const DilekceBilgisi& b) {
         "şirketimizin banka hesabına NAKDEN iadesini");
   }
   return std::string("tarafımıza NAKDEN iadesini");
-}
-
-std::string bugun() {
-  const std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char b[16];
-  const size_t n = std::strftime(b, sizeof b, "%d.%m.%Y", &yerel);
-  return std::string(b, n);
 }
 
 }  // namespace
@@ -162,7 +154,7 @@ Sonuc<std::string> iade_dilekcesi_metni(const DilekceBilgisi& b, std::string_vie
 
 Durum iade_dilekcesi_yaz(const DilekceBilgisi& b, const std::filesystem::path& yol) {
   if (auto d = ust_klasoru_olustur(yol); !d) return d;
-  const auto metin = iade_dilekcesi_metni(b, bugun());
+  const auto metin = iade_dilekcesi_metni(b, simdi_metni("%d.%m.%Y"));
   if (!metin) return metin.hata_al();
   std::string bayt;
   bayt.reserve(metin->size() + metin->size() / 16);

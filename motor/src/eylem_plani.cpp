@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/dosya_yaz.hpp"
+#include "platform/yerel_saat.hpp"
 
 namespace motor {
 
@@ -54,15 +55,6 @@ const std::vector<EylemGrubu>& grup_tablosu() {
        {"PDF HATASI", "PDF DÖNEM BELİRSİZ"}},
   };
   return t;
-}
-
-std::string simdi() {
-  const std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char b[32];
-  const size_t n = std::strftime(b, sizeof b, "%d.%m.%Y %H:%M", &yerel);
-  return std::string(b, n);
 }
 
 }  // namespace
@@ -116,7 +108,7 @@ std::string eylem_plani_metni(std::span<const std::string> uyarilar, std::string
 Sonuc<bool> eylem_plani_raporu_yaz(std::span<const std::string> uyarilar,
                                    const std::filesystem::path& yol) {
   if (uyarilar.empty()) return false;
-  const std::string metin = eylem_plani_metni(uyarilar, simdi());
+  const std::string metin = eylem_plani_metni(uyarilar, simdi_metni("%d.%m.%Y %H:%M"));
   std::string bayt;
   bayt.reserve(metin.size() + 64);
   for (char c : metin) {

@@ -10,19 +10,11 @@
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/yerel_saat.hpp"
 #include "utils.hpp"
 
 namespace motor {
 namespace {
-
-std::string simdi_metni() {
-  std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char b[32];
-  std::strftime(b, sizeof b, "%d.%m.%Y %H:%M", &yerel);
-  return b;
-}
 
 FaturaDurumu kayit_oku(const nlohmann::json& o) {
   FaturaDurumu k;
@@ -95,7 +87,7 @@ Durum durum_kaldir(FaturaDurumlari& depo, const std::string& fatura_no, const st
 Durum durum_isaretle(FaturaDurumlari& depo, const std::string& fatura_no, const std::string& durum,
                      const std::string& ettn, const std::string& kaynak, const std::string& neden) {
   (void)durum_kaldir(depo, fatura_no, ettn, false);
-  depo.kayitlar.push_back(FaturaDurumu{fatura_no, ettn, durum, kaynak, neden, simdi_metni()});
+  depo.kayitlar.push_back(FaturaDurumu{fatura_no, ettn, durum, kaynak, neden, simdi_metni("%d.%m.%Y %H:%M")});
   return durum_kaydet(depo);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/sistem_hatasi.hpp"
 #include "platform/xls_okuyucu.hpp"
 #include "platform/xlsx_okuyucu.hpp"
+#include "platform/yerel_saat.hpp"
 
 namespace motor {
 
@@ -29,15 +30,6 @@ constexpr uint64_t kEnCokTabloHucresi = 10'000'000;
 constexpr size_t kBaslikAramaSatiri = 15;
 
 const char* const kNumaraBasliklari[] = {"fatura no", "ettn", "belge no", "doküman no", "dokuman no"};
-
-std::string simdi_metni() {
-  std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char b[32];
-  std::strftime(b, sizeof b, "%d.%m.%Y %H:%M", &yerel);
-  return b;
-}
 
 std::string uzanti(const std::filesystem::path& dosya) {
   const std::string ad = dosya.filename().string();
@@ -255,7 +247,7 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
   }
 
   const std::string kaynak = "portal: " + utf8_kayipli(dosya.filename().string());
-  const std::string tarih = simdi_metni();
+  const std::string tarih = simdi_metni("%d.%m.%Y %H:%M");
   const Duzenli numara_deseni = Duzenli::yerlesik(R"(\b([A-Za-z0-9]{3}\d{4}\d{9})\b)");
   const Duzenli ettn_deseni =
       Duzenli::yerlesik("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");

@@ -21,6 +21,7 @@
 #include "mevzuat.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/yerel_saat.hpp"
 #include "tahakkuk.hpp"
 #include "utils.hpp"
 #include "xls_listeleri.hpp"
@@ -112,15 +113,6 @@ constexpr std::array<IadeDosyasi, 6> kIadeDosyalari{{
     {"6_EDefter_191_Mutabakat_Raporu", "xlsx"},
 }};
 
-std::string yerel_zaman_damgasi() {
-  std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char tampon[32];
-  std::strftime(tampon, sizeof tampon, "%Y%m%d_%H%M%S", &yerel);
-  return tampon;
-}
-
 // Progress lines: to the caller first, then into the result's log, so the
 // log holds exactly what the caller was told.
 class Ilerleme {
@@ -194,7 +186,7 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
     if (!ec && !fs::is_directory(s.klasor, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) return hata(yollu_sistem_hatasi_metni(s.klasor, ec));
   }
-  const std::string zaman_damgasi = ayar.zaman_damgasi.empty() ? yerel_zaman_damgasi() : ayar.zaman_damgasi;
+  const std::string zaman_damgasi = ayar.zaman_damgasi.empty() ? simdi_metni("%Y%m%d_%H%M%S") : ayar.zaman_damgasi;
   ilerleme.yaz("[İŞLEM BAŞLADI] Dönem: " + donem_metni + " | Tevkifat: " + girdi.tevkifat_metni + " | " +
                (girdi.sadece_secilen_donem ? "Sadece seçilen dönem" : "Klasördeki tüm faturalar"));
 

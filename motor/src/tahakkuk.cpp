@@ -8,6 +8,7 @@
 #include "pdf_metin.hpp"
 #include "platform/duzenli.hpp"
 #include "platform/metin.hpp"
+#include "platform/yerel_saat.hpp"
 #include "utils.hpp"
 
 namespace motor {
@@ -18,15 +19,6 @@ namespace {
 
 constexpr std::string_view kAyAdlari =
     "ocak|subat|mart|nisan|mayis|haziran|temmuz|agustos|eylul|ekim|kasim|aralik|şubat|mayıs|ağustos|eylül|kasım|aralık";
-
-std::string bugun() {
-  std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char tampon[16];
-  std::size_t n = std::strftime(tampon, sizeof tampon, "%d.%m.%Y", &yerel);
-  return std::string(tampon, n);
-}
 
 std::optional<std::string> ilk_yakalama(std::string_view desen, std::string_view metin) {
   auto e = Duzenli::yerlesik(desen).ara(metin);
@@ -175,7 +167,7 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
     fis.dosya_adi = dosya_adi;
     fis.dosya_yolu = utf8_onar(yol);
     fis.fis_no = std::string(kirp(*fis_no));
-    fis.tarih = tarih ? std::string(kirp(*tarih)) : bugun();
+    fis.tarih = tarih ? std::string(kirp(*tarih)) : simdi_metni("%d.%m.%Y");
     fis.vkn = fis_vkn;
     fis.unvan = fis_unvan;
     fis.donem = tahakkuk_donemi(*metin, dosya_adi);

@@ -10,19 +10,11 @@
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/yerel_saat.hpp"
 #include "utils.hpp"
 
 namespace motor {
 namespace {
-
-std::string simdi_metni() {
-  std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  char b[32];
-  std::strftime(b, sizeof b, "%d.%m.%Y %H:%M", &yerel);
-  return b;
-}
 
 bool rakamlar_mi(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -88,7 +80,7 @@ Durum kayit_ekle(YokSayListesi& liste, std::string_view donem, std::string_view 
   k.fatura_no = std::string(fatura_no);
   k.neden = neden.empty() ? std::string("(neden belirtilmedi)") : std::string(neden);
   k.durum = std::string(durum);
-  k.tarih = simdi_metni();
+  k.tarih = simdi_metni("%d.%m.%Y %H:%M");
   if (!liste.kayitlar.count(k.anahtar)) liste.sira.push_back(k.anahtar);
   std::string anahtar = k.anahtar;
   liste.kayitlar[anahtar] = std::move(k);
