@@ -1,7 +1,5 @@
 #include "fatura_durum.hpp"
 
-#include <cerrno>
-#include <ctime>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -9,7 +7,6 @@
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
-#include "platform/sistem_hatasi.hpp"
 #include "platform/yerel_saat.hpp"
 #include "utils.hpp"
 
@@ -108,12 +105,7 @@ std::string durumlar_metni(const FaturaDurumlari& depo) {
 
 Durum durum_kaydet(const FaturaDurumlari& depo) {
   if (depo.yol.empty()) return {};
-  // The store lives in the company's folder; a missing folder means a company
-  // that is gone, and a status mark must not bring it back.
-  std::error_code ec;
-  if (!std::filesystem::is_directory(depo.yol.parent_path().empty() ? "." : depo.yol.parent_path(), ec))
-    return hata(yollu_sistem_hatasi_metni(uzanti_degistir(depo.yol, "gecici"), ENOENT));
-  return json_yaz_atomik(depo.yol, durumlar_metni(depo));
+  return json_var_olan_klasore_yaz(depo.yol, durumlar_metni(depo));
 }
 
 FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru) {

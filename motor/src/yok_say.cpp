@@ -1,15 +1,11 @@
 #include "yok_say.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
-#include <system_error>
 #include <tuple>
 
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
-#include "platform/sistem_hatasi.hpp"
 #include "platform/yerel_saat.hpp"
 #include "utils.hpp"
 
@@ -113,11 +109,7 @@ std::string yok_say_metni(const YokSayListesi& liste) {
 }
 
 Durum yok_say_kaydet(const YokSayListesi& liste) {
-  const std::filesystem::path klasor = liste.yol.parent_path().empty() ? "." : liste.yol.parent_path();
-  std::error_code ec;
-  if (!std::filesystem::is_directory(klasor, ec))
-    return hata(yollu_sistem_hatasi_metni(uzanti_degistir(liste.yol, "gecici"), ENOENT));
-  return json_yaz_atomik(liste.yol, yok_say_metni(liste));
+  return json_var_olan_klasore_yaz(liste.yol, yok_say_metni(liste));
 }
 
 std::vector<const MutabakatSatiri*> durumdaki_satirlar(const std::vector<MutabakatSatiri>& satirlar,

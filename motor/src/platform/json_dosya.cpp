@@ -217,4 +217,11 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
   return {};
 }
 
+Durum json_var_olan_klasore_yaz(const fs::path& hedef, std::string_view veri) {
+  std::error_code ec;
+  if (!fs::is_directory(hedef.parent_path().empty() ? "." : hedef.parent_path(), ec))
+    return hata(yollu_sistem_hatasi_metni(uzanti_degistir(hedef, "gecici"), ENOENT));
+  return json_yaz_atomik(hedef, veri);
+}
+
 }  // namespace motor

@@ -31,6 +31,11 @@ std::filesystem::path uzanti_degistir(const std::filesystem::path& yol, std::str
 Durum json_yaz_atomik(const std::filesystem::path& hedef, std::string_view veri,
                       const JsonDenetimi& denetim = {});
 
+// The same into a folder that already exists: a store kept in a company's
+// folder must not bring a removed company back. A missing folder fails as
+// opening "<ad>.gecici" there would.
+Durum json_var_olan_klasore_yaz(const std::filesystem::path& hedef, std::string_view veri);
+
 // One file as one standard JSON value: UTF-8 without a byte-order mark, no
 // comments, nothing but white space after the value. Anything else is nullopt.
 std::optional<nlohmann::json> json_dosyasi_oku(const std::filesystem::path& yol,
