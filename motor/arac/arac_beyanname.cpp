@@ -1,11 +1,10 @@
 // motor_arac beyanname / beyanname-metni / beyanname-klasoru / tahakkuk: the
 // declaration and accrual-slip readers on real input, as JSON.
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "arac.hpp"
+#include "arac_yardimci.hpp"
 #include "beyanname.hpp"
 #include "tahakkuk.hpp"
 
@@ -88,11 +87,9 @@ int beyanname(const arac::Argumanlar& a) {
 // it) separates the pages.
 int beyanname_metni(const arac::Argumanlar& a) {
   if (a.size() != 1) return arac::kullanim_hatasi("beyanname-metni");
-  std::ifstream f(a[0], std::ios::binary);
-  if (!f) return arac::hata(a[0] + ": dosya açılamadı.");
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string metin = ss.str();
+  const std::optional<std::string> icerik = arac::dosya_icerigi(a[0]);
+  if (!icerik) return arac::hata(a[0] + ": dosya açılamadı.");
+  const std::string& metin = *icerik;
   std::vector<std::string> sayfalar;
   std::size_t bas = 0;
   for (std::size_t k; (k = metin.find('\f', bas)) != std::string::npos; bas = k + 1)

@@ -1,13 +1,12 @@
 // Subcommands for the refund procedure and the annual refund plan.
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "arac.hpp"
+#include "arac_yardimci.hpp"
 #include "iade_plani.hpp"
 #include "iade_usulu.hpp"
 #include "mevzuat.hpp"
@@ -17,18 +16,6 @@ namespace {
 
 using arac::Argumanlar;
 using json = nlohmann::json;
-
-motor::Sonuc<json> json_dosyasi_oku(const std::string& yol) {
-  std::ifstream g(yol, std::ios::binary);
-  if (!g) return motor::hata("Dosya açılamadı: " + yol);
-  std::stringstream ss;
-  ss << g.rdbuf();
-  try {
-    return json::parse(ss.str());
-  } catch (const json::exception&) {
-    return motor::hata("Geçersiz JSON: " + yol);
-  }
-}
 
 // Amounts are read from texts (or whole numbers) so that no floating point
 // touches them: 1234.50 in JSON would already be a double.
@@ -70,7 +57,7 @@ int usul(const Argumanlar& a) {
   if (a.size() < 4) return arac::kullanim_hatasi("usul");
   auto donem_sonu = motor::donem_sonu_normallestir(a[0]);
   if (!donem_sonu.ok()) return arac::hata(donem_sonu.hata());
-  auto j = json_dosyasi_oku(a[1]);
+  auto j = arac::json_dosyadan(a[1]);
   if (!j.ok()) return arac::hata(j.hata());
   auto kodlar = kodlari_oku(*j);
   if (!kodlar.ok()) return arac::hata(kodlar.hata());
@@ -125,7 +112,7 @@ int plan(const Argumanlar& a) {
   if (a.size() != 2) return arac::kullanim_hatasi("plan");
   auto yil = motor::yil_normallestir(a[0]);
   if (!yil.ok()) return arac::hata(yil.hata());
-  auto j = json_dosyasi_oku(a[1]);
+  auto j = arac::json_dosyadan(a[1]);
   if (!j.ok()) return arac::hata(j.hata());
   auto aylik = aylari_oku(*j);
   if (!aylik.ok()) return arac::hata(aylik.hata());

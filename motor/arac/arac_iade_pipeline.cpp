@@ -1,12 +1,11 @@
 // motor_arac iade: the refund run of one company's period, as the refund
 // command runs it, from a company record file.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "arac.hpp"
+#include "arac_yardimci.hpp"
 #include "config.hpp"
 #include "fatura_durum.hpp"
 #include "iade_pipeline.hpp"
@@ -40,11 +39,9 @@ fs::path klasor_alani(const nlohmann::json& j, const char* ad, const fs::path& k
 
 Sonuc<IadeGirdisi> girdi_oku(const fs::path& firma_dosyasi, const std::string& yil, const std::string& ay,
                              const fs::path& cikti) {
-  std::ifstream f(firma_dosyasi, std::ios::binary);
-  if (!f) return hata(yol_metni(firma_dosyasi) + ": firma dosyası açılamadı.");
-  std::stringstream ss;
-  ss << f.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  const std::optional<std::string> icerik = arac::dosya_icerigi(firma_dosyasi.string());
+  if (!icerik) return hata(yol_metni(firma_dosyasi) + ": firma dosyası açılamadı.");
+  nlohmann::json j = nlohmann::json::parse(*icerik, nullptr, false);
   if (!j.is_object()) return hata(yol_metni(firma_dosyasi) + ": firma dosyası geçerli JSON değil.");
   const fs::path kok = firma_dosyasi.parent_path();
   IadeGirdisi g;

@@ -5,14 +5,13 @@
 //   eylem WARNINGS.json OUT.txt        action-plan report
 // Field names are the records' own; amounts are plain decimal texts ("1234.50")
 // or whole numbers, so that no floating point touches them.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "arac.hpp"
+#include "arac_yardimci.hpp"
 #include "dilekce.hpp"
 #include "eylem_plani.hpp"
 #include "utils.hpp"
@@ -25,18 +24,6 @@ using json = nlohmann::json;
 using motor::Durum;
 using motor::Ondalik;
 using motor::Sonuc;
-
-Sonuc<json> json_oku(const std::string& yol) {
-  std::ifstream g(yol, std::ios::binary);
-  if (!g) return motor::hata("Dosya açılamadı: " + yol);
-  std::stringstream ss;
-  ss << g.rdbuf();
-  try {
-    return json::parse(ss.str());
-  } catch (const json::exception&) {
-    return motor::hata("Geçersiz JSON: " + yol);
-  }
-}
 
 Durum metin_al(const json& o, const char* ad, std::string& hedef) {
   if (!o.contains(ad) || o[ad].is_null()) return {};
@@ -130,7 +117,7 @@ Durum bayrak_al(const json& o, const char* ad, bool& hedef) {
 
 int liste1(const Argumanlar& a) {
   if (a.size() != 4) return arac::kullanim_hatasi("liste1");
-  auto j = json_oku(a[0]);
+  auto j = arac::json_dosyadan(a[0]);
   if (!j) return arac::hata(j.hata());
   auto s = satirlari_oku(*j);
   if (!s) return arac::hata(s.hata());
@@ -141,7 +128,7 @@ int liste1(const Argumanlar& a) {
 
 int liste3(const Argumanlar& a) {
   if (a.size() != 2) return arac::kullanim_hatasi("liste3");
-  auto j = json_oku(a[0]);
+  auto j = arac::json_dosyadan(a[0]);
   if (!j) return arac::hata(j.hata());
   auto f = faturalari_oku(*j);
   if (!f) return arac::hata(f.hata());
@@ -152,7 +139,7 @@ int liste3(const Argumanlar& a) {
 
 int dilekce(const Argumanlar& a) {
   if (a.size() != 2) return arac::kullanim_hatasi("dilekce");
-  auto j = json_oku(a[0]);
+  auto j = arac::json_dosyadan(a[0]);
   if (!j) return arac::hata(j.hata());
   if (!j->is_object()) return arac::hata("Dilekçe bilgisi bir nesne olmalı");
   const json& o = *j;
@@ -176,7 +163,7 @@ int dilekce(const Argumanlar& a) {
 
 int eylem(const Argumanlar& a) {
   if (a.size() != 2) return arac::kullanim_hatasi("eylem");
-  auto j = json_oku(a[0]);
+  auto j = arac::json_dosyadan(a[0]);
   if (!j) return arac::hata(j.hata());
   if (!j->is_array()) return arac::hata("Uyarı listesi bir dizi olmalı");
   std::vector<std::string> uyarilar;
