@@ -12,6 +12,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/metin.hpp"
+
 namespace motor {
 
 extern const std::string_view kPdfTablolariJson;
@@ -19,25 +21,6 @@ extern const std::string_view kPdfTablolariJson;
 namespace {
 
 // ---- Small text helpers ----------------------------------------------------
-
-void utf8_ekle(std::string& s, uint32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    s.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 std::string utf8(uint32_t cp) {
   std::string s;
@@ -49,21 +32,7 @@ std::string utf8(uint32_t cp) {
 std::u32string kod_noktalari(std::string_view s) {
   std::u32string r;
   r.reserve(s.size());
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(s.size());
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    r.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-  }
-  return r;
-}
-
-std::string utf8_onar(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char32_t c : kod_noktalari(s)) utf8_ekle(r, c);
+  for (char32_t c : Karakterler(s)) r.push_back(c);
   return r;
 }
 
@@ -878,18 +847,6 @@ bool sayi_coz(std::string_view w, double& d) {
   return ec == std::errc();
 }
 
-bool gecerli_utf8(std::string_view s) {
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(s.size());
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 struct Okuyucu {
   std::string_view s;
   uint64_t* butce = nullptr;  // counts tokens; may be null
@@ -953,7 +910,7 @@ struct Okuyucu {
         std::string_view w = s.substr(i, j - i);
         i = j;
         double d;
-        if (gecerli_utf8(w) && sayi_coz(w, d)) {
+        if (utf8_gecerli_mi(w) && sayi_coz(w, d)) {
           r.tur = Islenen::Tur::Sayi;
           r.sayi = d;
           return r;
