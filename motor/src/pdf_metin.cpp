@@ -1049,12 +1049,10 @@ bool harf_mi(char32_t c) {
 // Decodes one UTF-8 piece that is exactly one character.
 std::optional<char32_t> tek_karakter(const std::string& p) {
   if (p.empty()) return std::nullopt;
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(p.size());
-  UChar32 c;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(p.data()), i, n, c);
-  if (i != n) return std::nullopt;
-  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+  std::size_t i = 0;
+  const char32_t c = sonraki_karakter(p, i);
+  if (i != p.size()) return std::nullopt;
+  return c;
 }
 
 // Last code point of a UTF-8 text (only the kinds the line rule asks about).

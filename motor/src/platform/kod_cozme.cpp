@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/metin.hpp"
+
 namespace motor {
 namespace {
 
@@ -29,24 +31,6 @@ constexpr char16_t kWindows1254[128] = {
 };
 
 constexpr std::string_view kYerineGecen = "\xEF\xBF\xBD";  // U+FFFD
-
-void kod_noktasi_ekle(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // Length of the well-formed sequence at p, or 0; then `bozuk` gets the number of bytes
 // that form the maximal ill-formed subpart when it is 0 (at least 1).
@@ -109,7 +93,7 @@ Sonuc<std::string> utf16_coz(std::string_view bayt, bool buyuk_sonda) {
       if (i + 2 < bayt.size()) {
         char16_t v = birim(i + 2);
         if (v >= 0xDC00 && v <= 0xDFFF) {
-          kod_noktasi_ekle(s, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (v - 0xDC00));
+          utf8_ekle(s, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (v - 0xDC00));
           i += 2;
           continue;
         }
@@ -118,7 +102,7 @@ Sonuc<std::string> utf16_coz(std::string_view bayt, bool buyuk_sonda) {
     }
     if (u >= 0xDC00 && u <= 0xDFFF)
       return vekil_hatasi(i);
-    kod_noktasi_ekle(s, u);
+    utf8_ekle(s, u);
   }
   return s;
 }
@@ -204,7 +188,7 @@ std::string windows1254_coz(std::string_view bayt) {
   s.reserve(bayt.size() + bayt.size() / 4);
   for (unsigned char b : bayt) {
     if (b < 0x80) s.push_back(static_cast<char>(b));
-    else kod_noktasi_ekle(s, kWindows1254[b - 0x80]);
+    else utf8_ekle(s, kWindows1254[b - 0x80]);
   }
   return s;
 }
@@ -212,7 +196,7 @@ std::string windows1254_coz(std::string_view bayt) {
 std::string latin1_coz(std::string_view bayt) {
   std::string s;
   s.reserve(bayt.size() + bayt.size() / 4);
-  for (unsigned char b : bayt) kod_noktasi_ekle(s, b);
+  for (unsigned char b : bayt) utf8_ekle(s, b);
   return s;
 }
 

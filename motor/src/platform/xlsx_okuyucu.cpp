@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 namespace motor {
@@ -183,20 +184,6 @@ bool tur_sonu(std::string_view tur, std::string_view son) {
   return tur.size() >= son.size() && tur.substr(tur.size() - son.size()) == son;
 }
 
-void utf16_birimi_ekle(std::string& s, uint32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // a lone half of a pair
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 int onaltilik(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -232,15 +219,12 @@ void metin_ekle(std::string& hedef, std::string_view s) {
           }
           if (iyi2 && e >= 0xDC00 && e <= 0xDFFF) {
             const uint32_t c = 0x10000 + ((d - 0xD800) << 10) + (e - 0xDC00);
-            hedef += static_cast<char>(0xF0 | (c >> 18));
-            hedef += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            hedef += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            hedef += static_cast<char>(0x80 | (c & 0x3F));
+            utf8_ekle(hedef, c);
             i += 14;
             continue;
           }
         }
-        utf16_birimi_ekle(hedef, static_cast<uint32_t>(d));
+        utf8_ekle(hedef, static_cast<char32_t>(d));  // a lone half of a pair: U+FFFD
         i += 7;
         continue;
       }

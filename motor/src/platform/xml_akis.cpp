@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/metin.hpp"
+
 namespace motor::xml_akis {
 
 namespace ic {
@@ -14,21 +16,7 @@ Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden) 
 
 bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
   if (kp == 0 || kp > 0x10FFFF || (kp >= 0xD800 && kp <= 0xDFFF)) return false;
-  if (kp < 0x80) {
-    h += static_cast<char>(kp);
-  } else if (kp < 0x800) {
-    h += static_cast<char>(0xC0 | (kp >> 6));
-    h += static_cast<char>(0x80 | (kp & 0x3F));
-  } else if (kp < 0x10000) {
-    h += static_cast<char>(0xE0 | (kp >> 12));
-    h += static_cast<char>(0x80 | ((kp >> 6) & 0x3F));
-    h += static_cast<char>(0x80 | (kp & 0x3F));
-  } else {
-    h += static_cast<char>(0xF0 | (kp >> 18));
-    h += static_cast<char>(0x80 | ((kp >> 12) & 0x3F));
-    h += static_cast<char>(0x80 | ((kp >> 6) & 0x3F));
-    h += static_cast<char>(0x80 | (kp & 0x3F));
-  }
+  utf8_ekle(h, kp);
   return true;
 }
 
