@@ -97,7 +97,7 @@ void kenar_ata(lxw_format* f, const XlsxKenar& k, void (*cizgi)(lxw_format*, uin
 
 std::string gecerli_metin(std::string_view s) {
   // Invalid UTF-8 would make the whole workbook unreadable for Excel.
-  return utf8_gecerli_mi(s) ? std::string(s) : utf8_onar(s);
+  return utf8_onar(s);  // valid text comes back as is
 }
 
 }  // namespace
