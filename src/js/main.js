@@ -10,10 +10,10 @@ import { dinlemeyiBaslat, ekranHatasi, geriBildirimPenceresi } from './gunluk.js
 // module loader. Until then (`yukle` null) its entry opens a notice that the
 // screen is not in this version.
 export const EKRANLAR = [
-  { id: 'iade', ad: 'İade çalışması', ikon: 'iade', yukle: null },
+  { id: 'iade', ad: 'İade çalışması', ikon: 'iade', yukle: () => import('./ekran_iade.js') },
   { id: 'belgeler', ad: 'Belgeler', ikon: 'klasor', yukle: null },
   { id: 'faturalar', ad: 'Faturalar', ikon: 'fatura', yukle: null },
-  { id: 'mutabakat', ad: 'e-Defter mutabakatı', ikon: 'defter', yukle: null },
+  { id: 'mutabakat', ad: 'e-Defter mutabakatı', ikon: 'defter', yukle: () => import('./ekran_mutabakat.js') },
   { id: 'beyanname', ad: 'Beyannameler', ikon: 'beyanname', yukle: null },
   { id: 'kit', ad: 'Karşıt inceleme', ikon: 'kit', yukle: null },
   { id: 'plan', ad: 'Yıllık iade planı', ikon: 'plan', yukle: null },

@@ -1,0 +1,400 @@
+// The month's reconciliation of purchase invoices with ledger account 191,
+// row by row: filters, search, sorting, opening invoices and journal entries,
+// and keeping harmless documents out of it with the ignore list.
+import { Api, cagri } from './api.js';
+import {
+  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvIndir, secimliSatirlar, alan,
+} from './yardimci.js';
+
+export const DURUMLAR = {
+  TAM_ESLESTI: ['Tam eşleşti', 'tamam'],
+  TUTAR_FARKI: ['Tutar farkı', 'hata'],
+  DEFTERDE_YOK: ['Defterde yok', 'dikkat'],
+  XML_YOK: ['Faturası yok', 'bekliyor'],
+};
+export const NEDENLER = ['Şahsi gider', 'Şirket dışı / işletmeyle ilgisiz belge', 'Muhasebeleştirilmeyecek belge',
+  'Hatalı / iptal edilmiş belge'];
+export const SINIR = 3000;
+const DURUM_SIRASI = ['DEFTERDE_YOK', 'TUTAR_FARKI', 'XML_YOK', 'TAM_ESLESTI'];
+
+const durumEtiketi = (s) => s.durum_etiketi || (DURUMLAR[s.durum] || [s.durum])[0];
+const durumSinifi = (d) => (DURUMLAR[d] || [null, 'bekliyor'])[1];
+const kucuk = (t) => String(t ?? '').toLocaleLowerCase('tr');
+export const yokSayDonemi = (yil, ay) => `${yil}-${String(ay).padStart(2, '0')}`;
+
+// Exact sums of decimal texts: scaled to the longest fraction, added as BigInt.
+function ondalik(t) {
+  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(String(t ?? '').trim());
+  if (!m || (m[2] === '' && !m[3])) return { n: 0n, o: 0 };
+  const kesir = m[3] || '';
+  const n = BigInt((m[2] || '0') + kesir);
+  return { n: m[1] === '-' ? -n : n, o: kesir.length };
+}
+function metne({ n, o }) {
+  const eksi = n < 0n;
+  let s = (eksi ? -n : n).toString().padStart(o + 1, '0');
+  if (o > 0) s = s.slice(0, -o) + '.' + s.slice(-o);
+  return (eksi ? '-' : '') + s;
+}
+export function topla(metinler) {
+  const d = metinler.map(ondalik);
+  const o = Math.max(0, ...d.map((x) => x.o));
+  return metne({ n: d.reduce((a, x) => a + x.n * 10n ** BigInt(o - x.o), 0n), o });
+}
+const fark = (a, b) => topla([a, metne((() => { const x = ondalik(b); return { n: -x.n, o: x.o }; })())]);
+// |x| < 0.005
+function sifirSayilir(t) {
+  const { n, o } = ondalik(t);
+  const mutlak = n < 0n ? -n : n;
+  return o <= 2 ? mutlak * 10n ** BigInt(3 - o) < 5n : mutlak * 1000n < 5n * 10n ** BigInt(o);
+}
+
+// The summary the screen shows, from the rows of the answer.
+export function ozet(c) {
+  const satirlar = c.satirlar || [];
+  const acik = satirlar.filter((s) => !s.yok_sayildi);
+  const grup = (d) => acik.filter((s) => s.durum === d);
+  const net = fark(c.toplam_xml_kdv, c.toplam_defter_borc);
+  const sorunKalmadi = !acik.some((s) => ['TUTAR_FARKI', 'DEFTERDE_YOK', 'XML_YOK'].includes(s.durum));
+  return {
+    tum: satirlar.length,
+    yok: satirlar.length - acik.length,
+    sorunlu: acik.filter((s) => s.durum !== 'TAM_ESLESTI').length,
+    adet: Object.fromEntries(DURUM_SIRASI.map((d) => [d, grup(d).length])),
+    tamKdv: topla(grup('TAM_ESLESTI').map((s) => s.xml_kdv)),
+    farkToplami: topla(grup('TUTAR_FARKI').map((s) => s.fark)),
+    defterdeYokKdv: topla(grup('DEFTERDE_YOK').map((s) => s.xml_kdv)),
+    xmlYokKdv: topla(grup('XML_YOK').map((s) => s.defter_kdv)),
+    net,
+    netSifir: sifirSayilir(net),
+    uyumlu: sifirSayilir(net) && sorunKalmadi,
+  };
+}
+
+export const FILTRELER = [
+  ['tum', (o) => `Tümü (${o.tum})`, () => true],
+  ['sorunlu', (o) => `Sorunlular / Farklılar (${o.sorunlu})`, (s) => !s.yok_sayildi && s.durum !== 'TAM_ESLESTI'],
+  ['DEFTERDE_YOK', (o) => `Defterde Olmayanlar (Kritik) (${o.adet.DEFTERDE_YOK})`, (s) => !s.yok_sayildi && s.durum === 'DEFTERDE_YOK'],
+  ['TUTAR_FARKI', (o) => `Tutar Farkı Olanlar (${o.adet.TUTAR_FARKI})`, (s) => !s.yok_sayildi && s.durum === 'TUTAR_FARKI'],
+  ['XML_YOK', (o) => `XML’i Olmayanlar (${o.adet.XML_YOK})`, (s) => !s.yok_sayildi && s.durum === 'XML_YOK'],
+  ['TAM_ESLESTI', (o) => `Tam Eşleşenler (${o.adet.TAM_ESLESTI})`, (s) => !s.yok_sayildi && s.durum === 'TAM_ESLESTI'],
+  ['yok', (o) => `Görmezden Gelinenler (${o.yok})`, (s) => !!s.yok_sayildi],
+];
+
+const tarihAnahtari = (t) => {
+  const m = /^(\d{1,2})\.(\d{1,2})\.(\d{4})/.exec(String(t || ''));
+  return m ? Number(m[3]) * 10000 + Number(m[2]) * 100 + Number(m[1]) : -1;
+};
+const durumAnahtari = (s) => (s.yok_sayildi ? 10 : (DURUM_SIRASI.indexOf(s.durum) + 1 || 5));
+const sayisal = (t) => Number(t) || 0;
+const metinSirala = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+export const SUTUNLAR = [
+  ['Durum', (s) => durumAnahtari(s), false],
+  ['Fatura No', (s) => String(s.fatura_no || ''), false],
+  ['Tarih', (s) => tarihAnahtari(s.fatura_tarihi), false],
+  ['Cari Ünvan', (s) => kucuk(s.cari_unvan), false],
+  ['XML Matrah / KDV (TL)', (s) => sayisal(s.xml_kdv), true],
+  ['Defter KDV (TL)', (s) => sayisal(s.defter_kdv), true],
+  ['Fark (TL)', (s) => sayisal(s.fark), true],
+  ['Yevmiye', (s) => String(s.yevmiye_no || ''), false],
+  ['191 Alt Hesap', (s) => String(s.hesap_kodu || ''), false],
+  ['Açıklama', (s) => kucuk(s.aciklama), false],
+];
+
+// Filter, search and sort as the view state says; sorting is stable.
+export function gorunum(satirlar, { filtre, arama, sirala, yon }) {
+  const f = (FILTRELER.find((x) => x[0] === filtre) || FILTRELER[0])[2];
+  const a = kucuk(arama).trim();
+  let r = satirlar.filter(f);
+  if (a) r = r.filter((s) => kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${s.yevmiye_no} ${s.aciklama}`).includes(a));
+  if (sirala !== null && sirala !== undefined && SUTUNLAR[sirala]) {
+    const anahtar = SUTUNLAR[sirala][1];
+    r = r.map((s, i) => [s, i]).sort(([x, i], [y, j]) => {
+      const kx = anahtar(x);
+      const ky = anahtar(y);
+      const c = typeof kx === 'number' ? kx - ky : metinSirala(kx, ky);
+      return (yon === -1 ? -c : c) || i - j;
+    }).map(([s]) => s);
+  }
+  return r;
+}
+
+export const isoTarih = (t) => {
+  const p = String(t || '').split('.');
+  return p.length === 3 ? p.reverse().join('-') : '';
+};
+
+async function faturaGoster(firmaId, yol, faturaNo, tarih, not) {
+  try {
+    await cagri('fatura_penceresi_ac', { firmaId, yol: yol || '', faturaNo: faturaNo || '', tarih: tarih || '', not: not || '' });
+  } catch (e) {
+    bildir(e.message, 'hata');
+  }
+}
+
+export function ciz(kap, { S, git, donemSecici }) {
+  bosalt(kap);
+  if (!S.firma) {
+    kap.append(bosEkran('Önce bir firma seçin', null,
+      h('button.btn.ana', { type: 'button', onclick: () => git('firmalar') }, 'Firmalara git')));
+    return;
+  }
+  const firma = S.firma;
+  const yil = S.yil;
+  const ay = S.ay;
+  const donem = yokSayDonemi(yil, ay);
+  const durum = { cevap: null, filtre: 'tum', arama: '', sirala: null, yon: 1 };
+  let canli = true;
+
+  const govde = h('div.mut-govde');
+  kap.append(h('div.baslik-satiri',
+    h('button.btn.kucuk.donem-dugme', { type: 'button', onclick: () => donemSecici && donemSecici() },
+      `${['Ocak', 'Şubat', 'Mart', 'Nisan', 'Mayıs', 'Haziran', 'Temmuz', 'Ağustos', 'Eylül', 'Ekim', 'Kasım', 'Aralık'][ay - 1]} ${yil}`),
+    h('div', h('h1', 'e-Defter 191 mutabakatı'),
+      h('div.alt', 'XML alış faturalarının KDV’si ile defterdeki 191 borç kayıtları karşılaştırılır.')),
+    h('div.eylemler.sag', h('button.btn', { type: 'button', onclick: () => yukle() }, 'Yeniden hesapla'))), govde);
+
+  const satirAc = async (s) => {
+    const not = (s.yok_sayildi ? `🙈 GÖRMEZDEN GELİNDİ (${s.yok_neden}) — ` : '') + `${durumEtiketi(s)}: ${s.aciklama || ''}`;
+    let yol = s.dosya_yolu || '';
+    if (!yol) {
+      try { const y = await Api.faturaYolu(firma.id, s.fatura_no); yol = typeof y === 'string' ? y : ''; } catch (_) { yol = ''; }
+    }
+    await faturaGoster(firma.id, yol, s.fatura_no, isoTarih(s.fatura_tarihi), not);
+  };
+
+  // Ignores the targets one call at a time; a failure stops and says so.
+  const yokSay = async (hedefler, neden) => {
+    for (const s of hedefler) {
+      try {
+        await Api.yokSayEkle(firma.id, donem, s.fatura_no, neden, durumEtiketi(s));
+      } catch (e) {
+        bildir(e.message, 'hata');
+        await yukle();
+        return;
+      }
+    }
+    bildir(`${hedefler.length} belge görmezden gelindi.`, 'tamam');
+    await yukle();
+  };
+  const secileniYokSay = async (secili, neden) => {
+    const hedefler = secili.filter((s) => s.durum !== 'TAM_ESLESTI' && !s.yok_sayildi);
+    if (!hedefler.length) {
+      bildir('Görmezden gelmek için uyarı veren (eşleşmeyen) bir veya birkaç satır seçin.');
+      return;
+    }
+    if (neden === undefined) {
+      const girdi = h('input', { type: 'text', placeholder: 'örn. Şahsi gider' });
+      const r = await modal({
+        baslik: 'Görmezden gel',
+        govde: h('div', h('p', `${hedefler.length} belge görmezden gelinecek.`), alan('Neden', girdi)),
+        dugmeler: [{ ad: 'Vazgeç', deger: null }, { ad: 'Görmezden gel', ana: true, calistir: () => { girdi.dataset.tamam = '1'; } }],
+      });
+      if (r !== true) return;
+      neden = girdi.value.trim();
+    }
+    await yokSay(hedefler, neden);
+  };
+  const geriAl = async (secili) => {
+    const hedefler = secili.filter((s) => s.yok_sayildi);
+    if (!hedefler.length) {
+      bildir('Geri almak için “Görmezden gelinenler” filtresinden bir veya birkaç satır seçin.');
+      return;
+    }
+    for (const s of hedefler) {
+      try {
+        await Api.yokSayKaldir(firma.id, donem, s.fatura_no);
+      } catch (e) {
+        bildir(e.message, 'hata');
+        await yukle();
+        return;
+      }
+    }
+    bildir('Görmezden gelme kaldırıldı.', 'tamam');
+    await yukle();
+  };
+
+  const tekYokSay = (s) => {
+    const secim = h('select', NEDENLER.map((n) => h('option', { value: n }, n)), h('option', { value: '' }, 'Başka neden…'));
+    const diger = h('input', { type: 'text', placeholder: 'Nedeni yazın', hidden: true });
+    secim.addEventListener('change', () => { diger.hidden = secim.value !== ''; });
+    return modal({
+      baslik: 'Görmezden gel',
+      govde: h('div', h('p', h('strong', s.fatura_no),
+        ' belgesi mutabakat özetinden çıkarılır; tutarı iadeyi etkilemez. İstediğiniz zaman geri alabilirsiniz.'),
+      alan('Neden', secim), diger),
+      dugmeler: [{ ad: 'Vazgeç', deger: null }, { ad: 'Görmezden gel', ana: true, calistir: async () => {
+        const neden = secim.value === '' ? diger.value.trim() : secim.value;
+        await Api.yokSayEkle(firma.id, donem, s.fatura_no, neden, durumEtiketi(s));
+      } }],
+    }).then(async (r) => {
+      if (r === true) {
+        bildir('Belge görmezden gelindi.', 'tamam');
+        await yukle();
+      }
+    });
+  };
+
+  const ayrinti = (s) => {
+    const [etiket, sinif] = [durumEtiketi(s), durumSinifi(s.durum)];
+    const satir = (ad, deger) => h('div.ayr-satir', h('span.soluk', ad), h('span', deger));
+    const yevmiyeAlani = h('div.yevmiye-alani');
+    const araDugmesi = h('button.btn', { type: 'button' }, 'Yevmiye maddesini ara');
+    araDugmesi.addEventListener('click', async () => {
+      araDugmesi.disabled = true;
+      try {
+        const c = await Api.defterAra(firma.id, s.fatura_no, null);
+        const maddeler = (c && c.maddeler) || [];
+        yevmiyeAlani.replaceChildren(h('h3', 'Yevmiye maddeleri'), maddeler.length === 0 ? h('p', (c && c.ozet) || '')
+          : maddeler.map((m) => h('div.kart', h('div', h('strong', `Yevmiye ${m.no} · ${m.tarih}`)),
+            h('div.soluk', m.aciklama || ''),
+            h('table', h('tbody', (m.satirlar || []).map((l) => h('tr',
+              h('td', l.alt_kod || l.ana_kod || ''), h('td', l.alt_ad || l.ana_ad || ''),
+              h('td', l.bc === 'D' ? 'Borç' : 'Alacak'), h('td.num', tl(l.tutar)))))))));
+      } catch (e) {
+        bildir(e.message, 'hata');
+      } finally {
+        araDugmesi.disabled = false;
+      }
+    });
+    const detay = s.defter_detaylari || [];
+    const cek = cekmece({
+      baslik: s.fatura_no,
+      alt: `${s.cari_unvan || ''} · ${s.fatura_tarihi || ''}`,
+      govde: h('div',
+        h('div.eylemler', rozet(etiket, sinif), s.yok_sayildi && rozet(`Görmezden gelindi: ${s.yok_neden}`, 'bekliyor')),
+        h('p', s.aciklama || ''),
+        satir('XML matrah', tl(s.xml_matrah) + ' TL'), satir('XML KDV', tl(s.xml_kdv) + ' TL'),
+        satir('Defter KDV', tl(s.defter_kdv) + ' TL'), satir('Fark', tl(s.fark, true) + ' TL'),
+        satir('Cari VKN', s.cari_vkn || '—'), satir('Yevmiye', s.yevmiye_no || '—'), satir('Hesap', s.hesap_kodu || '—'),
+        detay.length > 0 && h('div', h('h3', `Defter 191 kayıtları (${detay.length})`), h('table',
+          h('thead', h('tr', h('th', 'Yevmiye'), h('th', 'Satır'), h('th', 'Hesap'), h('th.num', 'Tutar'))),
+          h('tbody', detay.map((d) => h('tr', h('td', d.yevmiye_no), h('td', d.satir_no), h('td', d.hesap_kodu),
+            h('td.num', tl(d.tutar))))))),
+        h('div.eylemler',
+          h('button.btn.ana', { type: 'button', onclick: () => satirAc(s) }, 'Faturayı / yevmiye kaydını görüntüle'),
+          araDugmesi,
+          s.durum !== 'TAM_ESLESTI' && (s.yok_sayildi
+            ? h('button.btn', { type: 'button', onclick: async () => {
+              try {
+                await Api.yokSayKaldir(firma.id, donem, s.fatura_no);
+                cek.kapat();
+                bildir('Görmezden gelme geri alındı.', 'tamam');
+                await yukle();
+              } catch (e) { bildir(e.message, 'hata'); }
+            } }, 'Görmezden gelmeyi geri al')
+            : h('button.btn', { type: 'button', onclick: () => { cek.kapat(); tekYokSay(s); } }, 'Görmezden gel'))),
+        yevmiyeAlani),
+    });
+  };
+
+  const menu = (secili) => [
+    { ad: 'Faturayı görüntüle (XML + yevmiye kaydı)', pasif: secili.length !== 1, islev: () => satirAc(secili[0]) },
+    { ad: 'Ayrıntı', pasif: secili.length !== 1, islev: () => ayrinti(secili[0]) },
+    { ayrac: true },
+    { baslik: `Görmezden gel (${secili.length} belge) — neden:` },
+    ...NEDENLER.map((n) => ({ ad: '   ' + n, islev: () => secileniYokSay(secili, n) })),
+    { ad: '   Diğer (neden yaz)…', islev: () => secileniYokSay(secili) },
+    { ad: 'Görmezden gelmeyi kaldır', islev: () => geriAl(secili) },
+  ];
+
+  const tabloCiz = (tabloAlani, sayac) => {
+    const c = durum.cevap;
+    const tum = c.satirlar || [];
+    const gorulen = gorunum(tum, durum);
+    sayac.textContent = `${gorulen.length} / ${tum.length} satır`;
+    if (!gorulen.length) {
+      tabloAlani.replaceChildren(bosEkran('Bu filtrede kayıt yok', durum.filtre === 'sorunlu' ? 'Tüm faturalar defterle eşleşiyor.' : null));
+      return { secili: () => [] };
+    }
+    const ciz_ = gorulen.slice(0, SINIR);
+    const satirlar = ciz_.map((s) => ({
+      veri: s,
+      tr: h('tr', { sinif: s.yok_sayildi ? 'm-YOK' : 'm-' + s.durum },
+        h('td', s.yok_sayildi ? '🙈 GÖRMEZDEN GELİNDİ' : durumEtiketi(s)),
+        h('td', h('strong', s.fatura_no)), h('td', s.fatura_tarihi),
+        h('td', { title: s.cari_unvan || '' }, String(s.cari_unvan || '').length > 40 ? String(s.cari_unvan).slice(0, 39) + '…' : s.cari_unvan),
+        h('td.num', `${tl(s.xml_matrah)} / ${tl(s.xml_kdv)}`), h('td.num', tl(s.defter_kdv)), h('td.num', tl(s.fark, true)),
+        h('td', s.yevmiye_no), h('td', s.hesap_kodu),
+        h('td', (s.yok_sayildi ? `[Neden: ${s.yok_neden}] ` : '') + (s.aciklama || ''))),
+    }));
+    const basliklar = SUTUNLAR.map(([ad, , sag], i) => h('th', {
+      sinif: sag ? 'num tikla' : 'tikla', title: 'Sıralamak için tıklayın',
+      onclick: () => {
+        if (durum.sirala === i) durum.yon = -durum.yon; else { durum.sirala = i; durum.yon = 1; }
+        ciz2();
+      },
+    }, ad, durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
+    tabloAlani.replaceChildren(h('div.tablo-kutu', h('table.mutabakat', h('thead', h('tr', basliklar)),
+      h('tbody', satirlar.map((s) => s.tr)))),
+    gorulen.length > SINIR && h('p.soluk', `İlk ${SINIR} kayıt gösteriliyor (${gorulen.length}). Aramayla daraltın.`));
+    return secimliSatirlar(satirlar, { ac: satirAc, menu });
+  };
+
+  let ciz2 = () => {};
+  const ciz1 = () => {
+    const c = durum.cevap;
+    const o = ozet(c);
+    const iki = String(ay).padStart(2, '0');
+    const kart = (baslik, deger, satir, renk) => h('div.kart', h('div.soluk', baslik),
+      h('div.deger', { style: renk ? `color:var(${renk})` : null }, deger), h('div.soluk', satir));
+    const filtreAlani = h('div.arac-cubugu.filtreler');
+    const arama = h('input.arama', { type: 'search', placeholder: 'Fatura no, cari, yevmiye ara…', deger: durum.arama });
+    const sayac = h('span.soluk.sayac');
+    const tabloAlani = h('div.tablo-alani');
+    let secim = { secili: () => [] };
+    ciz2 = () => {
+      filtreAlani.replaceChildren(...FILTRELER.map(([k, ad]) => h('button.filtre', {
+        type: 'button', 'aria-pressed': String(durum.filtre === k), sinif: durum.filtre === k ? 'secili' : null,
+        onclick: () => { durum.filtre = k; ciz2(); },
+      }, ad(o))));
+      secim = tabloCiz(tabloAlani, sayac);
+    };
+    arama.addEventListener('input', () => { durum.arama = arama.value; secim = tabloCiz(tabloAlani, sayac); });
+    bosalt(govde).append(
+      h('div.mut-ozet', h('h2', 'E-Defter 191 & XML Fatura Karşılaştırma Özeti'),
+        h('div.soluk', `${yil}/${iki} • XML: ${c.toplam_xml_adet} fatura, ${tl(c.toplam_xml_kdv)} TL • Defter 191 borç: ` +
+          `${c.toplam_defter_adet} kayıt, ${tl(c.toplam_defter_borc)} TL` + (o.yok ? ` • 🙈 ${o.yok} belge görmezden gelindi` : ''))),
+      h('div.mut-kartlar',
+        kart('GENEL DURUM', o.uyumlu ? 'TAM UYUMLU ✓' : 'FARKLILIK VAR ⚠', o.netSifir ? 'Fark yok' : `Net fark: ${tl(o.net)} TL`,
+          o.uyumlu ? '--tamam' : '--hata'),
+        kart('✓ Tam eşleşen', `${o.adet.TAM_ESLESTI} adet`, `${tl(o.tamKdv)} TL KDV`),
+        kart('⚠ Tutar farkı', `${o.adet.TUTAR_FARKI} adet`, `Fark toplamı: ${tl(o.farkToplami)} TL`),
+        kart('⛔ Defterde yok', `${o.adet.DEFTERDE_YOK} adet`, `${tl(o.defterdeYokKdv)} TL KDV`),
+        kart('ℹ XML’i yok', `${o.adet.XML_YOK} adet`, `${tl(o.xmlYokKdv)} TL KDV`)),
+      filtreAlani,
+      h('div.arac-cubugu', arama, sayac,
+        h('button.btn', { type: 'button', title: 'Seçili uyarı veren satırları görmezden gel',
+          onclick: () => secileniYokSay(secim.secili()) }, '🙈 Görmezden Gel'),
+        h('button.btn', { type: 'button', title: 'Seçili satırlarda görmezden gelmeyi geri al',
+          onclick: () => geriAl(secim.secili()) }, '↩ Geri Al'),
+        h('button.btn', { type: 'button', onclick: () => csvIndir(`mutabakat_${yil}_${iki}.csv`, csvSatirlari(c)) }, 'CSV')),
+      tabloAlani,
+      h('p.soluk.ipucu', 'İpucu: sütun başlığına tıklayarak sıralayın • çift tıklayın (veya Enter): fatura + yevmiye kaydı • ' +
+        'sağ tık / 🙈: şahsi gider gibi belgeleri görmezden gelin (çoklu seçim: Ctrl/Shift).'));
+    ciz2();
+  };
+
+  async function yukle() {
+    bosalt(govde).append(bekle('Mutabakat hazırlanıyor…'));
+    try {
+      const c = await Api.mutabakat(firma.id, yil, ay);
+      if (!canli) return;
+      durum.cevap = c;
+      ciz1();
+    } catch (e) {
+      if (!canli) return;
+      bosalt(govde);
+      hataGoster(govde, e);
+    }
+  }
+  yukle();
+  return () => { canli = false; };
+}
+
+export function csvSatirlari(c) {
+  return [['Durum', 'Fatura no', 'Tarih', 'Cari', 'VKN', 'XML KDV', 'Defter KDV', 'Fark', 'Yevmiye', 'Açıklama'],
+    ...(c.satirlar || []).map((s) => [s.durum_etiketi, s.fatura_no, s.fatura_tarihi, s.cari_unvan, s.cari_vkn, s.xml_kdv,
+      s.defter_kdv, s.fark, s.yevmiye_no, s.aciklama])];
+}

@@ -1,0 +1,114 @@
+// The refund screen against the real dispatcher: the engine's test company
+// registered in the temporary HOME, its March 2025 run with the progress
+// lines, the figures and the six documents, and the stored result.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { firmaKur, ekranKur } from './iade_firma.mjs';
+
+let o, sayfa, firma;
+
+before(async () => {
+  o = await ortamKur();
+  firma = firmaKur(o.veri, o.ev);
+  sayfa = await o.sayfaAc();
+  await ekranKur(sayfa, '/js/ekran_iade.js', firma);
+});
+after(async () => {
+  await o?.kapat();
+  await tarayiciKapat();
+});
+
+test('the run shows its progress lines, the figures and the six documents', async () => {
+  assert.match(await sayfa.textContent('#deneme-ekrani'), /Bu dönem henüz hazırlanmadı/);
+  assert.match(await sayfa.textContent('#deneme-ekrani'), /Mart 2025 için alış\/satış faturaları/);
+  await sayfa.click('button:has-text("Listeleri hazırla")');
+  await sayfa.waitForSelector('.toast:has-text("Listeler hazırlandı.")', { timeout: 20000 });
+  const gunluk = await sayfa.textContent('pre.gunluk');
+  assert.match(gunluk, /^\[İŞLEM BAŞLADI\] Dönem: 2025 \/ 03/);
+  // Each line once, in the order the run reported them, all before the answer.
+  const sonuc = await sayfa.evaluate(async () => (await import('/js/ekran_iade.js')).sonuclar.get('karacam-makine|2025|3'));
+  assert.deepEqual(gunluk.trimEnd().split('\n'), sonuc.gunluk);
+  assert.ok(sonuc.gunluk.length >= 10);
+  const metin = await sayfa.textContent('#deneme-ekrani');
+  assert.match(metin, /Talep edilecek iade9\.750,00 TL/);
+  assert.match(metin, /Hazırlık adımları/);
+  assert.match(metin, /Kontrol edin|Fark var|Tamam/);
+  const belgeler = await sayfa.$$eval('section.kart:has(h2:text("Hazırlanan belgeler")) tbody tr',
+    (s) => s.map((tr) => tr.cells[0].textContent + '|' + tr.cells[2].textContent));
+  assert.deepEqual(belgeler, [
+    'İndirilecek KDV listesi|İnternet Vergi Dairesi', 'Yüklenilen KDV listesi|Dosyanız',
+    'Tevkifatlı satış faturaları listesi|İnternet Vergi Dairesi', 'İade talep dilekçesi|Vergi dairesi',
+    'ZAZEVA çözüm raporu|Dosyanız', 'e-Defter 191 mutabakat raporu|Dosyanız',
+  ]);
+  assert.equal(await sayfa.evaluate(async () => (await import('/js/durum.js')).S.ilerleme), null);
+  // ORVANTA_GORUNTU=dir keeps a picture of the result for a person to look at.
+  if (process.env.ORVANTA_GORUNTU) await sayfa.screenshot({ path: path.join(process.env.ORVANTA_GORUNTU, 'iade.png'), fullPage: true });
+
+  // The deductible list as a tab.
+  await sayfa.click('button.sekme:has-text("İndirilecek KDV listesi")');
+  assert.ok((await sayfa.$$('.sekme-alani tbody tr')).length > 0);
+
+  // Another period and back: the stored result, without a new run.
+  await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    S.ay = 4;
+    await window.__ciz();
+  });
+  assert.match(await sayfa.textContent('#deneme-ekrani'), /Bu dönem henüz hazırlanmadı/);
+  await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    S.ay = 3;
+    await window.__ciz();
+  });
+  assert.match(await sayfa.textContent('#deneme-ekrani'), /Talep edilecek iade9\.750,00 TL/);
+  assert.equal(await sayfa.isHidden('pre.gunluk'), true);
+});
+
+test('missing settings disable both actions; warnings keep their tags and styles', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    const onceki = S.firma;
+    S.firma = { ...onceki, cikti_dir: '' };
+    await window.__ciz();
+    const dugme = (ad) => [...document.querySelectorAll('#deneme-ekrani button')].find((b) => b.textContent === ad);
+    const sonuc = {
+      kutu: document.querySelector('#deneme-ekrani .dikkat-kutu')?.textContent,
+      calistir: dugme('Listeleri hazırla').disabled,
+      klasor: dugme('Çıktı klasörünü aç').disabled,
+    };
+    S.firma = onceki;
+    const m = await import('/js/ekran_iade.js');
+    sonuc.uyarilar = ['[GEK03 - RİSKLİ VKN] 999 satıcısı', '[E-FATURA REDDEDİLDİ]\n  X', 'düz uyarı']
+      .map((u) => m.uyariBol(u)).map((u) => [u.etiket, u.mesaj, u.dikkat]);
+    sonuc.bilinmeyen = m.BELGELER['7_'];
+    return sonuc;
+  });
+  assert.equal(r.kutu, 'Eksik ayar: çıktı klasörü. Firma ayarlarını aç');
+  assert.equal(r.calistir, true);
+  assert.equal(r.klasor, true);
+  assert.deepEqual(r.uyarilar, [
+    ['GEK03 - RİSKLİ VKN', '999 satıcısı', false],
+    ['E-FATURA REDDEDİLDİ', 'X', true],
+    ['Uyarı', 'düz uyarı', false],
+  ]);
+  assert.equal(r.bilinmeyen, undefined);
+});
+
+test('without a company the screen offers to add one', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    const onceki = S.firma;
+    S.firma = null;
+    await window.__ciz();
+    const metin = document.getElementById('deneme-ekrani').textContent;
+    [...document.querySelectorAll('#deneme-ekrani button')].find((b) => b.textContent === 'Firma ekle').click();
+    S.firma = onceki;
+    return { metin, git: window.__git, ayar: S.ayar.firma_ekle_ac };
+  });
+  assert.match(r.metin, /Önce bir firma ekleyin/);
+  assert.deepEqual(r.git, ['firmalar']);
+  assert.equal(r.ayar, true);
+  assert.deepEqual(o.hatalar, []);
+});

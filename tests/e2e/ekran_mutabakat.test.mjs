@@ -1,0 +1,111 @@
+// The reconciliation screen against the real dispatcher on the engine's test
+// company: the rows and counts, ignoring a row and undoing it, the guard
+// against ignoring matched rows, sorting, and the CSV of every row.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { firmaKur, ekranKur } from './iade_firma.mjs';
+
+let o, sayfa, firma;
+before(async () => {
+  o = await ortamKur();
+  firma = firmaKur(o.veri, o.ev, { cikti_dir: '' });
+  sayfa = await o.sayfaAc();
+  await ekranKur(sayfa, '/js/ekran_mutabakat.js', firma);
+  await sayfa.waitForSelector('table.mutabakat');
+});
+after(async () => {
+  await o?.kapat();
+  await tarayiciKapat();
+});
+
+const filtreler = () => sayfa.$$eval('.filtreler button', (b) => b.map((x) => x.textContent));
+const satirlar = () => sayfa.$$eval('table.mutabakat tbody tr', (t) => t.map((tr) => [...tr.cells].map((c) => c.textContent)));
+const filtre = (bas) => sayfa.click(`.filtreler button:text-matches("^${bas}")`);
+
+test('the rows, the summary and ignoring a row from the table', async () => {
+  const once = await satirlar();
+  assert.ok(once.length >= 4, JSON.stringify(once));
+  const f = await filtreler();
+  assert.equal(f[0], `Tümü (${once.length})`);
+  assert.ok(f.includes('Görmezden Gelinenler (1)'), f.join(' | '));
+  // The ignored entry of the company's list is marked in "Tümü" with its reason.
+  const yok = once.find((s) => s[0] === '🙈 GÖRMEZDEN GELİNDİ');
+  assert.ok(yok && yok[1] === 'KRT2025000000050' && yok[9].startsWith('[Neden: Ortağın şahsi gideri'), JSON.stringify(yok));
+  assert.match(await sayfa.textContent('.mut-ozet'), /2025\/03 • XML: \d+ fatura, .* TL • Defter 191 borç: 5 kayıt, 9\.190,00 TL • 🙈 1 belge görmezden gelindi/);
+
+  // The problems filter never shows the ignored row.
+  await filtre('Sorunlular');
+  const sorunlu = await satirlar();
+  assert.ok(sorunlu.length > 0 && sorunlu.every((s) => s[0] !== '🙈 GÖRMEZDEN GELİNDİ' && s[0] !== 'Tam eşleşti'));
+  const sorunluSayisi = sorunlu.length;
+
+  // Ignore the first problem row with a typed reason.
+  await sayfa.click('table.mutabakat tbody tr >> nth=0');
+  await sayfa.click('button:has-text("🙈 Görmezden Gel")');
+  await sayfa.fill('.modal input', 'Şahsi gider');
+  await sayfa.click('.modal button:has-text("Görmezden gel")');
+  await sayfa.waitForSelector('.toast:has-text("1 belge görmezden gelindi.")');
+  await sayfa.waitForFunction(() => [...document.querySelectorAll('.filtreler button')]
+    .some((b) => b.textContent === 'Görmezden Gelinenler (2)'));
+  // The filter stays in force after the reload.
+  assert.equal(await sayfa.getAttribute('.filtreler button[aria-pressed="true"]', 'aria-pressed'), 'true');
+  assert.match(await sayfa.textContent('.filtreler button[aria-pressed="true"]'), /^Sorunlular/);
+  assert.equal((await satirlar()).length, sorunluSayisi - 1);
+
+  // Undo it from the ignored filter.
+  await filtre('Görmezden Gelinenler');
+  const ignored = await satirlar();
+  assert.equal(ignored.length, 2);
+  const i = ignored.findIndex((s) => !s[9].includes('Ortağın'));
+  await sayfa.click(`table.mutabakat tbody tr >> nth=${i}`);
+  await sayfa.click('button:has-text("↩ Geri Al")');
+  await sayfa.waitForSelector('.toast:has-text("Görmezden gelme kaldırıldı.")');
+  await sayfa.waitForFunction(() => [...document.querySelectorAll('.filtreler button')]
+    .some((b) => b.textContent === 'Görmezden Gelinenler (1)'));
+});
+
+test('matched rows cannot be ignored; sorting and the CSV of every row', async () => {
+  await filtre('Tam Eşleşenler');
+  const tam = await satirlar();
+  assert.ok(tam.length > 0);
+  await sayfa.click('table.mutabakat tbody tr >> nth=0');
+  await sayfa.click('button:has-text("🙈 Görmezden Gel")');
+  await sayfa.waitForSelector('.toast:has-text("Görmezden gelmek için uyarı veren (eşleşmeyen) bir veya birkaç satır seçin.")');
+  assert.equal(await sayfa.$('.modal'), null);
+
+  await filtre('Tümü');
+  await sayfa.click('th:has-text("Fatura No")');
+  await sayfa.click('th:has-text("Fatura No")');
+  assert.match(await sayfa.textContent('th:has-text("Fatura No")'), /▼$/);
+  const nolar = (await satirlar()).map((s) => s[1]);
+  assert.deepEqual(nolar, [...nolar].sort().reverse());
+
+  // A search narrows the table; the CSV still holds every row.
+  await sayfa.fill('input.arama', 'krt2025');
+  assert.equal((await satirlar()).length, 1);
+  assert.match(await sayfa.textContent('.sayac'), /^1 \/ \d+ satır$/);
+  const [indirme] = await Promise.all([sayfa.waitForEvent('download'), sayfa.click('button:text-is("CSV")')]);
+  assert.equal(indirme.suggestedFilename(), 'mutabakat_2025_03.csv');
+  const metin = readFileSync(await indirme.path(), 'utf8');
+  assert.ok(metin.startsWith('\uFEFF"Durum";"Fatura no";"Tarih";"Cari";"VKN";"XML KDV";"Defter KDV";"Fark";"Yevmiye";"Açıklama"\r\n'));
+  assert.equal(metin.split('\r\n').length, nolar.length + 1);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('the summary sums exactly and agrees only without open problems', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const m = await import('/js/ekran_mutabakat.js');
+    const satir = (durum, xml, defter, fark, yok = false) =>
+      ({ durum, xml_kdv: xml, defter_kdv: defter, fark, yok_sayildi: yok });
+    const c = { toplam_xml_kdv: '0.3', toplam_defter_borc: '0.1', satirlar: [
+      satir('TAM_ESLESTI', '0.1', '0.1', '0'), satir('TAM_ESLESTI', '0.2', '0.2', '0'),
+      satir('DEFTERDE_YOK', '0.2', '0', '0.2', true)] };
+    const o = m.ozet(c);
+    const o2 = m.ozet({ ...c, toplam_defter_borc: '0.296' });
+    return { tam: o.tamKdv, net: o.net, uyumlu: o.uyumlu, yok: o.yok, uyumlu2: o2.uyumlu, iso: m.isoTarih('05.03.2025'),
+      toplam: m.topla(['1.005', '-0.5', '12']) };
+  });
+  assert.deepEqual(r, { tam: '0.3', net: '0.2', uyumlu: false, yok: 1, uyumlu2: true, iso: '2025-03-05', toplam: '12.505' });
+});

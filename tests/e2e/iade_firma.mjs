@@ -1,0 +1,41 @@
+// The engine's test company (motor/tests/veri/iade_firma) registered in a
+// browser test's temporary data folder, with absolute folders.
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { KOK } from './ortak.mjs';
+
+export const VERI = path.join(KOK, 'motor', 'tests', 'veri', 'iade_firma');
+
+export function firmaKur(veriKlasoru, ev, degistir = {}) {
+  const f = JSON.parse(readFileSync(path.join(VERI, 'firma.json'), 'utf8'));
+  for (const k of ['alis_dir', 'satis_dir', 'edefter_dir', 'pdf_dir', 'kdv1_dir']) f[k] = path.join(VERI, f[k]);
+  f.cikti_dir = path.join(ev, 'Ciktilar');
+  f.vkn = '4810273659';
+  Object.assign(f, degistir);
+  const k = path.join(veriKlasoru, 'firmalar', f.id);
+  mkdirSync(k, { recursive: true });
+  writeFileSync(path.join(k, 'firma.json'), JSON.stringify(f, null, 2));
+  for (const d of ['fatura_durumlari.json', 'yok_sayilanlar.json']) copyFileSync(path.join(VERI, d), path.join(k, d));
+  return f;
+}
+
+// Loads a screen module into the page with the shell's state and a recorder
+// of `git`, in #deneme-ekrani; `window.__ciz()` draws it again, as the shell
+// does. The shell's own listener hands the progress lines to `S.ilerleme`.
+export async function ekranKur(sayfa, modul, firma, donem = { yil: 2025, ay: 3 }) {
+  await sayfa.evaluate(async ({ modul, firma, donem }) => {
+    const { S } = await import('/js/durum.js');
+    Object.assign(S, { firma, firmalar: [firma], ...donem });
+    window.__git = [];
+    // A container of its own: the shell draws its routes into #kok.
+    const kap = document.body.appendChild(document.createElement('main'));
+    kap.id = 'deneme-ekrani';
+    let temizle = null;
+    window.__ciz = async () => {
+      if (typeof temizle === 'function') temizle();
+      const m = await import(modul);
+      temizle = await m.ciz(kap, { S, git: (e) => window.__git.push(e), donemSecici: () => {} });
+    };
+    await window.__ciz();
+  }, { modul, firma, donem });
+}
