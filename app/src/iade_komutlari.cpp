@@ -58,25 +58,14 @@ std::optional<uint64_t> ay_oku(std::string_view s) {
   return v;
 }
 
-// Until the update manager's own guard is in this tree: the same counter,
-// raised for the run and lowered (never below zero) when it ends. Tools
+// The update manager's busy guard, so an install waits for the run. Tools
 // without an update manager run unguarded.
-class MesgulKorumasi {
- public:
-  explicit MesgulKorumasi(const Uygulama& u) : y_(u.durum<Yonetici>()) {
-    if (y_) y_->is_sayaci.fetch_add(1);
-  }
-  MesgulKorumasi(const MesgulKorumasi&) = delete;
-  ~MesgulKorumasi() {
-    if (!y_) return;
-    auto v = y_->is_sayaci.load();
-    while (!y_->is_sayaci.compare_exchange_weak(v, v == 0 ? 0 : v - 1)) {
-    }
-  }
-
- private:
-  std::shared_ptr<Yonetici> y_;
-};
+motor::Sonuc<std::optional<IsKorumasi>> koruma_al(Uygulama& u) {
+  if (!u.durum<Yonetici>()) return std::optional<IsKorumasi>();
+  auto k = is_korumasi_al(u);
+  if (!k) return motor::hata(k.hata());
+  return std::optional<IsKorumasi>(std::move(*k));
+}
 
 std::mutex& kilit_mutex() {
   static std::mutex m;
@@ -227,7 +216,8 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
   // Two runs of one company's month would write the same run folder.
   auto kilit = DonemKilidi::al(firma->id + "|" + donem->yil + "-" + donem->ay);
   if (!kilit) return motor::hata(kDonemSuruyor);
-  MesgulKorumasi koruma(u);
+  auto koruma = koruma_al(u);
+  if (!koruma) return motor::hata(koruma.hata());
 
   u.gunluk("BILGI", "İade çalışması başladı: " + firma->id + " " + donem->yil + "-" + donem->ay);
   auto sonuc = motor::iade_pipeline_calistir(girdi, &*durumlar, &*yok, ilerleme_geri_cagrisi(u));
@@ -250,7 +240,8 @@ motor::Sonuc<json> mutabakat_getir(Uygulama& u, DonemIstegi istek) {
   auto yok = yok_sayilanlari_oku(u, istek.firma_id);
   if (!yok) return motor::hata(yok.hata());
   const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, donem->ay, *firma, fs::path());
-  MesgulKorumasi koruma(u);
+  auto koruma = koruma_al(u);
+  if (!koruma) return motor::hata(koruma.hata());
 
   const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
   auto m = motor::donem_mutabakati(firma->alis_dir, firma->edefter_dir, girdi.yil, girdi.ay,

@@ -259,3 +259,22 @@ TEST(MutabakatGetir, YokSaymaUygulanir) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IadeCalistir, KurulumSurerkenBaslamaz) {
+  FirmaOrtami f;
+  f.yonetici->kurulum_suruyor = true;
+  for (const char* komut : {"iade_calistir", "mutabakat_getir"}) {
+    auto c = f.o.calistir(komut, istek("2025", "03"));
+    EXPECT_FALSE(c.basarili) << komut;
+    EXPECT_EQ(c.mesaj(), orvanta::kKurulumSuruyorMetni) << komut;
+  }
+  EXPECT_EQ(f.yonetici->is_sayaci.load(), 0u);
+  EXPECT_FALSE(fs::exists(f.cikti));
+  // The month is free again once refused.
+  f.yonetici->kurulum_suruyor = false;
+  EXPECT_TRUE(f.o.calistir("iade_calistir", istek("2025", "03")).basarili);
+}
+
+}  // namespace
