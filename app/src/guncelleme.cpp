@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "hesap.hpp"
 #include "komutlar.hpp"
 #include "platform/guncelleyici.hpp"
 #include "platform/http.hpp"
@@ -17,13 +18,6 @@
 #include "uygulama.hpp"
 #include "veri.hpp"
 #include "yapilandirma.hpp"
-
-#ifndef ORVANTA_ARKA_UC_ADRESI
-#define ORVANTA_ARKA_UC_ADRESI "https://api.orvanta.com.tr"
-#endif
-#ifndef ORVANTA_ARKA_UC_ANAHTARI
-#define ORVANTA_ARKA_UC_ANAHTARI ""
-#endif
 
 namespace orvanta {
 
@@ -271,7 +265,9 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
     }
     HttpIstegi i;
     i.adres = ayar.arka_uc_adresi + "/rest/v1/rpc/guncelleme_politikasi";
-    i.basliklar = {{"apikey", ayar.arka_uc_anahtari}, {"Content-Type", "application/json"}};
+    i.basliklar = {{"Content-Type", "application/json"}};
+    // The key header only: the policy needs no sign-in.
+    i = apikey_basligi_ekle(std::move(i), ArkaUcAyari{ayar.arka_uc_adresi, ayar.arka_uc_anahtari});
     i.govde = govde_metni;
     auto r = istemci->gonder(i);
     if (!r || r->durum < 200 || r->durum > 299) {
@@ -515,8 +511,13 @@ motor::Durum paketi_yerlestir(const GuncellemeAyarlari& ayar, const IndirilenPak
   }
   if (!ayar.kimlik.empty()) guncelleyici::tek_ornek_adini_birak(ayar.kimlik);
   if (auto d = guncelleyici::programi_baslat(program, ayar.baslatma_argumanlari); !d) return d;
-  if (ayar.cikis) ayar.cikis(0);
-  else std::exit(0);
+  if (ayar.cikis) {
+    ayar.cikis(0);
+  } else {
+    // Not exit(): static destructors would join the pool this runs on.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return {};
 }
 
@@ -637,8 +638,9 @@ void guncellemeyi_baslat(Uygulama& u, Kabuk& kabuk) {
   a.indirme_tabani = b.guncelleme.uc_nokta;
   if (a.indirme_tabani.ends_with("/latest.json")) a.indirme_tabani.resize(a.indirme_tabani.size() - 12);
   a.acik_anahtar = b.guncelleme.acik_anahtar;
-  a.arka_uc_adresi = ORVANTA_ARKA_UC_ADRESI;
-  a.arka_uc_anahtari = ORVANTA_ARKA_UC_ANAHTARI;
+  a.arka_uc_adresi = b.arka_uc.taban_adres;
+  while (a.arka_uc_adresi.ends_with('/')) a.arka_uc_adresi.pop_back();
+  a.arka_uc_anahtari = b.arka_uc.anahtar;
   a.kimlik = b.kimlik;
   y->ayarla(std::move(a));
   kabuk.kapanis_isleyici_ayarla([&u](const std::string& p) { return kapanis_olayi(u, p); });

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -69,6 +70,8 @@ class Sunucu {
   int port = 0;
 };
 
+const std::string kBetik = "#!/bin/sh\necho yeni > \"$(dirname \"$0\")/calisti\"\n";
+
 class Guncelleme : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,6 +130,14 @@ class Guncelleme : public ::testing::Test {
     fs::create_directories(kok / "surumler" / surum);
     test::yaz(kok / "surumler" / surum / "latest.json", m.dump());
   }
+  // A good package whose manifest points elsewhere.
+  void bildirimi_degistir(const std::string& surum, const std::string& adres) {
+    yayinla(surum, kBetik);
+    auto yol = kok / "surumler" / surum / "latest.json";
+    auto m = nlohmann::json::parse(test::oku(yol));
+    m["platforms"]["linux-x86_64"]["url"] = adres;
+    test::yaz(yol, m.dump());
+  }
   void politika(const std::string& govde) { test::yaz(kok / "politika.json", govde); }
 
   std::string asama() { return y->durum().asama; }
@@ -141,7 +152,6 @@ class Guncelleme : public ::testing::Test {
   std::optional<int> cikis_kodu;
 };
 
-const std::string kBetik = "#!/bin/sh\necho yeni > \"$(dirname \"$0\")/calisti\"\n";
 
 TEST_F(Guncelleme, IyiPaketHazirOlurVeProgramiDegistirir) {
   // The status before any check: optional fields null, the file not yet written.
@@ -218,6 +228,12 @@ TEST_F(Guncelleme, GuvenilmeyenPaketlerHataylaBiter) {
       {"imzada sürüm yok", [&] { yayinla("0.2.3", kBetik, "a", "zaman:1"); }, "0.2.3", "sürümünü belirtmiyor"},
       {"bildirimde başka sürüm", [&] { yayinla("0.2.4", kBetik, "a", "", false, "0.2.5"); }, "0.2.4",
        "bildirimindeki sürüm"},
+      {"çok büyük paket", [&] { bildirimi_degistir("0.2.6", sunucu->adres() + "/buyuk"); }, "0.2.6",
+       "boyutu aşıyor"},
+      {"düz http'ye yönlendirme", [&] { bildirimi_degistir("0.2.7", sunucu->adres() + "/yonlendir"); }, "0.2.7",
+       "güvenli olmayan"},
+      {"https olmayan paket adresi", [&] { bildirimi_degistir("0.2.8", "http://192.0.2.1/paket"); }, "0.2.8",
+       "https gerekli"},
       {"yol içeren hedef", [] {}, "../x", "sürümü geçersiz"},
       {"boş hedef", [] {}, "", "sürümü geçersiz"},
       {"bildirim yok", [] {}, "0.3.0", "404"},
@@ -306,6 +322,56 @@ TEST_F(Guncelleme, ZorunluGuncellemeIsiBekleyipKurulur) {
   ASSERT_EQ(sayim.size(), 15u);
   EXPECT_EQ(sayim.front(), 15);
   EXPECT_EQ(sayim.back(), 1);
+}
+
+TEST_F(Guncelleme, YazilamayanKlasordePaketSaklanir) {
+  yayinla("0.2.0", kBetik);
+  politika(R"({"guncelleme":true,"hedef_surum":"0.2.0"})");
+  ASSERT_EQ(nlohmann::json::parse(o.calistir("guncelleme_denetle").json)["asama"], "hazir");
+  auto a = y->ayar();
+  a.program = o.klasor.yol() / "olmayan" / "orvanta";
+  y->ayarla(a);
+  auto k = o.calistir("guncelleme_kur");
+  EXPECT_NE(k.mesaj().find("Program klasörüne yazılamıyor"), std::string::npos) << k.mesaj();
+  EXPECT_EQ(y->durum().asama, "hata");
+  EXPECT_EQ(y->durum().hata, k.mesaj());
+  EXPECT_TRUE(y->paket_var());
+  EXPECT_FALSE(y->kurulum_suruyor.load());
+  EXPECT_FALSE(cikis_kodu);
+}
+
+TEST_F(Guncelleme, EsZamanliKorumalarSayaciGeriGetirir) {
+  std::vector<std::thread> t;
+  for (int i = 0; i < 8; ++i)
+    t.emplace_back([&] {
+      for (int j = 0; j < 2000; ++j) {
+        auto g = is_korumasi_al(*o.u);
+        if (j % 3 == 0) sayaci_azalt(*y), sayaci_artir(*y);
+      }
+    });
+  for (auto& x : t) x.join();
+  EXPECT_EQ(y->is_sayaci.load(), 0u);
+  // A body that fails while holding the guard still lowers the counter.
+  try {
+    auto g = is_korumasi_al(*o.u);
+    throw std::runtime_error("x");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(y->is_sayaci.load(), 0u);
+}
+
+TEST_F(Guncelleme, OncekiCalismaninDurumDosyasiOkunmaz) {
+  fs::create_directories(o.veri());
+  test::yaz(o.veri() / "guncelleme_durumu.json", R"({"asama":"hazir","engelle":true})");
+  auto d = nlohmann::json::parse(o.calistir("guncelleme_durumu").json);
+  EXPECT_EQ(d["asama"], "bos");
+  EXPECT_EQ(d["engelle"], false);
+  o.calistir("guncelleme_kapanista_kur", {{"ac", true}});
+  o.calistir("guncelleme_kapanista_kur", {{"ac", false}});
+  auto dosya = test::oku(o.veri() / "guncelleme_durumu.json");
+  EXPECT_EQ(dosya.substr(0, 36), "{\n  \"asama\": \"bos\",\n  \"mevcut_surum\"");
+  EXPECT_NE(dosya.find("\"kapanista_kur\": false"), std::string::npos);
+  EXPECT_NE(dosya.back(), '\n');
 }
 
 TEST_F(Guncelleme, KapanistaKurVeBayraklar) {
