@@ -71,12 +71,14 @@ auto baska_yerde(Gonder gonder, F f)
     -> asio::awaitable<std::optional<Sonucu<std::invoke_result_t<F&>>>> {
   using R = Sonucu<std::invoke_result_t<F&>>;
   auto donus = co_await asio::this_coro::executor;
+  // Named first: g++ 12 destroys a lambda written inside a co_await
+  // expression twice.
+  auto baslat = [gonder = std::move(gonder), f = std::move(f), donus](auto h) mutable {
+    gonder([f = std::move(f), h = std::move(h), donus]() mutable { calistir_ve_don(f, h, donus); });
+  };
   co_return co_await asio::async_initiate<decltype(asio::use_awaitable),
-                                          void(std::exception_ptr, std::optional<R>)>(
-      [gonder = std::move(gonder), f = std::move(f), donus](auto h) mutable {
-        gonder([f = std::move(f), h = std::move(h), donus]() mutable { calistir_ve_don(f, h, donus); });
-      },
-      asio::use_awaitable);
+                                          void(std::exception_ptr, std::optional<R>)>(std::move(baslat),
+                                                                                      asio::use_awaitable);
 }
 
 }  // namespace ayrinti
@@ -87,8 +89,8 @@ auto baska_yerde(Gonder gonder, F f)
 template <class F>
 auto engelleyende(CalismaZamani& cz, F f) -> asio::awaitable<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
-  auto sonuc = co_await ayrinti::baska_yerde(
-      [&cz](auto is) { asio::post(cz.engelleyenler(), std::move(is)); }, std::move(f));
+  auto gonder = [&cz](auto is) { asio::post(cz.engelleyenler(), std::move(is)); };
+  auto sonuc = co_await ayrinti::baska_yerde(std::move(gonder), std::move(f));
   if constexpr (!std::is_void_v<R>) co_return std::move(*sonuc);
 }
 
@@ -98,12 +100,11 @@ template <class F>
 auto ana_is_parcaciginda(const AnaYurutucu& ana, F f) -> asio::awaitable<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   // The main loop takes copyable work only: the move-only parts ride in a shared slot.
-  auto sonuc = co_await ayrinti::baska_yerde(
-      [ana](auto is) {
-        auto kutu = std::make_shared<decltype(is)>(std::move(is));
-        ana([kutu] { (*kutu)(); });
-      },
-      std::move(f));
+  auto gonder = [ana](auto is) {
+    auto kutu = std::make_shared<decltype(is)>(std::move(is));
+    ana([kutu] { (*kutu)(); });
+  };
+  auto sonuc = co_await ayrinti::baska_yerde(std::move(gonder), std::move(f));
   if constexpr (!std::is_void_v<R>) co_return std::move(*sonuc);
 }
 
