@@ -373,3 +373,40 @@ test('stored settings pick the screen, period and company; drops; a later switch
     await yeni.kapat();
   }
 });
+
+test('companies: picker opens a new form, the root folder, removal of the selected company', async () => {
+  const ust = await sayfa.evaluate(async () => {
+    const { ustKlasor } = await import('/js/ekran_firmalar.js');
+    return ['/a/b/c', '/a/b/c/', 'C:\\x\\y', 'C:\\x\\y\\', 'tek', '/kok', ''].map(ustKlasor);
+  });
+  assert.deepEqual(ust, ['/a/b', '/a/b', 'C:\\x', 'C:\\x', 'tek', '/kok', '']);
+
+  await sayfa.click('#firma-dugme');
+  await sayfa.click('.modal button:text("Yeni firma")');
+  await sayfa.waitForSelector('h1:text("Yeni firma")');
+  await sayfa.click('button:text("Ana klasörü aç")');
+  await sayfa.waitForSelector('.toast:text("Önce klasörleri otomatik kurun ya da bir klasör seçin.")');
+  await sayfa.click('button:text("Vazgeç")');
+
+  await sayfa.click('#icerik tr[data-firma] button:text("Ayarlar")');
+  await sayfa.waitForSelector('h1:text("ABC Ltd. Şti.")');
+  assert.ok(await sayfa.isDisabled('input[name="vkn"]'));
+  const alis = await sayfa.inputValue('input[name="alis_dir"]');
+  await sayfa.click('button:text("Ana klasörü aç")');
+  await sayfa.waitForTimeout(200);
+  const acilanlar = JSON.stringify(await o.sahte('acilanlar'));
+  assert.ok(acilanlar.includes(JSON.stringify(path.dirname(alis)).slice(1, -1)), acilanlar);
+  await sayfa.click('button:text("Vazgeç")');
+
+  await sayfa.click('#icerik tr[data-firma] button:text("Kaldır")');
+  await sayfa.waitForSelector('.modal h2:text("Firmayı kaldır")');
+  await sayfa.click('.modal button:text("Kaldır")');
+  await sayfa.waitForSelector('.bos-baslik:text("İlk firmanızı ekleyin")');
+  assert.equal(await sayfa.textContent('#firma-dugme'), 'Firma seçin');
+  await sayfa.waitForTimeout(400);
+  const ayar = JSON.parse(readFileSync(path.join(o.veri, 'ayarlar.json'), 'utf8'));
+  assert.equal(ayar.son_firma, null);
+  assert.equal(ayar.firma_ekle_ac, undefined);
+  // Document folders stay where they were.
+  assert.ok(existsSync(alis));
+});
