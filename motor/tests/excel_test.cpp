@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "beyanname_raporu.hpp"
+#include "cikti_yardimci.hpp"
 #include "platform/xlsx.hpp"
 
 namespace fs = std::filesystem;
@@ -38,16 +39,7 @@ class GeciciKlasor {
   fs::path yol_;
 };
 
-std::string komut_ciktisi(const std::string& komut) {
-  std::string c;
-  FILE* p = ::popen(komut.c_str(), "r");
-  if (!p) return c;
-  char b[4096];
-  size_t n;
-  while ((n = std::fread(b, 1, sizeof b, p)) > 0) c.append(b, n);
-  ::pclose(p);
-  return c;
-}
+using cikti::komut_ciktisi;
 
 // Every sheet of the workbook as openpyxl reads it.
 json oku(const fs::path& dosya) {

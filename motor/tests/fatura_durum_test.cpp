@@ -6,18 +6,14 @@
 #include <regex>
 #include <sstream>
 
+#include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
 
 namespace {
 
 using namespace motor;
 
-std::string dosya(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string dosya(const std::filesystem::path& p) { return cikti::dosya_oku(p); }
 
 FaturaDurumu kayit(std::string no, std::string ettn, std::string durum) {
   return FaturaDurumu{std::move(no), std::move(ettn), std::move(durum), "elle", "", "01.01.2025 10:00"};

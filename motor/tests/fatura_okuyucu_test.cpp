@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
 
 namespace {
@@ -18,12 +19,7 @@ const std::filesystem::path kVeri = std::filesystem::path(ORVANTA_TEST_VERI) / "
 // streaming reader's comparison with the tree reader.
 const std::filesystem::path kDoctype = kVeri / "doctype_fatura.xml.in";
 
-std::string dosya(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string dosya(const std::filesystem::path& p) { return cikti::dosya_oku(p); }
 
 void yaz(const std::filesystem::path& p, std::string_view icerik) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cikti_yardimci.hpp"
 #include "platform/json_metin.hpp"
 
 namespace fs = std::filesystem;
@@ -28,12 +29,7 @@ class GeciciKlasor {
   fs::path yol_;
 };
 
-std::string oku(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 void yaz(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 }  // namespace

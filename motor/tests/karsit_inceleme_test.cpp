@@ -5,18 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
 
 namespace {
 
 using namespace motor;
 
-std::string dosya(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string dosya(const std::filesystem::path& p) { return cikti::dosya_oku(p); }
 
 void yaz(const std::filesystem::path& p, std::string_view icerik) { std::ofstream(p, std::ios::binary) << icerik; }
 

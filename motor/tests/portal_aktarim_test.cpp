@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cikti_yardimci.hpp"
 #include "fatura_durum.hpp"
 #include "platform/csv.hpp"
 #include "platform/xlsx_okuyucu.hpp"
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kVeri = fs::path(ORVANTA_TEST_VERI) / "portal";
 
-std::string oku(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 
 class GeciciKlasor {
  public:

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cikti_yardimci.hpp"
 #include "platform/biff.hpp"
 #include "xls.hpp"
 
@@ -31,16 +32,7 @@ class GeciciKlasor {
   fs::path yol_;
 };
 
-std::string komut_ciktisi(const std::string& komut) {
-  std::string c;
-  FILE* p = ::popen(komut.c_str(), "r");
-  if (!p) return c;
-  char b[4096];
-  size_t n;
-  while ((n = std::fread(b, 1, sizeof b, p)) > 0) c.append(b, n);
-  ::pclose(p);
-  return c;
-}
+using cikti::komut_ciktisi;
 
 // Runs a Python script on the file and parses its last line as JSON.
 json python(const fs::path& klasor, const std::string& betik, const fs::path& dosya) {
@@ -55,12 +47,7 @@ json python(const fs::path& klasor, const std::string& betik, const fs::path& do
   }
 }
 
-std::string oku(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 
 // A list like the tax office's: merged title, headers, dates, amounts, totals.
 XlsKitabi liste_kitabi() {

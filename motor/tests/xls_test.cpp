@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cikti_yardimci.hpp"
 #include "platform/biff.hpp"
 #include "platform/cfb.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -65,12 +66,7 @@ class GeciciKlasor {
   fs::path yol_;
 };
 
-std::string oku(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "cikti_yardimci.hpp"
 #include "platform/metin.hpp"
 #include "platform/xml.hpp"
 
@@ -75,12 +76,7 @@ void pugi_dokum(pugi::xml_node n, int derinlik, std::string& cikti) {
   }
 }
 
-std::string dosya(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string dosya(const fs::path& p) { return cikti::dosya_oku(p); }
 
 TEST(XmlAkis, AgacOkuyucusuylaAyniGorunum) {
   // Public XBRL GL samples (comments inside elements, several namespaces) and our journals.

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
 #include "platform/json_dosya.hpp"
 
@@ -13,12 +14,7 @@ namespace {
 
 using namespace motor;
 
-std::string dosya(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string dosya(const std::filesystem::path& p) { return cikti::dosya_oku(p); }
 
 void yaz(const std::filesystem::path& p, std::string_view icerik) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
