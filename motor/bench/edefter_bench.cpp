@@ -2,9 +2,6 @@
 // pugixml alone parsing the same file: time per call and peak memory, each
 // measured in a child process of its own so that one does not inflate the other.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <filesystem>
 #include <pugixml.hpp>
 
+#include "cocukta_olc.hpp"
 #include "defter_arama.hpp"
 #include "edefter.hpp"
 
@@ -53,35 +51,8 @@ bool defter_191() {
   return r && !r->satirlar.empty() && r->uyarilar.empty();
 }
 
-// Seconds of one call and the peak resident size, in a child process.
-struct Olcum {
-  double saniye = 0;
-  double tepe_bayt = 0;
-};
-template <class F>
-Olcum cocukta_olc(F f) {
-  int boru[2];
-  if (::pipe(boru) != 0) std::abort();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(boru[0]);
-    auto bas = std::chrono::steady_clock::now();
-    bool ok = f();
-    double sn = std::chrono::duration<double>(std::chrono::steady_clock::now() - bas).count();
-    if (!ok) sn = -1;
-    if (::write(boru[1], &sn, sizeof sn) != sizeof sn) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(boru[1]);
-  Olcum o;
-  if (::read(boru[0], &o.saniye, sizeof o.saniye) != sizeof o.saniye) o.saniye = -1;
-  ::close(boru[0]);
-  int durum = 0;
-  struct rusage ru {};
-  ::wait4(pid, &durum, 0, &ru);
-  o.tepe_bayt = static_cast<double>(ru.ru_maxrss) * 1024.0;
-  return o;
-}
+using tezgah::cocukta_olc;
+using tezgah::Olcum;
 
 void BM_Defter191_PugixmlKarsisinda(benchmark::State& state) {
   const double boyut = static_cast<double>(fs::file_size(buyuk_dosya()));

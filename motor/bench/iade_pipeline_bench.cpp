@@ -7,9 +7,6 @@
 //
 // ORVANTA_BENCH_IADE_OLCEK scales the period (0.1: a tenth) for a quick run.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +19,7 @@
 
 #include <pugixml.hpp>
 
+#include "cocukta_olc.hpp"
 #include "iade_pipeline.hpp"
 
 namespace {
@@ -229,35 +227,8 @@ bool iade_calistir() {
   return true;
 }
 
-struct Olcum {
-  double saniye = -1;
-  double tepe_bayt = 0;
-};
-template <class F>
-Olcum cocukta_olc(F f) {
-  int boru[2];
-  if (::pipe(boru) != 0) std::abort();
-  std::fflush(stderr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(boru[0]);
-    auto bas = Saat::now();
-    bool ok = f();
-    double sn = ok ? std::chrono::duration<double>(Saat::now() - bas).count() : -1;
-    if (::write(boru[1], &sn, sizeof sn) != sizeof sn) ::_exit(2);
-    std::fflush(stderr);
-    ::_exit(0);
-  }
-  ::close(boru[1]);
-  Olcum o;
-  if (::read(boru[0], &o.saniye, sizeof o.saniye) != sizeof o.saniye) o.saniye = -1;
-  ::close(boru[0]);
-  int durum = 0;
-  struct rusage ru {};
-  ::wait4(pid, &durum, 0, &ru);
-  o.tepe_bayt = static_cast<double>(ru.ru_maxrss) * 1024.0;
-  return o;
-}
+using tezgah::cocukta_olc;
+using tezgah::Olcum;
 
 void BM_IadeCalismasi_PugixmlKarsisinda(benchmark::State& state) {
   double bayt = 0;
