@@ -57,8 +57,21 @@ function baslik(metin, alt) {
   return [h('h2', metin), alt && h('p.soluk', { style: 'margin:0' }, alt)];
 }
 
+// The web view's own validation bubbles speak the system's language, which
+// need not be Turkish: the fields give their reasons themselves.
+function gecersizlikMetni(g) {
+  const v = g.validity;
+  if (v.valueMissing) return 'Bu alanı doldurun.';
+  if (v.typeMismatch && g.type === 'email') return 'Geçerli bir e-posta girin.';
+  if (v.tooShort) return 'En az ' + g.minLength + ' karakter girin.';
+  return '';
+}
+
 function girdi(tur, ad, oz = {}) {
-  return h('input', { type: tur, name: ad, required: true, ...oz });
+  const g = h('input', { type: tur, name: ad, required: true, ...oz });
+  g.addEventListener('invalid', () => { g.setCustomValidity(''); g.setCustomValidity(gecersizlikMetni(g)); });
+  g.addEventListener('input', () => g.setCustomValidity(''));
+  return g;
 }
 
 function baglanti(metin, islev) {

@@ -70,6 +70,13 @@ test('sign-up with a pending confirmation, sign-in, a new office and the menu', 
   assert.ok(sol.endsWith('Sürüm ' + surum), sol);
   assert.equal(await sayfa.getAttribute('.giris-sol', 'aria-label'), 'Orvanta hakkında');
   assert.equal(await odak(), 'eposta');
+  // Empty fields stop the form with a reason in Turkish, whatever the web view's own language.
+  await gonder();
+  assert.equal(await form().locator('[name="eposta"]').evaluate((g) => g.validationMessage), 'Bu alanı doldurun.');
+  await doldur({ eposta: 'ayse' });
+  await gonder();
+  assert.equal(await form().locator('[name="eposta"]').evaluate((g) => g.validationMessage), 'Geçerli bir e-posta girin.');
+  assert.deepEqual(await istekler('/auth/v1/token'), []);
 
   await doldur({ eposta: 'ayse@ornek.com.tr' });
   await sayfa.getByRole('button', { name: 'Hesap oluşturun' }).click();
