@@ -278,3 +278,20 @@ TEST(IadeCalistir, KurulumSurerkenBaslamaz) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IadeCalistir, BoruHattiHatasiYalnizIletisiniVerir) {
+  // An output "folder" that is a file: the run folder cannot be made.
+  FirmaOrtami f;
+  test::yaz(f.cikti, "dosya");
+  for (int i = 0; i < 2; ++i) {  // the second run is not taken for a running one
+    auto c = f.o.calistir("iade_calistir", istek("2025", "03"));
+    ASSERT_FALSE(c.basarili);
+    EXPECT_NE(c.mesaj(), orvanta::kDonemSuruyor);
+    EXPECT_FALSE(c.mesaj().empty());
+    EXPECT_EQ(f.yonetici->is_sayaci.load(), 0u);
+  }
+}
+
+}  // namespace
