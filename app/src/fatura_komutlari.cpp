@@ -1,0 +1,306 @@
+// The invoice commands. Every path the interface hands over is checked against
+// the company's folders first, and the work then goes on with the checked
+// (canonical) path, so a link swapped in between cannot lead elsewhere.
+#include "fatura_komutlari.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "defter_arama.hpp"
+#include "fatura_klasoru.hpp"
+#include "fatura_okuyucu.hpp"
+#include "firma.hpp"
+#include "firma_depolari.hpp"
+#include "guncelleme.hpp"
+#include "komutlar.hpp"
+#include "platform/diyaloglar.hpp"
+#include "platform/kabuk.hpp"
+#include "platform/metin.hpp"
+#include "platform/xml.hpp"
+#include "reconciler.hpp"
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::atomic<unsigned long long> fatura_penceresi_sayaci{0};
+
+std::string url_kodla(std::string_view metin) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(metin.size());
+  for (unsigned char c : metin) {
+    bool kalir = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_';
+    if (kalir) {
+      s.push_back(static_cast<char>(c));
+    } else {
+      s.push_back('%');
+      s.push_back(kHex[c >> 4]);
+      s.push_back(kHex[c & 15]);
+    }
+  }
+  return s;
+}
+
+json fatura_gorunumleri(const std::vector<motor::Fatura>& faturalar, const motor::FaturaDurumlari& durumlar) {
+  json dizi = json::array();
+  for (const auto& f : faturalar) {
+    json j = motor::fatura_json(f);
+    if (const auto* d = motor::durum_bul(durumlar.kayitlar, f.fatura_no, f.ettn)) j["portal_durum"] = d->durum;
+    dizi.push_back(std::move(j));
+  }
+  return dizi;
+}
+
+std::string xml_metnini_sinirla(std::string metin) {
+  std::size_t kesim = motor::karakter_konumu(metin, kXmlSiniri);
+  if (kesim < metin.size()) {
+    metin.resize(kesim);
+    metin += kKisaltildi;
+  }
+  return metin;
+}
+
+namespace {
+
+// Holds off an install while a long job runs; without the update manager
+// (tools, tests) there is nothing to hold off.
+class IsSayaci {
+ public:
+  explicit IsSayaci(const Uygulama& u) : y_(u.durum<Yonetici>()) {
+    if (y_) y_->is_sayaci.fetch_add(1);
+  }
+  ~IsSayaci() {
+    if (!y_) return;
+    int v = y_->is_sayaci.load();
+    while (!y_->is_sayaci.compare_exchange_weak(v, v > 0 ? v - 1 : 0)) {
+    }
+  }
+  IsSayaci(const IsSayaci&) = delete;
+  IsSayaci& operator=(const IsSayaci&) = delete;
+
+ private:
+  std::shared_ptr<Yonetici> y_;
+};
+
+struct FaturaIstegi {
+  std::string firma_id;
+  std::string yil;
+  std::optional<std::string> ay;
+  std::string yon;
+};
+
+std::optional<FaturaIstegi> fatura_istegi_oku(const json& d) {
+  auto u = komut::kayit_uyeleri(d, {"firma_id", "yil", "ay", "yon"});
+  if (!u) return std::nullopt;
+  auto metin = [](const json* j) -> std::optional<std::string> {
+    if (!j || !j->is_string()) return std::nullopt;
+    return j->get<std::string>();
+  };
+  FaturaIstegi i;
+  auto f = metin((*u)[0]), y = metin((*u)[1]), yon = metin((*u)[3]);
+  if (!f || !y || !yon) return std::nullopt;
+  const json* ay = (*u)[2];
+  if (ay && !ay->is_null()) {
+    if (!ay->is_string()) return std::nullopt;
+    i.ay = ay->get<std::string>();
+  }
+  i.firma_id = *f;
+  i.yil = *y;
+  i.yon = *yon;
+  return i;
+}
+
+motor::Sonuc<json> fatura_listesi(Uygulama& u, FaturaIstegi istek) {
+  auto firma = firma_oku(u, istek.firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
+  if (!durumlar) return motor::hata(durumlar.hata());
+  bool satis = istek.yon == "SATIS";
+  const std::string& klasor = satis ? firma->satis_dir : firma->alis_dir;
+  if (motor::kirp(klasor).empty()) return motor::hata("Bu yön için fatura klasörü seçilmemiş.");
+  auto red = motor::virgullu_liste(firma->red_kelimeler_str);
+  IsSayaci koruma(u);
+  std::optional<motor::FaturaDonemi> donem;
+  if (istek.ay && !istek.ay->empty()) donem = motor::FaturaDonemi{istek.yil, *istek.ay};
+  auto tarama = motor::fatura_klasoru_oku(klasor, satis, std::string(motor::kirp(firma->vkn)), red, donem);
+  if (!tarama) return motor::hata(tarama.hata());
+  auto ayrim = motor::portal_durumlarini_uygula(std::move(tarama->faturalar), &*durumlar);
+  json haric = json::array();
+  for (const auto& o : tarama->haric) {
+    json j = motor::tarama_ogesi_json(o);
+    auto it = j.find("uyari");
+    if (it != j.end() && it->is_string() && !it->get<std::string>().empty()) haric.push_back(std::move(j));
+  }
+  json sonuc = json::object();
+  sonuc["faturalar"] = fatura_gorunumleri(ayrim.faturalar, *durumlar);
+  sonuc["haric"] = std::move(haric);
+  sonuc["iptal"] = fatura_gorunumleri(ayrim.iptal, *durumlar);
+  sonuc["uyarilar"] = tarama->uyarilar;
+  return sonuc;
+}
+
+// The company and the checked path of one of its files.
+motor::Sonuc<fs::path> firma_dosyasi(Uygulama& u, const std::string& firma_id, const std::string& yol) {
+  auto firma = firma_oku(u, firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  return firma_yolu_dogrula(*firma, yol);
+}
+
+std::optional<std::string> dosya_metni(const fs::path& yol, std::string& hata) {
+  std::ifstream g(yol, std::ios::binary);
+  if (!g) {
+    std::error_code ec(errno, std::generic_category());
+    hata = ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << g.rdbuf();
+  if (g.bad()) {
+    hata = "okuma hatası";
+    return std::nullopt;
+  }
+  std::string s = std::move(ss).str();
+  if (!motor::utf8_gecerli_mi(s)) {
+    hata = "dosya geçerli UTF-8 metni değil";
+    return std::nullopt;
+  }
+  return s;
+}
+
+motor::Sonuc<json> fatura_ayrinti(Uygulama& u, std::string firma_id, std::string yol) {
+  auto p = firma_dosyasi(u, firma_id, yol);
+  if (!p) return motor::hata(p.hata());
+  return motor::fatura_oku(*p);
+}
+
+motor::Sonuc<json> fatura_sablon(Uygulama& u, std::string firma_id, std::string yol) {
+  auto p = firma_dosyasi(u, firma_id, yol);
+  if (!p) return motor::hata(p.hata());
+  std::string hata;
+  auto metin = dosya_metni(*p, hata);
+  if (!metin) return json(nullptr);
+  auto belge = motor::XmlBelge::ayristir(*metin);
+  if (!belge) return json(nullptr);
+  auto bayt = motor::gomulu_sablon(*belge);
+  if (!bayt) return json(nullptr);
+  std::string xslt = motor::utf8_onar(*bayt);
+  std::string_view v = xslt;
+  while (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
+  return json{{"xml", *metin}, {"xslt", std::string(v)}};
+}
+
+motor::Sonuc<json> fatura_xml_metni(Uygulama& u, std::string firma_id, std::string yol) {
+  auto p = firma_dosyasi(u, firma_id, yol);
+  if (!p) return motor::hata(p.hata());
+  std::string hata;
+  auto metin = dosya_metni(*p, hata);
+  if (!metin) return json("Dosya okunamadı: " + hata);
+  auto belge = motor::XmlBelge::ayristir(*metin);
+  if (!belge) return json(xml_metnini_sinirla(std::move(*metin)));
+  std::string cikti;
+  motor::xml_goster(cikti, belge->kok(), 0);
+  return json(xml_metnini_sinirla(std::move(cikti)));
+}
+
+motor::Sonuc<json> fatura_yolu_bul(Uygulama& u, std::string firma_id, std::string fatura_no) {
+  auto firma = firma_oku(u, firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  if (motor::kirp(fatura_no).empty()) return json("");
+  std::vector<std::string> klasorler;
+  for (const auto* k : {&firma->alis_dir, &firma->satis_dir})
+    if (!motor::kirp(*k).empty()) klasorler.push_back(*k);
+  return json(motor::fatura_dosyasi_bul(klasorler, fatura_no));
+}
+
+motor::Sonuc<json> defter_ara(Uygulama& u, std::string firma_id, std::string fatura_no,
+                              std::optional<std::string> tarih) {
+  auto firma = firma_oku(u, firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  std::optional<std::chrono::year_month_day> gun;
+  if (tarih) gun = motor::arama_tarihi_oku(*tarih);
+  IsSayaci koruma(u);
+  return motor::defter_arama_json(motor::yevmiye_ara(firma->edefter_dir, fatura_no, gun));
+}
+
+motor::Durum fatura_penceresi_ac(Uygulama& u, std::string firma_id, std::string yol, std::string fatura_no,
+                                 std::string tarih, std::string not_) {
+  auto firma = firma_oku(u, firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  if (!yol.empty()) {
+    auto p = firma_yolu_dogrula(*firma, yol);
+    if (!p) return motor::hata(p.hata());
+  }
+  unsigned long long n = fatura_penceresi_sayaci.fetch_add(1);
+  PencereIstegi istek;
+  istek.etiket = "fatura-" + std::to_string(n);
+  istek.baslik = "Fatura " + fatura_no;
+  istek.sayfa = "fatura.html?f=" + url_kodla(firma_id) + "&y=" + url_kodla(yol) + "&no=" + url_kodla(fatura_no) +
+                "&t=" + url_kodla(tarih) + "&n=" + url_kodla(not_);
+  istek.genislik = 1100;
+  istek.yukseklik = 780;
+  istek.en_az_genislik = 760;
+  istek.en_az_yukseklik = 480;
+  if (!u.kabuk()) return motor::hata("Pencere açılamadı: bu ortamda pencere yok.");
+  return u.kabuk()->pencere_ac(istek);
+}
+
+// ---- pickers --------------------------------------------------------------
+
+motor::Sonuc<Diyaloglar*> diyaloglar(Uygulama& u) {
+  if (!u.kabuk()) return motor::hata("Dosya seçme penceresi bu ortamda açılamıyor.");
+  return &u.kabuk()->diyaloglar();
+}
+
+motor::Sonuc<json> dosya_sec(Uygulama& u, const std::string& baslik, const std::vector<std::string>& uzantilar) {
+  auto d = diyaloglar(u);
+  if (!d) return motor::hata(d.hata());
+  auto c = (*d)->dosya_sec({baslik, uzantilar, false});
+  if (!c) return motor::hata(c.hata());
+  if (!*c || (*c)->empty()) return json(nullptr);
+  return json(motor::utf8_onar((*c)->front()));
+}
+
+motor::Sonuc<json> dosyalar_sec(Uygulama& u, std::string baslik, std::optional<std::vector<std::string>> uzantilar) {
+  auto d = diyaloglar(u);
+  if (!d) return motor::hata(d.hata());
+  auto c = (*d)->dosya_sec({baslik, uzantilar ? *uzantilar : std::vector<std::string>{"xml", "pdf"}, true});
+  if (!c) return motor::hata(c.hata());
+  json dizi = json::array();
+  if (*c)
+    for (const auto& y : **c) dizi.push_back(motor::utf8_onar(y));
+  return dizi;
+}
+
+motor::Sonuc<json> klasor_sec(Uygulama& u, std::string baslik) {
+  auto d = diyaloglar(u);
+  if (!d) return motor::hata(d.hata());
+  auto c = (*d)->klasor_sec(baslik);
+  if (!c) return motor::hata(c.hata());
+  if (!*c) return json(nullptr);
+  return json(motor::utf8_onar(**c));
+}
+
+using komut::Bicim;
+const komut::Kayit k1{"fatura_listesi", Bicim::B, fatura_listesi,
+                      komut::kayit<FaturaIstegi>{"istek", "FaturaIstegi", fatura_istegi_oku}};
+const komut::Kayit k2{"fatura_ayrinti", Bicim::B, fatura_ayrinti, komut::metin{"firmaId"}, komut::metin{"yol"}};
+const komut::Kayit k3{"fatura_sablon", Bicim::B, fatura_sablon, komut::metin{"firmaId"}, komut::metin{"yol"}};
+const komut::Kayit k4{"fatura_xml_metni", Bicim::B, fatura_xml_metni, komut::metin{"firmaId"}, komut::metin{"yol"}};
+const komut::Kayit k5{"fatura_yolu_bul", Bicim::B, fatura_yolu_bul, komut::metin{"firmaId"},
+                      komut::metin{"faturaNo"}};
+const komut::Kayit k6{"defter_ara", Bicim::B, defter_ara, komut::metin{"firmaId"}, komut::metin{"faturaNo"},
+                      komut::metin_ya_da_yok{"tarih"}};
+const komut::Kayit k7{"fatura_penceresi_ac", Bicim::A, fatura_penceresi_ac, komut::metin{"firmaId"},
+                      komut::metin{"yol"}, komut::metin{"faturaNo"}, komut::metin{"tarih"}, komut::metin{"not"}};
+const komut::Kayit k8{"dosya_sec", Bicim::B, dosya_sec, komut::metin{"baslik"}, komut::metin_dizisi{"uzantilar"}};
+const komut::Kayit k9{"dosyalar_sec", Bicim::B, dosyalar_sec, komut::metin{"baslik"},
+                      komut::metin_dizisi_ya_da_yok{"uzantilar"}};
+const komut::Kayit k10{"klasor_sec", Bicim::B, klasor_sec, komut::metin{"baslik"}};
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,31 @@
+#pragma once
+// The invoice commands of the interface: the listing of a company's invoice
+// folder, the invoice window and what its page reads, and the pickers.
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fatura_durum.hpp"
+#include "ubl.hpp"
+
+namespace orvanta {
+
+// Percent-encodes every byte except A-Z, a-z, 0-9, "-", "." and "_".
+std::string url_kodla(std::string_view metin);
+
+// One view per invoice, with `portal_durum` from the latest saved status.
+nlohmann::json fatura_gorunumleri(const std::vector<motor::Fatura>& faturalar,
+                                  const motor::FaturaDurumlari& durumlar);
+
+// Cut at this many characters, followed by kKisaltildi.
+inline constexpr std::size_t kXmlSiniri = 600000;
+inline constexpr const char* kKisaltildi = "\n[... kısaltıldı ...]";
+std::string xml_metnini_sinirla(std::string metin);
+
+// The number the next invoice window gets ("fatura-N"); never reused.
+extern std::atomic<unsigned long long> fatura_penceresi_sayaci;
+
+}  // namespace orvanta

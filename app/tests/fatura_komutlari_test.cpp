@@ -1,0 +1,260 @@
+// The invoice commands through the dispatcher, on a copy of the browser
+// tests' company: listing with statuses, the path guard, the window's page
+// reads, the ledger search, the window itself and the pickers.
+#include "fatura_komutlari.hpp"
+
+#include <gtest/gtest.h>
+
+#include "komut_yardimci.hpp"
+#include "platform/kabuk.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class KayitKabuk : public orvanta::Kabuk {
+ public:
+  void olay_gonder(const std::string&, const nlohmann::json&) override {}
+  motor::Durum pencere_ac(const orvanta::PencereIstegi& i) override {
+    std::lock_guard k(m);
+    if (reddet) return motor::hata("Pencere kurulamadı.");
+    pencereler.push_back(i);
+    return {};
+  }
+  bool pencere_istegi(const std::string&, orvanta::PencereIslemi) override { return false; }
+  bool pencere_var(const std::string&) override { return false; }
+  void kapanis_isleyici_ayarla(orvanta::KapanisIsleyici) override {}
+  orvanta::Diyaloglar& diyaloglar() override { return d; }
+  orvanta::Acici& acici() override { return a; }
+  orvanta::SirDeposu& sir_deposu() override { return s; }
+
+  struct Diyalog : orvanta::Diyaloglar {
+    motor::Sonuc<std::optional<std::vector<std::string>>> dosya_sec(const orvanta::DosyaSecimi& secim) override {
+      secimler.push_back(secim);
+      return cevap;
+    }
+    motor::Sonuc<std::optional<std::string>> klasor_sec(const std::string& baslik) override {
+      secimler.push_back({baslik, {}, false});
+      if (!cevap) return std::optional<std::string>{};
+      return std::optional<std::string>{cevap->front()};
+    }
+    void mesaj_goster(const std::string&, const std::string&, orvanta::MesajTuru) override {}
+    std::vector<orvanta::DosyaSecimi> secimler;
+    std::optional<std::vector<std::string>> cevap;
+  } d;
+  std::mutex m;
+  std::vector<orvanta::PencereIstegi> pencereler;
+  bool reddet = false;
+
+ private:
+  orvanta::SahteAcici a;
+  orvanta::BellekSirDeposu s;
+};
+
+class FaturaKomutlari : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kok = o.klasor.yol() / "Belgeler" / "Firma";
+    fs::create_directories(kok);
+    fs::copy(fs::path(ORVANTA_KOK) / "tests/e2e/veri/fatura_firma", kok, fs::copy_options::recursive);
+    id = kaydet({{"alis_dir", (kok / "1_Alis").string()}, {"satis_dir", (kok / "2_Satis").string()},
+                 {"edefter_dir", (kok / "3_eDefter").string()}, {"red_kelimeler_str", " ,YEMEK, "}});
+  }
+  std::string kaydet(json alanlar) {
+    json f = {{"unvan", "KARAÇAM MAKİNE"}, {"vkn", "4810273659"}};
+    f.update(alanlar);
+    auto c = o.calistir("firma_kaydet", {{"firma", f}});
+    EXPECT_TRUE(c.basarili) << c.json;
+    return json::parse(c.json)["id"];
+  }
+  json liste(json istek, bool basarili = true) {
+    auto c = o.calistir("fatura_listesi", {{"istek", istek}});
+    EXPECT_EQ(c.basarili, basarili) << c.json;
+    return json::parse(c.json);
+  }
+  static std::vector<std::string> numaralar(const json& dizi) {
+    std::vector<std::string> v;
+    for (const auto& f : dizi) v.push_back(f.value("fatura_no", ""));
+    return v;
+  }
+  KayitKabuk kabuk;
+  test::Ortam o{[this](orvanta::Hizmetler& h) { h.kabuk = &kabuk; }};
+  fs::path kok;
+  std::string id;
+};
+
+TEST_F(FaturaKomutlari, AyinAlisVeSatisFaturalariDurumlariyla) {
+  auto c = o.calistir("fatura_durum_isaretle",
+                      {{"istek", {{"firma_id", id}, {"fatura_no", "ENR2025000000777"}, {"ettn", ""}, {"durum", "RED"},
+                                  {"neden", ""}}}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "TDR2025000000130"}, {"ettn", ""},
+                                                  {"durum", "ITIRAZ"}, {"neden", "not"}}}});
+
+  json l = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "3"}, {"yon", "ALIS"}});
+  std::vector<std::string> anahtarlar;
+  for (auto& [k, v] : l.items()) anahtarlar.push_back(k);
+  EXPECT_EQ(anahtarlar, (std::vector<std::string>{"faturalar", "haric", "iptal", "uyarilar"}));
+  EXPECT_EQ(numaralar(l["faturalar"]), (std::vector<std::string>{"TDR2025000000101", "TDR2025000000130"}));
+  EXPECT_FALSE(l["faturalar"][0].contains("portal_durum"));
+  EXPECT_EQ(l["faturalar"][1]["portal_durum"], "ITIRAZ");
+  ASSERT_EQ(l["iptal"].size(), 1u);
+  EXPECT_EQ(l["iptal"][0]["durum"], "HARIC");
+  EXPECT_EQ(l["iptal"][0]["gecersiz_durum"], "RED");
+  EXPECT_EQ(l["iptal"][0]["portal_durum"], "RED");
+  ASSERT_EQ(l["haric"].size(), 1u);
+  EXPECT_NE(l["haric"][0]["dosya_yolu"].get<std::string>().find("bozuk.xml"), std::string::npos);
+  EXPECT_EQ(l["haric"][0]["durum"], "HARIC");
+
+  // "03" is the same month; an array form; a month without invoices.
+  EXPECT_EQ(liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}}), l);
+  EXPECT_EQ(liste(json::array({id, "2025", "03", "ALIS"})), l);
+  EXPECT_TRUE(liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "04"}, {"yon", "ALIS"}})["faturalar"].empty());
+
+  json s = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", nullptr}, {"yon", "SATIS"}});
+  EXPECT_EQ(numaralar(s["faturalar"]), std::vector<std::string>{"SAT2025000000011"});
+  // Only the exact upper-case word picks the sales folder.
+  EXPECT_EQ(liste({{"firma_id", id}, {"yil", "2025"}, {"yon", "satis"}})["faturalar"].size(), 2u);
+}
+
+TEST_F(FaturaKomutlari, ListelemeHatalari) {
+  std::string bos = kaydet({{"alis_dir", "   "}, {"satis_dir", (kok / "yok").string()}});
+  EXPECT_EQ(liste({{"firma_id", bos}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}}, false),
+            "Bu yön için fatura klasörü seçilmemiş.");
+  EXPECT_EQ(liste({{"firma_id", "yok-firma"}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}}, false),
+            "Firma bulunamadı");
+  json y = liste({{"firma_id", bos}, {"yil", "2025"}, {"ay", "03"}, {"yon", "SATIS"}});
+  EXPECT_TRUE(y["faturalar"].empty() && y["iptal"].empty() && y["haric"].empty());
+  ASSERT_EQ(y["uyarilar"].size(), 1u);
+  EXPECT_EQ(y["uyarilar"][0].get<std::string>().rfind("Klasör bulunamadı: ", 0), 0u);
+  for (json kotu : {json{{"firma_id", id}, {"yil", 2025}, {"yon", "ALIS"}}, json{{"firma_id", id}, {"yon", "ALIS"}},
+                    json::array({id, "2025", "ALIS"})}) {
+    auto c = o.calistir("fatura_listesi", {{"istek", kotu}});
+    EXPECT_FALSE(c.basarili);
+    EXPECT_EQ(c.mesaj(), "fatura_listesi: 'istek' argümanı eksik veya geçersiz.") << kotu;
+  }
+}
+
+TEST_F(FaturaKomutlari, SayfaninOkumalariYolDenetimindenGecer) {
+  std::string fatura = (kok / "1_Alis/TDR2025000000101.xml").string();
+  fs::path dis = o.klasor.yol() / "dis.xml";
+  fs::copy_file(fatura, dis);
+  fs::create_symlink(dis, kok / "1_Alis/baglanti.xml");
+  for (const char* komut : {"fatura_ayrinti", "fatura_sablon", "fatura_xml_metni"}) {
+    auto c = o.calistir(komut, {{"firmaId", id}, {"yol", dis.string()}});
+    EXPECT_EQ(c.mesaj(), "Bu dosya firmanın klasörleri dışında.") << komut;
+    c = o.calistir(komut, {{"firmaId", id}, {"yol", (kok / "1_Alis/baglanti.xml").string()}});
+    EXPECT_EQ(c.mesaj(), "Bu dosya firmanın klasörleri dışında.") << komut;
+    c = o.calistir(komut, {{"firmaId", id}, {"yol", (kok / "1_Alis/yok.xml").string()}});
+    EXPECT_EQ(c.mesaj(), "Dosya bulunamadı.") << komut;
+    c = o.calistir(komut, {{"firmaId", id}, {"yol", (kok / "1_Alis/../1_Alis/TDR2025000000101.xml").string()}});
+    EXPECT_TRUE(c.basarili) << komut << c.json;
+  }
+
+  json a = json::parse(o.calistir("fatura_ayrinti", {{"firmaId", id}, {"yol", fatura}}).json);
+  EXPECT_EQ(a["no"], "TDR2025000000101");
+  json b = json::parse(o.calistir("fatura_ayrinti", {{"firmaId", id}, {"yol", (kok / "1_Alis/bozuk.xml").string()}}).json);
+  EXPECT_TRUE(b.contains("hata"));
+
+  json s = json::parse(o.calistir("fatura_sablon", {{"firmaId", id}, {"yol", fatura}}).json);
+  EXPECT_EQ(s["xml"], test::oku(fatura));
+  EXPECT_NE(s["xslt"].get<std::string>().find("<xsl:stylesheet"), std::string::npos);
+  EXPECT_EQ(o.calistir("fatura_sablon", {{"firmaId", id}, {"yol", (kok / "1_Alis/TDR2025000000130.xml").string()}}).json,
+            "null");
+
+  json x = json::parse(o.calistir("fatura_xml_metni", {{"firmaId", id}, {"yol", fatura}}).json);
+  EXPECT_NE(x.get<std::string>().find("\n  <cbc:ID>TDR2025000000101</cbc:ID>"), std::string::npos) << x;
+  test::yaz(kok / "1_Alis/latin.xml", "<a>\xFE\xFF</a>");
+  x = json::parse(o.calistir("fatura_xml_metni", {{"firmaId", id}, {"yol", (kok / "1_Alis/latin.xml").string()}}).json);
+  EXPECT_EQ(x.get<std::string>().rfind("Dosya okunamadı: ", 0), 0u) << x;
+  x = json::parse(o.calistir("fatura_xml_metni", {{"firmaId", id}, {"yol", (kok / "1_Alis/bozuk.xml").string()}}).json);
+  EXPECT_EQ(x, "<Invoice><cbc:ID>yarım");
+}
+
+TEST(FaturaXmlSiniri, KarakterleSayilir) {
+  std::string tam(orvanta::kXmlSiniri - 1, 'a');
+  tam += "ş";
+  EXPECT_EQ(orvanta::xml_metnini_sinirla(tam), tam);
+  std::string fazla = tam + "b";
+  EXPECT_EQ(orvanta::xml_metnini_sinirla(fazla), tam + "\n[... kısaltıldı ...]");
+}
+
+TEST(UrlKodla, ByteByte) {
+  EXPECT_EQ(orvanta::url_kodla("ABC-2025.x_9"), "ABC-2025.x_9");
+  EXPECT_EQ(orvanta::url_kodla("a b/c\\d:~ş&="), "a%20b%2Fc%5Cd%3A%7E%C5%9F%26%3D");
+  EXPECT_EQ(orvanta::url_kodla(""), "");
+}
+
+TEST_F(FaturaKomutlari, YolBulmaVeDefterArama) {
+  auto bul = [&](const std::string& no) {
+    return json::parse(o.calistir("fatura_yolu_bul", {{"firmaId", id}, {"faturaNo", no}}).json).get<std::string>();
+  };
+  EXPECT_EQ(fs::path(bul("tdr-2025000000101")).filename(), "TDR2025000000101.xml");
+  EXPECT_EQ(fs::path(bul("SAT2025000000011")).filename(), "SAT2025000000011.xml");
+  EXPECT_EQ(bul("  "), "");
+  EXPECT_EQ(bul("YENI2025000000001"), "");
+  // Filed after the first lookup: the index sees it.
+  std::string metin = test::oku(kok / "1_Alis/TDR2025000000130.xml");
+  auto i = metin.find("TDR2025000000130");
+  metin.replace(i, 16, "YENI202500000001");
+  test::yaz(kok / "1_Alis/yeni.xml", metin);
+  EXPECT_EQ(fs::path(bul("YENI202500000001")).filename(), "yeni.xml");
+
+  for (json tarih : {json("2025-03-03T10:00:00"), json(nullptr), json("03.03.2025")}) {
+    json d = json::parse(
+        o.calistir("defter_ara", {{"firmaId", id}, {"faturaNo", "TDR2025000000101"}, {"tarih", tarih}}).json);
+    ASSERT_GE(d["maddeler"].size(), 1u) << tarih << d;
+    EXPECT_TRUE(d["ozet"].is_string());
+  }
+  EXPECT_EQ(o.calistir("defter_ara", {{"firmaId", "yok"}, {"faturaNo", "1"}}).mesaj(), "Firma bulunamadı");
+}
+
+TEST_F(FaturaKomutlari, PencereNumarasiDenetimdenSonraAlinir) {
+  std::string fatura = (kok / "1_Alis/TDR2025000000101.xml").string();
+  auto once = orvanta::fatura_penceresi_sayaci.load();
+  auto ac = [&](const std::string& yol) {
+    return o.calistir("fatura_penceresi_ac",
+                      {{"firmaId", id}, {"yol", yol}, {"faturaNo", "TDR 101/ş"}, {"tarih", "2025-03-03"}, {"not", ""}});
+  };
+  EXPECT_EQ(ac((o.klasor.yol() / "x.xml").string()).mesaj(), "Dosya bulunamadı.");
+  EXPECT_EQ(orvanta::fatura_penceresi_sayaci.load(), once);
+  EXPECT_EQ(ac(fatura).json, "null");
+  EXPECT_EQ(ac("").json, "null");
+  kabuk.reddet = true;
+  EXPECT_EQ(ac("").mesaj(), "Pencere kurulamadı.");
+  EXPECT_EQ(orvanta::fatura_penceresi_sayaci.load(), once + 3);
+  ASSERT_EQ(kabuk.pencereler.size(), 2u);
+  const auto& p = kabuk.pencereler[0];
+  EXPECT_EQ(p.etiket, "fatura-" + std::to_string(once));
+  EXPECT_EQ(kabuk.pencereler[1].etiket, "fatura-" + std::to_string(once + 1));
+  EXPECT_EQ(p.baslik, "Fatura TDR 101/ş");
+  EXPECT_EQ(p.sayfa, "fatura.html?f=" + id + "&y=" + orvanta::url_kodla(fatura) +
+                         "&no=TDR%20101%2F%C5%9F&t=2025-03-03&n=");
+  EXPECT_EQ(kabuk.pencereler[1].sayfa.find("&y=&no="), kabuk.pencereler[1].sayfa.find("&y="));
+  EXPECT_EQ(std::tie(p.genislik, p.yukseklik, p.en_az_genislik, p.en_az_yukseklik),
+            std::make_tuple(1100, 780, 760, 480));
+}
+
+TEST_F(FaturaKomutlari, Seciciler) {
+  auto& d = kabuk.d;
+  EXPECT_EQ(o.calistir("dosya_sec", {{"baslik", "Portal fatura listesi"}, {"uzantilar", {"xlsx", "csv"}}}).json, "null");
+  EXPECT_EQ(o.calistir("dosyalar_sec", {{"baslik", "Belgeler"}}).json, "[]");
+  EXPECT_EQ(o.calistir("klasor_sec", {{"baslik", "Klasör"}}).json, "null");
+  d.cevap = std::vector<std::string>{"/ev/Şirket/a.xml", "/ev/b\xFF.pdf"};
+  EXPECT_EQ(json::parse(o.calistir("dosya_sec", {{"baslik", ""}, {"uzantilar", json::array()}}).json), "/ev/Şirket/a.xml");
+  EXPECT_EQ(json::parse(o.calistir("dosyalar_sec", {{"baslik", "B"}, {"uzantilar", nullptr}}).json),
+            json({"/ev/Şirket/a.xml", "/ev/b\xEF\xBF\xBD.pdf"}));
+  EXPECT_EQ(json::parse(o.calistir("klasor_sec", {{"baslik", "K"}}).json), "/ev/Şirket/a.xml");
+  ASSERT_EQ(d.secimler.size(), 6u);
+  EXPECT_EQ(d.secimler[0].uzantilar, (std::vector<std::string>{"xlsx", "csv"}));
+  EXPECT_FALSE(d.secimler[0].coklu);
+  EXPECT_EQ(d.secimler[1].uzantilar, (std::vector<std::string>{"xml", "pdf"}));
+  EXPECT_TRUE(d.secimler[1].coklu);
+  EXPECT_TRUE(d.secimler[3].uzantilar.empty());
+  EXPECT_EQ(d.secimler[2].baslik, "Klasör");
+  EXPECT_FALSE(o.calistir("dosya_sec", {{"baslik", "x"}}).basarili);
+  EXPECT_FALSE(o.calistir("dosyalar_sec", {{"baslik", "x"}, {"uzantilar", "xml"}}).basarili);
+}
+
+}  // namespace

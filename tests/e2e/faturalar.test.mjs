@@ -1,0 +1,159 @@
+// The invoices screen on a test company (tests/e2e/veri/fatura_firma): list,
+// filter, sort, mark as cancelled, open the window; then the window's page
+// with a hostile embedded template and the ledger's voucher.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { ortamKur, tarayiciKapat, KOK } from './ortak.mjs';
+
+let o, sayfa, firmaId, kok;
+const disIstekler = [];
+
+before(async () => {
+  o = await ortamKur();
+  kok = path.join(o.ev, 'Belgeler', 'Firma');
+  mkdirSync(kok, { recursive: true });
+  cpSync(path.join(KOK, 'tests/e2e/veri/fatura_firma'), kok, { recursive: true });
+  o.baglam.on('request', (r) => { if (!r.url().startsWith(o.kok) && !r.url().startsWith('data:') && !r.url().startsWith('blob:') && !r.url().startsWith('about:')) disIstekler.push(r.url()); });
+  sayfa = await o.sayfaAc();
+  firmaId = await sayfa.evaluate(async (k) => {
+    const { cagri } = await import('/js/api.js');
+    const f = await cagri('firma_kaydet', { firma: { unvan: 'KARAÇAM MAKİNE', vkn: '4810273659',
+      alis_dir: k + '/1_Alis', satis_dir: k + '/2_Satis', edefter_dir: k + '/3_eDefter' } });
+    return f.id;
+  }, kok);
+});
+after(async () => {
+  await o?.kapat();
+  await tarayiciKapat();
+});
+
+const satirlar = () => sayfa.locator('#deneme-ekran table tbody tr');
+const ilkSutun = () => sayfa.locator('#deneme-ekran table tbody tr td:first-child').allInnerTexts();
+
+test('the invoices screen lists, filters, sorts, marks as cancelled and opens a window', async () => {
+  await sayfa.evaluate(async (id) => {
+    document.getElementById('kok').style.display = 'none';
+    const kap = document.createElement('div');
+    kap.id = 'deneme-ekran';
+    document.body.append(kap);
+    const { S } = await import('/js/durum.js');
+    const { ciz } = await import('/js/ekran_faturalar.js');
+    S.firma = { id, unvan: 'KARAÇAM MAKİNE' };
+    S.yil = 2025;
+    S.ay = 3;
+    window.__git = [];
+    ciz(kap, { S, git: (e) => window.__git.push(e), donemSecici: () => {} });
+  }, firmaId);
+  await sayfa.locator('#deneme-ekran table').waitFor();
+  assert.deepEqual(await ilkSutun(), ['TDR2025000000101', 'TDR2025000000130', 'ENR2025000000777', '']);
+  const ozet = await sayfa.locator('.fatura-ozet').innerText();
+  assert.match(ozet, /^4 \/ 4 fatura · 3 geçerli fatura · matrah /);
+  assert.match(await satirlar().nth(3).innerText(), /Hariç/);
+  assert.equal(await sayfa.locator('#deneme-ekran th').nth(2).innerText(), 'Satıcı');
+
+  await sayfa.getByRole('button', { name: 'Hariç tutulan (1)' }).click();
+  assert.equal(await satirlar().count(), 1);
+  await sayfa.getByRole('button', { name: 'Tümü (4)' }).click();
+  await sayfa.getByRole('textbox', { name: 'Ara' }).fill('tdr2025000000130');
+  await sayfa.waitForFunction(() => document.querySelectorAll('#deneme-ekran table tbody tr').length === 1);
+  assert.equal(await sayfa.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Ara');
+  await sayfa.getByRole('textbox', { name: 'Ara' }).fill('');
+  await sayfa.waitForFunction(() => document.querySelectorAll('#deneme-ekran table tbody tr').length === 4);
+
+  await sayfa.locator('#deneme-ekran th', { hasText: 'Fatura no' }).click();
+  await sayfa.locator('#deneme-ekran th', { hasText: 'Fatura no' }).click();
+  assert.equal(await sayfa.locator('#deneme-ekran th').first().innerText(), 'Fatura no ▼');
+  assert.deepEqual(await ilkSutun(), ['TDR2025000000130', 'TDR2025000000101', 'ENR2025000000777', '']);
+
+  // Cancelled after confirmation: it moves to the cancelled list.
+  await satirlar().first().getByRole('combobox', { name: 'Portal durumu' }).selectOption('IPTAL');
+  const pencere = sayfa.getByRole('dialog');
+  await pencere.waitFor();
+  assert.match(await pencere.innerText(), /İptal olarak işaretle/);
+  await pencere.getByPlaceholder('İsteğe bağlı not').fill('portalda iptal');
+  await pencere.getByRole('button', { name: 'İşaretle' }).click();
+  await sayfa.getByRole('button', { name: 'İptal/red (1)' }).waitFor();
+  await sayfa.getByRole('button', { name: 'İptal/red (1)' }).click();
+  assert.equal(await satirlar().count(), 1);
+  assert.match(await satirlar().first().innerText(), /TDR2025000000130[\s\S]*İptal/);
+  await sayfa.getByRole('button', { name: 'Tümü (4)' }).click();
+
+  // The sales tab has its own folder and its own column title.
+  await sayfa.getByRole('tab', { name: 'Satış faturaları' }).click();
+  await sayfa.waitForFunction(() => document.querySelector('#deneme-ekran th:nth-child(3)')?.textContent === 'Alıcı');
+  assert.deepEqual(await ilkSutun(), ['SAT2025000000011']);
+  await sayfa.getByRole('tab', { name: 'Alış faturaları' }).click();
+  await sayfa.waitForFunction(() => document.querySelector('#deneme-ekran th:nth-child(3)')?.textContent === 'Satıcı');
+
+  await sayfa.locator('#deneme-ekran tr', { hasText: 'TDR2025000000101' }).dblclick();
+  let acilan = [];
+  for (let i = 0; i < 100 && acilan.length === 0; i++) {
+    acilan = await o.sahte('pencereler');
+    if (acilan.length === 0) await new Promise((c) => setTimeout(c, 50));
+  }
+  assert.equal(acilan.length, 1);
+  assert.match(acilan[0].etiket, /^fatura-\d+$/);
+  assert.equal(acilan[0].baslik, 'Fatura TDR2025000000101');
+  assert.match(acilan[0].sayfa, /^fatura\.html\?f=[^&]+&y=[^&]*TDR2025000000101\.xml&no=TDR2025000000101&t=2025-03-03&n=$/);
+});
+
+test('the invoice window renders a hostile template inert and shows the ledger voucher', async () => {
+  const [p] = await o.sahte('pencereler');
+  const w = await o.baglam.newPage();
+  const hatalar = [];
+  w.on('pageerror', (e) => hatalar.push(String(e)));
+  w.on('console', (m) => { if (m.type() === 'error') hatalar.push(m.text()); });
+  await w.goto(o.kok + '/' + p.sayfa + '&__pencere=' + encodeURIComponent(p.etiket));
+  const cerceve = w.locator('iframe.fp-cerceve');
+  await cerceve.waitFor();
+  assert.equal(await cerceve.getAttribute('sandbox'), '');
+  assert.equal(await cerceve.getAttribute('title'), 'Fatura (resmî şablon)');
+  const srcdoc = await cerceve.getAttribute('srcdoc');
+  assert.match(srcdoc, /^<!DOCTYPE html><html><head><meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:">/);
+  assert.doesNotMatch(srcdoc, /<script|<iframe|onerror|onclick|127\.0\.0\.1:9/i);
+  assert.match(srcdoc, /<img id="dis" src=""/);
+  const ic = w.frameLocator('iframe.fp-cerceve');
+  assert.equal(await ic.locator('#baslik').innerText(), 'Sablon Fatura TDR2025000000101');
+  await ic.locator('#tik').click();
+  await new Promise((c) => setTimeout(c, 200));
+  const izler = await w.evaluate(() => [window.__SABLON_BETIGI, window.__SABLON_OLAY, window.__SABLON_TIK, document.title]);
+  assert.deepEqual(izler, [null, null, null, 'Fatura'].map((x) => x ?? undefined));
+  assert.deepEqual(disIstekler, []);
+  assert.match(await w.locator('.fp-ust').innerText(), /Fatura TDR2025000000101/);
+  const sekmeAdlari = await w.getByRole('tab').allInnerTexts();
+  assert.deepEqual(sekmeAdlari, ['Fatura', 'Özet görünüm', 'e-Defter kayıtları', 'XML', 'Bilgi ve uyarılar']);
+
+  await w.getByRole('tab', { name: 'e-Defter kayıtları' }).click();
+  const bu = w.locator('.fp-fis-tablo tr.fp-bu').first();
+  await bu.waitFor();
+  assert.match(await bu.innerText(), /◄ bu fatura\s+.*TDR2025000000101/);
+  assert.match(await w.locator('.fp-fis-tablo').first().innerText(), /HESAP KODU/);
+
+  await w.getByRole('tab', { name: 'XML' }).click();
+  await w.getByRole('searchbox', { name: 'XML içinde ara…' }).fill('tdr2025000000101');
+  assert.match(await w.locator('.fp-xml-arac').innerText(), /\d+ eşleşme/);
+
+  // The saved file carries the same policy and nothing that runs.
+  await w.getByRole('tab', { name: 'Fatura' }).click();
+  const [indirme] = await Promise.all([w.waitForEvent('download'), w.getByRole('button', { name: 'HTML olarak kaydet' }).click()]);
+  assert.equal(indirme.suggestedFilename(), 'TDR2025000000101.html');
+  const { readFileSync } = await import('node:fs');
+  const kayit = readFileSync(await indirme.path(), 'utf8');
+  assert.equal(kayit, srcdoc);
+  assert.deepEqual(hatalar, []);
+  await w.close();
+});
+
+test('a window without a file shows only the ledger and the notes, with the missing-file note', async () => {
+  const w = await o.baglam.newPage();
+  const adres = 'fatura.html?f=' + encodeURIComponent(firmaId) + '&y=&no=TDR2025000000101&t=&n=' + encodeURIComponent('<b>not</b>');
+  await w.goto(o.kok + '/' + adres + '&__pencere=fatura-999');
+  await w.locator('.fp-fis-tablo').first().waitFor();
+  assert.deepEqual(await w.getByRole('tab').allInnerTexts(), ['e-Defter kayıtları', 'Bilgi ve uyarılar']);
+  assert.match(await w.locator('.bilgi-kutu').innerText(), /^Bu belge için XML fatura dosyası bulunamadı\./);
+  assert.equal(await w.locator('.fp-not').innerText(), '<b>not</b>');
+  assert.equal(await w.locator('.fp-not b').count(), 0);
+  await w.close();
+});
