@@ -9,8 +9,10 @@
 
 #include <asio.hpp>
 
+#include "guncelleme.hpp"
 #include "gunluk.hpp"
 #include "komutlar.hpp"
+#include "yapilandirma.hpp"
 #include "platform/acici.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/ortam.hpp"
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
     std::cerr << "olay " << olay << ": " << motor::json_kisa_yaz(yuk) << std::endl;
   };
   Uygulama u(std::move(h));
+  // Long commands hold the busy guard; no install can run beside this tool.
+  u.durum_kaydet(std::make_shared<Yonetici>(uygulama_baglami().surum));
 
   std::optional<Yanit> yanit;
   Cagri c;

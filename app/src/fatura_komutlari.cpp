@@ -67,26 +67,6 @@ std::string xml_metnini_sinirla(std::string metin) {
 
 namespace {
 
-// Holds off an install while a long job runs; without the update manager
-// (tools, tests) there is nothing to hold off.
-class IsSayaci {
- public:
-  explicit IsSayaci(const Uygulama& u) : y_(u.durum<Yonetici>()) {
-    if (y_) y_->is_sayaci.fetch_add(1);
-  }
-  ~IsSayaci() {
-    if (!y_) return;
-    int v = y_->is_sayaci.load();
-    while (!y_->is_sayaci.compare_exchange_weak(v, v > 0 ? v - 1 : 0)) {
-    }
-  }
-  IsSayaci(const IsSayaci&) = delete;
-  IsSayaci& operator=(const IsSayaci&) = delete;
-
- private:
-  std::shared_ptr<Yonetici> y_;
-};
-
 struct FaturaIstegi {
   std::string firma_id;
   std::string yil;
@@ -124,7 +104,8 @@ motor::Sonuc<json> fatura_listesi(Uygulama& u, FaturaIstegi istek) {
   const std::string& klasor = satis ? firma->satis_dir : firma->alis_dir;
   if (motor::kirp(klasor).empty()) return motor::hata("Bu yön için fatura klasörü seçilmemiş.");
   auto red = motor::virgullu_liste(firma->red_kelimeler_str);
-  IsSayaci koruma(u);
+  auto koruma = is_korumasi_al(u);
+  if (!koruma) return motor::hata(koruma.hata());
   std::optional<motor::FaturaDonemi> donem;
   if (istek.ay && !istek.ay->empty()) donem = motor::FaturaDonemi{istek.yil, *istek.ay};
   auto tarama = motor::fatura_klasoru_oku(klasor, satis, std::string(motor::kirp(firma->vkn)), red, donem);
@@ -223,7 +204,8 @@ motor::Sonuc<json> defter_ara(Uygulama& u, std::string firma_id, std::string fat
   if (!firma) return motor::hata(firma.hata());
   std::optional<std::chrono::year_month_day> gun;
   if (tarih) gun = motor::arama_tarihi_oku(*tarih);
-  IsSayaci koruma(u);
+  auto koruma = is_korumasi_al(u);
+  if (!koruma) return motor::hata(koruma.hata());
   return motor::defter_arama_json(motor::yevmiye_ara(firma->edefter_dir, fatura_no, gun));
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guncelleme.hpp"
 #include "komut_yardimci.hpp"
 #include "platform/kabuk.hpp"
 
@@ -55,6 +56,7 @@ class KayitKabuk : public orvanta::Kabuk {
 class FaturaKomutlari : public ::testing::Test {
  protected:
   void SetUp() override {
+    o.u->durum_kaydet(yonetici);
     kok = o.klasor.yol() / "Belgeler" / "Firma";
     fs::create_directories(kok);
     fs::copy(fs::path(ORVANTA_KOK) / "tests/e2e/veri/fatura_firma", kok, fs::copy_options::recursive);
@@ -78,6 +80,7 @@ class FaturaKomutlari : public ::testing::Test {
     for (const auto& f : dizi) v.push_back(f.value("fatura_no", ""));
     return v;
   }
+  std::shared_ptr<orvanta::Yonetici> yonetici = std::make_shared<orvanta::Yonetici>("0.1.7");
   KayitKabuk kabuk;
   test::Ortam o{[this](orvanta::Hizmetler& h) { h.kabuk = &kabuk; }};
   fs::path kok;
@@ -207,6 +210,10 @@ TEST_F(FaturaKomutlari, YolBulmaVeDefterArama) {
     ASSERT_GE(d["maddeler"].size(), 1u) << tarih << d;
     EXPECT_TRUE(d["ozet"].is_string());
   }
+  EXPECT_EQ(yonetici->is_sayaci.load(), 0u);
+  yonetici->kurulum_suruyor = true;
+  EXPECT_EQ(o.calistir("defter_ara", {{"firmaId", id}, {"faturaNo", "1"}}).mesaj(), orvanta::kKurulumSuruyorMetni);
+  yonetici->kurulum_suruyor = false;
   EXPECT_EQ(o.calistir("defter_ara", {{"firmaId", "yok"}, {"faturaNo", "1"}}).mesaj(), "Firma bulunamadı");
 }
 

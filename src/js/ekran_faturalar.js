@@ -164,7 +164,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       aramaZamani = setTimeout(() => goster(true), 250);
     });
     const ozet = h('span.soluk.fatura-ozet', l.length + ' / ' + hepsi.length + ' fatura · ' + gecerli.length +
-      ' geçerli fatura · matrah ' + tl(topla(gecerli.map(matrahi))) + ' · KDV ' + tl(topla(gecerli.map((r) => r.toplam_kdv)))));
+      ' geçerli fatura · matrah ' + tl(topla(gecerli.map(matrahi))) + ' · KDV ' + tl(topla(gecerli.map((r) => r.toplam_kdv))));
     bosalt(alan).append(h('div.arac-cubugu', filtreler, arama, ozet));
     if (l.length === 0) {
       alan.append(bosEkran('Gösterilecek fatura yok',

@@ -47,6 +47,25 @@ export function sablonuTemizle(html) {
   return '<!DOCTYPE html>' + belge.documentElement.outerHTML;
 }
 
+// The transform itself runs in this page: its output must not carry anything
+// that could run here either, so handlers, scripts and frames go from the
+// template before it is applied.
+const XSL = 'http://www.w3.org/1999/XSL/Transform';
+const KOTU_OGELER = new Set(['script', 'iframe', 'frame', 'frameset', 'object', 'embed', 'applet', 'base', 'portal']);
+function sablonKaynaginiTemizle(xslt) {
+  for (const el of [...xslt.getElementsByTagName('*')]) {
+    if (!el.isConnected) continue;
+    const yerel = el.localName.toLowerCase();
+    if (el.namespaceURI === XSL) {
+      const ad = (el.getAttribute('name') || '').trim().toLowerCase();
+      if ((yerel === 'attribute' && ad.startsWith('on')) || (yerel === 'element' && (KOTU_OGELER.has(ad) || ad.includes('{')))) el.remove();
+      continue;
+    }
+    if (KOTU_OGELER.has(yerel)) { el.remove(); continue; }
+    for (const a of [...el.attributes]) if (a.localName.toLowerCase().startsWith('on')) el.removeAttributeNode(a);
+  }
+}
+
 // The invoice rendered with its own template, or null when that cannot be done.
 export function sablonuIsle(sablon) {
   try {
@@ -56,6 +75,7 @@ export function sablonuIsle(sablon) {
     const xml = p.parseFromString(sablon.xml.replace(/^\uFEFF+/, ''), 'application/xml');
     const xslt = p.parseFromString(sablon.xslt, 'application/xml');
     if (xml.getElementsByTagName('parsererror').length || xslt.getElementsByTagName('parsererror').length) return null;
+    sablonKaynaginiTemizle(xslt);
     const isleyici = new XSLTProcessor();
     isleyici.importStylesheet(xslt);
     const sonuc = isleyici.transformToDocument(xml);

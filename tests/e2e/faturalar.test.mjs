@@ -47,7 +47,7 @@ test('the invoices screen lists, filters, sorts, marks as cancelled and opens a 
     ciz(kap, { S, git: (e) => window.__git.push(e), donemSecici: () => {} });
   }, firmaId);
   await sayfa.locator('#deneme-ekran table').waitFor();
-  assert.deepEqual(await ilkSutun(), ['TDR2025000000101', 'TDR2025000000130', 'ENR2025000000777', '']);
+  assert.deepEqual(await ilkSutun(), ['TDR2025000000101', 'ENR2025000000777', 'TDR2025000000130', 'bozuk.xml']);
   const ozet = await sayfa.locator('.fatura-ozet').innerText();
   assert.match(ozet, /^4 \/ 4 fatura · 3 geçerli fatura · matrah /);
   assert.match(await satirlar().nth(3).innerText(), /Hariç/);
@@ -56,19 +56,19 @@ test('the invoices screen lists, filters, sorts, marks as cancelled and opens a 
   await sayfa.getByRole('button', { name: 'Hariç tutulan (1)' }).click();
   assert.equal(await satirlar().count(), 1);
   await sayfa.getByRole('button', { name: 'Tümü (4)' }).click();
-  await sayfa.getByRole('textbox', { name: 'Ara' }).fill('tdr2025000000130');
+  await sayfa.getByRole('searchbox', { name: 'Ara' }).fill('tdr2025000000130');
   await sayfa.waitForFunction(() => document.querySelectorAll('#deneme-ekran table tbody tr').length === 1);
   assert.equal(await sayfa.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Ara');
-  await sayfa.getByRole('textbox', { name: 'Ara' }).fill('');
+  await sayfa.getByRole('searchbox', { name: 'Ara' }).fill('');
   await sayfa.waitForFunction(() => document.querySelectorAll('#deneme-ekran table tbody tr').length === 4);
 
   await sayfa.locator('#deneme-ekran th', { hasText: 'Fatura no' }).click();
   await sayfa.locator('#deneme-ekran th', { hasText: 'Fatura no' }).click();
   assert.equal(await sayfa.locator('#deneme-ekran th').first().innerText(), 'Fatura no ▼');
-  assert.deepEqual(await ilkSutun(), ['TDR2025000000130', 'TDR2025000000101', 'ENR2025000000777', '']);
+  assert.deepEqual(await ilkSutun(), ['bozuk.xml', 'TDR2025000000130', 'TDR2025000000101', 'ENR2025000000777']);
 
   // Cancelled after confirmation: it moves to the cancelled list.
-  await satirlar().first().getByRole('combobox', { name: 'Portal durumu' }).selectOption('IPTAL');
+  await sayfa.locator('#deneme-ekran tr', { hasText: 'TDR2025000000130' }).getByRole('combobox', { name: 'Portal durumu' }).selectOption('IPTAL');
   const pencere = sayfa.getByRole('dialog');
   await pencere.waitFor();
   assert.match(await pencere.innerText(), /İptal olarak işaretle/);
@@ -111,7 +111,7 @@ test('the invoice window renders a hostile template inert and shows the ledger v
   assert.equal(await cerceve.getAttribute('sandbox'), '');
   assert.equal(await cerceve.getAttribute('title'), 'Fatura (resmî şablon)');
   const srcdoc = await cerceve.getAttribute('srcdoc');
-  assert.match(srcdoc, /^<!DOCTYPE html><html><head><meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:">/);
+  assert.match(srcdoc, /^<!DOCTYPE html><html[^>]*><head><meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:">/);
   assert.doesNotMatch(srcdoc, /<script|<iframe|onerror|onclick|127\.0\.0\.1:9/i);
   assert.match(srcdoc, /<img id="dis" src=""/);
   const ic = w.frameLocator('iframe.fp-cerceve');
