@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -1058,9 +1059,11 @@ std::optional<char32_t> tek_karakter(const std::string& p) {
 // Last code point of a UTF-8 text (only the kinds the line rule asks about).
 std::optional<char32_t> son_kod(const std::string& s) {
   if (s.empty()) return std::nullopt;
-  int32_t i = static_cast<int32_t>(s.size());
+  // ICU counts in int32_t; the last character lies within the last four bytes.
+  const std::size_t taban = s.size() - std::min<std::size_t>(s.size(), 4);
+  int32_t i = static_cast<int32_t>(s.size() - taban);
   UChar32 c;
-  U8_PREV(reinterpret_cast<const uint8_t*>(s.data()), 0, i, c);
+  U8_PREV(reinterpret_cast<const uint8_t*>(s.data() + taban), 0, i, c);
   return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
