@@ -64,10 +64,14 @@ test('empty data folder: nine menu entries, no company, the start screen and a s
   assert.ok(r.ayrac);
   await sayfa.waitForSelector('#icerik .bos');
   assert.match(await sayfa.textContent('#icerik'), /Önce bir firma ekleyin/);
-  await sayfa.click('nav.menu a[data-ekran="plan"]');
-  await sayfa.waitForSelector('nav.menu a.aktif[data-ekran="plan"][aria-current="page"]');
-  assert.match(await sayfa.textContent('#icerik'), /Yıllık iade planı/);
-  assert.match(await sayfa.textContent('#icerik'), /bu sürümde henüz kullanılamıyor/);
+  // A screen not in this version yet says so.
+  const yok = await sayfa.evaluate(async () => (await import('/js/main.js')).EKRANLAR.find((e) => !e.yukle));
+  if (yok) {
+    await sayfa.click(`nav.menu a[data-ekran="${yok.id}"]`);
+    await sayfa.waitForSelector(`nav.menu a.aktif[data-ekran="${yok.id}"][aria-current="page"]`);
+    assert.equal(await sayfa.textContent('#icerik .bos-baslik'), yok.ad);
+    assert.match(await sayfa.textContent('#icerik'), /bu sürümde henüz kullanılamıyor/);
+  }
   // The page itself is a screen that cannot be reloaded or given its own menu.
   const engel = await sayfa.evaluate(() => {
     const k = new KeyboardEvent('keydown', { key: 'F5', cancelable: true, bubbles: true });

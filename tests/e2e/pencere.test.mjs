@@ -1,13 +1,31 @@
-// The shell in the program's own window (WebKitGTK) under a virtual display:
-// the page is drawn, its modules load and route without a failure reaching
-// the log, and the screenshot is kept when ORVANTA_KABUK_GORUNTUSU names a file.
+// The shell in the program's own window (WebKitGTK) under a virtual display,
+// against the loopback stand-in backend: the page is drawn, a sign-in typed
+// into the window opens the application, a menu entry switches the screen
+// (seen in the stored settings), and no page failure reaches the log.
+// ORVANTA_KABUK_GORUNTUSU=<file.png> keeps the three screenshots.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { orvantaYolu } from './ortak.mjs';
+import { KOK, orvantaYolu } from './ortak.mjs';
+
+const ANAHTAR = 'sb_publishable_deneme_anahtari_0123456789abcde';
+
+function arkaUcBaslat() {
+  const c = spawn('/usr/bin/python3', [path.join(KOK, 'tests/sunucu/arka_uc.py'), '--omur', '120', '--anahtar', ANAHTAR],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((coz, red) => {
+    let cikti = '';
+    c.stdout.on('data', (p) => {
+      cikti += p;
+      const m = /^(\d+)\n/.exec(cikti);
+      if (m) coz({ cocuk: c, adres: 'http://127.0.0.1:' + m[1] });
+    });
+    c.on('exit', (k) => red(new Error('arka uç kapandı: ' + k)));
+  });
+}
 
 const ARACLAR = ['xvfb-run', 'Xvfb', 'dbus-launch', 'xdotool', 'import', 'convert', 'openbox'];
 const eksik = ARACLAR.filter((a) => spawnSync('sh', ['-c', 'command -v ' + a], { stdio: 'ignore' }).status !== 0);
@@ -16,7 +34,15 @@ const BETIK = String.raw`set -u
 exe=$1; g=$2
 export HOME=$g/home XDG_DATA_HOME=$g/home/.local/share XDG_CACHE_HOME=$g/home/.cache XDG_CONFIG_HOME=$g/home/.config
 mkdir -p "$HOME"
-eval "$(dbus-launch --sh-syntax)" || exit 77
+# A session bus without activatable services: no keyring prompt comes up.
+cat >"$g/oturum.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+CONF
+eval "$(dbus-launch --sh-syntax --config-file="$g/oturum.conf")" || exit 77
 openbox >/dev/null 2>&1 & wm=$!
 "$exe" >"$g/cikti" 2>&1 & p=$!
 bekle() { local s=$1; shift; for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done; return 1; }
@@ -33,6 +59,23 @@ if bekle 8 pencere; then
   bekle 8 cizildi || kod=3
   sleep 1.5
   import -window root "$g/ekran.png" 2>/dev/null
+  # Signed in through the sign-in screen, the shell opens the application and
+  # stores its start screen.
+  if [ -n "$3" ]; then
+    xdotool windowactivate --sync "$w" 2>/dev/null; xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool type --delay 20 "$3"; xdotool key Tab Tab; xdotool type --delay 20 "$4"; xdotool key Return
+    ayar=$HOME/.local/share/com.orvanta.desktop/ayarlar.json
+    acildi() { grep -q '"ekran": "iade"' "$ayar" 2>/dev/null; }
+    bekle 10 acildi || kod=4
+    import -window root "$g/ekran2.png" 2>/dev/null
+    # From the brand at the top of the side panel: the company button, then
+    # the menu; the ninth stop is "Firmalar".
+    xdotool mousemove --window "$w" 30 22 click 1
+    xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+    firmalarda() { grep -q '"ekran": "firmalar"' "$ayar" 2>/dev/null; }
+    bekle 5 firmalarda || kod=5
+    import -window root "$g/ekran3.png" 2>/dev/null
+  fi
 else
   kod=2
 fi
@@ -41,23 +84,33 @@ kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null
 exit $kod
 `;
 
-test('the program window draws the shell without an interface failure', { skip: eksik.length ? 'eksik: ' + eksik.join(' ') : false },
-  () => {
+test('the program window: drawn, signed in to the menu, a menu entry opens its screen, no interface failure', { skip: eksik.length ? 'eksik: ' + eksik.join(' ') : false },
+  async () => {
+    const arka = await arkaUcBaslat();
+    await fetch(arka.adres + '/_test/kullanici', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ email: 'ali.veli@ornek.com.tr', password: 'gizli-parola-1', buro: 'Ak Mali', ad: 'Ali Veli' }) });
     const g = mkdtempSync(path.join(tmpdir(), 'orvanta-pencere-'));
     try {
       writeFileSync(path.join(g, 'ic.sh'), BETIK);
       const r = spawnSync('timeout', ['40', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
-        path.join(g, 'ic.sh'), orvantaYolu(), g], { encoding: 'utf8' });
+        path.join(g, 'ic.sh'), orvantaYolu(), g, 'ali.veli@ornek.com.tr', 'gizli-parola-1'], { encoding: 'utf8',
+        env: { ...process.env, ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ANAHTAR } });
       if (r.status === 77) return;
       const cikti = existsSync(path.join(g, 'cikti')) ? readFileSync(path.join(g, 'cikti'), 'utf8') : '';
-      assert.equal(r.status, 0, 'pencere çizilmedi: ' + r.stdout + r.stderr + cikti);
+            assert.equal(r.status, 0, 'pencere çizilmedi: ' + r.stdout + r.stderr + cikti);
       const kayit = path.join(g, 'home/.local/share/com.orvanta.desktop/gunluk/orvanta.log');
       const satirlar = existsSync(kayit) ? readFileSync(kayit, 'utf8').split('\n').filter(Boolean) : [];
       assert.ok(satirlar.some((s) => s.includes('Uygulama açıldı')), satirlar.join('\n'));
       // Page failures are written by the user log as "[screen] js: ..." at HATA.
       assert.deepEqual(satirlar.filter((s) => /\bHATA\b.*\] (js|komut):/.test(s)), []);
-      if (process.env.ORVANTA_KABUK_GORUNTUSU) copyFileSync(path.join(g, 'ekran.png'), process.env.ORVANTA_KABUK_GORUNTUSU);
+      if (process.env.ORVANTA_KABUK_GORUNTUSU) {
+        copyFileSync(path.join(g, 'ekran.png'), process.env.ORVANTA_KABUK_GORUNTUSU);
+        for (const n of ['2', '3']) {
+          copyFileSync(path.join(g, 'ekran' + n + '.png'), process.env.ORVANTA_KABUK_GORUNTUSU.replace(/\.png$/, '-' + n + '.png'));
+        }
+      }
     } finally {
+      arka.cocuk.kill();
       rmSync(g, { recursive: true, force: true });
     }
   });
