@@ -109,6 +109,10 @@ class Guncelleme : public ::testing::Test {
     o.u->durum_kaydet(y);
   }
 
+  // The runtime goes first: a task that is still finishing may use the
+  // members below.
+  void TearDown() override { o.u.reset(); }
+
   // Package at /paket/{ad}, manifest for `surum`, signature by key `anahtar`
   // with the trusted comment `yorum`.
   void yayinla(const std::string& surum, const std::string& bayt, const std::string& anahtar = "a",
@@ -372,6 +376,40 @@ TEST_F(Guncelleme, OncekiCalismaninDurumDosyasiOkunmaz) {
   EXPECT_EQ(dosya.substr(0, 36), "{\n  \"asama\": \"bos\",\n  \"mevcut_surum\"");
   EXPECT_NE(dosya.find("\"kapanista_kur\": false"), std::string::npos);
   EXPECT_NE(dosya.back(), '\n');
+}
+
+TEST_F(Guncelleme, HazirGuncellemePolitikaylaYenilenir) {
+  yayinla("0.2.0", kBetik);
+  yayinla("0.2.1", kBetik + "#2\n");
+  politika(R"({"guncelleme":true,"hedef_surum":"0.2.0"})");
+  o.calistir("guncelleme_ertele");
+  ASSERT_EQ(nlohmann::json::parse(o.calistir("guncelleme_denetle").json)["asama"], "hazir");
+  // Another target: the package is dropped, the flags cleared, the new one fetched.
+  politika(R"({"guncelleme":true,"hedef_surum":"0.2.1"})");
+  auto cv = o.calistir("guncelleme_denetle");
+  ASSERT_TRUE(cv.basarili) << cv.json;
+  auto c = nlohmann::json::parse(cv.json);
+  EXPECT_EQ(c["asama"], "hazir");
+  EXPECT_EQ(c["hedef_surum"], "0.2.1");
+  EXPECT_EQ(c["ertelendi"], false);
+  {
+    std::lock_guard l(o.ana.kilit());
+    std::vector<std::string> asamalar;
+    for (auto& e : o.olaylar)
+      if (e.rfind("guncelleme-durumu ", 0) == 0)
+        asamalar.push_back(nlohmann::json::parse(e.substr(18))["asama"].get<std::string>());
+    std::vector<std::string> son(asamalar.end() - 4, asamalar.end());
+    EXPECT_EQ(son, (std::vector<std::string>{"bos", "denetleniyor", "indiriliyor", "hazir"}));
+  }
+  // The same target turning blocking starts the countdown.
+  politika(R"({"guncelleme":true,"hedef_surum":"0.2.1","engelle":true})");
+  cv = o.calistir("guncelleme_denetle");
+  ASSERT_TRUE(cv.basarili) << cv.json;
+  c = nlohmann::json::parse(cv.json);
+  EXPECT_EQ(c["engelle"], true);
+  for (int i = 0; i < 500 && !cikis_kodu; ++i) usleep(10000);
+  EXPECT_EQ(cikis_kodu, 0);
+  EXPECT_EQ(test::oku(kurulu), kBetik + "#2\n");
 }
 
 TEST_F(Guncelleme, KapanistaKurVeBayraklar) {
