@@ -246,7 +246,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       try {
         const c = await Api.defterAra(firma.id, s.fatura_no, null);
         const maddeler = (c && c.maddeler) || [];
-        yevmiyeAlani.replaceChildren(h('h3', 'Yevmiye maddeleri'), maddeler.length === 0 ? h('p', (c && c.ozet) || '')
+        bosalt(yevmiyeAlani).append(h('h3', 'Yevmiye maddeleri'), maddeler.length === 0 ? h('p', (c && c.ozet) || '')
           : maddeler.map((m) => h('div.kart', h('div', h('strong', `Yevmiye ${m.no} · ${m.tarih}`)),
             h('div.soluk', m.aciklama || ''),
             h('table', h('tbody', (m.satirlar || []).map((l) => h('tr',
@@ -305,7 +305,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     const gorulen = gorunum(tum, durum);
     sayac.textContent = `${gorulen.length} / ${tum.length} satır`;
     if (!gorulen.length) {
-      tabloAlani.replaceChildren(bosEkran('Bu filtrede kayıt yok', durum.filtre === 'sorunlu' ? 'Tüm faturalar defterle eşleşiyor.' : null));
+      bosalt(tabloAlani).append(bosEkran('Bu filtrede kayıt yok', durum.filtre === 'sorunlu' ? 'Tüm faturalar defterle eşleşiyor.' : null));
       return { secili: () => [] };
     }
     const ciz_ = gorulen.slice(0, SINIR);
@@ -326,7 +326,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         ciz2();
       },
     }, ad, durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
-    tabloAlani.replaceChildren(h('div.tablo-kutu', h('table.mutabakat', h('thead', h('tr', basliklar)),
+    bosalt(tabloAlani).append(h('div.tablo-kutu', h('table.mutabakat', h('thead', h('tr', basliklar)),
       h('tbody', satirlar.map((s) => s.tr)))),
     gorulen.length > SINIR && h('p.soluk', `İlk ${SINIR} kayıt gösteriliyor (${gorulen.length}). Aramayla daraltın.`));
     return secimliSatirlar(satirlar, { ac: satirAc, menu });

@@ -91,6 +91,18 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
   const metin = readFileSync(await indirme.path(), 'utf8');
   assert.ok(metin.startsWith('\uFEFF"Durum";"Fatura no";"Tarih";"Cari";"VKN";"XML KDV";"Defter KDV";"Fark";"Yevmiye";"Açıklama"\r\n'));
   assert.equal(metin.split('\r\n').length, nolar.length + 1);
+  assert.doesNotMatch(await sayfa.textContent('.tablo-alani'), /false|undefined|null/);
+
+  // The row menu's detail drawer: the row's figures and its ledger lines.
+  await sayfa.fill('input.arama', '');
+  await sayfa.click('table.mutabakat tbody tr.m-TAM_ESLESTI >> nth=0', { button: 'right' });
+  await sayfa.click('.baglam-menu button:text-is("Ayrıntı")');
+  await sayfa.waitForSelector('aside.cekmece');
+  const cekmece = await sayfa.textContent('aside.cekmece');
+  assert.match(cekmece, /TAM UYUMLU/);  // the row's own label
+  assert.match(cekmece, /Defter 191 kayıtları \(\d+\)/);
+  assert.match(cekmece, /Fark\+0,00 TL/);
+  await sayfa.keyboard.press('Escape');
   assert.deepEqual(o.hatalar, []);
 });
 
