@@ -160,6 +160,7 @@ void MasaustuKabuk::sema_istegi(WebKitURISchemeRequest* istek, gpointer p) {
   webkit_uri_scheme_response_set_content_type(cevap, tur.c_str());
   SoupMessageHeaders* basliklar = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(basliklar, "Content-Security-Policy", kIcerikGuvenligi);
+  soup_message_headers_append(basliklar, "Content-Type", tur.c_str());
   soup_message_headers_append(basliklar, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(basliklar, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(cevap, basliklar);
