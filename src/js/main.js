@@ -215,7 +215,12 @@ function uygulamaKur() {
 
 // ---- Screens ------------------------------------------------------------------
 
+// A later switch wins, also one to the same screen.
+let gecisNo = 0;
+
 export async function git(id) {
+  const no = ++gecisNo;
+  const guncel = () => no === gecisNo && S.ekran === id;
   S.ekran = id;
   ayarKaydet({ ekran: id });
   temizle();
@@ -231,12 +236,13 @@ export async function git(id) {
       return;
     }
     const m = await e.yukle();
-    if (S.ekran !== id) return;
+    if (!guncel()) return;
     bosalt(kap);
     const t = await m.ciz(kap, baglam());
-    if (S.ekran === id && typeof t === 'function') temizlik = t;
+    if (guncel() && typeof t === 'function') temizlik = t;
+    else if (typeof t === 'function') t();
   } catch (hata) {
-    if (S.ekran !== id) return;
+    if (!guncel()) return;
     bosalt(kap).append(bosEkran('Ekran açılamadı', hata && hata.message ? hata.message : String(hata)));
     ekranHatasi(id, hata);
     console.error(hata);
