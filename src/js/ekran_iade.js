@@ -1,6 +1,7 @@
 // The refund work of the chosen company and month: its parameters, the run
 // with its progress lines, and the result with the six documents.
-import { Api, cagri } from './api.js';
+import { Api } from './api.js';
+import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster,
 } from './yardimci.js';
@@ -52,14 +53,6 @@ const kodKismi = (tevkifatMetni) => String(tevkifatMetni || '').split(' - ')[0];
 function uyariSatiri(metin) {
   const u = uyariBol(metin);
   return h('li.uyari', rozet(u.etiket, u.dikkat ? 'dikkat' : 'bekliyor'), ' ', h('span', u.mesaj));
-}
-
-async function faturaGoster(firmaId, yol, faturaNo, tarih, not) {
-  try {
-    await cagri('fatura_penceresi_ac', { firmaId, yol: yol || '', faturaNo: faturaNo || '', tarih: tarih || '', not: not || '' });
-  } catch (e) {
-    bildir(e.message, 'hata');
-  }
 }
 
 function belgeSatiri(firma, d) {

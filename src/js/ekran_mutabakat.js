@@ -1,7 +1,8 @@
 // The month's reconciliation of purchase invoices with ledger account 191,
 // row by row: filters, search, sorting, opening invoices and journal entries,
 // and keeping harmless documents out of it with the ignore list.
-import { Api, cagri } from './api.js';
+import { Api } from './api.js';
+import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvIndir, secimliSatirlar, alan,
 } from './yardimci.js';
@@ -124,14 +125,6 @@ export const isoTarih = (t) => {
   const p = String(t || '').split('.');
   return p.length === 3 ? p.reverse().join('-') : '';
 };
-
-async function faturaGoster(firmaId, yol, faturaNo, tarih, not) {
-  try {
-    await cagri('fatura_penceresi_ac', { firmaId, yol: yol || '', faturaNo: faturaNo || '', tarih: tarih || '', not: not || '' });
-  } catch (e) {
-    bildir(e.message, 'hata');
-  }
-}
 
 export function ciz(kap, { S, git, donemSecici }) {
   bosalt(kap);

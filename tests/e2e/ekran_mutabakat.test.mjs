@@ -102,6 +102,10 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
   assert.match(cekmece, /TAM UYUMLU/);  // the row's own label
   assert.match(cekmece, /Defter 191 kayıtları \(\d+\)/);
   assert.match(cekmece, /Fark\+0,00 TL/);
+  // The journal entry of the row, found in the company's e-ledger.
+  await sayfa.click('aside.cekmece button:text-is("Yevmiye maddesini ara")');
+  await sayfa.waitForSelector('aside.cekmece .yevmiye-alani h3:text-is("Yevmiye maddeleri")');
+  assert.match(await sayfa.textContent('aside.cekmece .yevmiye-alani'), /Yevmiye 105 · .*Borç/);
   await sayfa.keyboard.press('Escape');
   assert.deepEqual(o.hatalar, []);
 });
