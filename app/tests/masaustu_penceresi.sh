@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program in a virtual display with its own session bus and HOME:
-# start line, window size, a drawn page, and a second launch that hands over
+# start line, window size, a drawn and styled page, and a second launch that hands over
 # and brings the minimised window back. Exit 77 = skipped (no display tools).
 set -u
 exe=${1:?orvanta}
@@ -41,6 +41,14 @@ cizildi() {
   [ "${renk:-0}" -gt 8 ]
 }
 bekle 5 cizildi || { echo "HATA: sayfa çizilmedi (renk sayısı ${renk:-?})"; hata=1; }
+# The page's stylesheet applies: the body wears the light background token.
+zemin() {
+  import -window root "$g/ekran.png" 2>/dev/null || return 1
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  zemin_rengi=$(convert "$g/ekran.png" -format "%[hex:p{$((X + 20)),$((Y + HEIGHT / 2))}]" info: 2>/dev/null)
+  [ "$zemin_rengi" = EEF1F4 ]
+}
+bekle 5 zemin || { echo "HATA: sayfanın biçem sayfası uygulanmadı (zemin ${zemin_rengi:-?}, beklenen EEF1F4)"; hata=1; }
 [ -n "${ORVANTA_EKRAN_GORUNTUSU:-}" ] && cp "$g/ekran.png" "$ORVANTA_EKRAN_GORUNTUSU"
 durum() { xprop -id "$w" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
 sleep 1.3  # let the start-up bring-to-front finish first

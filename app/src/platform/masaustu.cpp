@@ -159,6 +159,9 @@ void MasaustuKabuk::sema_istegi(WebKitURISchemeRequest* istek, gpointer p) {
   webkit_uri_scheme_response_set_status(cevap, 200, "OK");
   webkit_uri_scheme_response_set_content_type(cevap, tur.c_str());
   SoupMessageHeaders* basliklar = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // WebKit takes the MIME type from these headers once they are set, not from
+  // the call above: without it a stylesheet or module under nosniff is refused.
+  soup_message_headers_append(basliklar, "Content-Type", tur.c_str());
   soup_message_headers_append(basliklar, "Content-Security-Policy", kIcerikGuvenligi);
   soup_message_headers_append(basliklar, "Content-Type", tur.c_str());
   soup_message_headers_append(basliklar, "X-Content-Type-Options", "nosniff");
