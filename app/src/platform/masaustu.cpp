@@ -163,7 +163,6 @@ void MasaustuKabuk::sema_istegi(WebKitURISchemeRequest* istek, gpointer p) {
   // the call above: without it a stylesheet or module under nosniff is refused.
   soup_message_headers_append(basliklar, "Content-Type", tur.c_str());
   soup_message_headers_append(basliklar, "Content-Security-Policy", kIcerikGuvenligi);
-  soup_message_headers_append(basliklar, "Content-Type", tur.c_str());
   soup_message_headers_append(basliklar, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(basliklar, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(cevap, basliklar);
