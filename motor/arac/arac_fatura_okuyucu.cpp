@@ -122,47 +122,6 @@ Sonuc<MutabakatSonucu> sonuc_oku(const json& j) {
   return s;
 }
 
-json sonuc_json(const MutabakatSonucu& s) {
-  json j = json::object();
-  j["yil"] = s.yil;
-  j["ay"] = s.ay;
-  j["toplam_xml_adet"] = s.toplam_xml_adet;
-  j["toplam_xml_kdv"] = s.toplam_xml_kdv.metin();
-  j["toplam_defter_adet"] = s.toplam_defter_adet;
-  j["toplam_defter_borc"] = s.toplam_defter_borc.metin();
-  j["tam_eslesen_adet"] = s.tam_eslesen_adet;
-  j["tam_eslesen_kdv"] = s.tam_eslesen_kdv.metin();
-  j["tutar_farki_adet"] = s.tutar_farki_adet;
-  j["toplam_fark"] = s.toplam_fark.metin();
-  j["defterde_olmayan_adet"] = s.defterde_olmayan_adet;
-  j["defterde_olmayan_kdv"] = s.defterde_olmayan_kdv.metin();
-  j["xml_olmayan_adet"] = s.xml_olmayan_adet;
-  j["xml_olmayan_kdv"] = s.xml_olmayan_kdv.metin();
-  j["yok_sayilan_adet"] = s.yok_sayilan_adet;
-  j["tam_uyumlu_mu"] = s.tam_uyumlu_mu;
-  json satirlar = json::array();
-  for (const MutabakatSatiri& r : s.satirlar) {
-    satirlar.push_back({{"fatura_no", r.fatura_no},
-                        {"fatura_tarihi", r.fatura_tarihi},
-                        {"cari_unvan", r.cari_unvan},
-                        {"cari_vkn", r.cari_vkn},
-                        {"xml_matrah", r.xml_matrah.metin()},
-                        {"xml_kdv", r.xml_kdv.metin()},
-                        {"defter_kdv", r.defter_kdv.metin()},
-                        {"fark", r.fark.metin()},
-                        {"durum", r.durum},
-                        {"durum_etiketi", r.durum_etiketi},
-                        {"aciklama", r.aciklama},
-                        {"yevmiye_no", r.yevmiye_no},
-                        {"hesap_kodu", r.hesap_kodu},
-                        {"dosya_yolu", r.dosya_yolu},
-                        {"yok_sayildi", r.yok_sayildi},
-                        {"yok_neden", r.yok_neden}});
-  }
-  j["satirlar"] = std::move(satirlar);
-  return j;
-}
-
 const arac::AracKaydi kUygula{
     "yok-say-uygula", "LISTE.json SONUC.json", [](const arac::Argumanlar& a) {
       if (a.size() != 2) return arac::kullanim_hatasi("yok-say-uygula");
@@ -172,7 +131,7 @@ const arac::AracKaydi kUygula{
       Sonuc<MutabakatSonucu> s = sonuc_oku(*j);
       if (!s) return arac::hata(a[1] + ": " + s.hata());
       yok_say_uygula(*s, liste.kayitlar);
-      std::cout << json_guzel_yaz(sonuc_json(*s)) << '\n';
+      std::cout << json_guzel_yaz(mutabakat_json(*s)) << '\n';
       return 0;
     }};
 
