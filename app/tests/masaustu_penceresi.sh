@@ -41,14 +41,16 @@ cizildi() {
   [ "${renk:-0}" -gt 8 ]
 }
 bekle 5 cizildi || { echo "HATA: sayfa çizilmedi (renk sayısı ${renk:-?})"; hata=1; }
-# The page's stylesheet applies: the body wears the light background token.
+# The page's stylesheet applies.
 zemin() {
   import -window root "$g/ekran.png" 2>/dev/null || return 1
   eval "$(xdotool getwindowgeometry --shell "$w")"
   zemin_rengi=$(convert "$g/ekran.png" -format "%[hex:p{$((X + 20)),$((Y + HEIGHT / 2))}]" info: 2>/dev/null)
-  [ "$zemin_rengi" = EEF1F4 ]
+  # Only the style sheet paints either colour: the opening view's background, or the
+  # sign-in panel that replaces it as soon as the account answers (signed out here).
+  [ "$zemin_rengi" = EEF1F4 ] || [ "$zemin_rengi" = 13305F ]
 }
-bekle 5 zemin || { echo "HATA: sayfanın biçem sayfası uygulanmadı (zemin ${zemin_rengi:-?}, beklenen EEF1F4)"; hata=1; }
+bekle 5 zemin || { echo "HATA: sayfanın biçem sayfası uygulanmadı (zemin ${zemin_rengi:-?}, beklenen EEF1F4 ya da 13305F)"; hata=1; }
 [ -n "${ORVANTA_EKRAN_GORUNTUSU:-}" ] && cp "$g/ekran.png" "$ORVANTA_EKRAN_GORUNTUSU"
 durum() { xprop -id "$w" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
 sleep 1.3  # let the start-up bring-to-front finish first
