@@ -1,10 +1,6 @@
 #include "iade_pipeline.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <map>
 #include <set>
@@ -19,6 +15,7 @@
 #include "eylem_plani.hpp"
 #include "fatura_klasoru.hpp"
 #include "mevzuat.hpp"
+#include "platform/cikti_yayini.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "platform/yerel_saat.hpp"
@@ -142,16 +139,6 @@ std::set<std::string> riskli_vkn_kumesi(std::string_view metin) {
 }
 
 bool sifirdan_buyuk(const Ondalik& d) { return d > Ondalik::tam(0); }
-
-// Empties the reserved names that no writer filled, so a failed or warning-free
-// run leaves no empty file behind.
-void bos_adlari_sil(const std::array<fs::path, 6>& yollar, const std::array<bool, 6>& yazildi) {
-  for (std::size_t i = 0; i < yollar.size(); ++i) {
-    if (yazildi[i]) continue;
-    std::error_code ec;
-    fs::remove(yollar[i], ec);
-  }
-}
 
 Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                            const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
@@ -388,11 +375,16 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
          " TL; tek başına talep edilemez, başka dönemlerle birleştirin.");
   }
 
-  // Files. The names are taken before the first writer runs, for all six at once.
-  auto adlar = cikti_adlarini_ayir(s.klasor, klasor_adi, zaman_damgasi);
-  if (!adlar) return adlar.hata_al();
-  const std::array<fs::path, 6>& yollar = adlar->yollar;
-  std::array<bool, 6> yazildi{};
+  // Files. One suffix for all six, chosen while all six names are free; each
+  // file is written under a temporary name and published whole.
+  auto takim = CiktiTakimi::ac([&](std::string_view ek) {
+    std::vector<fs::path> v;
+    const std::string damga = zaman_damgasi + std::string(ek);
+    for (const IadeDosyasi& d : kIadeDosyalari)
+      v.push_back(cikti_yolu(s.klasor, klasor_adi, damga, d.temel_ad, d.uzanti));
+    return v;
+  });
+  if (!takim) return takim.hata_al();
   bool eylem_plani_var = false;
 
   DilekceBilgisi dilekce;
@@ -414,7 +406,7 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   auto yaz = [&](int no) -> Durum {
     if (ayar.yazici_engeli)
       if (auto engel = ayar.yazici_engeli(no)) return hata(*engel);
-    const fs::path& yol = yollar[no - 1];
+    const fs::path& yol = takim->gecici_yol(no - 1);
     switch (no) {
       case 1: return indirilecek_kdv_listesi_yaz(s.ind_satirlar, yol, yil, ay2);
       case 2: return yuklenilen_kdv_listesi_yaz(yuklenilen_alislar, yol);
@@ -430,22 +422,19 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
     }
   };
   for (int no : {1, 2, 3, 6, 4, 5}) {
-    if (auto d = yaz(no); !d) {
-      bos_adlari_sil(yollar, yazildi);
-      return d.hata_al();
-    }
-    yazildi[no - 1] = no != 5 || eylem_plani_var;
+    if (auto d = yaz(no); !d) return d.hata_al();
+    if (no == 5 && !eylem_plani_var) continue;
+    if (auto d = takim->yayinla(no - 1); !d) return d.hata_al();
   }
-  bos_adlari_sil(yollar, yazildi);
 
   // Warnings, each once, only now that every file is on disk.
   s.uyarilar = benzersiz_uyarilar(uyarilar);
   s.uyari_adet = s.uyarilar.size();
   for (const std::string& u : s.uyarilar) ilerleme.yaz(u);
-  if (eylem_plani_var) ilerleme.yaz("[EYLEM PLANI HAZIR] " + yol_metni(yollar[4].filename()));
+  if (eylem_plani_var) ilerleme.yaz("[EYLEM PLANI HAZIR] " + yol_metni(takim->yol(4).filename()));
 
-  for (int no : {1, 2, 3, 4, 5, 6})
-    if (yazildi[no - 1]) s.dosyalar.push_back(yollar[no - 1]);
+  for (std::size_t i = 0; i < takim->adet(); ++i)
+    if (takim->yayinlandi(i)) s.dosyalar.push_back(takim->yol(i));
 
   s.alis_adet = s.ind_satirlar.size();
   s.yuklenilen_adet = yuklenilen_alislar.size();
@@ -470,35 +459,6 @@ fs::path cikti_yolu(const fs::path& klasor, std::string_view klasor_adi, std::st
   ad.reserve(temel_ad.size() + klasor_adi.size() + zaman_damgasi.size() + uzanti.size() + 3);
   ad.append(temel_ad).append("_").append(klasor_adi).append("_").append(zaman_damgasi).append(".").append(uzanti);
   return klasor / ad;
-}
-
-Sonuc<AyrilanAdlar> cikti_adlarini_ayir(const fs::path& klasor, std::string_view klasor_adi,
-                                        std::string_view zaman_damgasi) {
-  // Far more runs than one second can hold; past it something else is wrong.
-  constexpr int kEnFazlaDeneme = 1000;
-  for (int n = 1; n <= kEnFazlaDeneme; ++n) {
-    AyrilanAdlar a;
-    a.zaman_damgasi = std::string(zaman_damgasi);
-    if (n > 1) a.zaman_damgasi += "_" + std::to_string(n);
-    std::size_t acilan = 0;
-    bool var = false;
-    for (; acilan < kIadeDosyalari.size(); ++acilan) {
-      const IadeDosyasi& d = kIadeDosyalari[acilan];
-      a.yollar[acilan] = cikti_yolu(klasor, klasor_adi, a.zaman_damgasi, d.temel_ad, d.uzanti);
-      const int fd = ::open(a.yollar[acilan].c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        ::close(fd);
-        continue;
-      }
-      const int e = errno;
-      for (std::size_t i = 0; i < acilan; ++i) ::unlink(a.yollar[i].c_str());
-      if (e != EEXIST) return hata(yollu_sistem_hatasi_metni(a.yollar[acilan], e));
-      var = true;
-      break;
-    }
-    if (!var) return a;
-  }
-  return hata(yol_metni(klasor) + ": aynı dönem ve saniye için çok fazla çıktı var, dosya adı ayrılamadı.");
 }
 
 Ondalik tevkifsiz_matrah_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic) {

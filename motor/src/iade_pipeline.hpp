@@ -103,7 +103,10 @@ using IlerlemeBildir = std::function<void(const std::string&)>;
 // amounts never depend on it) may be null. The period is normalised first
 // ("Geçersiz yıl" / "Geçersiz ay") and an unset `cikti_klasoru` is refused.
 // Fails with the first failing step's Turkish message; files already written
-// then stay, but never half of one, and no empty reserved name is left.
+// then stay. Each file appears under its final name only whole (see
+// CiktiTakimi): the six names share one stamp and suffix ("_2", "_3", ...
+// when a name of the second is taken), and a run cut short leaves complete
+// files or none, never an empty or half one.
 Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                          const YokSayListesi* yok_sayilanlar,
                                          const IlerlemeBildir& ilerleme_bildir);
@@ -134,18 +137,6 @@ std::span<const IadeDosyasi, 6> iade_dosyalari();
 std::filesystem::path cikti_yolu(const std::filesystem::path& klasor, std::string_view klasor_adi,
                                  std::string_view zaman_damgasi, std::string_view temel_ad,
                                  std::string_view uzanti);
-
-// Creates the six files of a run empty and exclusively, so two runs started
-// in the same second never write into each other's names: when any of them
-// exists the stamp gets "_2", then "_3", ..., the same for all six. Gives the
-// paths in the order 1..6 with the stamp used; fails with "{path}: {reason}"
-// and leaves nothing behind.
-struct AyrilanAdlar {
-  std::array<std::filesystem::path, 6> yollar;
-  std::string zaman_damgasi;
-};
-Sonuc<AyrilanAdlar> cikti_adlarini_ayir(const std::filesystem::path& klasor, std::string_view klasor_adi,
-                                        std::string_view zaman_damgasi);
 
 // Sales totals, each from `baslangic` (the run gives 0.00), added exactly.
 Ondalik tevkifsiz_matrah_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic);

@@ -2,6 +2,8 @@
 // small folders written here, checked through the result, the progress lines
 // and the six files as the real readers see them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -216,16 +218,75 @@ TEST(IadePipeline, AyniSaniyedekiCalismalarAyriAdlarAlir) {
 // A name taken by anything, even by one file of six, moves the whole run on.
 TEST(IadePipeline, TekDosyaAdiDoluysaHepsiKayar) {
   cikti::GeciciKlasor k;
-  fs::create_directories(k.yol() / "2025_03");
-  cikti::dosya_yaz(k.yol() / "2025_03" / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx", "eski");
-  auto a = cikti_adlarini_ayir(k.yol() / "2025_03", "2025_03", kDamga);
-  ASSERT_TRUE(a.ok()) << a.hata();
-  EXPECT_EQ(a->zaman_damgasi, "20250415_143012_2");
-  EXPECT_EQ(a->yollar[0].filename(), "1_Indirilecek_KDV_2025_03_20250415_143012_2.xls");
-  EXPECT_EQ(cikti::dosya_oku(k.yol() / "2025_03" / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx"),
-            "eski");
-  // The first attempt's five names were given back.
-  EXPECT_FALSE(fs::exists(k.yol() / "2025_03" / "1_Indirilecek_KDV_2025_03_20250415_143012.xls"));
+  const fs::path klasor = k.yol() / "2025_03";
+  fs::create_directories(klasor);
+  cikti::dosya_yaz(klasor / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx", "eski");
+  Calisma c = calistir(firma_girdisi(k.yol()));
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  ASSERT_EQ(c.sonuc->dosyalar.size(), 6u);
+  for (const fs::path& p : c.sonuc->dosyalar)
+    EXPECT_NE(p.filename().string().find("_20250415_143012_2."), std::string::npos) << p;
+  EXPECT_EQ(cikti::dosya_oku(klasor / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx"), "eski");
+  EXPECT_EQ(klasordekiler(klasor).size(), 7u);
+}
+
+// Another writer takes a name of the run after its first files are out: the
+// published files move to the next suffix with the rest, so the six keep one
+// suffix, the other file is untouched and no temporary file stays behind.
+TEST(IadePipeline, YayinSirasindaAlinanAdTakimiTasir) {
+  cikti::GeciciKlasor k;
+  const fs::path klasor = k.yol() / "2025_03";
+  IadeCalismaAyari ayar;
+  ayar.yazici_engeli = [&](int no) -> std::optional<std::string> {
+    if (no == 3) {
+      cikti::dosya_yaz(klasor / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx", "baskasi");
+      cikti::dosya_yaz(klasor / "4_KDV_Iade_Talep_Dilekcesi_2025_03_20250415_143012_2.rtf", "baskasi");
+    }
+    return std::nullopt;
+  };
+  Calisma c = calistir(firma_girdisi(k.yol()), nullptr, nullptr, ayar);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  ASSERT_EQ(c.sonuc->dosyalar.size(), 6u);
+  for (const fs::path& p : c.sonuc->dosyalar) {
+    EXPECT_NE(p.filename().string().find("_20250415_143012_3."), std::string::npos) << p;
+    EXPECT_GT(fs::file_size(p), 0u) << p;
+  }
+  EXPECT_EQ(c.sonuc->gunluk.back(), "[EYLEM PLANI HAZIR] 5_ZAZEVA_Cozum_Raporu_2025_03_20250415_143012_3.txt");
+  EXPECT_EQ(cikti::dosya_oku(klasor / "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx"), "baskasi");
+  EXPECT_EQ(cikti::dosya_oku(klasor / "4_KDV_Iade_Talep_Dilekcesi_2025_03_20250415_143012_2.rtf"), "baskasi");
+  EXPECT_EQ(klasordekiler(klasor).size(), 8u);
+}
+
+// A run killed between two writers (the window closed, the power gone)
+// leaves the files it finished, complete, and nothing under the other
+// names: no empty petition, no empty action plan.
+TEST(IadePipeline, YarimKalanCalismaBosDosyaBirakmaz) {
+  cikti::GeciciKlasor k;
+  const fs::path klasor = k.yol() / "2025_03";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    IadeCalismaAyari ayar;
+    ayar.yazici_engeli = [](int no) -> std::optional<std::string> {
+      if (no == 4) ::_exit(0);
+      return std::nullopt;
+    };
+    (void)calistir(firma_girdisi(k.yol()), nullptr, nullptr, ayar);
+    ::_exit(1);
+  }
+  int durum = 0;
+  ASSERT_EQ(::waitpid(pid, &durum, 0), pid);
+  ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0);
+  std::vector<std::string> kalan;
+  for (const std::string& ad : klasordekiler(klasor)) {
+    if (ad.ends_with(".gecici")) continue;  // a temporary name, never one the user opens
+    kalan.push_back(ad);
+    EXPECT_GT(fs::file_size(klasor / ad), 0u) << ad;
+  }
+  EXPECT_EQ(kalan, (std::vector<std::string>{"1_Indirilecek_KDV_2025_03_20250415_143012.xls",
+                                             "2_Yuklenilen_KDV_2025_03_20250415_143012.xlsx",
+                                             "3_Tevkifatli_Satis_2025_03_20250415_143012.xls",
+                                             "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx"}));
 }
 
 // --- Failures ---------------------------------------------------------------
