@@ -4,6 +4,8 @@
 #include <iostream>
 #include <map>
 
+#include "platform/ondalik.hpp"
+
 namespace arac {
 namespace {
 
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
   if (it == kayitlar().end()) return hata("Bilinmeyen komut: " + ad);
   try {
     return it->second.islev(args);
+  } catch (const motor::OndalikTasmasi& e) {
+    return hata(e.mesaj);
   } catch (const std::exception& e) {
     return hata(std::string("Beklenmeyen hata: ") + e.what());
   }

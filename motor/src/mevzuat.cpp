@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/takvim.hpp"
+
 namespace motor {
 
 namespace {
@@ -29,6 +31,28 @@ constexpr std::array<MevzuatSatiri, 13> kTablo{{
     {K::AsgariIadeTutari, "2025-04-01", 10000},
 }};
 
+// The rates of 6183 m.51 as the presidential decisions set them.
+constexpr std::array<ZamOraniSatiri, 2> kZamOranlari{{
+    {"2024-05-21", "4.5"},
+    {"2025-11-13", "3.7"},
+}};
+
+constexpr std::array<SabitTatil, 7> kSabitTatiller{{
+    {1, 1, "Yılbaşı"},
+    {4, 23, "Ulusal Egemenlik ve Çocuk Bayramı"},
+    {5, 1, "Emek ve Dayanışma Günü"},
+    {5, 19, "Atatürk'ü Anma, Gençlik ve Spor Bayramı"},
+    {7, 15, "Demokrasi ve Millî Birlik Günü"},
+    {8, 30, "Zafer Bayramı"},
+    {10, 29, "Cumhuriyet Bayramı"},
+}};
+
+// The amounts of the yearly revaluation of the procedure law.
+constexpr std::array<UsulsuzlukTarifesi, 2> kUsulsuzlukTarifeleri{{
+    {2025, {28000, 14000, 7000}},
+    {2026, {35000, 17000, 8700}},
+}};
+
 std::string_view kirp(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -50,19 +74,8 @@ int64_t sayi_oku(std::string_view s) {
   return n;
 }
 
-int ayin_son_gunu(int yil, int ay) {
-  switch (ay) {
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-      return 30;
-    case 2:
-      return (yil % 4 == 0 && yil % 100 != 0) || yil % 400 == 0 ? 29 : 28;
-    default:
-      return 31;
-  }
-}
+// Day count of a normalised period's month.
+int son_gun(int yil, int ay) { return static_cast<int>(static_cast<unsigned>(ayin_son_gunu(yil, ay)->day())); }
 
 std::string iki_hane(int n) {
   std::string s = std::to_string(n);
@@ -72,6 +85,9 @@ std::string iki_hane(int n) {
 }  // namespace
 
 std::span<const MevzuatSatiri> mevzuat_tablosu() { return kTablo; }
+std::span<const ZamOraniSatiri> gecikme_zammi_oranlari() { return kZamOranlari; }
+std::span<const SabitTatil> sabit_tatiller() { return kSabitTatiller; }
+std::span<const UsulsuzlukTarifesi> ozel_usulsuzluk_tarifeleri() { return kUsulsuzlukTarifeleri; }
 
 uint64_t kural_degeri(MevzuatKurali kural, std::string_view tarih) {
   const MevzuatSatiri* secilen = nullptr;
@@ -127,7 +143,7 @@ Sonuc<Donem> donem_normallestir(std::string_view yil, std::string_view ay) {
 }
 
 std::string donem_sonu(const Donem& d) {
-  return d.yil + "-" + d.ay + "-" + iki_hane(ayin_son_gunu(d.yil_sayi, d.ay_sayi));
+  return d.yil + "-" + d.ay + "-" + iki_hane(son_gun(d.yil_sayi, d.ay_sayi));
 }
 
 std::string donem_ilk_gunu(const Donem& d) { return d.yil + "-" + d.ay + "-01"; }
@@ -150,7 +166,7 @@ Sonuc<std::string> donem_sonu_normallestir(std::string_view metin) {
   if (!d.ok()) return gecersiz();
   if (t2 == std::string_view::npos) return donem_sonu(*d);
   int64_t gun = sayi_oku(s.substr(t2 + 1));
-  if (gun < 1 || gun > ayin_son_gunu(d->yil_sayi, d->ay_sayi)) return gecersiz();
+  if (gun < 1 || gun > son_gun(d->yil_sayi, d->ay_sayi)) return gecersiz();
   return d->yil + "-" + d->ay + "-" + iki_hane(static_cast<int>(gun));
 }
 

@@ -7,6 +7,7 @@
 // Rule dates are compared with engine date texts byte by byte, so a date must
 // be normalised first (four-digit year, two-digit month): "2025-0012-31" or
 // "+2025-12-31" would fall before every change and pick the oldest rule.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,6 +49,36 @@ uint64_t nakden_belgesiz_sinir(std::string_view tarih);
 uint64_t ymm_raporu_limiti(std::string_view tarih);
 bool tam_tasdik_grup_a_ymm_var(std::string_view tarih);
 uint64_t asgari_iade_tutari(std::string_view tarih);
+
+// ---- Late payment and penalties -------------------------------------------
+
+// Monthly late-payment surcharge rate in percent (a decimal text) in force
+// from `baslangic` (year-month-day) on; a day before the first row earns none.
+struct ZamOraniSatiri {
+  std::string_view baslangic;
+  std::string_view aylik_oran;
+};
+// Ascending by `baslangic`.
+std::span<const ZamOraniSatiri> gecikme_zammi_oranlari();
+
+// Public holidays on a fixed day of every year. Only these move a due date:
+// the religious holidays follow the lunar calendar and are left out, so a due
+// date that one of them moves is missed; rows may be added.
+struct SabitTatil {
+  unsigned ay;
+  unsigned gun;
+  std::string_view ad;
+};
+std::span<const SabitTatil> sabit_tatiller();
+
+// Base amounts in lira of the special irregularity penalty (VUK 355) by the
+// calendar year of the due date, for taxpayer classes 1, 2 and 3.
+struct UsulsuzlukTarifesi {
+  int yil;
+  std::array<uint64_t, 3> siniflar;
+};
+// Ascending by `yil`.
+std::span<const UsulsuzlukTarifesi> ozel_usulsuzluk_tarifeleri();
 
 // A normalised period: `yil` four digits (1000-9999), `ay` two digits (01-12).
 struct Donem {
