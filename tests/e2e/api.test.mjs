@@ -41,11 +41,16 @@ test('a command answers; a failure rejects with its Turkish text and is logged a
     const { cagri, dinle } = await import('/js/api.js');
     const yakala = async (p) => { try { await p; return 'başarılı'; } catch (e) { return [e instanceof Error, e.message]; } };
     const olaylar = [];
+    const hepsi = [];
+    const gelene = async (n) => { while (hepsi.length < n) await new Promise((c) => setTimeout(c, 10)); };
+    dinle('__deneme', (yuk) => hepsi.push(yuk));
     const birak = dinle('__deneme', (yuk) => olaylar.push(yuk));
     const cevap = await cagri('__deneme_yanki', { metin: 'İĞŞ ığş' });
-    await new Promise((c) => setTimeout(c, 50));
+    await gelene(1);
     birak();
     await cagri('__deneme_yanki', { metin: 'ikinci' });
+    // The second event has reached the page, but not the listener let go of.
+    await gelene(2);
     return {
       cevap, olaylar,
       donem: await yakala(cagri('__deneme_hata', { metin: 'Dönem geçersiz.' })),
@@ -68,7 +73,12 @@ test('a command answers; a failure rejects with its Turkish text and is logged a
   assert.match(await gunlukteBekle('PANICKED'), / HATA  komut __deneme_hata: thread 'main' PANICKED at x$/);
   assert.match(await gunlukteBekle('webview2'), / HATA  komut __deneme_hata: webview2 kayboldu$/);
   assert.match(await gunlukteBekle('komut boyle_komut_yok'), / UYARI komut boyle_komut_yok: Bilinmeyen komut: boyle_komut_yok$/);
-  await bekle(200);
+  // A later failure's line is written after anything the failed log call could have caused.
+  await sayfa.evaluate(async () => {
+    const { cagri } = await import('/js/api.js');
+    await cagri('__deneme_hata', { metin: 'son işaret' }).catch(() => {});
+  });
+  await gunlukteBekle('komut __deneme_hata: son işaret');
   assert.equal(o.gunluk().filter((s) => s.includes('komut gunluk_yaz')).length, 0);
 });
 
@@ -151,9 +161,9 @@ test('error reports: only when signed in with a profile, once per fingerprint, a
   });
   await gunlukteBekle('[faturalar] js: Uncaught Error: Satır 3456 okunamadı');
   await gunlukteBekle('[faturalar] js: Yakalanmayan söz reddi: Söz 77 tutulmadı');
-  await kayitlariBekle(onceki + 2);
-  await bekle(200);
-  const gelen = (await kayitlar()).slice(onceki);
+  // No third report for the second "Satır": the next report sent below comes
+  // right after these two (`hepsi[2]`).
+  const gelen = (await kayitlariBekle(onceki + 2)).slice(onceki, onceki + 2);
   assert.deepEqual(gelen.map((k) => k.fonksiyon), ['hata_bildir', 'hata_bildir']);
   const [satir, soz] = gelen.map((k) => k.arglar);
   assert.equal(satir.p_tur, 'js');

@@ -24,7 +24,7 @@ test('the run shows its progress lines, the figures and the six documents', asyn
   assert.match(await sayfa.textContent('#deneme-ekrani'), /Bu dönem henüz hazırlanmadı/);
   assert.match(await sayfa.textContent('#deneme-ekrani'), /Mart 2025 için alış\/satış faturaları/);
   await sayfa.click('button:has-text("Listeleri hazırla")');
-  await sayfa.waitForSelector('.toast:has-text("Listeler hazırlandı.")', { timeout: 20000 });
+  await sayfa.waitForSelector('.toast:has-text("Listeler hazırlandı.")', { timeout: 120000 });
   const gunluk = await sayfa.textContent('pre.gunluk');
   assert.match(gunluk, /^\[İŞLEM BAŞLADI\] Dönem: 2025 \/ 03/);
   // Each line once, in the order the run reported them, all before the answer.

@@ -117,7 +117,8 @@ test('the invoice window renders a hostile template inert and shows the ledger v
   const ic = w.frameLocator('iframe.fp-cerceve');
   assert.equal(await ic.locator('#baslik').innerText(), 'Sablon Fatura TDR2025000000101');
   await ic.locator('#tik').click();
-  await new Promise((c) => setTimeout(c, 200));
+  // Whatever the template could start has had its chance once its frame has loaded.
+  await w.frames().find((f) => f.parentFrame() === w.mainFrame())?.waitForLoadState('load');
   const izler = await w.evaluate(() => [window.__SABLON_BETIGI, window.__SABLON_OLAY, window.__SABLON_TIK, document.title]);
   assert.deepEqual(izler, [null, null, null, 'Fatura'].map((x) => x ?? undefined));
   assert.deepEqual(disIstekler, []);

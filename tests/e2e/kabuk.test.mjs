@@ -6,12 +6,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ortamKur, tarayiciKapat, durumBekle, saatiDurdur } from './ortak.mjs';
 
 const HESAP = { giris: true, profil_var: true, eposta: 'ali.veli@ornek.com.tr', kullanici: 'k1', cevrimici: true, mesaj: '' };
 
 // Wraps the page's WebSocket so pinned commands are answered locally and every
-// call is recorded (window.__cagrilar).
+// call is recorded (window.__cagrilar). The answers come in a microtask, not
+// a timer, so they arrive also while a test holds the page's clock.
 function sahteBetik(sabit) {
   window.__sabit = sabit;
   window.__cagrilar = [];
@@ -23,7 +24,7 @@ function sahteBetik(sabit) {
       if (m && m.ad) window.__cagrilar.push({ ad: m.ad, arg: m.arg });
       const c = m && Object.hasOwn(window.__sabit, m.ad) ? window.__sabit[m.ad] : undefined;
       if (c === undefined) return super.send(veri);
-      setTimeout(() => this.onmessage({ data: JSON.stringify({ id: m.id, ...c }) }), 0);
+      queueMicrotask(() => this.onmessage({ data: JSON.stringify({ id: m.id, ...c }) }));
     }
   };
 }
@@ -37,10 +38,17 @@ async function sayfaKur(o, sabit = {}) {
 }
 
 const cagrilar = (sayfa, ad) => sayfa.evaluate((a) => window.__cagrilar.filter((c) => c.ad === a), ad);
+const ayarGecikmesi = (sayfa) => sayfa.evaluate(async () => (await import('/js/durum.js')).AYAR_GECIKMESI);
+const ayarDosyasi = () => {
+  try { return JSON.parse(readFileSync(path.join(o.veri, 'ayarlar.json'), 'utf8')); } catch (_) { return null; }
+};
+// The settings file once the program has written what `kosul` expects.
+const ayarDosyasiBekle = (kosul) => durumBekle(() => { const a = ayarDosyasi(); return a && kosul(a) ? a : null; },
+  'ayarlar.json beklenen içerikle yazılmadı');
 
 let o, sayfa;
 before(async () => {
-  o = await ortamKur();
+  o = await ortamKur({ saat: true });
   sayfa = await sayfaKur(o);
 });
 after(async () => {
@@ -126,23 +134,37 @@ test('account initials, theme cycle and the pickers', async () => {
 });
 
 test('a theme change followed by a screen change writes the settings once with both', async () => {
-  await sayfa.waitForTimeout(400);
-  const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
-  await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
-  await sayfa.click('nav.menu a[data-ekran="kit"]');
-  await sayfa.waitForTimeout(150);
-  assert.equal((await cagrilar(sayfa, 'ayar_yaz')).length, once, 'nothing written within the quiet time');
-  await sayfa.waitForTimeout(500);
-  const yazilan = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
-  assert.equal(yazilan.length, 1);
-  assert.equal(yazilan[0].arg.deger.tema, 'acik');
-  assert.equal(yazilan[0].arg.deger.ekran, 'kit');
-  const dosya = JSON.parse(readFileSync(path.join(o.veri, 'ayarlar.json'), 'utf8'));
-  assert.equal(dosya.tema, 'acik');
-  assert.equal(dosya.ekran, 'kit');
-  // Back to following the system for the tests that follow.
-  await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
-  await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
+  const gecikme = await ayarGecikmesi(sayfa);
+  // Time stands still from here: only the test moves the coalescing timer.
+  await saatiDurdur(sayfa);
+  try {
+    const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
+    await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
+    await sayfa.click('nav.menu a[data-ekran="kit"]');
+    await sayfa.clock.runFor(gecikme - 1);
+    assert.equal((await cagrilar(sayfa, 'ayar_yaz')).length, once, 'nothing written within the quiet time');
+    await sayfa.clock.runFor(1);
+    const yazilan = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
+    assert.equal(yazilan.length, 1);
+    assert.equal(yazilan[0].arg.deger.tema, 'acik');
+    assert.equal(yazilan[0].arg.deger.ekran, 'kit');
+    // A change made after the write waits its own quiet time again.
+    await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
+    await sayfa.clock.runFor(gecikme - 1);
+    assert.equal((await cagrilar(sayfa, 'ayar_yaz')).length, once + 1);
+    await sayfa.click('button[title="Tema: sistem / açık / koyu"]');
+    await sayfa.clock.runFor(gecikme - 1);
+    assert.equal((await cagrilar(sayfa, 'ayar_yaz')).length, once + 1, 'the second change restarts the quiet time');
+    await sayfa.clock.runFor(1);
+    const ikinci = (await cagrilar(sayfa, 'ayar_yaz')).slice(once + 1);
+    assert.equal(ikinci.length, 1);
+    // Back to following the system for the tests that follow.
+    assert.equal(ikinci[0].arg.deger.tema, null);
+    const dosya = await ayarDosyasiBekle((a) => a.tema === null && a.ekran === 'kit');
+    assert.equal(dosya.ekran, 'kit');
+  } finally {
+    await sayfa.clock.resume();
+  }
 });
 
 test('the update banner, its buttons and the mandatory lock counting down', async () => {
@@ -172,8 +194,18 @@ test('the update banner, its buttons and the mandatory lock counting down', asyn
   const ilk = await sayfa.textContent('#kilit .modal-govde');
   assert.equal(ilk, 'Sürüm 1.5.0 15 saniye içinde kurulacak. Çalışmanız ve oturumunuz korunacak.');
   assert.equal(await sayfa.locator('#kilit button').count(), 0);
-  await sayfa.waitForFunction(() => /Sürüm 1\.5\.0 1[34] saniye/.test(document.querySelector('#kilit').textContent),
-    null, { timeout: 3000 });
+  // The seconds go down with the page's clock, stepped here.
+  await saatiDurdur(sayfa);
+  try {
+    const kalan = () => /Sürüm 1\.5\.0 (\d+) saniye/.exec(document.querySelector('#kilit').textContent)?.[1];
+    const ilkSaniye = Number(await sayfa.evaluate(kalan));
+    await sayfa.clock.runFor(3000);
+    // Three seconds later on the page's clock; the text is redrawn four times a second.
+    const dusen = ilkSaniye - Number(await sayfa.evaluate(kalan));
+    assert.ok(dusen >= 2 && dusen <= 4, String(dusen));
+  } finally {
+    await sayfa.clock.resume();
+  }
   await sayfa.keyboard.press('Escape');
   assert.ok(await sayfa.$('#kilit'), 'the lock cannot be closed');
   await o.sahte('olay', { ad: 'guncelleme-durumu', yuk: { ...durum, asama: 'kuruluyor', engelle: true, kalan_saniye: 0 } });
@@ -191,15 +223,21 @@ test('settings screen: theme tab writes tema, update tab, data folder and the of
   await sayfa.click('.sekme:text("Görünüm")');
   assert.ok(await sayfa.isChecked('input[name="tema"][value="sistem"]'));
   assert.match(await sayfa.textContent('#icerik'), /Sistem koyu moddayken koyu, açıkken açık/);
-  const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
-  await sayfa.check('input[name="tema"][value="koyu"]');
-  assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), 'koyu');
-  await sayfa.check('input[name="tema"][value="sistem"]');
-  await sayfa.waitForTimeout(450);
-  const yaz = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
-  assert.equal(yaz.length, 1);
-  assert.equal(yaz[0].arg.deger.tema, null);
-  assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), null);
+  const gecikme = await ayarGecikmesi(sayfa);
+  await saatiDurdur(sayfa);
+  try {
+    const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
+    await sayfa.check('input[name="tema"][value="koyu"]');
+    assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), 'koyu');
+    await sayfa.check('input[name="tema"][value="sistem"]');
+    await sayfa.clock.runFor(gecikme);
+    const yaz = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
+    assert.equal(yaz.length, 1);
+    assert.equal(yaz[0].arg.deger.tema, null);
+    assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), null);
+  } finally {
+    await sayfa.clock.resume();
+  }
 
   await sayfa.click('.sekme:text("Güncelleme")');
   await sayfa.waitForSelector('dl');
@@ -276,8 +314,10 @@ test('signed out: no layout, the update lock waits for the application', async (
     await yeni.baglam.addInitScript(sahteBetik, { hesap_baslat: { ok: true, v: disarida } });
     const s = await yeni.sayfaAc();
     await s.waitForFunction(() => !document.querySelector('#kok .acilis .donen'));
+    await s.evaluate(async () => { window.__S = (await import('/js/durum.js')).S; });
     await yeni.sahte('olay', { ad: 'guncelleme-durumu', yuk: { asama: 'indiriliyor', engelle: true, kalan_saniye: null } });
-    await s.waitForTimeout(200);
+    // The shell has taken the event in (it keeps the status) and drawn nothing.
+    await s.waitForFunction(() => window.__S.guncelleme?.asama === 'indiriliyor');
     assert.equal(await s.$('#kilit'), null);
     assert.equal(await s.$('nav.menu'), null);
   } finally {
@@ -359,10 +399,8 @@ test('stored settings pick the screen, period and company; drops; a later switch
     // The companies module is still loading when the next switch starts.
     await s.evaluate(async () => {
       const m = await import('/js/main.js');
-      m.git('firmalar');
-      m.git('kit');
+      await Promise.all([m.git('firmalar'), m.git('kit')]);
     });
-    await s.waitForTimeout(300);
     assert.equal(await s.textContent('#icerik .bos-baslik'), 'Karşıt inceleme');
     assert.equal(await s.$('#icerik h1'), null);
 
@@ -397,9 +435,9 @@ test('companies: picker opens a new form, the root folder, removal of the select
   assert.ok(await sayfa.isDisabled('input[name="vkn"]'));
   const alis = await sayfa.inputValue('input[name="alis_dir"]');
   await sayfa.click('button:text("Ana klasörü aç")');
-  await sayfa.waitForTimeout(200);
-  const acilanlar = JSON.stringify(await o.sahte('acilanlar'));
-  assert.ok(acilanlar.includes(JSON.stringify(path.dirname(alis)).slice(1, -1)), acilanlar);
+  const aranan = JSON.stringify(path.dirname(alis)).slice(1, -1);
+  await durumBekle(async () => JSON.stringify(await o.sahte('acilanlar')).includes(aranan),
+    'ana klasör açılmadı: ' + aranan);
   await sayfa.click('button:text("Vazgeç")');
 
   await sayfa.click('#icerik tr[data-firma] button:text("Kaldır")');
@@ -407,8 +445,7 @@ test('companies: picker opens a new form, the root folder, removal of the select
   await sayfa.click('.modal button:text("Kaldır")');
   await sayfa.waitForSelector('.bos-baslik:text("İlk firmanızı ekleyin")');
   assert.equal(await sayfa.textContent('#firma-dugme'), 'Firma seçin');
-  await sayfa.waitForTimeout(400);
-  const ayar = JSON.parse(readFileSync(path.join(o.veri, 'ayarlar.json'), 'utf8'));
+  const ayar = await ayarDosyasiBekle((a) => Object.hasOwn(a, 'son_firma') && a.son_firma === null);
   assert.equal(ayar.son_firma, null);
   assert.equal(ayar.firma_ekle_ac, undefined);
   // Document folders stay where they were.

@@ -10,6 +10,11 @@
 // `o.adres` is the first URL (with its key), `o.kok` the origin,
 // `o.ev` the temporary HOME, `o.gunluk()` the lines of orvanta.log,
 // `o.sahte(yol, govde)` posts to the server's /__sahte/ test routes.
+//
+// No test waits a fixed time and then counts: `durumBekle` polls a state
+// until it holds, and a test that counts what timers do runs the pages on
+// Playwright's clock (`ortamKur({ saat: true })`), which it stops and steps
+// (`saatiDurdur`, `sayfa.clock.runFor`).
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -37,6 +42,28 @@ export function chromiumYolu() {
 
 export const KROM_BAYRAKLARI = ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
   '--disable-background-networking', '--no-first-run', '--font-render-hinting=none'];
+
+// Polls `kosul` (sync or async) until it gives a truthy value and answers it;
+// fails with `neden` when the state has not come within `sure` ms, which is
+// only a guard against a hang, never a window the test counts in.
+export async function durumBekle(kosul, neden = 'beklenen durum gelmedi', sure = 30000) {
+  const son = Date.now() + sure;
+  for (;;) {
+    const v = await kosul();
+    if (v) return v;
+    if (Date.now() > son) throw new Error(neden);
+    await new Promise((c) => setTimeout(c, 25));
+  }
+}
+
+// Stops the page's clock, after running every timer that was due within the
+// next second (the settings write that an earlier step left waiting, say).
+// From here on timers fire only when the test steps the clock with
+// `sayfa.clock.runFor(ms)`; `sayfa.clock.resume()` lets time flow again.
+export async function saatiDurdur(sayfa) {
+  const simdi = await sayfa.evaluate(() => Date.now());
+  await sayfa.clock.pauseAt(simdi + 1000);
+}
 
 // One browser per test file is enough; each test gets its own context.
 let tarayiciSozu = null;
@@ -107,7 +134,10 @@ export async function sunucuBaslat({ ortam = {} } = {}) {
 }
 
 // A server, a fresh browser context and the means to open pages in it.
-export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1180, height: 760 } } = {}) {
+// `saat: true` puts the pages' timers on Playwright's clock, which follows
+// real time until a test stops it (`saatiDurdur`). Errors thrown inside a
+// timer on that clock are not reported to the page, so it is asked for.
+export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1180, height: 760 }, saat = false } = {}) {
   const s = await sunucuBaslat({ ortam });
   let baglam;
   try {
@@ -116,6 +146,7 @@ export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1
     await s.durdur();
     throw e;
   }
+  if (saat) await baglam.clock.install();
   const hatalar = [];
   return {
     ...s, baglam, hatalar,

@@ -14,7 +14,7 @@ import { KOK, orvantaYolu } from './ortak.mjs';
 const ANAHTAR = 'sb_publishable_deneme_anahtari_0123456789abcde';
 
 function arkaUcBaslat() {
-  const c = spawn('/usr/bin/python3', [path.join(KOK, 'tests/sunucu/arka_uc.py'), '--omur', '120', '--anahtar', ANAHTAR],
+  const c = spawn('/usr/bin/python3', [path.join(KOK, 'tests/sunucu/arka_uc.py'), '--omur', '600', '--anahtar', ANAHTAR],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((coz, red) => {
     let cikti = '';
@@ -48,7 +48,8 @@ openbox >/dev/null 2>&1 & wm=$!
 bekle() { local s=$1; shift; for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done; return 1; }
 pencere() { w=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1); [ -n "$w" ]; }
 kod=0
-if bekle 8 pencere; then
+# The waits are deadlines against a hang on a loaded machine, not windows.
+if bekle 90 pencere; then
   # Drawn past the opening view: more than a handful of colours, twice the same.
   cizildi() {
     import -window root "$g/ekran.png" 2>/dev/null || return 1
@@ -56,9 +57,14 @@ if bekle 8 pencere; then
     renk=$(convert "$g/ekran.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage -format '%k' info: 2>/dev/null)
     [ -n "$renk" ] && [ "$renk" -gt 8 ]
   }
-  bekle 8 cizildi || kod=3
-  sleep 1.5
-  import -window root "$g/ekran.png" 2>/dev/null
+  bekle 60 cizildi || kod=3
+  # The sign-in screen is up: its dark blue half is painted at the left edge.
+  giriste() {
+    import -window root "$g/ekran.png" 2>/dev/null || return 1
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$(convert "$g/ekran.png" -format "%[hex:p{$((X + 20)),$((Y + HEIGHT / 2))}]" info: 2>/dev/null)" = 13305F ]
+  }
+  bekle 60 giriste || kod=3
   # Signed in through the sign-in screen, the shell opens the application and
   # stores its start screen.
   if [ -n "$3" ]; then
@@ -66,14 +72,14 @@ if bekle 8 pencere; then
     xdotool type --delay 20 "$3"; xdotool key Tab Tab; xdotool type --delay 20 "$4"; xdotool key Return
     ayar=$HOME/.local/share/com.orvanta.desktop/ayarlar.json
     acildi() { grep -q '"ekran": "iade"' "$ayar" 2>/dev/null; }
-    bekle 10 acildi || kod=4
+    bekle 60 acildi || kod=4
     import -window root "$g/ekran2.png" 2>/dev/null
     # From the brand at the top of the side panel: the company button, then
     # the menu; the ninth stop is "Firmalar".
     xdotool mousemove --window "$w" 30 22 click 1
     xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
     firmalarda() { grep -q '"ekran": "firmalar"' "$ayar" 2>/dev/null; }
-    bekle 5 firmalarda || kod=5
+    bekle 60 firmalarda || kod=5
     import -window root "$g/ekran3.png" 2>/dev/null
   fi
 else
@@ -92,7 +98,7 @@ test('the program window: drawn, signed in to the menu, a menu entry opens its s
     const g = mkdtempSync(path.join(tmpdir(), 'orvanta-pencere-'));
     try {
       writeFileSync(path.join(g, 'ic.sh'), BETIK);
-      const r = spawnSync('timeout', ['40', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
+      const r = spawnSync('timeout', ['300', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
         path.join(g, 'ic.sh'), orvantaYolu(), g, 'ali.veli@ornek.com.tr', 'gizli-parola-1'], { encoding: 'utf8',
         env: { ...process.env, ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ANAHTAR } });
       if (r.status === 77) return;

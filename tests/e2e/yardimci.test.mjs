@@ -94,7 +94,7 @@ test('element builder: spec, attributes, events, data as text, skipped children'
 test('dialogs: actions, failures kept in the dialog, Escape, overlay, focus, question', async () => {
   const r = await sayfa.evaluate(async () => {
     const { h, modal, onay } = await import('/js/yardimci.js');
-    const bekle = (ms) => new Promise((c) => setTimeout(c, ms));
+    const kosul = async (f) => { while (!f()) await new Promise((c) => setTimeout(c, 5)); };
     const sonuc = {};
     // An action that fails once: the text shows, the dialog stays, the button comes back.
     let deneme = 0;
@@ -109,7 +109,7 @@ test('dialogs: actions, failures kept in the dialog, Escape, overlay, focus, que
       document.querySelector('.modal-bas h2').id;
     const kaydet = [...document.querySelectorAll('.modal-alt .btn')].find((b) => b.textContent === 'Kaydet');
     kaydet.click();
-    await bekle(20);
+    await kosul(() => document.querySelector('.modal-govde > .hata-kutu') && !kaydet.disabled);
     sonuc.hata = document.querySelector('.modal-govde > .hata-kutu')?.textContent;
     sonuc.rol = document.querySelector('.modal-govde > .hata-kutu')?.getAttribute('role');
     sonuc.acik = !!document.querySelector('.ortu');
