@@ -23,7 +23,7 @@ motor::Sonuc<motor::KitAyarlari> kit_ayarlari_oku(const Uygulama& u, std::string
 motor::Sonuc<motor::FaturaDurumlari> fatura_durumlari_oku(const Uygulama& u, std::string_view firma_id) {
   auto k = firma_veri_klasoru(u, firma_id);
   if (!k) return motor::hata(k.hata());
-  return motor::fatura_durumlari_oku(*k);
+  return motor::fatura_durumlari_ac(*k / motor::kFaturaDurumlariDosyasi);
 }
 
 namespace {
@@ -32,6 +32,16 @@ const char* kYokSayOkunamadi =
     "Yok sayılanlar dosyası okunamıyor; bozuk dosyanın üzerine yazılmaması için değişiklik yapılmadı.";
 const char* kDurumlarOkunamadi =
     "Fatura durumları dosyası okunamıyor; bozuk dosyanın üzerine yazılmaması için değişiklik yapılmadı.";
+
+// The store for a mark or an import: a damaged one is refused with its own
+// text, which says that nothing was changed.
+motor::Sonuc<motor::FaturaDurumlari> durumlar_degisim_icin(const Uygulama& u, std::string_view firma_id) {
+  auto k = firma_veri_klasoru(u, firma_id);
+  if (!k) return motor::hata(k.hata());
+  motor::FaturaDurumlari depo = motor::fatura_durumlari_oku(*k);
+  if (depo.yol.empty()) return motor::hata(kDurumlarOkunamadi);
+  return depo;
+}
 
 // Whether something is at `yol`, or the question cannot even be answered.
 bool var_ya_da_belirsiz(const fs::path& yol) {
@@ -180,11 +190,11 @@ const char* durum_adi(const std::string& durum) {
 }
 
 motor::Durum fatura_durum_isaretle(Uygulama& u, DurumIsaret i) {
-  auto depo = fatura_durumlari_oku(u, i.firma_id);
-  if (!depo) return motor::hata(depo.hata());
+  if (auto k = firma_veri_klasoru(u, i.firma_id); !k) return motor::hata(k.hata());
   const std::string durum = i.durum.value_or("");
   if (!durum.empty() && *durum_adi(durum) == '\0') return motor::hata("Geçersiz durum.");
-  if (depo->yol.empty()) return motor::hata(kDurumlarOkunamadi);
+  auto depo = durumlar_degisim_icin(u, i.firma_id);
+  if (!depo) return motor::hata(depo.hata());
   const std::string ettn = i.ettn.value_or("");
   motor::Durum d = durum.empty() ? motor::durum_kaldir(*depo, i.fatura_no, ettn, true)
                                  : motor::durum_isaretle(*depo, i.fatura_no, durum, ettn, "elle", i.neden.value_or(""));
@@ -209,9 +219,8 @@ motor::Sonuc<json> fatura_durum_kayitlari(Uygulama& u, std::string firma_id) {
 
 // Runs on the blocking pool: a portal export can hold many thousand rows.
 motor::Sonuc<json> fatura_durum_portal_ice_aktar(Uygulama& u, std::string firma_id, std::string dosya) {
-  auto depo = fatura_durumlari_oku(u, firma_id);
+  auto depo = durumlar_degisim_icin(u, firma_id);
   if (!depo) return motor::hata(depo.hata());
-  if (depo->yol.empty()) return motor::hata(kDurumlarOkunamadi);
   auto s = motor::portal_ice_aktar(*depo, dosya);
   if (!s) return motor::hata(s.hata());
   return motor::portal_aktarim_json(*s);

@@ -158,7 +158,12 @@ TEST_F(FirmaDepolari, DurumIsaretleVeKaldir) {
 TEST_F(FirmaDepolari, BozukDurumDosyasi) {
   const fs::path dosya = klasor / "fatura_durumlari.json";
   test::yaz(dosya, "{bozuk");
-  EXPECT_EQ(kayitlar(), json::array());
+  // The list answers the failure rather than an empty list.
+  auto l = o.calistir("fatura_durum_kayitlari", {{"firmaId", id}});
+  EXPECT_FALSE(l.basarili);
+  EXPECT_EQ(l.mesaj().rfind("Fatura durumları dosyası okunamıyor (" + dosya.string() + "): JSON bozuk (2. bayt).", 0),
+            0u)
+      << l.mesaj();
   auto c = isaretle({{"fatura_no", "1"}, {"durum", "RED"}});
   EXPECT_FALSE(c.basarili);
   EXPECT_NE(c.mesaj().find("Fatura durumları dosyası okunamıyor"), std::string::npos) << c.mesaj();

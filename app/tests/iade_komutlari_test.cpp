@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 
 #include "guncelleme.hpp"
 #include "komut_yardimci.hpp"
@@ -292,6 +293,60 @@ TEST(IadeCalistir, BoruHattiHatasiYalnizIletisiniVerir) {
     EXPECT_FALSE(c.mesaj().empty());
     EXPECT_EQ(f.yonetici->is_sayaci.load(), 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every name and content under a folder, to show that a refused command wrote nothing.
+std::map<std::string, std::string> agac(const fs::path& kok) {
+  std::map<std::string, std::string> a;
+  if (!fs::exists(kok)) return a;
+  for (const auto& e : fs::recursive_directory_iterator(kok))
+    a[fs::relative(e.path(), kok).string()] = e.is_regular_file() ? test::oku(e.path()) : "<klasör>";
+  return a;
+}
+
+TEST(BozukDurumDeposu, SonucVerenKomutlarReddeder) {
+  FirmaOrtami f;
+  const fs::path firma = f.o.veri() / "firmalar" / kId;
+  const fs::path depo = firma / "fatura_durumlari.json";
+  const std::string tam = test::oku(depo);
+  const std::string kesik = tam.substr(0, tam.size() / 2);
+  test::yaz(depo, kesik);
+  const std::string beklenen = "Fatura durumları dosyası okunamıyor (" + depo.string() +
+                               "): dosya yarıda kesilmiş (" + std::to_string(kesik.size()) +
+                               " bayt). Dosyayı onarın; silerseniz iptal ve red durumlarını portaldan yeniden "
+                               "içe aktarın. Durumlar okunmadan işlem yapılmaz.";
+  const auto once = agac(f.o.veri());
+  const json fatura_istegi{{"istek", {{"firma_id", kId}, {"yil", "2025"}, {"ay", "03"}, {"yon", "SATIS"}}}};
+  const std::pair<const char*, json> komutlar[] = {
+      {"iade_calistir", istek("2025", "03")},
+      {"mutabakat_getir", istek("2025", "03")},
+      {"fatura_listesi", fatura_istegi},
+      {"fatura_durum_kayitlari", json{{"firmaId", kId}}},
+  };
+  for (const auto& [ad, arg] : komutlar) {
+    auto c = f.o.calistir(ad, arg);
+    EXPECT_FALSE(c.basarili) << ad << " " << c.json;
+    EXPECT_EQ(c.mesaj(), beklenen) << ad;
+  }
+  EXPECT_EQ(agac(f.o.veri()), once);
+  EXPECT_FALSE(fs::exists(f.cikti));
+  EXPECT_EQ(f.yonetici->is_sayaci.load(), 0);
+
+  // The statuses count: the same month without the store lists the
+  // cancelled and rejected invoices again and claims more.
+  test::yaz(depo, tam);
+  auto ile = f.o.calistir("iade_calistir", istek("2025", "03"));
+  ASSERT_TRUE(ile.basarili) << ile.json;
+  fs::remove(depo);
+  auto siz3 = f.o.calistir("iade_calistir", istek("2025", "03"));
+  ASSERT_TRUE(siz3.basarili) << siz3.json;
+  EXPECT_EQ(json::parse(ile.json)["ozet"]["iade"], "9750.00");
+  EXPECT_EQ(json::parse(siz3.json)["ozet"]["iade"], "10310.00");
+  EXPECT_FALSE(fs::exists(depo)) << "a missing store stays missing when only read";
 }
 
 }  // namespace

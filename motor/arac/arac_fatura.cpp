@@ -65,7 +65,11 @@ const arac::AracKaydi kKlasor{
       auto t = fatura_klasoru_oku(s.konumlu[0], s.satis, s.vkn, s.red, s.donem);
       if (!t) return arac::hata(t.hata());
       std::optional<FaturaDurumlari> depo;
-      if (s.durumlar) depo = fatura_durumlari_yukle(*s.durumlar);
+      if (s.durumlar) {
+        auto d = fatura_durumlari_ac(*s.durumlar);
+        if (!d) return arac::hata(d.hata());
+        depo = std::move(*d);
+      }
       DurumAyrimi ayrim = portal_durumlarini_uygula(std::move(t->faturalar), depo ? &*depo : nullptr);
       std::vector<Fatura> faturalar = mukerrer_faturalari_ayikla(std::move(ayrim.faturalar), t->uyarilar);
       nlohmann::json j = nlohmann::json::object();

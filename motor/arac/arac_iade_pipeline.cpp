@@ -75,10 +75,11 @@ int iade(const arac::Argumanlar& a) {
   if (!girdi) return arac::hata(girdi.hata());
   // The company's stores lie beside its record, as in the data folder.
   const fs::path kok = firma_dosyasi.parent_path();
-  FaturaDurumlari durumlar = fatura_durumlari_yukle(kok / kFaturaDurumlariDosyasi);
+  auto durumlar = fatura_durumlari_ac(kok / kFaturaDurumlariDosyasi);
+  if (!durumlar) return arac::hata(durumlar.hata());
   YokSayListesi yok = yok_say_yukle(kok / kYokSayDosyasi);
   IlerlemeBildir bildir = [](const std::string& satir) { std::cerr << utf8_onar(satir) << std::endl; };
-  auto sonuc = iade_pipeline_calistir(*girdi, &durumlar, &yok, bildir);
+  auto sonuc = iade_pipeline_calistir(*girdi, &*durumlar, &yok, bildir);
   if (!sonuc) return arac::hata(sonuc.hata());
   std::cout << json_guzel_yaz(iade_sonucu_json(*sonuc)) << '\n';
   return 0;

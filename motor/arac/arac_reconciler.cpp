@@ -48,7 +48,11 @@ void uyarilari_yaz(const std::vector<std::string>& uyarilar) {
 
 Sonuc<DonemMutabakati> oku(const Secenekler& s) {
   std::optional<FaturaDurumlari> depo;
-  if (s.durumlar) depo = fatura_durumlari_yukle(*s.durumlar);
+  if (s.durumlar) {
+    auto d = fatura_durumlari_ac(*s.durumlar);
+    if (!d) return d.hata_al();
+    depo = std::move(*d);
+  }
   return donem_mutabakati(s.konumlu[0], s.konumlu[1], s.konumlu[2], s.konumlu[3], s.vkn,
                           virgullu_liste(s.red), depo ? &*depo : nullptr);
 }

@@ -112,6 +112,24 @@ FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru)
   return fatura_durumlari_yukle(firma_klasoru / kFaturaDurumlariDosyasi);
 }
 
+std::string durumlar_okunamiyor_metni(const std::filesystem::path& yol, std::string_view neden) {
+  return "Fatura durumları dosyası okunamıyor (" + utf8_onar(yol.native()) + "): " + std::string(neden) +
+         ". Dosyayı onarın; silerseniz iptal ve red durumlarını portaldan yeniden içe aktarın. Durumlar "
+         "okunmadan işlem yapılmaz.";
+}
+
+Sonuc<FaturaDurumlari> fatura_durumlari_ac(const std::filesystem::path& yol) {
+  FaturaDurumlari depo;
+  depo.yol = yol;
+  std::error_code ec;
+  const bool var = std::filesystem::exists(yol, ec);
+  if (!ec && !var) return depo;
+  auto j = json_yedekli_yukle(yol);
+  if (!j) return hata(durumlar_okunamiyor_metni(yol, j.hata()));
+  depo.kayitlar = kayitlari_al(*j);
+  return depo;
+}
+
 FaturaDurumlari fatura_durumlari_yukle(const std::filesystem::path& yol) {
   FaturaDurumlari depo;
   std::error_code ec;

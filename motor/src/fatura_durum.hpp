@@ -62,6 +62,15 @@ FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru)
 // The same rules for a store file given by its own path.
 FaturaDurumlari fatura_durumlari_yukle(const std::filesystem::path& dosya);
 
+// For a result that depends on the statuses (a refund run, a reconciliation,
+// an invoice list, a declaration check): a store that is there but reads
+// neither itself nor through its ".bak" is refused with
+// `durumlar_okunamiyor_metni`, since taking it as empty would quietly put
+// cancelled and rejected invoices back. A missing file is an empty store.
+Sonuc<FaturaDurumlari> fatura_durumlari_ac(const std::filesystem::path& dosya);
+// "Fatura durumları dosyası okunamıyor ({yol}): {neden}. Dosyayı onarın; ..."
+std::string durumlar_okunamiyor_metni(const std::filesystem::path& yol, std::string_view neden);
+
 // --- Import of the tax portal's status export ----------------------------------
 
 // Rows of cell texts; rows may differ in length.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -118,6 +119,60 @@ TEST(FaturaDurum, BozukDosyaSilinmez) {
     EXPECT_EQ(c.kayitlar.size(), 1u);
     EXPECT_EQ(dosya(yol), bozuk);
   }
+}
+
+TEST(FaturaDurum, SonucaGirenOkumaBozukDepoyuReddeder) {
+  ornek::GeciciKlasor k;
+  const auto yol = k.yol / "fatura_durumlari.json";
+  const auto yedek = k.yol / "fatura_durumlari.bak";
+  const std::string iyi = R"({"kayitlar": [{"fatura_no": "N1", "durum": "RED"}]})";
+  auto mesaj = [&](const std::string& neden) {
+    return "Fatura durumları dosyası okunamıyor (" + yol.string() + "): " + neden +
+           ". Dosyayı onarın; silerseniz iptal ve red durumlarını portaldan yeniden içe aktarın. Durumlar "
+           "okunmadan işlem yapılmaz.";
+  };
+  struct Durum {
+    const char* ad;
+    std::optional<std::string> dosya, bak;
+    std::string hata;  // empty: reads
+    size_t kayit;
+  };
+  const Durum durumlar[] = {
+      {"dosya yok: bos depo", std::nullopt, std::nullopt, "", 0},
+      {"dosya yok, bozuk bak yok sayilir", std::nullopt, "{", "", 0},
+      {"saglam", iyi, std::nullopt, "", 1},
+      {"yarida kesilmis", iyi.substr(0, 20), std::nullopt, mesaj("dosya yarıda kesilmiş (20 bayt)"), 0},
+      {"yarida kesilmis, bak iyi", iyi.substr(0, 20), iyi, "", 1},
+      {"yarida kesilmis, bak da bozuk", iyi.substr(0, 20), "", mesaj("dosya yarıda kesilmiş (20 bayt)"), 0},
+      {"bos dosya", "", std::nullopt, mesaj("dosya boş"), 0},
+      {"fazladan metin", "{} x", std::nullopt, mesaj("JSON bozuk (4. bayt)"), 0},
+      {"utf-8 degil", "{\"a\":\"\xFF\"}", std::nullopt, mesaj("dosya UTF-8 olmayan baytlar içeriyor"), 0},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    std::filesystem::remove(yol);
+    std::filesystem::remove(yedek);
+    if (d.dosya) ornek::yaz(yol, *d.dosya);
+    if (d.bak) ornek::yaz(yedek, *d.bak);
+    auto depo = fatura_durumlari_ac(yol);
+    if (d.hata.empty()) {
+      ASSERT_TRUE(depo.ok()) << depo.hata();
+      EXPECT_EQ(depo->yol, yol);
+      EXPECT_EQ(depo->kayitlar.size(), d.kayit);
+    } else {
+      ASSERT_FALSE(depo.ok());
+      EXPECT_EQ(depo.hata(), d.hata);
+    }
+    if (d.dosya) EXPECT_EQ(dosya(yol), *d.dosya);  // never repaired nor rewritten
+    else EXPECT_FALSE(std::filesystem::exists(yol));
+  }
+
+  // A folder in the store's place is no store either.
+  std::filesystem::remove(yol);
+  std::filesystem::create_directory(yol);
+  auto klasor = fatura_durumlari_ac(yol);
+  ASSERT_FALSE(klasor.ok());
+  EXPECT_EQ(klasor.hata(), mesaj("Bir dizin (os error 21)"));
 }
 
 TEST(FaturaDurum, KayitAlanlari) {

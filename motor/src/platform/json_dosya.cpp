@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 namespace motor {
@@ -109,13 +110,19 @@ int dosya_yaz(const fs::path& yol, std::string_view veri, Asama& asama, bool& bo
   return e;
 }
 
-std::optional<std::string> dosyayi_oku(const fs::path& yol) {
+// The whole file, or the system's text for why it cannot be read.
+Sonuc<std::string> dosyayi_oku(const fs::path& yol) {
   int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return hata(sistem_hatasi_metni(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
     ::close(fd);
-    return std::nullopt;
+    return hata(sistem_hatasi_metni(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return hata(S_ISDIR(st.st_mode) ? sistem_hatasi_metni(EISDIR) : "normal bir dosya değil");
   }
   std::string veri;
   char tampon[65536];
@@ -123,8 +130,9 @@ std::optional<std::string> dosyayi_oku(const fs::path& yol) {
     ssize_t n = ::read(fd, tampon, sizeof tampon);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int e = errno;
       ::close(fd);
-      return std::nullopt;
+      return hata(sistem_hatasi_metni(e));
     }
     if (n == 0) break;
     veri.append(tampon, static_cast<size_t>(n));
@@ -163,29 +171,55 @@ fs::path uzanti_degistir(const fs::path& yol, std::string_view uzanti) {
   return p;
 }
 
-std::optional<nlohmann::json> json_ayristir(std::string_view metin) {
+Sonuc<nlohmann::json> json_nedenli_ayristir(std::string_view metin) {
+  if (metin.find_first_not_of(" \t\r\n") == std::string_view::npos) return hata("dosya boş");
   // nlohmann skips a byte-order mark silently; the standard form has none.
-  if (metin.size() >= 3 && metin.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  if (metin.substr(0, 3) == "\xEF\xBB\xBF") return hata("dosya bayt sırası işaretiyle başlıyor");
+  if (!utf8_gecerli_mi(metin)) return hata("dosya UTF-8 olmayan baytlar içeriyor");
   try {
-    auto j = nlohmann::json::parse(metin.begin(), metin.end(), nullptr, true, false);
-    if (j.is_discarded()) return std::nullopt;
-    return j;
+    return nlohmann::json::parse(metin.begin(), metin.end(), nullptr, true, false);
+  } catch (const nlohmann::json::parse_error& e) {
+    // The parser counts from 1; a position past the last byte means the text
+    // stopped in the middle of a value: the usual sign of a cut-off write.
+    if (e.byte > metin.size()) return hata("dosya yarıda kesilmiş (" + std::to_string(metin.size()) + " bayt)");
+    return hata("JSON bozuk (" + std::to_string(e.byte) + ". bayt)");
   } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
+    return hata("JSON bozuk");
   }
 }
 
-std::optional<nlohmann::json> json_dosyasi_oku(const fs::path& yol, const JsonDenetimi& denetim) {
+std::optional<nlohmann::json> json_ayristir(std::string_view metin) {
+  auto j = json_nedenli_ayristir(metin);
+  if (!j) return std::nullopt;
+  return std::move(*j);
+}
+
+Sonuc<nlohmann::json> json_dosyasi_yukle(const fs::path& yol, const JsonDenetimi& denetim) {
   auto veri = dosyayi_oku(yol);
-  if (!veri) return std::nullopt;
-  auto j = json_ayristir(*veri);
-  if (!kullanilir(j, denetim)) return std::nullopt;
+  if (!veri) return veri.hata_al();
+  auto j = json_nedenli_ayristir(*veri);
+  if (!j) return j;
+  if (denetim && !denetim(*j)) return hata("içerik beklenen biçimde değil");
+  return j;
+}
+
+std::optional<nlohmann::json> json_dosyasi_oku(const fs::path& yol, const JsonDenetimi& denetim) {
+  auto j = json_dosyasi_yukle(yol, denetim);
+  if (!j) return std::nullopt;
+  return std::move(*j);
+}
+
+Sonuc<nlohmann::json> json_yedekli_yukle(const fs::path& hedef, const JsonDenetimi& denetim) {
+  auto j = json_dosyasi_yukle(hedef, denetim);
+  if (j) return j;
+  if (auto b = json_dosyasi_yukle(uzanti_degistir(hedef, "bak"), denetim)) return b;
   return j;
 }
 
 std::optional<nlohmann::json> json_yedekli_oku(const fs::path& hedef, const JsonDenetimi& denetim) {
-  if (auto j = json_dosyasi_oku(hedef, denetim)) return j;
-  return json_dosyasi_oku(uzanti_degistir(hedef, "bak"), denetim);
+  auto j = json_yedekli_yukle(hedef, denetim);
+  if (!j) return std::nullopt;
+  return std::move(*j);
 }
 
 Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim) {

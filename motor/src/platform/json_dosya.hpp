@@ -40,11 +40,16 @@ Durum json_var_olan_klasore_yaz(const std::filesystem::path& hedef, std::string_
 // comments, nothing but white space after the value. Anything else is nullopt.
 std::optional<nlohmann::json> json_dosyasi_oku(const std::filesystem::path& yol,
                                                const JsonDenetimi& denetim = {});
+// The same, with why a file does not read as a short Turkish text for a
+// message ("dosya yarıda kesilmiş (311 bayt)", the system error, ...).
+Sonuc<nlohmann::json> json_dosyasi_yukle(const std::filesystem::path& yol, const JsonDenetimi& denetim = {});
 
 // The target, else its ".bak", else nullopt. Failures are not reported: the
 // caller answers its default.
 std::optional<nlohmann::json> json_yedekli_oku(const std::filesystem::path& hedef,
                                                const JsonDenetimi& denetim = {});
+// The same; when neither reads, why the target does not.
+Sonuc<nlohmann::json> json_yedekli_yukle(const std::filesystem::path& hedef, const JsonDenetimi& denetim = {});
 
 // Creates the folder and its missing parents with mode 0700 (the user's data
 // is nobody else's business). Gives 0 or the errno of the failed step.
@@ -52,5 +57,7 @@ int ozel_klasor_olustur(const std::filesystem::path& klasor);
 
 // Strict parse of a text by the same rule.
 std::optional<nlohmann::json> json_ayristir(std::string_view metin);
+// The same with the reason of a refusal, as `json_dosyasi_yukle` gives it.
+Sonuc<nlohmann::json> json_nedenli_ayristir(std::string_view metin);
 
 }  // namespace motor
