@@ -60,26 +60,6 @@ Durum hepsi(std::initializer_list<Durum> d) {
   return {};
 }
 
-Sonuc<std::vector<motor::IndirilecekSatir>> satirlari_oku(const json& j) {
-  if (!j.is_array()) return motor::hata("Satır listesi bir dizi olmalı");
-  std::vector<motor::IndirilecekSatir> r;
-  for (const json& o : j) {
-    if (!o.is_object()) return motor::hata("Her satır bir nesne olmalı");
-    motor::IndirilecekSatir s;
-    if (auto d = hepsi({metin_al(o, "belge_kodu", s.belge_kodu), metin_al(o, "seri", s.seri),
-                        metin_al(o, "sira_no", s.sira_no), metin_al(o, "fatura_no", s.fatura_no),
-                        metin_al(o, "tarih", s.tarih), metin_al(o, "unvan", s.unvan),
-                        metin_al(o, "mal_hizmet", s.mal_hizmet), metin_al(o, "miktar", s.miktar),
-                        metin_al(o, "vkn", s.vkn), tutar_al(o, "matrah", s.matrah),
-                        tutar_al(o, "kdv", s.kdv), tutar_al(o, "m", s.m),
-                        secimli_tutar_al(o, "k", s.k), secimli_tutar_al(o, "l", s.l)});
-        !d)
-      return d.hata_al();
-    r.push_back(std::move(s));
-  }
-  return r;
-}
-
 Sonuc<std::vector<motor::Fatura>> faturalari_oku(const json& j) {
   if (!j.is_array()) return motor::hata("Fatura listesi bir dizi olmalı");
   std::vector<motor::Fatura> r;
@@ -119,7 +99,7 @@ int liste1(const Argumanlar& a) {
   if (a.size() != 4) return arac::kullanim_hatasi("liste1");
   auto j = arac::json_dosyadan(a[0]);
   if (!j) return arac::hata(j.hata());
-  auto s = satirlari_oku(*j);
+  auto s = arac::indirilecek_satirlari_oku(*j);
   if (!s) return arac::hata(s.hata());
   if (auto d = motor::indirilecek_kdv_listesi_yaz(*s, a[1], a[2], a[3]); !d) return arac::hata(d.hata());
   std::cout << a[1] << "\n";
@@ -183,3 +163,27 @@ const arac::AracKaydi kd{"dilekce", "INFO.json OUT.rtf", dilekce};
 const arac::AracKaydi ke{"eylem", "WARNINGS.json OUT.txt", eylem};
 
 }  // namespace
+
+namespace arac {
+
+motor::Sonuc<std::vector<motor::IndirilecekSatir>> indirilecek_satirlari_oku(const json& j) {
+  if (!j.is_array()) return motor::hata("Satır listesi bir dizi olmalı");
+  std::vector<motor::IndirilecekSatir> r;
+  for (const json& o : j) {
+    if (!o.is_object()) return motor::hata("Her satır bir nesne olmalı");
+    motor::IndirilecekSatir s;
+    if (auto d = hepsi({metin_al(o, "belge_kodu", s.belge_kodu), metin_al(o, "seri", s.seri),
+                        metin_al(o, "sira_no", s.sira_no), metin_al(o, "fatura_no", s.fatura_no),
+                        metin_al(o, "tarih", s.tarih), metin_al(o, "unvan", s.unvan),
+                        metin_al(o, "mal_hizmet", s.mal_hizmet), metin_al(o, "miktar", s.miktar),
+                        metin_al(o, "vkn", s.vkn), tutar_al(o, "matrah", s.matrah),
+                        tutar_al(o, "kdv", s.kdv), tutar_al(o, "m", s.m),
+                        secimli_tutar_al(o, "k", s.k), secimli_tutar_al(o, "l", s.l)});
+        !d)
+      return d.hata_al();
+    r.push_back(std::move(s));
+  }
+  return r;
+}
+
+}  // namespace arac

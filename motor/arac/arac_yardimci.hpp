@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "indirilecek.hpp"
 #include "platform/sonuc.hpp"
 
 namespace arac {
@@ -30,5 +31,9 @@ inline motor::Sonuc<nlohmann::json> json_dosyadan(const std::string& yol) {
     return motor::hata("Geçersiz JSON: " + yol);
   }
 }
+
+// Deductible-VAT rows (ROWS.json): an array of objects with the fields of
+// IndirilecekSatir; amounts as decimal texts or whole numbers.
+motor::Sonuc<std::vector<motor::IndirilecekSatir>> indirilecek_satirlari_oku(const nlohmann::json& j);
 
 }  // namespace arac

@@ -14,8 +14,9 @@ using K = MevzuatKurali;
 
 // Dates are those of the changes in law: the lower limit follows the yearly
 // revaluation of the procedure law's amounts, the cash limits the 2022 and
-// 31.10.2024 changes of the VAT communiqué, the minimum claim 01.04.2025.
-constexpr std::array<MevzuatSatiri, 13> kTablo{{
+// 31.10.2024 changes of the VAT communiqué, the minimum claim 01.04.2025,
+// the counter-examination limits the 2026 revaluation.
+constexpr std::array<MevzuatSatiri, 17> kTablo{{
     {K::TevkifatAltSiniri, "", 0},
     {K::TevkifatAltSiniri, "2024-03-01", 6900},
     {K::TevkifatAltSiniri, "2025-01-01", 9900},
@@ -29,6 +30,10 @@ constexpr std::array<MevzuatSatiri, 13> kTablo{{
     {K::TamTasdikGrupAYmm, "2023-04-01", 1},
     {K::AsgariIadeTutari, "", 2000},
     {K::AsgariIadeTutari, "2025-04-01", 10000},
+    {K::KarsitBelgeHadi, "", 65000},
+    {K::KarsitBelgeHadi, "2026-01-01", 150000},
+    {K::KarsitAylikHadi, "", 195000},
+    {K::KarsitAylikHadi, "2026-01-01", 450000},
 }};
 
 // The rates of 6183 m.51 as the presidential decisions set them.

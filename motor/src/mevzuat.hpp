@@ -1,8 +1,9 @@
 #pragma once
 // The refund rules' amounts that change on a date (lower limit of partial
 // withholding, cash limit without documents, YMM report limit, YMM report for
-// group A under full certification, minimum claim), kept in one dated table,
-// and the period texts every rule lookup is made with.
+// group A under full certification, minimum claim, counter-examination
+// limits), kept in one dated table, and the period texts every rule lookup is
+// made with.
 //
 // Rule dates are compared with engine date texts byte by byte, so a date must
 // be normalised first (four-digit year, two-digit month): "2025-0012-31" or
@@ -24,6 +25,8 @@ enum class MevzuatKurali {
   YmmRaporuLimiti,       // YMM report limit without full certification; 0 = no limit
   TamTasdikGrupAYmm,     // 1 once group A may use a YMM report under full certification
   AsgariIadeTutari,      // smallest refund that may be claimed alone
+  KarsitBelgeHadi,       // one document (VAT excluded) above which its seller must be examined
+  KarsitAylikHadi,       // a month's purchases from one seller (VAT excluded) above which it must be
 };
 
 struct MevzuatSatiri {

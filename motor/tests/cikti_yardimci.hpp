@@ -50,6 +50,12 @@ inline std::string komut_ciktisi(const std::string& komut) {
   return c;
 }
 
+// The developer tool, built beside the test program.
+inline std::filesystem::path motor_arac_yolu() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "motor_arac";
+}
+
 // Names left in the folder, to catch stray temporary files.
 inline std::vector<std::string> klasor_icerigi(const std::filesystem::path& k) {
   std::vector<std::string> r;

@@ -660,16 +660,11 @@ assert "GEK03" in rapor and "\r\n" in rapor
 print("TAMAM")
 )PY";
 
-fs::path motor_arac_yolu() {
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path() / "motor_arac";
-}
-
 // The developer tool on the test company: progress on stderr as it comes, the
 // result on stdout, and six files that xlrd, openpyxl and LibreOffice open,
 // whose totals are the result's.
 TEST(IadePipeline, AracVeOkuyucular) {
-  const fs::path arac = motor_arac_yolu();
+  const fs::path arac = cikti::motor_arac_yolu();
   if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
   cikti::GeciciKlasor k;
   const fs::path cikti = k.yol() / "Ciktilar";

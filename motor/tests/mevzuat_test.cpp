@@ -33,6 +33,10 @@ TEST(Mevzuat, KurallarDegisimTarihlerininIkiYaninda) {
       {K::AsgariIadeTutari, "2025-04-01", 10000},
       // A prefix is the smaller text: "2025-04" is before "2025-04-01".
       {K::AsgariIadeTutari, "2025-04", 2000},
+      {K::KarsitBelgeHadi, "2025-12-01", 65000},
+      {K::KarsitBelgeHadi, "2026-01-01", 150000},
+      {K::KarsitAylikHadi, "2025-12-01", 195000},
+      {K::KarsitAylikHadi, "2026-01-01", 450000},
   };
   for (const auto& d : durumlar)
     EXPECT_EQ(kural_degeri(d.kural, d.tarih), d.deger) << static_cast<int>(d.kural) << " " << d.tarih;
@@ -50,7 +54,7 @@ TEST(Mevzuat, KurallarDegisimTarihlerininIkiYaninda) {
 TEST(Mevzuat, TabloHerKuraliBastanKapsarVeSiralidir) {
   using K = MevzuatKurali;
   for (K k : {K::TevkifatAltSiniri, K::NakdenBelgesizSinir, K::YmmRaporuLimiti, K::TamTasdikGrupAYmm,
-              K::AsgariIadeTutari}) {
+              K::AsgariIadeTutari, K::KarsitBelgeHadi, K::KarsitAylikHadi}) {
     std::string onceki;
     bool bastan = false;
     for (const auto& s : mevzuat_tablosu()) {

@@ -215,7 +215,7 @@ TEST(XlsOkuyucu, LibreOfficeToplamlariGosterir) {
 
 // The sample of `motor_arac xls-ornek`, when the tool is built beside the tests.
 TEST(XlsOkuyucu, OrnekKitapXlrdIleAcilir) {
-  const fs::path arac = fs::read_symlink("/proc/self/exe").parent_path() / "motor_arac";
+  const fs::path arac = cikti::motor_arac_yolu();
   if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
   GeciciKlasor g;
   const fs::path dosya = g.yol() / "ornek.xls";
