@@ -31,28 +31,43 @@ namespace motor {
 
 void tevkifat_kodlarini_denetle(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar) {
   for (const Fatura& f : faturalar) {
-    const std::string& kod = f.tevkifat_kodu;
-    if (kod.empty()) continue;
-    // The code is taken exactly as written: a code with blanks is not the
-    // official one and the inspector would object to it the same way.
-    BeklenenOran b = gecerli_tevkifat_orani(kod, f.tarih_iso);
-    switch (b.durum) {
-      case OranDurumu::Tanimsiz:
-        uyarilar.push_back("[TEVKİFAT KODU TANIMSIZ] " + f.fatura_no + ": '" + kod +
-                           "' kodu resmî tevkifat kodları arasında yok.");
-        continue;
-      case OranDurumu::YururlukteDegil:
-        uyarilar.push_back("[TEVKİFAT KODU YÜRÜRLÜKTE DEĞİL] " + f.fatura_no + ": " + kod + " kodu " +
-                           f.tarih_gib + " tarihinde henüz yürürlükte değildi.");
-        continue;
-      case OranDurumu::Gecerli:
-        break;
+    // Each withholding subtotal answers for its own code and ratio.
+    for (const TevkifatAltToplami& pay : tevkifat_kod_paylari(f)) {
+      const std::string& kod = pay.kod;
+      if (kod.empty()) continue;
+      // The code is taken exactly as written: a code with blanks is not the
+      // official one and the inspector would object to it the same way.
+      BeklenenOran b = gecerli_tevkifat_orani(kod, f.tarih_iso);
+      switch (b.durum) {
+        case OranDurumu::Tanimsiz:
+          uyarilar.push_back("[TEVKİFAT KODU TANIMSIZ] " + f.fatura_no + ": '" + kod +
+                             "' kodu resmî tevkifat kodları arasında yok.");
+          continue;
+        case OranDurumu::YururlukteDegil:
+          uyarilar.push_back("[TEVKİFAT KODU YÜRÜRLÜKTE DEĞİL] " + f.fatura_no + ": " + kod + " kodu " +
+                             f.tarih_gib + " tarihinde henüz yürürlükte değildi.");
+          continue;
+        case OranDurumu::Gecerli:
+          break;
+      }
+      // An empty ratio says nothing to compare; "40/100" is not "4/10" on the form either.
+      if (!pay.oran.empty() && pay.oran != b.oran)
+        uyarilar.push_back("[TEVKİFAT ORANI UYUŞMAZ] " + f.fatura_no + " (" + f.tarih_gib + "): faturada " +
+                           kod + " kodu " + pay.oran + ", o tarihte geçerli resmî oran " +
+                           std::string(b.oran) + ".");
     }
-    // An empty ratio says nothing to compare; "40/100" is not "4/10" on the form either.
-    if (!f.tevkifat_orani.empty() && f.tevkifat_orani != b.oran)
-      uyarilar.push_back("[TEVKİFAT ORANI UYUŞMAZ] " + f.fatura_no + " (" + f.tarih_gib + "): faturada " +
-                         kod + " kodu " + f.tevkifat_orani + ", o tarihte geçerli resmî oran " +
-                         std::string(b.oran) + ".");
+  }
+}
+
+void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar) {
+  for (const Fatura& f : faturalar) {
+    const std::vector<std::string> kodlar = tevkifat_kodlari(f);
+    if (kodlar.size() < 2) continue;
+    std::string liste;
+    for (const std::string& k : kodlar) liste += (liste.empty() ? "" : ", ") + k;
+    uyarilar.push_back("[ÇOKLU TEVKİFAT] " + f.fatura_no + ": faturada " + std::to_string(kodlar.size()) +
+                       " ayrı tevkifat kodu var (" + liste +
+                       "); tutarlar kod kod ayrıldı, listede ilk kod gösterildi.");
   }
 }
 
@@ -242,6 +257,7 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
                " TL" + (defter->dosyalar.empty() ? " (UYARI: bu döneme ait yevmiye defteri bulunamadı)" : ""));
 
   // 9. Withholding checks.
+  coklu_tevkifat_kodlarini_bildir(s.tevkifatli_satislar, uyarilar);
   tevkifat_kodlarini_denetle(s.tevkifatli_satislar, uyarilar);
   std::vector<Fatura> tevkifatli_alislar;
   for (const Fatura& f : alislar)
@@ -334,13 +350,17 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   s.tevkifat = sifir_tl();
   s.satis_matrah = sifir_tl();
   for (const Fatura& f : s.tevkifatli_satislar) {
-    const std::string& kod = f.tevkifat_kodu.empty() ? secili_kod : f.tevkifat_kodu;
-    auto it = std::find_if(s.kod_tevkifat.begin(), s.kod_tevkifat.end(),
-                           [&](const KodTevkifati& k) { return k.kod == kod; });
-    if (it != s.kod_tevkifat.end())
-      it->tutar += f.tevkif_edilen_kdv;
-    else
-      s.kod_tevkifat.push_back(KodTevkifati{kod, f.tevkif_edilen_kdv});
+    // A sale withholding under two codes counts each share under its own
+    // code, so the procedure groups see what each code really carries.
+    for (const TevkifatAltToplami& pay : tevkifat_kod_paylari(f)) {
+      const std::string& kod = pay.kod.empty() ? secili_kod : pay.kod;
+      auto it = std::find_if(s.kod_tevkifat.begin(), s.kod_tevkifat.end(),
+                             [&](const KodTevkifati& k) { return k.kod == kod; });
+      if (it != s.kod_tevkifat.end())
+        it->tutar += pay.tutar;
+      else
+        s.kod_tevkifat.push_back(KodTevkifati{kod, pay.tutar});
+    }
     s.tevkifat += f.tevkif_edilen_kdv;
     s.satis_matrah += f.matrah;
   }

@@ -164,9 +164,14 @@ nlohmann::json iade_sonucu_json(const IadeSonucu& sonuc);
 // withheld sales and on its withheld purchases.
 // ---------------------------------------------------------------------------
 
-// Each invoice's code against the official tables and its written ratio
-// against the ratio in force on its date; at most one line per invoice.
+// Each withholding subtotal's code against the official tables and its
+// written ratio against the ratio in force on the invoice date; at most one
+// line per subtotal (per invoice when the subtotals do not add up).
 void tevkifat_kodlarini_denetle(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar);
+
+// "[ÇOKLU TEVKİFAT]" for each invoice whose withheld VAT is split over two or
+// more codes.
+void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar);
 
 // Partial-withholding invoices of one counterparty and day whose VAT-inclusive
 // total does not exceed the lower limit of that day; one line per such group.

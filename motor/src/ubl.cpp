@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -665,18 +666,35 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     f.miktar_ozet = f.kalemler[ana].miktar_str;
   }
 
-  // Withholding block.
+  // Withholding block: its own amount, first ratio and first code, then the
+  // same three of each subtotal, every one by local name as the block is.
   Ondalik tevkif = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
   if (Dugum w = o.tevkifat) {
-    DENE(t, tutar_oku(metni(yerel_alt_oge(w, "TaxAmount"), "")));
-    tevkif = t;
-    std::string yuzde = metni(yerel_alt_oge(w, "Percent"), "");
-    if (!yuzde.empty()) {
-      DENE(y, ondalik_oku(yuzde));
-      DENE(onda, y.bol(Ondalik::tam(10)));
-      f.tevkifat_orani = std::to_string(onda.tamsayiya_kes()) + "/10";
+    auto oku = [](Dugum d) -> Sonuc<TevkifatAltToplami> {
+      TevkifatAltToplami a;
+      DENE(t, tutar_oku(metni(yerel_alt_oge(d, "TaxAmount"), "")));
+      a.tutar = t;
+      std::string yuzde = metni(yerel_alt_oge(d, "Percent"), "");
+      if (!yuzde.empty()) {
+        DENE(y, ondalik_oku(yuzde));
+        DENE(onda, y.bol(Ondalik::tam(10)));
+        a.oran = std::to_string(onda.tamsayiya_kes()) + "/10";
+      }
+      a.kod = metni(yerel_alt_oge(d, "TaxTypeCode"), "");
+      return a;
+    };
+    auto blok = oku(w);
+    if (!blok) return blok.hata_al();
+    tevkif = blok->tutar;
+    f.tevkifat_orani = std::move(blok->oran);
+    f.tevkifat_kodu = std::move(blok->kod);
+    for (int32_t j = w.b().ilk_cocuk; j >= 0; j = w.a->v[j].sonraki) {
+      const Dugum st{w.a, j};
+      if (!ayni(st.b().yerel, "TaxSubtotal")) continue;
+      auto a = oku(st);
+      if (!a) return a.hata_al();
+      f.tevkifat_alt_toplamlari.push_back(*std::move(a));
     }
-    f.tevkifat_kodu = metni(yerel_alt_oge(w, "TaxTypeCode"), "");
   }
   f.tevkif_edilen_kdv = tevkif;
 
@@ -719,6 +737,33 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
 }  // namespace
 
 std::string yol_metni(const std::filesystem::path& yol) { return utf8_onar(yol.native()); }
+
+std::vector<TevkifatAltToplami> tevkifat_kod_paylari(const Fatura& f) {
+  const std::vector<TevkifatAltToplami>& alt = f.tevkifat_alt_toplamlari;
+  const TevkifatAltToplami butun{f.tevkifat_kodu, f.tevkifat_orani, f.tevkif_edilen_kdv};
+  if (alt.size() < 2) return {butun};
+  auto toplam = Ondalik::oku("0.00");
+  for (const TevkifatAltToplami& a : alt) {
+    if (toplam) toplam = toplam->topla(a.tutar);
+  }
+  if (!toplam) return {butun};
+  auto fark = f.tevkif_edilen_kdv.cikar(*toplam);
+  if (!fark || fark->mutlak() > *Ondalik::oku("0.01")) return {butun};
+  std::vector<TevkifatAltToplami> paylar = alt;
+  if (!fark->sifir_mi()) {
+    auto ilk = paylar.front().tutar.topla(*fark);
+    if (!ilk) return {butun};
+    paylar.front().tutar = *ilk;
+  }
+  return paylar;
+}
+
+std::vector<std::string> tevkifat_kodlari(const Fatura& f) {
+  std::vector<std::string> kodlar;
+  for (const TevkifatAltToplami& p : tevkifat_kod_paylari(f))
+    if (std::find(kodlar.begin(), kodlar.end(), p.kod) == kodlar.end()) kodlar.push_back(p.kod);
+  return kodlar;
+}
 
 bool iade_tipi_mi(std::string_view tip) { return tip.size() >= 4 && tip.substr(tip.size() - 4) == "IADE"; }
 

@@ -23,6 +23,15 @@ struct FaturaKalemi {
   bool yuklenilebilir = true;  // false when the name holds a rejection keyword
 };
 
+// One withholding subtotal of the invoice, as written: a sale may withhold
+// under several codes at once (9/10 under 613 and 5/10 under 627).
+struct TevkifatAltToplami {
+  std::string kod;   // TaxTypeCode as written, or empty
+  std::string oran;  // "9/10", or empty
+  Ondalik tutar;     // TaxAmount, two places
+  bool operator==(const TevkifatAltToplami&) const = default;
+};
+
 // One read invoice. `karsi_*` is the buyer of a sale, the seller of a purchase.
 struct Fatura {
   std::string dosya_yolu;
@@ -46,9 +55,22 @@ struct Fatura {
   Ondalik toplam_kdv;         // VAT (code 0015)
   Ondalik indirilen_kdv;      // deductible now; 0 for sales
   Ondalik yuklenilen_kdv;     // part of indirilen_kdv on lines not rejected; 0 for sales
-  Ondalik tevkif_edilen_kdv;  // withheld VAT
+  Ondalik tevkif_edilen_kdv;  // withheld VAT, the whole of the withholding block
+  // Every subtotal of the withholding block in document order; the first
+  // code and ratio stay in `tevkifat_kodu` and `tevkifat_orani`, which the
+  // lists with one code per invoice show.
+  std::vector<TevkifatAltToplami> tevkifat_alt_toplamlari;
   bool satis_mi = false;
 };
+
+// The withheld VAT by code: each subtotal under its own code when there are
+// two or more and they add up to `tevkif_edilen_kdv` within 0.01 (the
+// rounding gap goes to the first, so the shares add up to the total);
+// otherwise one share, the whole total under the first code and ratio.
+std::vector<TevkifatAltToplami> tevkifat_kod_paylari(const Fatura& fatura);
+
+// The distinct codes among those shares, in first-seen order.
+std::vector<std::string> tevkifat_kodlari(const Fatura& fatura);
 
 // What is kept of a left-out file that could still be parsed.
 struct FaturaOzeti {

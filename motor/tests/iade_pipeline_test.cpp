@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -435,6 +436,22 @@ struct KucukFirma {
     }
     ornek::yaz(g.satis_dir / (f.no + ".xml"), f.xml());
   }
+  // A sale withholding under several codes: (code, percent, amount in kuruş).
+  void satis_kodlarla(const std::string& tarih, long matrah, const std::vector<std::tuple<std::string, int, long>>& kodlar) {
+    ornek::Fatura f = temel(tarih, matrah);
+    f.satici_vkn = kBizVkn;
+    f.alici_vkn = "7310582946";
+    f.tip = "TEVKIFAT";
+    long toplam = 0;
+    for (const auto& [kod, yuzde, tevkif] : kodlar) {
+      ornek::Tevkifat t{tl(tevkif), std::to_string(yuzde), kod};
+      if (!f.tevkifat) f.tevkifat = t;
+      else f.ek_tevkifatlar.push_back(t);
+      toplam += tevkif;
+    }
+    f.tevkifat_toplami = tl(toplam);
+    ornek::yaz(g.satis_dir / (f.no + ".xml"), f.xml());
+  }
   void alis(const std::string& tarih, long matrah) {
     ornek::Fatura f = temel(tarih, matrah);
     f.satici_vkn = "3650918274";
@@ -561,6 +578,38 @@ TEST(IadePipeline, SecilenTevkifatKodu) {
             1);
   EXPECT_EQ(s.gunluk[1], "[FARKLI TEVKİFAT KODU] DNM2025000000002: 601 (seçilen 603) - listeye alınmadı.");
   EXPECT_EQ(s.gunluk[2], "-> Tevkifatlı satış faturası: 1 adet | tevkifatsız satış faturası: 1 adet");
+}
+
+// A sale withholding under 613 and 627 counts each share under its own code,
+// so the procedure puts 613's share in group A and 627's in group B; the run
+// says once that the invoice carries two codes.
+TEST(IadePipeline, CokluTevkifatKodlari) {
+  KucukFirma f;
+  f.satis_kodlarla("2025-03-10", 2000000, {{"613", 90, 270000}, {"627", 50, 50000}});
+  f.satis("2025-03-11", 1000000, "627", 50);  // 1,000.00 more under 627
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_EQ(s.tevkifat.metin(), "4200.00");
+  ASSERT_EQ(s.kod_tevkifat.size(), 2u);
+  EXPECT_EQ(s.kod_tevkifat[0].kod, "613");
+  EXPECT_EQ(s.kod_tevkifat[0].tutar.metin(), "2700.00");
+  EXPECT_EQ(s.kod_tevkifat[1].kod, "627");
+  EXPECT_EQ(s.kod_tevkifat[1].tutar.metin(), "1500.00");
+  ASSERT_EQ(s.usul.gruplar.size(), 2u);
+  EXPECT_EQ(s.usul.gruplar[0].grup, 'B');
+  EXPECT_EQ(s.usul.gruplar[0].sonuc_kodu, "BELGESIZ");
+  EXPECT_EQ(s.usul.gruplar[0].nakden_payi.metin(), "1500.00");
+  EXPECT_EQ(s.usul.gruplar[1].grup, 'A');
+  EXPECT_EQ(s.usul.gruplar[1].sonuc_kodu, "TEMINAT_VIR");
+  EXPECT_EQ(s.usul.gruplar[1].nakden_payi.metin(), "2700.00");
+  const std::string uyari = "[ÇOKLU TEVKİFAT] DNM2025000000001: faturada 2 ayrı tevkifat kodu var (613, 627); "
+                            "tutarlar kod kod ayrıldı, listede ilk kod gösterildi.";
+  EXPECT_EQ(std::count(s.uyarilar.begin(), s.uyarilar.end(), uyari), 1);
+  EXPECT_EQ(std::count(s.gunluk.begin(), s.gunluk.end(), uyari), 1);
+  // The list of withheld sales still holds one row per invoice, under its first code.
+  ASSERT_EQ(s.tevkifatli_satislar.size(), 2u);
+  EXPECT_EQ(s.tevkifatli_satislar[0].tevkifat_kodu, "613");
 }
 
 // The official-ledger rule needs the chosen period; without it the run says

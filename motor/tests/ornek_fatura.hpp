@@ -42,6 +42,8 @@ struct Fatura {
   std::vector<std::pair<std::string, std::string>> vergiler = {{"0015", "200.00"}};  // code, amount
   std::vector<Satir> satirlar = {Satir{}};
   std::optional<Tevkifat> tevkifat;
+  std::vector<Tevkifat> ek_tevkifatlar;        // further subtotals of the same block
+  std::optional<std::string> tevkifat_toplami;  // the block's own amount, when not the first subtotal's
   std::string ek;  // extra XML inside the root
 
   std::string xml() const {
@@ -58,12 +60,17 @@ struct Fatura {
     s += taraf("AccountingSupplierParty", satici_vkn, satici_ad);
     s += taraf("AccountingCustomerParty", alici_vkn, alici_ad);
     if (tevkifat) {
-      s += "  <cac:WithholdingTaxTotal>\n    <cbc:TaxAmount currencyID=\"TRY\">" + tevkifat->tutar +
-           "</cbc:TaxAmount>\n    <cac:TaxSubtotal>\n      <cbc:TaxAmount currencyID=\"TRY\">" + tevkifat->tutar +
-           "</cbc:TaxAmount>\n      <cbc:Percent>" + tevkifat->yuzde +
-           "</cbc:Percent>\n      <cac:TaxCategory><cac:TaxScheme><cbc:Name>KDV TEVKİFAT</cbc:Name>"
-           "<cbc:TaxTypeCode>" + tevkifat->kod + "</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory>\n"
-           "    </cac:TaxSubtotal>\n  </cac:WithholdingTaxTotal>\n";
+      s += "  <cac:WithholdingTaxTotal>\n    <cbc:TaxAmount currencyID=\"TRY\">" +
+           tevkifat_toplami.value_or(tevkifat->tutar) + "</cbc:TaxAmount>\n";
+      std::vector<Tevkifat> altlar = {*tevkifat};
+      altlar.insert(altlar.end(), ek_tevkifatlar.begin(), ek_tevkifatlar.end());
+      for (const Tevkifat& t : altlar)
+        s += "    <cac:TaxSubtotal>\n      <cbc:TaxAmount currencyID=\"TRY\">" + t.tutar +
+             "</cbc:TaxAmount>\n      <cbc:Percent>" + t.yuzde +
+             "</cbc:Percent>\n      <cac:TaxCategory><cac:TaxScheme><cbc:Name>KDV TEVKİFAT</cbc:Name>"
+             "<cbc:TaxTypeCode>" + t.kod + "</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory>\n"
+             "    </cac:TaxSubtotal>\n";
+      s += "  </cac:WithholdingTaxTotal>\n";
     }
     if (!vergiler.empty()) {
       s += "  <cac:TaxTotal>\n    <cbc:TaxAmount currencyID=\"TRY\">" + vergiler[0].second + "</cbc:TaxAmount>\n";

@@ -165,3 +165,25 @@ TEST(TevkifatAltSiniri, GruplarKarsiTarafVeGuneGore) {
     EXPECT_EQ(f[i].tevkifat_kodu, once[i].tevkifat_kodu);
   }
 }
+
+// Each withholding subtotal is checked under its own code; an invoice whose
+// subtotals do not add up is checked under its first code only, as before.
+TEST(TevkifatKodDenetimi, AltToplamBasina) {
+  Fatura f = fatura("F7", "2025-03-10", "613", "9/10");
+  f.tevkif_edilen_kdv = D("3200.00");
+  f.tevkifat_alt_toplamlari = {{"613", "9/10", D("2700.00")}, {"627", "4/10", D("500.00")}, {"699", "", D("0.00")}};
+  EXPECT_EQ(kod_denetimi({f}),
+            (std::vector<std::string>{
+                "[TEVKİFAT ORANI UYUŞMAZ] F7 (10.03.2025): faturada 627 kodu 4/10, o tarihte geçerli resmî oran 5/10.",
+                "[TEVKİFAT KODU TANIMSIZ] F7: '699' kodu resmî tevkifat kodları arasında yok."}));
+  f.tevkif_edilen_kdv = D("4000.00");
+  EXPECT_TRUE(kod_denetimi({f}).empty());
+
+  std::vector<std::string> u;
+  f.tevkif_edilen_kdv = D("3200.00");
+  coklu_tevkifat_kodlarini_bildir(std::vector<Fatura>{f, fatura("F8", "2025-03-10", "603", "7/10")}, u);
+  EXPECT_EQ(u, (std::vector<std::string>{"[ÇOKLU TEVKİFAT] F7: faturada 3 ayrı tevkifat kodu var (613, 627, 699); "
+                                         "tutarlar kod kod ayrıldı, listede ilk kod gösterildi."}));
+  // The tag must stay out of the action plan's code-rate group.
+  EXPECT_EQ(u[0].find("TEVKİFAT KODU"), std::string::npos);
+}

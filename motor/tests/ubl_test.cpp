@@ -544,3 +544,63 @@ TEST(UblOku, DerinIcIceGecmeCokmez) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sale that withholds under two codes keeps every subtotal; the first code
+// and ratio stay the invoice's own, and the shares by code add up to the
+// total only when the subtotals do.
+TEST(UblOku, BirdenCokTevkifatAltToplami) {
+  ornek::Fatura o;
+  o.satici_vkn = kSatici;
+  o.alici_vkn = "3333333333";
+  o.tip = "TEVKIFAT";
+  o.tevkifat = ornek::Tevkifat{"2700.00", "90", "613"};
+  o.ek_tevkifatlar = {ornek::Tevkifat{"500.00", "50", "627"}};
+  o.tevkifat_toplami = "3200.00";
+  Fatura f = fatura(o, true, kSatici);
+  EXPECT_EQ(f.tevkifat_kodu, "613");
+  EXPECT_EQ(f.tevkifat_orani, "9/10");
+  EXPECT_EQ(f.tevkif_edilen_kdv.metin(), "3200.00");
+  const std::vector<motor::TevkifatAltToplami> beklenen = {{"613", "9/10", *motor::Ondalik::oku("2700.00")},
+                                                           {"627", "5/10", *motor::Ondalik::oku("500.00")}};
+  EXPECT_EQ(f.tevkifat_alt_toplamlari, beklenen);
+  EXPECT_EQ(motor::tevkifat_kod_paylari(f), beklenen);
+  EXPECT_EQ(motor::tevkifat_kodlari(f), (std::vector<std::string>{"613", "627"}));
+
+  struct Durum {
+    const char* ad;
+    std::string toplam;
+    std::vector<std::string> paylar;  // "kod=tutar"
+  };
+  const Durum durumlar[] = {
+      // A kuruş of rounding between the block and its subtotals goes to the first share.
+      {"bir kuruş fark", "3200.01", {"613=2700.01", "627=500.00"}},
+      {"tutmayan alt toplamlar", "3200.02", {"613=3200.02"}},
+      {"eksik alt toplamlar", "4000.00", {"613=4000.00"}},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    o.tevkifat_toplami = d.toplam;
+    std::vector<std::string> paylar;
+    for (const auto& p : motor::tevkifat_kod_paylari(fatura(o, true, kSatici)))
+      paylar.push_back(p.kod + "=" + p.tutar.metin());
+    EXPECT_EQ(paylar, d.paylar);
+  }
+
+  // One subtotal, or two under one code: one code, the whole total.
+  o.ek_tevkifatlar = {ornek::Tevkifat{"500.00", "50", "613"}};
+  o.tevkifat_toplami = "3200.00";
+  EXPECT_EQ(motor::tevkifat_kodlari(fatura(o, true, kSatici)), (std::vector<std::string>{"613"}));
+  o.ek_tevkifatlar.clear();
+  o.tevkifat_toplami.reset();
+  Fatura tek = fatura(o, true, kSatici);
+  ASSERT_EQ(motor::tevkifat_kod_paylari(tek).size(), 1u);
+  EXPECT_EQ(motor::tevkifat_kod_paylari(tek)[0].tutar.metin(), "2700.00");
+
+  // A malformed subtotal amount stops the folder like the block's own.
+  o.ek_tevkifatlar = {ornek::Tevkifat{"5OO.00", "50", "627"}};
+  EXPECT_FALSE(oku(o.xml(), true, kSatici).ok());
+}
+
+}  // namespace
