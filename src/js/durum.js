@@ -1,6 +1,7 @@
 // The one state object of the interface, shared by reference by every screen,
 // and the few functions that change it together with the stored settings.
 import { Api } from './api.js';
+import { metinYaz } from './yardimci.js';
 
 const bugun = new Date();
 
@@ -30,10 +31,17 @@ export function ayarKaydet(degisim) {
   }, AYAR_GECIKMESI);
 }
 
+const TEMA_ETIKETI = { acik: '☀ Açık', koyu: '☾ Koyu' };
+export const temaEtiketi = (tema) => TEMA_ETIKETI[tema] || '◐ Sistem';
+
+// One theme state: the page and the side panel's theme button show the same,
+// whichever screen chose it.
 export function temaUygula(tema) {
   const kok = document.documentElement;
   if (tema === 'acik' || tema === 'koyu') kok.setAttribute('data-tema', tema);
   else kok.removeAttribute('data-tema');
+  const dugme = document.getElementById('tema-dugme');
+  if (dugme) metinYaz(dugme, temaEtiketi(tema));
 }
 
 export function firmaSec(firma) {

@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, ikon, rozet, bildir, bekle, bosEkran, hataGoster, modal, sekmeler,
-  secimliSatirlar, calistir, kisalt,
+  secimliSatirlar, calistir, kisalt, siraKarsilastir,
 } from './yardimci.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
@@ -76,11 +76,8 @@ export function sirala(satirlar, sutun, azalan) {
   const s = SUTUNLAR.find((x) => x.ad === sutun);
   if (!s || !s.anahtar) return satirlar;
   const yon = azalan ? -1 : 1;
-  return satirlar.map((r, i) => [s.anahtar(r), i, r]).sort((x, y) => {
-    if (x[0] < y[0]) return -yon;
-    if (x[0] > y[0]) return yon;
-    return x[1] - y[1];
-  }).map((x) => x[2]);
+  return satirlar.map((r, i) => [s.anahtar(r), i, r])
+    .sort((x, y) => yon * siraKarsilastir(x[0], y[0]) || x[1] - y[1]).map((x) => x[2]);
 }
 
 // A left-out row's warning without its leading "[TAG] ".

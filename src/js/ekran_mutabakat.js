@@ -5,6 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvIndir, secimliSatirlar, alan,
+  siraKarsilastir,
 } from './yardimci.js';
 
 export const DURUMLAR = {
@@ -88,7 +89,6 @@ const tarihAnahtari = (t) => {
 };
 const durumAnahtari = (s) => (s.yok_sayildi ? 10 : (DURUM_SIRASI.indexOf(s.durum) + 1 || 5));
 const sayisal = (t) => Number(t) || 0;
-const metinSirala = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
 export const SUTUNLAR = [
   ['Durum', (s) => durumAnahtari(s), false],
@@ -114,7 +114,7 @@ export function gorunum(satirlar, { filtre, arama, sirala, yon }) {
     r = r.map((s, i) => [s, i]).sort(([x, i], [y, j]) => {
       const kx = anahtar(x);
       const ky = anahtar(y);
-      const c = typeof kx === 'number' ? kx - ky : metinSirala(kx, ky);
+      const c = siraKarsilastir(kx, ky);
       return (yon === -1 ? -c : c) || i - j;
     }).map(([s]) => s);
   }

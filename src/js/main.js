@@ -2,7 +2,7 @@
 // set-up or the application), owns the side panel, switches the screens and
 // keeps the settings and the session saved.
 import { Api, dinle } from './api.js';
-import { S, ayarKaydet, temaUygula, firmaSec, donemSec, firmalariYukle, vknMaske } from './durum.js';
+import { S, ayarKaydet, temaUygula, temaEtiketi, firmaSec, donemSec, firmalariYukle, vknMaske } from './durum.js';
 import { h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR } from './yardimci.js';
 import { dinlemeyiBaslat, ekranHatasi, geriBildirimPenceresi } from './gunluk.js';
 
@@ -142,13 +142,7 @@ export function basHarfler(eposta) {
   return ilk + ikinci;
 }
 
-const TEMA_ETIKETI = { acik: '☀ Açık', koyu: '☾ Koyu' };
-
-function temaDugmesiMetni() {
-  return TEMA_ETIKETI[S.ayar.tema] || '◐ Sistem';
-}
-
-function temaDegistir(dugme) {
+function temaDegistir() {
   const t = S.ayar.tema;
   if (t === undefined || t === null) ayarKaydet({ tema: 'acik' });
   else if (t === 'acik') ayarKaydet({ tema: 'koyu' });
@@ -158,7 +152,6 @@ function temaDegistir(dugme) {
     ayarKaydet({});
   }
   temaUygula(S.ayar.tema);
-  dugme.textContent = temaDugmesiMetni();
 }
 
 function firmaDugmesiCiz() {
@@ -187,8 +180,9 @@ function menuCiz() {
 
 function uygulamaKur() {
   const eposta = (S.hesap && S.hesap.eposta) || '';
-  const temaDugme = h('button.btn.kucuk', { type: 'button', title: 'Tema: sistem / açık / koyu' }, temaDugmesiMetni());
-  temaDugme.addEventListener('click', () => temaDegistir(temaDugme));
+  const temaDugme = h('button.btn.kucuk#tema-dugme', { type: 'button', title: 'Tema: sistem / açık / koyu' },
+    temaEtiketi(S.ayar.tema));
+  temaDugme.addEventListener('click', () => temaDegistir());
   const yan = h('aside.yan',
     h('div.marka', logo(28), h('span', 'Orvanta')),
     h('button.firma-sec#firma-dugme', { type: 'button', onclick: () => firmaSecici() }),

@@ -1,6 +1,11 @@
-// Building blocks of every screen: the element builder, Turkish formatting,
-// icons, badges, toasts, dialogs, drawer, tabs, CSV, context menu and
-// multi-selectable rows. Data always goes into the page as text.
+// Building blocks of every screen: the element builder, Turkish formatting
+// and ordering, icons, badges, toasts, dialogs, drawer, tabs, CSV, context
+// menu and multi-selectable rows. Data always goes into the page as text.
+//
+// Pictographs in texts (🙈, ⛔, ⚠, ▲ …) are drawn as inline SVG by the
+// element builder: many office PCs and Linux desktops have no font for them
+// and would show empty boxes. The character itself stays in the page, unseen,
+// so copied text, `textContent` and CSV exports keep it.
 
 const SVG = 'http://www.w3.org/2000/svg';
 
@@ -30,10 +35,14 @@ if (!asilEkle.__orvanta) {
 
 const SPEC = /^([A-Za-z0-9]*)((?:[.#][\w-]+)*)$/;
 
+// Elements whose content is text only: their pictographs stay characters.
+const YALNIZ_METIN = new Set(['OPTION', 'TEXTAREA', 'TITLE', 'STYLE', 'SCRIPT']);
+
 export function h(spec = '', ozellik, ...cocuklar) {
   const m = SPEC.exec(spec || '');
   if (!m) throw new Error('Geçersiz öğe tanımı: ' + spec);
   const el = document.createElement(m[1] || 'div');
+  const simgeler = !YALNIZ_METIN.has(el.tagName);
   for (const p of m[2].match(/[.#][\w-]+/g) || []) {
     if (p[0] === '.') el.classList.add(p.slice(1));
     else el.id = p.slice(1);
@@ -51,7 +60,7 @@ export function h(spec = '', ozellik, ...cocuklar) {
   } else if (ozellik !== undefined) {
     cocuklar.unshift(ozellik);
   }
-  el.append(...cocuklar);
+  el.append(...(simgeler ? duzlestir(cocuklar).map((c) => (typeof c === 'string' ? simgeli(c) : c)) : cocuklar));
   return el;
 }
 
@@ -92,6 +101,15 @@ export function tl(deger, isaretli = false) {
   const sifir = /^0+$/.test(tam) && /^0+$/.test(kesir);
   const isaret = sifir ? (isaretli ? '+' : '') : (eksi ? '-' : (isaretli ? '+' : ''));
   return isaret + gruplu + ',' + kesir;
+}
+
+// Text columns sort in Turkish order: "Cam", "Çelik", "Dere"; "ı" before "i".
+export const TR_SIRALAMA = new Intl.Collator('tr');
+
+// Sort keys: numbers as numbers, everything else as Turkish text.
+export function siraKarsilastir(a, b) {
+  if (typeof a === 'number' && typeof b === 'number') return a < b ? -1 : a > b ? 1 : 0;
+  return TR_SIRALAMA.compare(a === null || a === undefined ? '' : String(a), b === null || b === undefined ? '' : String(b));
 }
 
 export function sayi(deger) {
@@ -177,6 +195,67 @@ export function ikon(ad, boyut = 18) {
   });
   s.append(svg('path', { d: Object.hasOwn(IKON, ad) ? IKON[ad] : '' }));
   return s;
+}
+
+// Pictographs drawn as SVG (16-unit box): strokes, then filled shapes.
+export const SIMGELER = {
+  '🙈': ['M1.5 8s2.5-4.5 6.5-4.5S14.5 8 14.5 8 12 12.5 8 12.5 1.5 8 1.5 8zM8 6a2 2 0 1 0 0 4 2 2 0 0 0 0-4zM2.5 2.5l11 11'],
+  '⛔': ['M8 1.5a6.5 6.5 0 1 0 0 13 6.5 6.5 0 0 0 0-13zM4.5 8h7'],
+  '✓': [IKON.tik],
+  '✔': [IKON.tik],
+  '⚠': [IKON.uyari],
+  'ℹ': ['M8 1.5a6.5 6.5 0 1 0 0 13 6.5 6.5 0 0 0 0-13zM8 7.2v4M8 4.8v.2'],
+  '✎': ['M11 2.5l2.5 2.5L6 12.5 3 13l.5-3zM9.5 4l2.5 2.5'],
+  '☀': ['M8 5.2a2.8 2.8 0 1 0 0 5.6 2.8 2.8 0 0 0 0-5.6zM8 1v1.6M8 13.4V15M1 8h1.6M13.4 8H15M3 3l1.1 1.1M11.9 11.9L13 13M3 13l1.1-1.1M11.9 4.1L13 3'],
+  '☾': ['M13 10.2A5.6 5.6 0 0 1 5.8 3a5.6 5.6 0 1 0 7.2 7.2z'],
+  '◐': ['M8 1.5a6.5 6.5 0 1 0 0 13 6.5 6.5 0 0 0 0-13z', 'M8 1.5a6.5 6.5 0 0 0 0 13z'],
+  '▲': [null, 'M8 4l5 7.5H3z'],
+  '▼': [null, 'M3 4.5h10L8 12z'],
+  '◄': [null, 'M3.5 8L11 3v10z'],
+  '↩': ['M6 3.5L2.5 7 6 10.5M2.5 7H10a3.2 3.2 0 0 1 0 6.4H8'],
+  '≠': ['M3 6h10M3 10h10M10.5 2.5l-5 11'],
+};
+// A variation selector after a pictograph belongs to it.
+const SIMGE_DESENI = new RegExp('(' + Object.keys(SIMGELER).join('|') + ')\uFE0F?', 'gu');
+
+export function simge(karakter, metin = karakter) {
+  const yol = SIMGELER[karakter];
+  const s = svg('svg', {
+    class: 'simge-cizim', viewBox: '0 0 16 16', 'aria-hidden': 'true', fill: 'none', stroke: 'currentColor',
+    'stroke-width': 1.6, 'stroke-linecap': 'round', 'stroke-linejoin': 'round',
+  });
+  if (yol && yol[0]) s.append(svg('path', { d: yol[0] }));
+  if (yol && yol[1]) s.append(svg('path', { d: yol[1], fill: 'currentColor', stroke: 'none' }));
+  // The character keeps the place in the text flow, unseen; the drawing lies over it.
+  const k = document.createElement('span');
+  k.className = 'simge-k';
+  k.textContent = metin;
+  const kap = document.createElement('span');
+  kap.className = 'simge';
+  kap.append(k, s);
+  return kap;
+}
+
+// A text as nodes: its pictographs drawn (`simge`), the rest unchanged; a
+// text without any comes back as itself.
+export function simgeli(metin) {
+  const t = String(metin);
+  const parcalar = [];
+  let son = 0;
+  for (const m of t.matchAll(SIMGE_DESENI)) {
+    if (m.index > son) parcalar.push(t.slice(son, m.index));
+    parcalar.push(simge(m[1], m[0]));
+    son = m.index + m[0].length;
+  }
+  if (son === 0) return t;
+  if (son < t.length) parcalar.push(t.slice(son));
+  return parcalar;
+}
+
+// Replaces an element's content by a text with its pictographs drawn.
+export function metinYaz(el, metin) {
+  el.replaceChildren(...[simgeli(metin)].flat());
+  return el;
 }
 
 export function logo(boyut = 28, ters = false) {

@@ -80,7 +80,7 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
   await sayfa.click('th:has-text("Fatura No")');
   assert.match(await sayfa.textContent('th:has-text("Fatura No")'), /▼$/);
   const nolar = (await satirlar()).map((s) => s[1]);
-  assert.deepEqual(nolar, [...nolar].sort().reverse());
+  assert.deepEqual(nolar, [...nolar].sort(new Intl.Collator('tr').compare).reverse());
 
   // A search narrows the table; the CSV still holds every row.
   await sayfa.fill('input.arama', 'krt2025');

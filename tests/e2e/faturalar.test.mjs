@@ -65,7 +65,8 @@ test('the invoices screen lists, filters, sorts, marks as cancelled and opens a 
   await sayfa.locator('#deneme-ekran th', { hasText: 'Fatura no' }).click();
   await sayfa.locator('#deneme-ekran th', { hasText: 'Fatura no' }).click();
   assert.equal(await sayfa.locator('#deneme-ekran th').first().innerText(), 'Fatura no ▼');
-  assert.deepEqual(await ilkSutun(), ['bozuk.xml', 'TDR2025000000130', 'TDR2025000000101', 'ENR2025000000777']);
+  // Turkish order, not code units: the lower-case "bozuk.xml" comes before "E" and "T".
+  assert.deepEqual(await ilkSutun(), ['TDR2025000000130', 'TDR2025000000101', 'ENR2025000000777', 'bozuk.xml']);
 
   // Cancelled after confirmation: it moves to the cancelled list.
   await sayfa.locator('#deneme-ekran tr', { hasText: 'TDR2025000000130' }).getByRole('combobox', { name: 'Portal durumu' }).selectOption('IPTAL');

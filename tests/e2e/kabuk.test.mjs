@@ -227,9 +227,13 @@ test('settings screen: theme tab writes tema, update tab, data folder and the of
   await saatiDurdur(sayfa);
   try {
     const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
+    const yanDugme = sayfa.locator('button[title="Tema: sistem / açık / koyu"]');
     await sayfa.check('input[name="tema"][value="koyu"]');
     assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), 'koyu');
+    // The side panel's button shows the theme chosen here.
+    assert.equal(await yanDugme.textContent(), '☾ Koyu');
     await sayfa.check('input[name="tema"][value="sistem"]');
+    assert.equal(await yanDugme.textContent(), '◐ Sistem');
     await sayfa.clock.runFor(gecikme);
     const yaz = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
     assert.equal(yaz.length, 1);
@@ -238,6 +242,15 @@ test('settings screen: theme tab writes tema, update tab, data folder and the of
   } finally {
     await sayfa.clock.resume();
   }
+  // Chosen here, the next press of the side button goes on from it.
+  await sayfa.check('input[name="tema"][value="acik"]');
+  assert.equal(await sayfa.locator('#tema-dugme').textContent(), '☀ Açık');
+  await sayfa.click('#tema-dugme');
+  assert.equal(await sayfa.locator('#tema-dugme').textContent(), '☾ Koyu');
+  assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), 'koyu');
+  await sayfa.click('#tema-dugme');
+  assert.equal(await sayfa.evaluate(() => document.documentElement.getAttribute('data-tema')), null);
+  assert.equal(await sayfa.locator('#tema-dugme svg.simge-cizim').count(), 1);
 
   await sayfa.click('.sekme:text("Güncelleme")');
   await sayfa.waitForSelector('dl');

@@ -91,6 +91,50 @@ test('element builder: spec, attributes, events, data as text, skipped children'
   assert.deepEqual(r.logo, ['0 0 28 28', '40', 'rgb(255, 255, 255)']);
 });
 
+test('pictographs are drawn as SVG and stay characters in the text; Turkish order', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const y = await import('/js/yardimci.js');
+    const td = y.h('td', '🙈 GÖRMEZDEN GELİNDİ ⚠️ x');
+    const th = y.h('th', 'Fatura no', ' ▼');
+    const secenek = y.h('option', '▲ artan');
+    const duz = y.h('span', 'Satır 1', 2);
+    document.body.append(y.h('table', y.h('thead', y.h('tr', th)), y.h('tbody', y.h('tr', td))));
+    const secim = window.getSelection();
+    const aralik = document.createRange();
+    aralik.selectNodeContents(td);
+    secim.removeAllRanges();
+    secim.addRange(aralik);
+    const kopya = secim.toString();
+    secim.removeAllRanges();
+    // Every pictograph has a drawing with a path and is one em wide, not a box.
+    const hepsi = y.h('p', Object.keys(y.SIMGELER).join(' '));
+    document.body.append(hepsi);
+    const cizimler = [...hepsi.querySelectorAll('.simge')].map((e) => [e.textContent,
+      e.querySelectorAll('svg.simge-cizim path').length > 0, Math.round(e.getBoundingClientRect().width)]);
+    const p = document.createElement('p');
+    y.metinYaz(p, '☀ Açık');
+    return {
+      metin: td.textContent, gorunen: td.innerText, kopya, basliklar: th.innerText, svg: td.querySelectorAll('svg').length,
+      secenek: [secenek.textContent, secenek.children.length], duz: [duz.textContent, duz.children.length],
+      cizimler, boyut: Math.round(parseFloat(getComputedStyle(td).fontSize)), yaz: [p.textContent, p.querySelectorAll('svg').length],
+      sira: ['Dere', 'Çelik', 'Cam', 'ırmak', 'Işık', 'İnci', 'abc', 'Zeytin', 'çam'].sort(y.siraKarsilastir),
+      karisik: [10, 9, 'b', 'a', 100].sort(y.siraKarsilastir),
+    };
+  });
+  assert.equal(r.metin, '🙈 GÖRMEZDEN GELİNDİ ⚠️ x');
+  assert.equal(r.gorunen, '🙈 GÖRMEZDEN GELİNDİ ⚠️ x');
+  assert.equal(r.kopya, '🙈 GÖRMEZDEN GELİNDİ ⚠️ x');
+  assert.equal(r.basliklar, 'Fatura no ▼');
+  assert.equal(r.svg, 2);
+  assert.deepEqual(r.secenek, ['▲ artan', 0]);
+  assert.deepEqual(r.duz, ['Satır 12', 0]);
+  assert.ok(r.cizimler.length >= 14);
+  for (const [k, yol, en] of r.cizimler) assert.ok(yol && Math.abs(en - r.boyut) <= 1, k + ' ' + en);
+  assert.deepEqual(r.yaz, ['☀ Açık', 1]);
+  assert.deepEqual(r.sira, ['abc', 'Cam', 'çam', 'Çelik', 'Dere', 'ırmak', 'Işık', 'İnci', 'Zeytin']);
+  assert.deepEqual(r.karisik, [9, 10, 100, 'a', 'b']);
+});
+
 test('dialogs: actions, failures kept in the dialog, Escape, overlay, focus, question', async () => {
   const r = await sayfa.evaluate(async () => {
     const { h, modal, onay } = await import('/js/yardimci.js');
