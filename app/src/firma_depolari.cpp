@@ -43,14 +43,6 @@ motor::Sonuc<motor::FaturaDurumlari> durumlar_degisim_icin(const Uygulama& u, st
   return depo;
 }
 
-// Whether something is at `yol`, or the question cannot even be answered.
-bool var_ya_da_belirsiz(const fs::path& yol) {
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(yol, ec);
-  if (ec) return ec != std::errc::no_such_file_or_directory;
-  return fs::exists(st);
-}
-
 struct YokSayIstegi {
   std::string firma_id;
   std::string donem;
@@ -132,9 +124,9 @@ std::optional<DurumIsaret> durum_isaret_oku(const json& d) {
 motor::Sonuc<motor::YokSayListesi> yok_say_degisim_icin(const Uygulama& u, const std::string& firma_id) {
   auto k = firma_veri_klasoru(u, firma_id);
   if (!k) return motor::hata(k.hata());
-  const fs::path yol = *k / motor::kYokSayDosyasi;
-  if (var_ya_da_belirsiz(yol) && !motor::json_yedekli_oku(yol)) return motor::hata(kYokSayOkunamadi);
-  return motor::yok_say_yukle(yol);
+  motor::YokSayListesi liste = motor::yok_say_yukle(*k / motor::kYokSayDosyasi);
+  if (!liste.uyari.empty()) return motor::hata(kYokSayOkunamadi);
+  return liste;
 }
 
 motor::Durum yok_say_kaydi_sonucu(const motor::Durum& d) {

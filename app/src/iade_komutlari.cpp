@@ -247,8 +247,7 @@ motor::Sonuc<json> mutabakat_getir(Uygulama& u, DonemIstegi istek) {
   auto m = motor::donem_mutabakati(firma->alis_dir, firma->edefter_dir, girdi.yil, girdi.ay,
                                    std::string(motor::kirp(girdi.vkn)), red, &*durumlar);
   if (!m) return motor::hata(m.hata());
-  motor::yok_say_uygula(m->sonuc, yok->kayitlar);
-  return motor::mutabakat_json(m->sonuc);
+  return motor::yok_sayilmis_mutabakat_json(m->sonuc, *yok);
 }
 
 namespace {

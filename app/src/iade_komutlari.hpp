@@ -58,7 +58,9 @@ motor::IlerlemeBildir ilerleme_geri_cagrisi(const Uygulama& u);
 // [{ad, boyut, uzanti, yol}] in the given order; an unreadable size is 0.
 nlohmann::json dosya_listesi_json(const std::vector<std::filesystem::path>& yollar);
 
-// The company's ignore list; an absent or broken file gives an empty one.
+// The company's ignore list; an absent or broken file gives an empty one, a
+// broken one with its `uyari`, which the refund run and the reconciliation
+// view pass on.
 motor::Sonuc<motor::YokSayListesi> yok_sayilanlari_oku(const Uygulama& u, std::string_view firma_id);
 
 // Non-blank after trimming Unicode white space.

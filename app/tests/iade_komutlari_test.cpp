@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -347,6 +348,40 @@ TEST(BozukDurumDeposu, SonucVerenKomutlarReddeder) {
   EXPECT_EQ(json::parse(ile.json)["ozet"]["iade"], "9750.00");
   EXPECT_EQ(json::parse(siz3.json)["ozet"]["iade"], "10310.00");
   EXPECT_FALSE(fs::exists(depo)) << "a missing store stays missing when only read";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BozukYokSayListesi, HicbirSatirYokSayilmazVeSoylenir) {
+  FirmaOrtami f;
+  const fs::path liste = f.o.veri() / "firmalar" / kId / "yok_sayilanlar.json";
+  const std::string kesik = "{\"kayitlar\": [{\"anahtar\": \"2025-03|KRT2025000000050\"";
+  test::yaz(liste, kesik);
+  const std::string uyari = "[YOK SAYILANLAR OKUNAMADI] Yok sayılanlar dosyası okunamıyor (" + liste.string() +
+                            "): dosya yarıda kesilmiş (" + std::to_string(kesik.size()) +
+                            " bayt); hiçbir satır yok sayılmadı.";
+
+  auto m = f.o.calistir("mutabakat_getir", istek("2025", "03"));
+  ASSERT_TRUE(m.basarili) << m.json;
+  json g = json::parse(m.json);
+  EXPECT_EQ(g["uyarilar"], json::array({uyari}));
+  EXPECT_EQ(g["yok_sayilan_adet"], 0);
+  for (const json& s : g["satirlar"]) EXPECT_FALSE(s["yok_sayildi"].get<bool>()) << s["fatura_no"];
+
+  auto r = f.o.calistir("iade_calistir", istek("2025", "03"));
+  ASSERT_TRUE(r.basarili) << r.json;
+  json j = json::parse(r.json);
+  const auto& u = j["uyarilar"];
+  EXPECT_NE(std::find(u.begin(), u.end(), json(uyari)), u.end()) << u.dump();
+  EXPECT_EQ(j["mutabakat"]["yok_sayilan"], 0);
+  EXPECT_EQ(j["ozet"]["iade"], "9750.00");  // the claim never depends on the list
+  EXPECT_EQ(test::oku(liste), kesik);
+
+  // A readable list says nothing.
+  fs::copy_file(kFirma / "yok_sayilanlar.json", liste, fs::copy_options::overwrite_existing);
+  EXPECT_FALSE(json::parse(f.o.calistir("mutabakat_getir", istek("2025", "03")).json).contains("uyarilar"));
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ const arac::AracKaydi kEkle{
     "yok-say-ekle", "LISTE.json DONEM NO NEDEN [DURUM]", [](const arac::Argumanlar& a) {
       if (a.size() != 4 && a.size() != 5) return arac::kullanim_hatasi("yok-say-ekle");
       YokSayListesi liste = yok_say_yukle(a[0]);
+      // One new entry must not replace a list that only could not be read.
+      if (!liste.uyari.empty()) return arac::hata(liste.uyari);
       Durum d = kayit_ekle(liste, a[1], a[2], a[3], a.size() == 5 ? a[4] : std::string());
       if (!d) return arac::hata(d.hata());
       std::cout << yok_say_metni(liste) << '\n';
@@ -130,8 +132,7 @@ const arac::AracKaydi kUygula{
       if (!j) return arac::hata(a[1] + ": JSON olarak okunamadı.");
       Sonuc<MutabakatSonucu> s = sonuc_oku(*j);
       if (!s) return arac::hata(a[1] + ": " + s.hata());
-      yok_say_uygula(*s, liste.kayitlar);
-      std::cout << json_guzel_yaz(mutabakat_json(*s)) << '\n';
+      std::cout << json_guzel_yaz(yok_sayilmis_mutabakat_json(*s, liste)) << '\n';
       return 0;
     }};
 

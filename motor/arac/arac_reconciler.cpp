@@ -64,8 +64,9 @@ int mutabakat(const arac::Argumanlar& a) {
   if (!m) return arac::hata(m.hata());
   uyarilari_yaz(m->uyarilar);
   // As the reconciliation command does: the ignore list last, before the view.
-  if (s.yok_say) yok_say_uygula(m->sonuc, yok_say_yukle(*s.yok_say).kayitlar);
-  std::cout << json_guzel_yaz(mutabakat_json(m->sonuc)) << '\n';
+  const nlohmann::json j = s.yok_say ? yok_sayilmis_mutabakat_json(m->sonuc, yok_say_yukle(*s.yok_say))
+                                     : mutabakat_json(m->sonuc);
+  std::cout << json_guzel_yaz(j) << '\n';
   return 0;
 }
 

@@ -246,7 +246,10 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
     s.mutabakat = defter_mutabakati(donemlik->faturalar, *defter, yil, ay2);
   }
   hukumsuz_fatura_notlari(s.mutabakat.satirlar, alis_ayrimi.iptal);
-  if (yok_sayilanlar) yok_say_uygula(s.mutabakat, yok_sayilanlar->kayitlar);
+  if (yok_sayilanlar) {
+    yok_say_uygula(s.mutabakat, yok_sayilanlar->kayitlar);
+    if (!yok_sayilanlar->uyari.empty()) uyar(yok_sayilanlar->uyari);
+  }
 
   // 8. Ledger line.
   std::size_t borc_adet = 0;

@@ -1,6 +1,7 @@
 #include "yok_say.hpp"
 
 #include <algorithm>
+#include <system_error>
 #include <tuple>
 
 #include "platform/json_dosya.hpp"
@@ -51,8 +52,16 @@ Sonuc<std::string> yok_say_donemi(std::string_view donem) {
 YokSayListesi yok_say_yukle(const std::filesystem::path& yol) {
   YokSayListesi liste;
   liste.yol = yol;
-  auto j = json_yedekli_oku(yol);
-  if (!j || !j->is_object()) return liste;
+  std::error_code ec;
+  const bool var = std::filesystem::exists(yol, ec);
+  if (!ec && !var) return liste;
+  auto j = json_yedekli_yukle(yol);
+  if (!j) {
+    liste.uyari = "[YOK SAYILANLAR OKUNAMADI] Yok sayılanlar dosyası okunamıyor (" + utf8_onar(yol.native()) +
+                  "): " + j.hata() + "; hiçbir satır yok sayılmadı.";
+    return liste;
+  }
+  if (!j->is_object()) return liste;
   auto it = j->find("kayitlar");
   if (it == j->end() || !it->is_array()) return liste;
   for (const nlohmann::json& e : *it) {
@@ -156,6 +165,13 @@ void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKa
     if (!s.yok_sayildi) ++kalan_adet;
   sonuc.yok_sayilan_adet = sonuc.satirlar.size() - kalan_adet;
   sonuc.tam_uyumlu_mu = sonuc.tutar_farki_adet == 0 && sonuc.defterde_olmayan_adet == 0 && sonuc.xml_olmayan_adet == 0;
+}
+
+nlohmann::json yok_sayilmis_mutabakat_json(MutabakatSonucu& sonuc, const YokSayListesi& liste) {
+  yok_say_uygula(sonuc, liste.kayitlar);
+  nlohmann::json j = mutabakat_json(sonuc);
+  if (!liste.uyari.empty()) j["uyarilar"] = nlohmann::json::array({liste.uyari});
+  return j;
 }
 
 }  // namespace motor

@@ -28,12 +28,17 @@ struct YokSayListesi {
   std::filesystem::path yol;
   std::vector<std::string> sira;                // keys in order of first addition: the file's order
   std::map<std::string, YokSayKaydi> kayitlar;  // by key, byte order: the listing's order
+  // Set when the file is there but neither it nor its ".bak" reads: the
+  // list then ignores nothing, and whoever shows a reconciliation with it
+  // passes this warning on ("[YOK SAYILANLAR OKUNAMADI] ...").
+  std::string uyari;
 };
 
 inline constexpr const char* kYokSayDosyasi = "yok_sayilanlar.json";
 
 // Never fails: a missing or broken file (and no usable ".bak") gives an
-// empty list bound to `yol`.
+// empty list bound to `yol`; a broken one also sets `uyari`. Erring on the
+// side of showing more rows is safe: refund figures never use the list.
 YokSayListesi yok_say_yukle(const std::filesystem::path& yol);
 
 // The period as year-month with a two-digit month ("2025-3" -> "2025-03"), the
@@ -60,5 +65,10 @@ std::vector<const MutabakatSatiri*> durumdaki_satirlar(const std::vector<Mutabak
 // Marks the listed rows (never a "TAM_ESLESTI" one) and recounts the four
 // groups over the rows left; the totals and the row order stay.
 void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKaydi>& kayitlar);
+
+// The reconciliation view with the list applied: `mutabakat_json` of the
+// marked result and, when the list could not be read, its warning as the one
+// entry of "uyarilar".
+nlohmann::json yok_sayilmis_mutabakat_json(MutabakatSonucu& sonuc, const YokSayListesi& liste);
 
 }  // namespace motor

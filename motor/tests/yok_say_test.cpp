@@ -128,6 +128,7 @@ TEST(YokSay, BozukDosyaYedektenOkunur) {
   YokSayListesi geri = yok_say_yukle(yol);
   EXPECT_EQ(geri.yol, yol);
   EXPECT_EQ(geri.sira, std::vector<std::string>{"2025-03|1"});
+  EXPECT_EQ(geri.uyari, "");  // nothing was lost, so nothing to say
 }
 
 TEST(YokSay, YuklemeBicimleri) {
@@ -135,10 +136,12 @@ TEST(YokSay, YuklemeBicimleri) {
     const char* ad;
     const char* metin;  // nullptr: no file
     std::vector<std::string> sira;
+    const char* neden = nullptr;  // why the file does not read; nullptr: no warning
   };
   const Durum durumlar[] = {
       {"dosya yok", nullptr, {}},
-      {"bos dosya", "", {}},
+      {"bos dosya", "", {}, "dosya boş"},
+      {"yarida kesilmis", "{\"kayitlar\": [", {}, "dosya yarıda kesilmiş (14 bayt)"},
       {"null", "null", {}},
       {"kayitlar yok", "{\"liste\": []}", {}},
       {"kayitlar dizi degil", "{\"kayitlar\": {}}", {}},
@@ -157,6 +160,10 @@ TEST(YokSay, YuklemeBicimleri) {
     EXPECT_EQ(l.yol, yol) << d.ad;
     EXPECT_EQ(l.sira, d.sira) << d.ad;
     EXPECT_EQ(l.kayitlar.size(), d.sira.size()) << d.ad;
+    EXPECT_EQ(l.uyari, d.neden ? "[YOK SAYILANLAR OKUNAMADI] Yok sayılanlar dosyası okunamıyor (" + yol.string() +
+                                     "): " + d.neden + "; hiçbir satır yok sayılmadı."
+                               : "")
+        << d.ad;
   }
   ornek::GeciciKlasor k;
   yaz(k.yol / "l.json", R"({"kayitlar": [{"anahtar": "2025-03|X", "donem": "2024-01", "neden": "ilk"},

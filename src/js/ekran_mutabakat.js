@@ -346,6 +346,8 @@ export function ciz(kap, { S, git, donemSecici }) {
     };
     arama.addEventListener('input', () => { durum.arama = arama.value; secim = tabloCiz(tabloAlani, sayac); });
     bosalt(govde).append(
+      // A store that could not be read (the ignore list) is said before the figures.
+      ...(c.uyarilar || []).map((u) => h('p.dikkat-kutu', { role: 'alert' }, u)),
       h('div.mut-ozet', h('h2', 'E-Defter 191 & XML Fatura Karşılaştırma Özeti'),
         h('div.soluk', `${yil}/${iki} • XML: ${c.toplam_xml_adet} fatura, ${tl(c.toplam_xml_kdv)} TL • Defter 191 borç: ` +
           `${c.toplam_defter_adet} kayıt, ${tl(c.toplam_defter_borc)} TL` + (o.yok ? ` • 🙈 ${o.yok} belge görmezden gelindi` : ''))),

@@ -3,7 +3,8 @@
 // against ignoring matched rows, sorting, and the CSV of every row.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { ortamKur, tarayiciKapat } from './ortak.mjs';
 import { firmaKur, ekranKur } from './iade_firma.mjs';
 
@@ -124,4 +125,26 @@ test('the summary sums exactly and agrees only without open problems', async () 
       toplam: m.topla(['1.005', '-0.5', '12']) };
   });
   assert.deepEqual(r, { tam: '0.3', net: '0.2', uyumlu: false, yok: 1, uyumlu2: true, iso: '2025-03-05', toplam: '12.505' });
+});
+
+test('an ignore list that cannot be read is said above the figures, and no row is ignored', async () => {
+  const liste = path.join(o.veri, 'firmalar', firma.id, 'yok_sayilanlar.json');
+  const yedek = path.join(o.veri, 'firmalar', firma.id, 'yok_sayilanlar.bak');  // left by the changes above
+  const iyi = readFileSync(liste);
+  writeFileSync(liste, '{"kayitlar": [');
+  rmSync(yedek, { force: true });
+  try {
+    await sayfa.evaluate(() => window.__ciz());
+    const uyari = await sayfa.waitForSelector('#deneme-ekrani .dikkat-kutu[role="alert"]');
+    assert.equal(await uyari.textContent(), `[YOK SAYILANLAR OKUNAMADI] Yok sayılanlar dosyası okunamıyor (${liste}): ` +
+      'dosya yarıda kesilmiş (14 bayt); hiçbir satır yok sayılmadı.');
+    await sayfa.waitForSelector('table.mutabakat');
+    assert.ok((await filtreler()).includes('Görmezden Gelinenler (0)'), (await filtreler()).join(' | '));
+  } finally {
+    writeFileSync(liste, iyi);
+  }
+  await sayfa.evaluate(() => window.__ciz());
+  await sayfa.waitForFunction(() => [...document.querySelectorAll('.filtreler button')]
+    .some((b) => b.textContent === 'Görmezden Gelinenler (1)'));
+  assert.equal(await sayfa.$('#deneme-ekrani .dikkat-kutu'), null);
 });
