@@ -133,6 +133,8 @@ TEST(KabukKomutlari, FirmaYolunuAc) {
   fs::path alis = kok / "1_Alis", cikti = kok / "6_Ciktilar", disari = kok / "baska";
   for (const auto& k : {alis, cikti, disari, cikti / "kurulum.exe"}) fs::create_directories(k);
   test::yaz(alis / "fatura.XML", "<x/>");
+  test::yaz(alis / "defter.XSLT", "<x/>");
+  test::yaz(alis / "defter.xsl", "<x/>");
   test::yaz(cikti / "liste.xls", "x");
   test::yaz(cikti / "kurulum.EXE", "x");
   test::yaz(cikti / "betik.Js", "x");
@@ -153,6 +155,8 @@ TEST(KabukKomutlari, FirmaYolunuAc) {
   } durumlar[] = {
       {alis / "fatura.XML", false, "", "ac:" + (alis / "fatura.XML").string()},
       {cikti / "liste.xls", true, "", "goster:" + (cikti / "liste.xls").string()},
+      {alis / "defter.XSLT", false, "", "ac:" + (alis / "defter.XSLT").string()},
+      {alis / "defter.xsl", false, "", "ac:" + (alis / "defter.xsl").string()},
       {cikti, false, "", "ac:" + cikti.string()},
       {cikti / "kurulum.exe", false, "", "ac:" + (cikti / "kurulum.exe").string()},  // a folder
       {alis / ".." / "1_Alis" / "fatura.XML", false, "", "ac:" + (alis / "fatura.XML").string()},

@@ -145,4 +145,13 @@ TEST(KodCozme, Base64Kati) {
       EXPECT_EQ(r.hata(), "geçersiz Base64 metni");
     }
   }
+  // Encoding gives the padded standard form, which decodes back.
+  for (std::string bayt : {std::string(), std::string("A"), std::string("AB"), std::string("ABC"),
+                           std::string("\0\xFF\xFB\xFF\xBF", 5)}) {
+    std::string metin = base64_yaz(bayt);
+    EXPECT_EQ(metin.size() % 4, 0u);
+    EXPECT_EQ(*base64_coz(metin), bayt);
+  }
+  EXPECT_EQ(base64_yaz("\xFB\xFF\xBF"), "+/+/");
+  EXPECT_EQ(base64_yaz("A"), "QQ==");
 }

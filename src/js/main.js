@@ -11,7 +11,7 @@ import { dinlemeyiBaslat, ekranHatasi, geriBildirimPenceresi } from './gunluk.js
 // screen is not in this version.
 export const EKRANLAR = [
   { id: 'iade', ad: 'İade çalışması', ikon: 'iade', yukle: () => import('./ekran_iade.js') },
-  { id: 'belgeler', ad: 'Belgeler', ikon: 'klasor', yukle: null },
+  { id: 'belgeler', ad: 'Belgeler', ikon: 'klasor', yukle: () => import('./ekran_belgeler.js') },
   { id: 'faturalar', ad: 'Faturalar', ikon: 'fatura', yukle: () => import('./ekran_faturalar.js') },
   { id: 'mutabakat', ad: 'e-Defter mutabakatı', ikon: 'defter', yukle: () => import('./ekran_mutabakat.js') },
   { id: 'beyanname', ad: 'Beyannameler', ikon: 'beyanname', yukle: null },

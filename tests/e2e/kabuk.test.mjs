@@ -407,7 +407,10 @@ test('stored settings pick the screen, period and company; drops; a later switch
     await s.evaluate(() => window.__ORVANTA__._surukle({ type: 'drop', paths: ['/tmp/a.xml'] }));
     await s.waitForSelector('nav.menu a.aktif[data-ekran="belgeler"]');
     assert.equal(await s.$('#birak-ipucu'), null);
-    assert.deepEqual(await s.evaluate(async () => (await import('/js/durum.js')).S.bekleyenBelge), ['/tmp/a.xml']);
+    // The documents screen takes the waiting paths at once and previews them.
+    await s.waitForFunction(() => window.__cagrilar.some((c) => c.ad === 'belge_onizle'));
+    assert.deepEqual((await cagrilar(s, 'belge_onizle'))[0].arg, { firmaId: 'f2', yollar: ['/tmp/a.xml'] });
+    assert.equal(await s.evaluate(async () => (await import('/js/durum.js')).S.bekleyenBelge), null);
 
     // The companies module is still loading when the next switch starts.
     await s.evaluate(async () => {

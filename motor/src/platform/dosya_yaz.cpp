@@ -1,6 +1,7 @@
 #include "platform/dosya_yaz.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,18 +16,49 @@ namespace motor {
 namespace {
 
 Durum tamamini_yaz(int fd, std::string_view b) {
-  while (!b.empty()) {
-    const ssize_t n = ::write(fd, b.data(), b.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return hata(sistem_hatasi_metni(errno));
-    }
-    b.remove_prefix(static_cast<size_t>(n));
-  }
+  if (int e = hepsini_yaz(fd, b)) return hata(sistem_hatasi_metni(e));
   return {};
 }
 
 }  // namespace
+
+int hepsini_yaz(int fd, std::string_view b) {
+  while (!b.empty()) {
+    const ssize_t n = ::write(fd, b.data(), b.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    b.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, unsigned kip) {
+  static std::atomic<unsigned> sayac{0};
+  for (int deneme = 0; deneme < 100; ++deneme) {
+    std::filesystem::path yol =
+        klasor / (".orvanta-" + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici");
+    int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kip);
+    if (fd >= 0) {
+      cikti.fd = fd;
+      cikti.yol = std::move(yol);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int ustune_yazmadan_tasi(const std::filesystem::path& gecici, const std::filesystem::path& hedef) {
+  if (::renameat2(AT_FDCWD, gecici.c_str(), AT_FDCWD, hedef.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int e = errno;
+  if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
+  // link(2) also refuses an existing name; the temporary name then goes.
+  if (::link(gecici.c_str(), hedef.c_str()) != 0) return errno;
+  ::unlink(gecici.c_str());
+  return 0;
+}
 
 Durum ust_klasoru_olustur(const std::filesystem::path& yol) {
   const std::filesystem::path ust = yol.parent_path();

@@ -290,4 +290,14 @@ Sonuc<std::string> base64_coz(std::string_view metin) {
   return cikti;
 }
 
+std::string base64_yaz(std::string_view bayt) {
+  static const int hazir = sodium_init();
+  (void)hazir;
+  std::string cikti(sodium_base64_encoded_len(bayt.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(cikti.data(), cikti.size(), reinterpret_cast<const unsigned char*>(bayt.data()), bayt.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  cikti.resize(cikti.size() - 1);  // the terminating NUL
+  return cikti;
+}
+
 }  // namespace motor

@@ -61,5 +61,7 @@ std::optional<BomBilgisi> bom_bul(std::string_view bayt);
 // trailing bits refused); blanks, tabs, CR and LF are skipped. Error:
 // "geçersiz Base64 metni".
 Sonuc<std::string> base64_coz(std::string_view metin);
+// The same alphabet, with "=" padding.
+std::string base64_yaz(std::string_view bayt);
 
 }  // namespace motor

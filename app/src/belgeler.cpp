@@ -1,0 +1,653 @@
+// A company's documents: classification, intake, summary and folder lists.
+// Nothing here writes outside the company's type folders, and an intake
+// never replaces a file: each copy is made under a temporary name in the
+// target folder and only then given the document's name, in one step that
+// fails when the name is already taken.
+#include "belgeler.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "beyanname.hpp"
+#include "fatura_okuyucu.hpp"
+#include "komutlar.hpp"
+#include "platform/dosya_yaz.hpp"
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string metin(const fs::path& p) { return motor::utf8_onar(p.native()); }
+
+bool rakam(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+std::optional<std::string> dosyanin_basi(const fs::path& yol, std::size_t en_cok) {
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string s(en_cok, '\0');
+  std::size_t n = 0;
+  while (n < en_cok) {
+    ssize_t r = ::read(fd, s.data() + n, en_cok - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    n += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  s.resize(n);
+  return s;
+}
+
+std::optional<std::string> dosyanin_tamami(const fs::path& yol) {
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  std::string s;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) s.reserve(static_cast<std::size_t>(st.st_size));
+  char tampon[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, tampon, sizeof tampon);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (r == 0) break;
+    s.append(tampon, static_cast<std::size_t>(r));
+  }
+  ::close(fd);
+  return s;
+}
+
+bool var_mi(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+bool fatura_isareti(std::string_view bas) {
+  return bas.find("<Invoice") != std::string_view::npos || bas.find(":Invoice") != std::string_view::npos;
+}
+
+bool defter_isareti(std::string_view bas) {
+  return bas.find("entryHeader") != std::string_view::npos || bas.find("gl-cor") != std::string_view::npos ||
+         bas.find("xbrli") != std::string_view::npos;
+}
+
+std::string iki_hane(int64_t n) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%02lld", static_cast<long long>(n));
+  return b;
+}
+
+// ---- The walk -------------------------------------------------------------
+
+struct Yuruyus {
+  std::vector<ToplananDosya>& liste;
+  std::size_t sinir;
+  std::vector<std::pair<dev_t, ino_t>> yol;  // the folders open above the current one
+};
+
+void yuru(Yuruyus& y, const fs::path& p, int derinlik) {
+  if (y.liste.size() >= y.sinir) return;
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return;
+  if (S_ISREG(st.st_mode)) {
+    ToplananDosya d;
+    d.yol = p;
+    d.boyut = static_cast<std::uint64_t>(st.st_size);
+    d.zaman = st.st_mtim.tv_sec < 0 ? 0 : st.st_mtim.tv_sec;
+    y.liste.push_back(std::move(d));
+    return;
+  }
+  if (derinlik > 5 || !S_ISDIR(st.st_mode)) return;
+  const std::pair<dev_t, ino_t> kimlik{st.st_dev, st.st_ino};
+  if (std::find(y.yol.begin(), y.yol.end(), kimlik) != y.yol.end()) return;
+  DIR* d = ::opendir(p.c_str());
+  if (!d) return;
+  std::vector<std::string> adlar;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view ad = e->d_name;
+    if (ad == "." || ad == "..") continue;
+    adlar.emplace_back(ad);
+  }
+  ::closedir(d);
+  y.yol.push_back(kimlik);
+  for (const auto& ad : adlar) {
+    if (y.liste.size() >= y.sinir) break;
+    yuru(y, p / ad, derinlik + 1);
+  }
+  y.yol.pop_back();
+}
+
+// ---- Copying without replacing ----------------------------------------------
+
+enum class Kopya { kopyalandi, zaten_var, dogrulanamadi, hata };
+
+struct KopyaSonucu {
+  Kopya durum;
+  int hata_no = 0;
+};
+
+// The source's bytes under a temporary name beside the target, with its
+// modification time and without execute bits, flushed to disk, then named.
+KopyaSonucu ustune_yazmadan_kopyala(const fs::path& kaynak, const fs::path& hedef, bool boyut_denetle) {
+  int k = ::open(kaynak.c_str(), O_RDONLY | O_CLOEXEC);
+  if (k < 0) return {Kopya::hata, errno};
+  struct stat st;
+  if (::fstat(k, &st) != 0) {
+    int e = errno;
+    ::close(k);
+    return {Kopya::hata, e};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(k);
+    return {Kopya::hata, S_ISDIR(st.st_mode) ? EISDIR : EINVAL};
+  }
+  motor::GeciciDosya g;
+  if (int e = motor::gecici_dosya_ac(hedef.parent_path(), g)) {
+    ::close(k);
+    return {Kopya::hata, e};
+  }
+  auto vazgec = [&](Kopya d, int e) -> KopyaSonucu {
+    ::close(k);
+    if (g.fd >= 0) ::close(g.fd);
+    ::unlink(g.yol.c_str());
+    return {d, e};
+  };
+  static thread_local std::string tampon(1 << 18, '\0');
+  for (;;) {
+    ssize_t r = ::read(k, tampon.data(), tampon.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return vazgec(Kopya::hata, errno);
+    if (r == 0) break;
+    if (int e = motor::hepsini_yaz(g.fd, std::string_view(tampon.data(), static_cast<std::size_t>(r))))
+      return vazgec(Kopya::hata, e);
+  }
+  if (::fchmod(g.fd, st.st_mode & 0666) != 0) return vazgec(Kopya::hata, errno);
+  const struct timespec zamanlar[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(g.fd, zamanlar) != 0) return vazgec(Kopya::hata, errno);
+  if (::fsync(g.fd) != 0) return vazgec(Kopya::hata, errno);
+  if (boyut_denetle) {
+    struct stat ks, hs;
+    if (::stat(kaynak.c_str(), &ks) != 0 || ::fstat(g.fd, &hs) != 0 || ks.st_size != hs.st_size)
+      return vazgec(Kopya::dogrulanamadi, 0);
+  }
+  ::close(k);
+  k = -1;
+  int kapanis = ::close(g.fd);
+  g.fd = -1;
+  if (kapanis != 0) {
+    int e = errno;
+    ::unlink(g.yol.c_str());
+    return {Kopya::hata, e};
+  }
+  int e = motor::ustune_yazmadan_tasi(g.yol, hedef);
+  if (e == 0) return {Kopya::kopyalandi, 0};
+  ::unlink(g.yol.c_str());
+  return {e == EEXIST ? Kopya::zaten_var : Kopya::hata, e};
+}
+
+int klasor_olustur(const fs::path& klasor) {
+  std::error_code ec;
+  fs::create_directories(klasor, ec);
+  return ec ? ec.value() : 0;
+}
+
+// ---- Classification ---------------------------------------------------------
+
+struct Siniflama {
+  std::string tur;
+  std::string ayrinti;
+  std::string donem;
+};
+
+std::string vkn_kirpik(const Firma& f) { return std::string(motor::kirp(f.vkn)); }
+
+std::string gorunum_metni(const json& g, const char* anahtar) {
+  auto it = g.find(anahtar);
+  return it != g.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<Siniflama> xml_sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
+  std::string bas = motor::utf8_onar(dosyanin_basi(yol, 4096).value_or(std::string()));
+  if (fatura_isareti(bas)) {
+    json g = motor::fatura_oku(yol);
+    if (!g.is_object() || g.contains("hata")) return std::nullopt;
+    const std::string vkn = vkn_kirpik(f);
+    const bool satis = !vkn.empty() && vkn == json_ic_metin(g, "satici", "vkn");
+    Siniflama s;
+    s.tur = satis ? "SATIS" : "ALIS";
+    const std::string tarih = gorunum_metni(g, "tarih");
+    s.ayrinti = gorunum_metni(g, "no") + " · " + tarih + " · " +
+                json_ic_metin(g, satis ? "alici" : "satici", "ad") + " · " +
+                json_ic_metin(g, "toplam", "PayableAmount") + " " + gorunum_metni(g, "para");
+    if (tarih.size() >= 7 && (tarih.size() == 7 || (static_cast<unsigned char>(tarih[7]) & 0xC0) != 0x80))
+      s.donem = tarih.substr(0, 7);
+    return s;
+  }
+  if (defter_isareti(bas)) {
+    Siniflama s;
+    s.tur = "EDEFTER";
+    if (auto b = donem_belirteci(ad)) s.donem = donem_etiketi(*b);
+    s.ayrinti = "e-Defter " + s.donem;
+    return s;
+  }
+  return std::nullopt;
+}
+
+std::optional<Siniflama> yardimci_sinifla(const std::string& ad, const std::string& uz) {
+  const std::string kucuk = motor::kucuk_harf(ad);
+  auto b = donem_belirteci(kucuk);
+  auto basliyor = [&](std::string_view on) { return kucuk.rfind(on, 0) == 0; };
+  if (!b && uz != "xslt" && !basliyor("beratlar") && !basliyor("kebirler") && !basliyor("yevmiyeler"))
+    return std::nullopt;
+  Siniflama s;
+  s.tur = "EDEFTER";
+  s.ayrinti = "e-Defter yardımcı dosyası";
+  if (b) s.donem = donem_etiketi(*b);
+  return s;
+}
+
+Siniflama pdf_sinifla(const fs::path& yol) {
+  Siniflama s;
+  auto b = motor::beyanname_oku(yol.string());
+  if (!b) {
+    s.tur = "KDV2";
+    s.ayrinti = "Tahakkuk fişi ya da tanınmayan PDF (KDV-2 klasörüne gider)";
+    return s;
+  }
+  const bool kdv1 = b->tur == "KDV1";
+  s.tur = kdv1 ? "KDV1" : "KDV2";
+  s.ayrinti = std::string(kdv1 ? "KDV-1" : "KDV-2") + " beyannamesi " + std::to_string(b->yil) + "/" + iki_hane(b->ay);
+  s.donem = std::to_string(b->yil) + "-" + iki_hane(b->ay);
+  return s;
+}
+
+std::optional<Siniflama> sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
+  auto uz = uzanti(ad);
+  if (!uz) return std::nullopt;
+  if (*uz == "xml") return xml_sinifla(f, yol, ad);
+  if (*uz == "zip" || *uz == "xslt") return yardimci_sinifla(ad, *uz);
+  if (*uz == "pdf") return pdf_sinifla(yol);
+  return std::nullopt;
+}
+
+std::string sistem_metni(int e) { return motor::sistem_hatasi_metni(e); }
+
+}  // namespace
+
+// ---- Types, periods and targets --------------------------------------------
+
+std::optional<fs::path> tur_klasoru(const Firma& f, std::string_view kod) {
+  for (const auto& t : BELGE_TURLERI) {
+    if (kod != t.kod) continue;
+    const std::string& k = f.*t.klasor;
+    if (motor::kirp(k).empty()) return std::nullopt;
+    return fs::path(k);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> donem_belirteci(std::string_view ad) {
+  std::size_t bas = 0;
+  for (std::size_t i = 0; i <= ad.size(); ++i) {
+    if (i < ad.size() && ad[i] != '_' && ad[i] != '-') continue;
+    std::string_view parca = ad.substr(bas, i - bas);
+    if (parca.size() == 6 && std::all_of(parca.begin(), parca.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::string(parca);
+    bas = i + 1;
+  }
+  return std::nullopt;
+}
+
+std::string donem_etiketi(std::string_view b) {
+  return std::string(b.substr(0, 4)) + "-" + std::string(b.substr(4, 2));
+}
+
+std::optional<fs::path> belge_hedefi(const Firma& f, std::string_view kod, const fs::path& ad) {
+  auto k = tur_klasoru(f, kod);
+  if (!k) return std::nullopt;
+  fs::path h = *k;
+  if (kod == "EDEFTER")
+    if (auto b = donem_belirteci(ad.native())) h /= b->substr(4, 2);
+  return h / ad;
+}
+
+std::optional<fs::path> dosya_adi(const fs::path& yol) {
+  fs::path ad = yol.filename();
+  if (ad.empty() || ad == "." || ad == "..") return std::nullopt;
+  return ad;
+}
+
+std::optional<std::string> uzanti(const fs::path& ad) {
+  const std::string& s = ad.native();
+  std::size_t n = s.rfind('.');
+  if (n == std::string::npos || n == 0 || s == "..") return std::nullopt;
+  return motor::kucuk_harf(motor::utf8_onar(std::string_view(s).substr(n + 1)));
+}
+
+void dosyalari_topla(const fs::path& yol, std::vector<ToplananDosya>& liste, int derinlik, std::size_t sinir) {
+  Yuruyus y{liste, sinir, {}};
+  yuru(y, yol, derinlik);
+}
+
+void dosyalari_topla(const fs::path& yol, std::vector<fs::path>& liste, int derinlik) {
+  std::vector<ToplananDosya> d;
+  dosyalari_topla(yol, d, derinlik);
+  for (auto& b : d) liste.push_back(std::move(b.yol));
+}
+
+std::string json_ic_metin(const json& g, std::string_view anahtar, std::string_view ic) {
+  if (!g.is_object()) return {};
+  auto it = g.find(anahtar);
+  if (it == g.end() || !it->is_object()) return {};
+  auto j = it->find(ic);
+  if (j == it->end() || !j->is_string()) return {};
+  return j->get<std::string>();
+}
+
+// ---- Preview -----------------------------------------------------------------
+
+json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
+  constexpr std::size_t kSinir = 5000;
+  std::vector<ToplananDosya> dosyalar;
+  for (const auto& y : yollar) {
+    if (dosyalar.size() >= kSinir) break;
+    dosyalari_topla(fs::path(y), dosyalar, 0, kSinir);
+  }
+  std::set<std::string> gorulen;
+  json ogeler = json::array();
+  for (const auto& d : dosyalar) {
+    json o = json::object();
+    auto ad = dosya_adi(d.yol);
+    const std::string ad_metni = ad ? metin(*ad) : std::string();
+    o["yol"] = metin(d.yol);
+    o["ad"] = ad_metni;
+    o["boyut"] = d.boyut;
+    auto s = ad ? sinifla(f, d.yol, ad->native()) : std::nullopt;
+    if (!s) {
+      o["tur"] = "TANINMAYAN";
+      o["hedef"] = "";
+      o["var"] = false;
+      o["ayrinti"] = "Tanınmayan dosya türü ya da bozuk XML";
+      o["donem"] = "";
+    } else {
+      auto h = belge_hedefi(f, s->tur, *ad);
+      bool var = h && var_mi(*h);
+      if (!var) var = !gorulen.insert(s->tur + "|" + ad_metni).second;
+      o["tur"] = s->tur;
+      o["hedef"] = h ? metin(*h) : std::string();
+      o["var"] = var;
+      o["ayrinti"] = s->ayrinti;
+      o["donem"] = s->donem;
+    }
+    ogeler.push_back(std::move(o));
+  }
+  json turler = json::array();
+  for (const auto& t : BELGE_TURLERI) turler.push_back({{"ad", t.ad}, {"kod", t.kod}});
+  return json{{"ogeler", std::move(ogeler)}, {"turler", std::move(turler)}};
+}
+
+// ---- Intake ------------------------------------------------------------------
+
+std::optional<EkleOge> ekle_ogesi_oku(const json& d) {
+  auto u = komut::kayit_uyeleri(d, {"yol", "tur"});
+  if (!u) return std::nullopt;
+  const json* y = (*u)[0];
+  const json* t = (*u)[1];
+  if (!y || !t || !y->is_string() || !t->is_string()) return std::nullopt;
+  return EkleOge{y->get<std::string>(), t->get<std::string>()};
+}
+
+json belgeleri_ekle(const Firma& f, const std::vector<EkleOge>& ogeler) {
+  json hatalar = json::array();
+  std::map<std::string, int> kopyalanan;
+  int zaten_var = 0;
+  for (const auto& o : ogeler) {
+    const fs::path kaynak(o.yol);
+    auto ad = dosya_adi(kaynak);
+    if (!ad) continue;
+    auto hedef = belge_hedefi(f, o.tur, *ad);
+    if (!hedef) {
+      hatalar.push_back(o.yol + ": bu tür için firma klasörü tanımlı değil.");
+      continue;
+    }
+    if (var_mi(*hedef)) {
+      ++zaten_var;
+      continue;
+    }
+    if (int e = klasor_olustur(hedef->parent_path())) {
+      hatalar.push_back(o.yol + ": " + sistem_metni(e));
+      continue;
+    }
+    auto k = ustune_yazmadan_kopyala(kaynak, *hedef, true);
+    switch (k.durum) {
+      case Kopya::kopyalandi: ++kopyalanan[o.tur]; break;
+      case Kopya::zaten_var: ++zaten_var; break;
+      case Kopya::dogrulanamadi: hatalar.push_back(o.yol + ": kopya doğrulanamadı, silindi."); break;
+      case Kopya::hata: hatalar.push_back(o.yol + ": " + sistem_metni(k.hata_no)); break;
+    }
+  }
+  json sayilar = json::object();
+  for (const auto& [tur, n] : kopyalanan) sayilar[tur] = n;
+  return json{{"hatalar", std::move(hatalar)}, {"kopyalanan", std::move(sayilar)}, {"zaten_var", zaten_var}};
+}
+
+motor::Sonuc<json> dosyalari_al(const Firma& f, const std::vector<std::string>& yollar) {
+  for (const auto* k : {&f.alis_dir, &f.satis_dir, &f.edefter_dir, &f.pdf_dir, &f.kdv1_dir})
+    if (motor::kirp(*k).empty()) return motor::hata("Önce firma klasörlerini tanımlayın (Firmalar > Ayarlar).");
+  std::vector<ToplananDosya> dosyalar;
+  for (const auto& y : yollar) dosyalari_topla(fs::path(y), dosyalar, 0);
+  int alis = 0, satis = 0, defter = 0, kdv1 = 0, kdv2 = 0, zaten_var = 0;
+  json taninmayan = json::array();
+  const std::string vkn = vkn_kirpik(f);
+  for (const auto& d : dosyalar) {
+    auto ad = dosya_adi(d.yol);
+    auto uz = ad ? uzanti(*ad) : std::nullopt;
+    fs::path klasor;
+    int* sayac = nullptr;
+    if (uz && *uz == "xml") {
+      std::string bas = motor::utf8_onar(dosyanin_basi(d.yol, 4096).value_or(std::string()));
+      if (fatura_isareti(bas)) {
+        // A file the reader rejects is no sale of the company.
+        json g = motor::fatura_oku(d.yol);
+        bool bizim = !vkn.empty() && vkn == json_ic_metin(g, "satici", "vkn");
+        klasor = bizim ? f.satis_dir : f.alis_dir;
+        sayac = bizim ? &satis : &alis;
+      } else if (defter_isareti(bas)) {
+        klasor = f.edefter_dir;
+        if (auto b = donem_belirteci(ad->native())) klasor /= b->substr(4, 2);
+        sayac = &defter;
+      }
+    } else if (uz && *uz == "pdf") {
+      auto b = motor::beyanname_oku(d.yol.string());
+      bool k1 = b && b->tur == "KDV1";
+      klasor = k1 ? f.kdv1_dir : f.pdf_dir;
+      sayac = k1 ? &kdv1 : &kdv2;
+    }
+    if (!sayac) {
+      taninmayan.push_back(metin(d.yol));
+      continue;
+    }
+    if (int e = klasor_olustur(klasor)) return motor::hata(sistem_metni(e));
+    const fs::path hedef = klasor / *ad;
+    if (var_mi(hedef)) {
+      ++zaten_var;
+      continue;
+    }
+    auto k = ustune_yazmadan_kopyala(d.yol, hedef, false);
+    if (k.durum == Kopya::zaten_var) {
+      ++zaten_var;
+    } else if (k.durum != Kopya::kopyalandi) {
+      return motor::hata(metin(d.yol) + ": " + sistem_metni(k.hata_no));
+    } else {
+      ++*sayac;
+    }
+  }
+  return json{{"alis", alis},       {"defter", defter},         {"kdv1", kdv1},
+              {"kdv2", kdv2},       {"satis", satis},           {"taninmayan", std::move(taninmayan)},
+              {"toplam", dosyalar.size()}, {"zaten_var", zaten_var}};
+}
+
+// ---- Summary and folder lists ----------------------------------------------------
+
+std::optional<int> fatura_ayi(std::string_view metin, int32_t yil) {
+  std::size_t p = metin.find("IssueDate>");
+  if (p == std::string_view::npos) return std::nullopt;
+  char32_t c[10];
+  int n = 0;
+  for (char32_t k : motor::Karakterler(metin.substr(p + 10, 40))) {
+    c[n++] = k;
+    if (n == 10) break;
+  }
+  if (n < 10) return std::nullopt;
+  if (!std::all_of(c, c + 4, rakam) || !rakam(c[5]) || !rakam(c[6])) return std::nullopt;
+  int y = 0;
+  for (int i = 0; i < 4; ++i) y = y * 10 + static_cast<int>(c[i] - U'0');
+  int ay = static_cast<int>(c[5] - U'0') * 10 + static_cast<int>(c[6] - U'0');
+  if (y != yil || ay < 1 || ay > 12) return std::nullopt;
+  return ay;
+}
+
+json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
+  struct Ay {
+    int alis = 0, edefter = 0, kdv1 = 0, kdv2 = 0, satis = 0;
+  };
+  std::array<Ay, 12> aylar{};
+  json klasorler = json::array();
+  for (const auto& t : BELGE_TURLERI) {
+    const std::string kod = t.kod;
+    auto k = tur_klasoru(f, kod);
+    json o = {{"ad", t.ad}, {"adet", 0}, {"boyut", 0}, {"tur", kod}, {"var", false}, {"yol", ""}};
+    if (!k) {
+      klasorler.push_back(std::move(o));
+      continue;
+    }
+    std::vector<ToplananDosya> dosyalar;
+    dosyalari_topla(*k, dosyalar, 0);
+    std::uint64_t boyut = 0;
+    for (const auto& d : dosyalar) {
+      boyut += d.boyut;
+      auto ad = dosya_adi(d.yol);
+      auto uz = ad ? uzanti(*ad) : std::nullopt;
+      if (!uz) continue;
+      if ((kod == "ALIS" || kod == "SATIS") && *uz == "xml") {
+        auto m = dosyanin_tamami(d.yol);
+        if (!m || !motor::utf8_gecerli_mi(*m)) continue;
+        if (auto ay = fatura_ayi(*m, yil)) ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
+      } else if (kod == "EDEFTER" && *uz == "xml") {
+        auto b = donem_belirteci(ad->native());
+        if (!b || std::stoi(b->substr(0, 4)) != yil) continue;
+        int ay = std::stoi(b->substr(4, 2));
+        if (ay >= 1 && ay <= 12) ++aylar[ay - 1].edefter;
+      } else if ((kod == "KDV1" || kod == "KDV2") && *uz == "pdf") {
+        auto b = motor::beyanname_oku(d.yol.string());
+        if (!b || b->yil != yil || b->ay < 1 || b->ay > 12) continue;
+        ++(b->tur == "KDV1" ? aylar[b->ay - 1].kdv1 : aylar[b->ay - 1].kdv2);
+      }
+    }
+    struct stat st;
+    o["adet"] = dosyalar.size();
+    o["boyut"] = boyut;
+    o["var"] = ::stat(k->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    o["yol"] = metin(*k);
+    klasorler.push_back(std::move(o));
+  }
+  json ay_listesi = json::array();
+  for (const auto& a : aylar)
+    ay_listesi.push_back({{"alis", a.alis}, {"edefter", a.edefter}, {"kdv1", a.kdv1}, {"kdv2", a.kdv2},
+                          {"satis", a.satis}});
+  return json{{"aylar", std::move(ay_listesi)}, {"klasorler", std::move(klasorler)}};
+}
+
+motor::Sonuc<json> belge_dosyalari_listele(const Firma& f, std::string_view kod) {
+  auto k = tur_klasoru(f, kod);
+  if (!k) return motor::hata("Bu tür için klasör tanımlı değil.");
+  std::vector<ToplananDosya> dosyalar;
+  dosyalari_topla(*k, dosyalar, 0);
+  const std::size_t toplam = dosyalar.size();
+  // Component by component, each name by its bytes.
+  std::stable_sort(dosyalar.begin(), dosyalar.end(),
+                   [](const ToplananDosya& a, const ToplananDosya& b) { return a.yol < b.yol; });
+  if (dosyalar.size() > 3000) dosyalar.resize(3000);
+  json liste = json::array();
+  for (const auto& d : dosyalar) {
+    auto ad = dosya_adi(d.yol);
+    liste.push_back({{"ad", ad ? metin(*ad) : std::string()},
+                     {"boyut", d.boyut},
+                     {"yol", metin(d.yol)},
+                     {"zaman", d.zaman}});
+  }
+  return json{{"dosyalar", std::move(liste)}, {"toplam", toplam}};
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+namespace {
+
+motor::Sonuc<json> belge_onizle(Uygulama& u, std::string firma_id, std::vector<std::string> yollar) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return belge_onizleme(*f, yollar);
+}
+
+std::optional<std::vector<EkleOge>> ekle_ogeleri_oku(const json& d) {
+  if (!d.is_array()) return std::nullopt;
+  std::vector<EkleOge> v;
+  v.reserve(d.size());
+  for (const auto& e : d) {
+    auto o = ekle_ogesi_oku(e);
+    if (!o) return std::nullopt;
+    v.push_back(std::move(*o));
+  }
+  return v;
+}
+
+motor::Sonuc<json> belge_ekle(Uygulama& u, std::string firma_id, std::vector<EkleOge> ogeler) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return belgeleri_ekle(*f, ogeler);
+}
+
+motor::Sonuc<json> dosya_al(Uygulama& u, std::string firma_id, std::vector<std::string> yollar) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return dosyalari_al(*f, yollar);
+}
+
+motor::Sonuc<json> belge_ozeti(Uygulama& u, std::string firma_id, int32_t yil) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return belge_ozeti_hesapla(*f, yil);
+}
+
+motor::Sonuc<json> belge_dosyalari(Uygulama& u, std::string firma_id, std::string tur) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return belge_dosyalari_listele(*f, tur);
+}
+
+using komut::Bicim;
+const komut::Kayit k1{"belge_onizle", Bicim::B, belge_onizle, komut::metin{"firmaId"},
+                      komut::metin_dizisi{"yollar"}};
+const komut::Kayit k2{"belge_ekle", Bicim::B, belge_ekle, komut::metin{"firmaId"},
+                      komut::kayit<std::vector<EkleOge>>{"ogeler", "EkleOge[]", ekle_ogeleri_oku}};
+const komut::Kayit k3{"dosya_al", Bicim::B, dosya_al, komut::metin{"firmaId"}, komut::metin_dizisi{"yollar"}};
+const komut::Kayit k4{"belge_ozeti", Bicim::B, belge_ozeti, komut::metin{"firmaId"}, komut::tamsayi{"yil"}};
+const komut::Kayit k5{"belge_dosyalari", Bicim::B, belge_dosyalari, komut::metin{"firmaId"}, komut::metin{"tur"}};
+
+}  // namespace
+}  // namespace orvanta

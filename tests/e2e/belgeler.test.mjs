@@ -1,0 +1,155 @@
+// The documents screen against the real program, its native pickers answered
+// by the test transport's stand-in dialogs: a mixed folder is classified,
+// a type is chosen, ten invoices are confirmed of which two fail, the status
+// card marks missing documents by year, and the folder list filters and opens
+// an invoice in its window.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { VERI, ekranKur } from './iade_firma.mjs';
+
+const BU_YIL = new Date().getFullYear();
+const ALIS = readFileSync(path.join(VERI, '1_Alis_Faturalari', 'TDR2025000000101.xml'), 'utf8');
+const SATIS = readFileSync(path.join(VERI, '2_Satis_Faturalari', 'SAT2025000000011.xml'), 'utf8');
+const tarihli = (xml, no, tarih) => xml.replace(/<cbc:ID>TDR2025000000101<\/cbc:ID>/, `<cbc:ID>${no}</cbc:ID>`)
+  .replace(/<cbc:IssueDate>[^<]*<\/cbc:IssueDate>/, `<cbc:IssueDate>${tarih}</cbc:IssueDate>`);
+
+let o, sayfa, kok, firma;
+
+before(async () => {
+  o = await ortamKur();
+  kok = path.join(o.ev, 'Belgeler');
+  const f = path.join(kok, 'Firma');
+  firma = {
+    id: 'karacam-makine', unvan: 'KARAÇAM MAKİNE', vkn: '4810273659', alis_dir: f + '/1_Alis', satis_dir: f + '/2_Satis',
+    edefter_dir: f + '/3_eDefter', pdf_dir: f + '/4_KDV2', kdv1_dir: f + '/5_KDV1',
+  };
+  const k = path.join(o.veri, 'firmalar', firma.id);
+  mkdirSync(k, { recursive: true });
+  writeFileSync(path.join(k, 'firma.json'), JSON.stringify(firma));
+  const karisik = path.join(kok, 'karisik');
+  mkdirSync(karisik, { recursive: true });
+  writeFileSync(path.join(karisik, 'TDR2025000000101.xml'), ALIS);
+  writeFileSync(path.join(karisik, 'SAT2025000000011.xml'), SATIS);
+  writeFileSync(path.join(karisik, '4810273659-202503-Y-000001.xml'), '<xbrli:xbrl><gl-cor:entryHeader/></xbrli:xbrl>');
+  writeFileSync(path.join(karisik, 'notlar.txt'), 'not');
+  writeFileSync(path.join(karisik, 'bozuk.xml'), '<Invoice><cbc:ID>');
+  const onlu = path.join(kok, 'onlu');
+  mkdirSync(onlu, { recursive: true });
+  for (let i = 0; i < 10; i++) {
+    writeFileSync(path.join(onlu, `k${i}.xml`), tarihli(ALIS, 'TDR' + (BU_YIL - 1) + '00000000' + i, `${BU_YIL - 1}-03-05`));
+  }
+  sayfa = await o.sayfaAc();
+  await ekranKur(sayfa, '/js/ekran_belgeler.js', firma, { yil: BU_YIL - 1, ay: 3 });
+  await sayfa.locator('#deneme-ekrani h2', { hasText: 'belge durumu' }).waitFor();
+});
+after(async () => {
+  await o?.kapat();
+  await tarayiciKapat();
+});
+
+const ekran = () => sayfa.locator('#deneme-ekrani');
+const onizlemeKarti = () => ekran().locator('.kart', { hasText: 'Eklenecek belgeler' });
+
+test('a picked mixed folder is previewed with its badges; choosing a type selects an item', async () => {
+  await o.sahte('secim', [path.join(kok, 'karisik')]);
+  await ekran().getByRole('button', { name: 'Klasör seç' }).click();
+  await onizlemeKarti().waitFor();
+  assert.equal(await onizlemeKarti().locator('h2').innerText(), 'Eklenecek belgeler (5)');
+  assert.deepEqual(await onizlemeKarti().locator('.belge-rozetler .rozet').allInnerTexts(),
+    ['1 Alış faturası', '1 Satış faturası', '1 e-Defter', '2 tanınmadı']);
+  const kutu = (ad) => onizlemeKarti().getByRole('checkbox', { name: ad + ' eklensin' });
+  assert.equal(await kutu('notlar.txt').isChecked(), false);
+  assert.equal(await kutu('bozuk.xml').isChecked(), false);
+  assert.equal(await kutu('SAT2025000000011.xml').isChecked(), true);
+  const ekle = onizlemeKarti().getByRole('button', { name: /^Seçilen \d+ belgeyi ekle$/ });
+  assert.equal(await ekle.innerText(), 'Seçilen 3 belgeyi ekle');
+  const satir = onizlemeKarti().locator('tr', { hasText: 'notlar.txt' });
+  assert.equal(await satir.getByRole('combobox', { name: 'Belge türü' }).locator('option').first().innerText(),
+    'Tanınmadı — atla');
+  await satir.getByRole('combobox', { name: 'Belge türü' }).selectOption('ALIS');
+  assert.equal(await kutu('notlar.txt').isChecked(), true);
+  assert.equal(await ekle.innerText(), 'Seçilen 4 belgeyi ekle');
+  // File names are text, and the ledger file shows its period.
+  assert.match(await onizlemeKarti().locator('tr', { hasText: '4810273659-202503' }).innerText(), /2025-03/);
+  await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+  assert.equal(await onizlemeKarti().count(), 0);
+});
+
+test('ten invoices confirmed, two gone meanwhile: the notice, both messages, and the status by year', async () => {
+  await o.sahte('secim', [path.join(kok, 'onlu')]);
+  await ekran().getByRole('button', { name: 'Klasör seç' }).click();
+  await onizlemeKarti().waitFor();
+  for (const i of [3, 7]) rmSync(path.join(kok, 'onlu', `k${i}.xml`));
+  await onizlemeKarti().getByRole('button', { name: 'Seçilen 10 belgeyi ekle' }).click();
+  const not = sayfa.locator('#toast-alani .toast.hata');
+  await not.waitFor();
+  assert.equal(await not.innerText(), '8 Alış faturası eklendi, 2 hata.');
+  const kutu = ekran().locator('.belge-onizleme .hata-kutu');
+  // One line each, in the folder's listing order.
+  assert.deepEqual((await kutu.innerText()).split('\n').sort(), [3, 7].map((i) =>
+    path.join(kok, 'onlu', `k${i}.xml`) + ': Böyle bir dosya ya da dizin yok (os error 2)'));
+
+  // An earlier year: March has invoices and none of the three documents.
+  const mart = ekran().locator('table.belge-durum tr', { hasText: 'Mart' });
+  await sayfa.waitForFunction(() => /8/.test(document.querySelector('#deneme-ekrani table.belge-durum tbody tr:nth-child(3)')?.textContent));
+  assert.deepEqual(await mart.locator('td').allInnerTexts(), ['Mart', '8', '—', 'eksik', 'eksik', 'eksik']);
+  assert.equal(await ekran().locator('.kart', { hasText: 'belge durumu' }).locator('.rozet').innerText(), '3 eksik belge');
+  const alisKarti = ekran().locator('.belge-kart[data-tur="ALIS"]');
+  assert.match(await alisKarti.innerText(), /8 dosya/);
+  assert.equal(await ekran().locator('.belge-kart[data-tur="KDV1"]').getByRole('button', { name: 'Klasörü aç' }).isDisabled(), true);
+
+  // A later year with an invoice in January: nothing is due yet.
+  writeFileSync(path.join(firma.alis_dir, 'gelecek.xml'), tarihli(ALIS, 'TDR' + (BU_YIL + 1) + '000000001', `${BU_YIL + 1}-01-10`));
+  await sayfa.evaluate(async (y) => {
+    (await import('/js/durum.js')).S.yil = y;
+    await window.__ciz();
+  }, BU_YIL + 1);
+  await ekran().locator('h2', { hasText: (BU_YIL + 1) + ' belge durumu' }).waitFor();
+  const ocak = ekran().locator('table.belge-durum tr', { hasText: 'Ocak' });
+  assert.deepEqual(await ocak.locator('td').allInnerTexts(), ['Ocak', '1', '—', '—', '—', '—']);
+  assert.equal(await ekran().locator('table.belge-durum td.belge-eksik').count(), 0);
+  assert.match(await ekran().locator('.kart', { hasText: 'belge durumu' }).innerText(),
+    /Faturası olan geçmiş aylar için eksik belge yok/);
+});
+
+test('the folder list filters as the user types and opens an invoice from its menu', async () => {
+  await ekran().locator('.belge-kart[data-tur="ALIS"]').getByRole('button', { name: 'Dosyalar' }).click();
+  const liste = ekran().locator('.belge-liste .kart');
+  await liste.locator('tbody tr').first().waitFor();
+  assert.equal(await liste.locator('h2').innerText(), 'Alış faturası klasörü (9)');
+  assert.equal(await ekran().locator('.belge-kart.acik').getAttribute('data-tur'), 'ALIS');
+  const ara = liste.getByRole('searchbox', { name: 'Dosya ara' });
+  await ara.pressSequentially('K5');
+  await sayfa.waitForFunction(() => document.querySelectorAll('#deneme-ekrani .belge-liste tbody tr').length === 1);
+  assert.equal(await liste.locator('tbody td').first().innerText(), 'k5.xml');
+  await ara.fill('yok-boyle');
+  await liste.locator('.bos', { hasText: 'Dosya yok' }).waitFor();
+  await ara.fill('gelecek');
+  await liste.locator('tbody tr').first().click({ button: 'right' });
+  const menu = sayfa.locator('.baglam-menu');
+  assert.deepEqual(await menu.locator('.bm-oge').allInnerTexts(), ['Aç', 'Klasörde göster', 'Faturayı görüntüle']);
+  await menu.getByRole('menuitem', { name: 'Faturayı görüntüle' }).click();
+  let pencereler = [];
+  for (let i = 0; i < 100 && pencereler.length === 0; i++) {
+    pencereler = await o.sahte('pencereler');
+    if (!pencereler.length) await new Promise((c) => setTimeout(c, 50));
+  }
+  assert.equal(pencereler.length, 1);
+  assert.match(pencereler[0].sayfa, /gelecek\.xml&no=&t=&n=$/);
+  assert.match(await liste.innerText(), /Çift tıklayın ya da sağ tıklayın: aç, klasörde göster, faturayı görüntüle\./);
+  // Double click opens the file with the system's program.
+  await liste.locator('tbody tr').first().dblclick();
+  let acilanlar = [];
+  for (let i = 0; i < 100 && acilanlar.length === 0; i++) {
+    acilanlar = await o.sahte('acilanlar');
+    if (!acilanlar.length) await new Promise((c) => setTimeout(c, 50));
+  }
+  assert.deepEqual(acilanlar, ['ac:' + path.join(firma.alis_dir, 'gelecek.xml')]);
+  await liste.getByRole('button', { name: 'Kapat' }).click();
+  assert.equal(await ekran().locator('.belge-liste .kart').count(), 0);
+  assert.equal(await ekran().locator('.belge-kart.acik').count(), 0);
+  assert.deepEqual(o.hatalar, []);
+});
