@@ -20,6 +20,7 @@
 #include "beyanname.hpp"
 #include "fatura_okuyucu.hpp"
 #include "komutlar.hpp"
+#include "platform/cikti_yayini.hpp"
 #include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -138,66 +139,72 @@ enum class Kopya { kopyalandi, zaten_var, dogrulanamadi, hata };
 
 struct KopyaSonucu {
   Kopya durum;
-  int hata_no = 0;
+  std::string metin;  // the system's error text, for Kopya::hata
 };
 
+KopyaSonucu kopya_hatasi(int e) { return {Kopya::hata, motor::sistem_hatasi_metni(e)}; }
+
 // The source's bytes under a temporary name beside the target, with its
-// modification time and without execute bits, flushed to disk, then named.
+// modification time and without execute bits, flushed to disk, then
+// published under the target's name, which never replaces a file.
 KopyaSonucu ustune_yazmadan_kopyala(const fs::path& kaynak, const fs::path& hedef, bool boyut_denetle) {
   int k = ::open(kaynak.c_str(), O_RDONLY | O_CLOEXEC);
-  if (k < 0) return {Kopya::hata, errno};
+  if (k < 0) return kopya_hatasi(errno);
   struct stat st;
   if (::fstat(k, &st) != 0) {
     int e = errno;
     ::close(k);
-    return {Kopya::hata, e};
+    return kopya_hatasi(e);
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(k);
-    return {Kopya::hata, S_ISDIR(st.st_mode) ? EISDIR : EINVAL};
+    return kopya_hatasi(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
   motor::GeciciDosya g;
   if (int e = motor::gecici_dosya_ac(hedef.parent_path(), g)) {
     ::close(k);
-    return {Kopya::hata, e};
+    return kopya_hatasi(e);
   }
-  auto vazgec = [&](Kopya d, int e) -> KopyaSonucu {
-    ::close(k);
+  auto vazgec = [&](KopyaSonucu s) {
+    if (k >= 0) ::close(k);
     if (g.fd >= 0) ::close(g.fd);
     ::unlink(g.yol.c_str());
-    return {d, e};
+    return s;
   };
   static thread_local std::string tampon(1 << 18, '\0');
   for (;;) {
     ssize_t r = ::read(k, tampon.data(), tampon.size());
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return vazgec(Kopya::hata, errno);
+    if (r < 0) return vazgec(kopya_hatasi(errno));
     if (r == 0) break;
     if (int e = motor::hepsini_yaz(g.fd, std::string_view(tampon.data(), static_cast<std::size_t>(r))))
-      return vazgec(Kopya::hata, e);
+      return vazgec(kopya_hatasi(e));
   }
-  if (::fchmod(g.fd, st.st_mode & 0666) != 0) return vazgec(Kopya::hata, errno);
+  if (::fchmod(g.fd, st.st_mode & 0666) != 0) return vazgec(kopya_hatasi(errno));
   const struct timespec zamanlar[2] = {st.st_atim, st.st_mtim};
-  if (::futimens(g.fd, zamanlar) != 0) return vazgec(Kopya::hata, errno);
-  if (::fsync(g.fd) != 0) return vazgec(Kopya::hata, errno);
+  if (::futimens(g.fd, zamanlar) != 0) return vazgec(kopya_hatasi(errno));
+  if (::fsync(g.fd) != 0) return vazgec(kopya_hatasi(errno));
   if (boyut_denetle) {
     struct stat ks, hs;
     if (::stat(kaynak.c_str(), &ks) != 0 || ::fstat(g.fd, &hs) != 0 || ks.st_size != hs.st_size)
-      return vazgec(Kopya::dogrulanamadi, 0);
+      return vazgec({Kopya::dogrulanamadi, {}});
   }
   ::close(k);
   k = -1;
-  int kapanis = ::close(g.fd);
+  const int kapanis = ::close(g.fd);
+  const int kapanis_hatasi = errno;
   g.fd = -1;
-  if (kapanis != 0) {
-    int e = errno;
-    ::unlink(g.yol.c_str());
-    return {Kopya::hata, e};
-  }
-  int e = motor::ustune_yazmadan_tasi(g.yol, hedef);
-  if (e == 0) return {Kopya::kopyalandi, 0};
+  if (kapanis != 0) return vazgec(kopya_hatasi(kapanis_hatasi));
+  bool dolu = false;
+  motor::Durum d = motor::yeni_ad_olarak_yayinla(g.yol, hedef, &dolu);
+  if (d) return {Kopya::kopyalandi, {}};
   ::unlink(g.yol.c_str());
-  return {e == EEXIST ? Kopya::zaten_var : Kopya::hata, e};
+  if (dolu) return {Kopya::zaten_var, {}};
+  // The publish step names the target; the intake's lines name the source.
+  std::string metin = d.hata();
+  const std::string on = motor::utf8_onar(hedef.native()) + ": ";
+  if (metin.rfind(on, 0) == 0) metin.erase(0, on.size());
+  return {Kopya::hata, std::move(metin)};
 }
 
 int klasor_olustur(const fs::path& klasor) {
@@ -438,7 +445,7 @@ json belgeleri_ekle(const Firma& f, const std::vector<EkleOge>& ogeler) {
       case Kopya::kopyalandi: ++kopyalanan[o.tur]; break;
       case Kopya::zaten_var: ++zaten_var; break;
       case Kopya::dogrulanamadi: hatalar.push_back(o.yol + ": kopya doğrulanamadı, silindi."); break;
-      case Kopya::hata: hatalar.push_back(o.yol + ": " + sistem_metni(k.hata_no)); break;
+      case Kopya::hata: hatalar.push_back(o.yol + ": " + k.metin); break;
     }
   }
   json sayilar = json::object();
@@ -492,7 +499,7 @@ motor::Sonuc<json> dosyalari_al(const Firma& f, const std::vector<std::string>& 
     if (k.durum == Kopya::zaten_var) {
       ++zaten_var;
     } else if (k.durum != Kopya::kopyalandi) {
-      return motor::hata(metin(d.yol) + ": " + sistem_metni(k.hata_no));
+      return motor::hata(metin(d.yol) + ": " + k.metin);
     } else {
       ++*sayac;
     }

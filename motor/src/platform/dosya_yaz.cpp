@@ -1,7 +1,6 @@
 #include "platform/dosya_yaz.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,15 +49,6 @@ int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, uns
   return EEXIST;
 }
 
-int ustune_yazmadan_tasi(const std::filesystem::path& gecici, const std::filesystem::path& hedef) {
-  if (::renameat2(AT_FDCWD, gecici.c_str(), AT_FDCWD, hedef.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  const int e = errno;
-  if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
-  // link(2) also refuses an existing name; the temporary name then goes.
-  if (::link(gecici.c_str(), hedef.c_str()) != 0) return errno;
-  ::unlink(gecici.c_str());
-  return 0;
-}
 
 Durum ust_klasoru_olustur(const std::filesystem::path& yol) {
   const std::filesystem::path ust = yol.parent_path();

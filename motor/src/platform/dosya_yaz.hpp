@@ -28,11 +28,4 @@ int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, uns
 // Writes all of `veri` to `fd`, retrying interrupted writes; 0 or the errno.
 int hepsini_yaz(int fd, std::string_view veri);
 
-// Gives `gecici` the name `hedef` only while nothing else has it, in one step
-// (renameat2 with RENAME_NOREPLACE; link and unlink where the file system
-// lacks it), so a file that another writer put there first is never
-// replaced. 0, EEXIST when the name is taken, or another errno; `gecici`
-// stays in every failure.
-int ustune_yazmadan_tasi(const std::filesystem::path& gecici, const std::filesystem::path& hedef);
-
 }  // namespace motor
