@@ -18,32 +18,20 @@ namespace {
 using namespace motor;
 namespace fs = std::filesystem;
 
-std::string metin_alani(const nlohmann::json& j, const char* ad, std::string varsayilan = "") {
-  auto it = j.find(ad);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : varsayilan;
-}
+using arac::klasor_alani;
+using arac::metin_alani;
 
 bool bayrak_alani(const nlohmann::json& j, const char* ad, bool varsayilan) {
   auto it = j.find(ad);
   return it != j.end() && it->is_boolean() ? it->get<bool>() : varsayilan;
 }
 
-// Folders are taken as stored; a relative one (a test company kept in the
-// repository) is read from beside the record file.
-fs::path klasor_alani(const nlohmann::json& j, const char* ad, const fs::path& kok) {
-  const std::string m = metin_alani(j, ad);
-  if (kirp(m).empty()) return {};
-  fs::path p(m);
-  return p.is_relative() ? kok / p : p;
-}
-
 Sonuc<IadeGirdisi> girdi_oku(const fs::path& firma_dosyasi, const std::string& yil, const std::string& ay,
                              const fs::path& cikti) {
-  const std::optional<std::string> icerik = arac::dosya_icerigi(firma_dosyasi.string());
-  if (!icerik) return hata(yol_metni(firma_dosyasi) + ": firma dosyası açılamadı.");
-  nlohmann::json j = nlohmann::json::parse(*icerik, nullptr, false);
-  if (!j.is_object()) return hata(yol_metni(firma_dosyasi) + ": firma dosyası geçerli JSON değil.");
-  const fs::path kok = firma_dosyasi.parent_path();
+  auto kayit = arac::firma_kaydi_oku(firma_dosyasi, yol_metni(firma_dosyasi));
+  if (!kayit) return kayit.hata_al();
+  const nlohmann::json& j = kayit->j;
+  const fs::path& kok = kayit->kok;
   IadeGirdisi g;
   g.yil = yil;
   g.ay = ay;

@@ -1,5 +1,6 @@
 #pragma once
 // File helpers the motor_arac subcommands share.
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "indirilecek.hpp"
+#include "platform/metin.hpp"
 #include "platform/sonuc.hpp"
 
 namespace arac {
@@ -35,5 +37,33 @@ inline motor::Sonuc<nlohmann::json> json_dosyadan(const std::string& yol) {
 // Deductible-VAT rows (ROWS.json): an array of objects with the fields of
 // IndirilecekSatir; amounts as decimal texts or whole numbers.
 motor::Sonuc<std::vector<motor::IndirilecekSatir>> indirilecek_satirlari_oku(const nlohmann::json& j);
+
+// A text member of a company record, or `varsayilan`.
+inline std::string metin_alani(const nlohmann::json& j, const char* ad, std::string varsayilan = "") {
+  auto it = j.find(ad);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : varsayilan;
+}
+
+// A folder member of a company record, taken as stored; a relative one (a
+// test company kept in the repository) is read from beside the record file.
+inline std::filesystem::path klasor_alani(const nlohmann::json& j, const char* ad, const std::filesystem::path& kok) {
+  const std::string m = metin_alani(j, ad);
+  if (motor::kirp(m).empty()) return {};
+  std::filesystem::path p(m);
+  return p.is_relative() ? kok / p : p;
+}
+
+// A company record file as a JSON object, with its folder.
+struct FirmaKaydi {
+  nlohmann::json j;
+  std::filesystem::path kok;
+};
+inline motor::Sonuc<FirmaKaydi> firma_kaydi_oku(const std::filesystem::path& dosya, const std::string& ad) {
+  const std::optional<std::string> icerik = dosya_icerigi(dosya.string());
+  if (!icerik) return motor::hata(ad + ": firma dosyası açılamadı.");
+  nlohmann::json j = nlohmann::json::parse(*icerik, nullptr, false);
+  if (!j.is_object()) return motor::hata(ad + ": firma dosyası geçerli JSON değil.");
+  return FirmaKaydi{std::move(j), dosya.parent_path()};
+}
 
 }  // namespace arac

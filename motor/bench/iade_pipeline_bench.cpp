@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "cocukta_olc.hpp"
+#include "fatura_uret.hpp"
 #include "iade_pipeline.hpp"
+#include "yalin_ayristir.hpp"
 
 namespace {
 
@@ -37,81 +37,14 @@ int satis_sayisi() { return std::max(1, static_cast<int>(20000 * olcek())); }
 // About 1.3 KB a journal line.
 int defter_satiri() { return std::max(3, static_cast<int>(115000 * olcek())); }
 
-constexpr const char* kFirmaVkn = "2222222222";
+using tezgah::kFirmaVkn;
 
-std::string kurus(long n) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%ld.%02ld", n / 100, n % 100);
-  return b;
-}
-
-std::string taraf(const char* ad, const std::string& vkn, const std::string& unvan) {
-  return std::string("  <cac:") + ad + ">\n    <cac:Party>\n      <cac:PartyIdentification><cbc:ID schemeID=\"VKN\">" +
-         vkn + "</cbc:ID></cac:PartyIdentification>\n      <cac:PartyName><cbc:Name>" + unvan +
-         "</cbc:Name></cac:PartyName>\n      <cac:PostalAddress><cbc:StreetName>Cumhuriyet Cad.</cbc:StreetName>"
-         "<cbc:CityName>Ankara</cbc:CityName><cac:Country><cbc:Name>Türkiye</cbc:Name></cac:Country>"
-         "</cac:PostalAddress>\n    </cac:Party>\n  </cac:" + ad + ">\n";
-}
-
-// The journal generator books invoice "ABC2025{no:09}" with base
-// 10000 + (no * 7919) % 9000000 kuruş and a fifth of it as VAT on the 3rd of
-// (1 + no % 28); the purchases carry the same, so most of them reconcile.
+// The purchases of the period spread over its days; a tenth of them and half
+// of the sales withheld.
 std::string fatura(int no, bool satis) {
-  const long matrah = satis ? 500000 + (no * 104729L) % 5000000 : 10000 + (no * 7919L) % 9000000;
-  const long kdv = matrah / 5;
-  const bool tevkifatli = satis ? no % 2 == 0 : no % 10 == 0;
-  const long tevkif = tevkifatli ? kdv * 7 / 10 : 0;
-  char numara[32], tarih[16];
-  std::snprintf(numara, sizeof numara, satis ? "SAT2025%09d" : "ABC2025%09d", no);
+  char tarih[16];
   std::snprintf(tarih, sizeof tarih, "2025-03-%02d", satis ? 28 : 1 + no % 28);
-  std::string s =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
-      "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
-      "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
-      "  <cbc:UBLVersionID>2.1</cbc:UBLVersionID>\n  <cbc:CustomizationID>TR1.2</cbc:CustomizationID>\n"
-      "  <cbc:ProfileID>TICARIFATURA</cbc:ProfileID>\n";
-  s += std::string("  <cbc:ID>") + numara + "</cbc:ID>\n";
-  s += "  <cbc:UUID>" + std::to_string(satis ? 300000 + no : 100000 + no) + "-aaaa-4bbb-8ccc-000000000000</cbc:UUID>\n";
-  s += std::string("  <cbc:IssueDate>") + tarih + "</cbc:IssueDate>\n";
-  s += std::string("  <cbc:InvoiceTypeCode>") + (tevkifatli ? "TEVKIFAT" : "SATIS") + "</cbc:InvoiceTypeCode>\n";
-  const std::string karsi_vkn = std::to_string(1000000000 + no % 300), karsi = "Cari " + std::to_string(no % 300);
-  s += satis ? taraf("AccountingSupplierParty", kFirmaVkn, "Firmamız Ltd. Şti.") +
-                   taraf("AccountingCustomerParty", karsi_vkn, karsi)
-             : taraf("AccountingSupplierParty", karsi_vkn, karsi) +
-                   taraf("AccountingCustomerParty", kFirmaVkn, "Firmamız Ltd. Şti.");
-  if (tevkifatli)
-    s += "  <cac:WithholdingTaxTotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(tevkif) +
-         "</cbc:TaxAmount><cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(tevkif) +
-         "</cbc:TaxAmount><cbc:Percent>70</cbc:Percent><cac:TaxCategory><cac:TaxScheme>"
-         "<cbc:TaxTypeCode>603</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>"
-         "</cac:WithholdingTaxTotal>\n";
-  s += "  <cac:TaxTotal>\n    <cbc:TaxAmount currencyID=\"TRY\">" + kurus(kdv) +
-       "</cbc:TaxAmount>\n    <cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(kdv) +
-       "</cbc:TaxAmount><cbc:Percent>20</cbc:Percent><cac:TaxCategory><cac:TaxScheme><cbc:Name>KDV</cbc:Name>"
-       "<cbc:TaxTypeCode>0015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>\n"
-       "  </cac:TaxTotal>\n";
-  s += "  <cac:LegalMonetaryTotal>\n    <cbc:LineExtensionAmount currencyID=\"TRY\">" + kurus(matrah) +
-       "</cbc:LineExtensionAmount>\n    <cbc:TaxExclusiveAmount currencyID=\"TRY\">" + kurus(matrah) +
-       "</cbc:TaxExclusiveAmount>\n    <cbc:TaxInclusiveAmount currencyID=\"TRY\">" + kurus(matrah + kdv) +
-       "</cbc:TaxInclusiveAmount>\n    <cbc:PayableAmount currencyID=\"TRY\">" + kurus(matrah + kdv - tevkif) +
-       "</cbc:PayableAmount>\n  </cac:LegalMonetaryTotal>\n";
-  const int kalem = 2 + no % 3;
-  long kalan = matrah;
-  for (int n = 0; n < kalem; ++n) {
-    const long net = n + 1 == kalem ? kalan : matrah / kalem;
-    kalan -= net;
-    s += "  <cac:InvoiceLine>\n    <cbc:ID>" + std::to_string(n + 1) +
-         "</cbc:ID>\n    <cbc:InvoicedQuantity unitCode=\"C62\">" + std::to_string(1 + n) +
-         "</cbc:InvoicedQuantity>\n    <cbc:LineExtensionAmount currencyID=\"TRY\">" + kurus(net) +
-         "</cbc:LineExtensionAmount>\n    <cac:TaxTotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(net / 5) +
-         "</cbc:TaxAmount><cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + kurus(net / 5) +
-         "</cbc:TaxAmount><cbc:Percent>20</cbc:Percent><cac:TaxCategory><cac:TaxScheme>"
-         "<cbc:TaxTypeCode>0015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>\n"
-         "    <cac:Item><cbc:Name>Kalem " + std::to_string(no) + "-" + std::to_string(n) +
-         "</cbc:Name></cac:Item>\n  </cac:InvoiceLine>\n";
-  }
-  return s + "</Invoice>\n";
+  return tezgah::fatura_xml(no, satis, tarih, satis ? no % 2 == 0 : no % 10 == 0);
 }
 
 struct Donem {
@@ -174,17 +107,7 @@ motor::IadeGirdisi girdi(const fs::path& cikti) {
   return g;
 }
 
-bool yalin_ayristir() {
-  std::size_t n = 0;
-  for (const fs::path& p : donem().xml_dosyalari) {
-    pugi::xml_document doc;
-    n += doc.load_file(p.c_str(), pugi::parse_default | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi,
-                       pugi::encoding_utf8)
-             ? 1
-             : 0;
-  }
-  return n == donem().xml_dosyalari.size();
-}
+bool yalin_ayristir() { return tezgah::yalin_ayristir(donem().xml_dosyalari); }
 
 // The gaps between progress lines, printed from the child: the reading of the
 // sales ends at the withheld-sales line, of the purchases at the XML line, the

@@ -1,9 +1,13 @@
-// Records and shared helpers of the declaration check.
+// The declaration check run of a year, its records and the helpers its check
+// groups share.
 #include "beyanname_kontrol.hpp"
 
+#include <limits>
 #include <utility>
 #include <variant>
 
+#include "fatura_klasoru.hpp"
+#include "platform/metin.hpp"
 #include "utils.hpp"
 
 namespace motor {
@@ -11,6 +15,53 @@ namespace motor {
 namespace {
 
 bool bos_mu(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
+
+std::string iki_hane(unsigned n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+using FaturaHaritasi = std::unordered_map<std::string, std::vector<Fatura>>;
+
+// The period of an invoice is the first seven characters of its date.
+void donemine_ekle(FaturaHaritasi& harita, const Fatura& f) { harita[f.tarih_iso.substr(0, 7)].push_back(f); }
+
+template <class T>
+const std::vector<T>& listesi(const std::unordered_map<std::string, std::vector<T>>& harita,
+                               const std::string& donem) {
+  static const std::vector<T> bos;
+  auto it = harita.find(donem);
+  return it == harita.end() ? bos : it->second;
+}
+
+// The declarations of the year of the run, as copies, grouped by period.
+DonemBeyannameleri yilin_beyannameleri(const BeyannameOkumasi& okuma, int32_t yil) {
+  std::vector<Beyanname> yilin;
+  for (const Beyanname& b : okuma.beyannameler)
+    if (b.yil == yil) yilin.push_back(beyanname_kopyala(b));
+  return donemlere_gore_tum_beyannameler(yilin);
+}
+
+std::optional<Beyanname> secilen(const DonemBeyannameleri& d, const std::string& donem) {
+  auto it = d.secilenler.find(donem);
+  if (it == d.secilenler.end()) return std::nullopt;
+  return beyanname_kopyala(it->second);
+}
+
+std::vector<Beyanname> digerleri(const DonemBeyannameleri& d, const std::string& donem) {
+  std::vector<Beyanname> v;
+  auto it = d.digerleri.find(donem);
+  if (it != d.digerleri.end())
+    for (const Beyanname& b : it->second) v.push_back(beyanname_kopyala(b));
+  return v;
+}
+
+// A set-aside invoice stays out of every comparison; the note tells the user why.
+Bulgu iptal_bulgusu(const std::string& donem, const Fatura& f) {
+  Bulgu b = bulgu_olustur(donem, "KDV1", "BILGI", "e-Arşiv İPTAL fatura karşılaştırma dışı bırakıldı: " + f.fatura_no);
+  b.aciklama = "Portal durumuna göre iptal edilmiş; matrah " + tl_metni(f.matrah) + " TL, tarih " + f.tarih_gib +
+               ". Beyanname, defter ve XML karşılaştırmalarına dahil edilmedi.";
+  return b;
+}
 
 }  // namespace
 
@@ -109,6 +160,157 @@ Ondalik ceza_toplami(const KontrolSonucu& sonuc, std::size_t sira) {
   for (const auto& [donem, d] : sonuc.donemler)
     if (d.ceza.size() > sira) toplam += d.ceza[sira].toplam;
   return toplam;
+}
+
+}  // namespace motor
+
+namespace motor {
+
+std::string isaretli_tl(const Ondalik& tutar) {
+  std::string m = tl_metni(tutar);
+  if (!tutar.sifir_mi() && !m.empty() && m.front() == '-') return m;
+  return "+" + m;
+}
+
+std::optional<TarihSaat> onay_zamani_oku(const std::optional<OnayZamani>& onay) {
+  if (!onay) return std::nullopt;
+  const OnayZamani& z = *onay;
+  auto t = tarih_saat_olustur(z[0], z[1], z[2], z[3], z[4], z[5]);
+  if (!t) return std::nullopt;
+  return *t;
+}
+
+std::string ipucu_klasoru(const std::filesystem::path& klasor, std::string_view standart) {
+  std::filesystem::path ad = klasor.filename();
+  if (ad.empty()) ad = klasor.parent_path().filename();  // "…/Klasor/"
+  if (ad.empty() || ad == "." || ad == "..") return std::string(standart);
+  return yol_metni(ad);
+}
+
+std::optional<Ondalik> devreden_tahmini(const std::optional<Beyanname>& kdv1) {
+  if (!kdv1 || !kdv1->toplam_kdv || !kdv1->indirimler_toplami) return std::nullopt;
+  const Ondalik d = *kdv1->indirimler_toplami - *kdv1->toplam_kdv;
+  const Ondalik sifir = sifir_tl();
+  if (d > sifir) {
+    static const Ondalik kurus = *Ondalik::oku("0.01");
+    for (const Ondalik& t : kdv1->tecil_tutarlari)
+      if ((t - d).mutlak() <= kurus) return d;
+    // The result block also prints the VAT payable, so a single amount is
+    // taken for the carried-forward VAT only when the deductions exceed the
+    // computed VAT; a paying month hands on nothing.
+    const Ondalik* tek = nullptr;
+    std::size_t pozitif = 0;
+    for (const Ondalik& t : kdv1->tecil_tutarlari)
+      if (t > sifir) {
+        ++pozitif;
+        tek = &t;
+      }
+    if (pozitif == 1) return *tek;
+    return d;
+  }
+  return sifir;
+}
+
+Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme) {
+  FaturaGorunumOnbellegi fatura_onbellegi;
+  return beyanname_kontrol_et(girdi, ilerleme, fatura_onbellegi);
+}
+
+Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme,
+                                          FaturaGorunumOnbellegi& fatura_onbellegi) {
+  // 1. Inputs.
+  KontrolSonucu sonuc;
+  sonuc.mukellef_sinifi = girdi.mukellef_sinifi == 0 ? 1 : girdi.mukellef_sinifi;
+  sonuc.yil = girdi.yil;
+  sonuc.hesap_tarihi = girdi.hesap_tarihi ? *girdi.hesap_tarihi : bugun();
+  const std::string vkn(kirp(girdi.vkn));
+
+  // 2-3. Declarations.
+  const BeyannameOkumasi kdv1_okuma = beyanname_klasorunu_oku(girdi.kdv1_dir.string(), "KDV1");
+  const BeyannameOkumasi kdv2_okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), "KDV2");
+  sonuc.okuma_uyarilari = kdv1_okuma.uyarilar;
+  sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), kdv2_okuma.uyarilar.begin(), kdv2_okuma.uyarilar.end());
+  const DonemBeyannameleri kdv1ler = yilin_beyannameleri(kdv1_okuma, girdi.yil);
+  const DonemBeyannameleri kdv2ler = yilin_beyannameleri(kdv2_okuma, girdi.yil);
+  if (ilerleme)
+    ilerleme("-> KDV-1: " + std::to_string(kdv1_okuma.beyannameler.size()) + " dosya (" +
+             std::to_string(kdv1ler.secilenler.size()) + " dönem) | KDV-2: " +
+             std::to_string(kdv2_okuma.beyannameler.size()) + " dosya (" +
+             std::to_string(kdv2ler.secilenler.size()) + " dönem)");
+
+  // 4-6. Invoices of every date, then the portal statuses.
+  auto satis = fatura_klasoru_oku(girdi.satis_dir, true, vkn, {}, std::nullopt);
+  if (!satis) return satis.hata_al();
+  auto alis = fatura_klasoru_oku(girdi.alis_dir, false, vkn, {}, std::nullopt);
+  if (!alis) return alis.hata_al();
+  const FaturaDurumlari* durumlar = girdi.fatura_durumlari ? &*girdi.fatura_durumlari : nullptr;
+  DurumAyrimi satislar = portal_durumlarini_uygula(std::move(satis->faturalar), durumlar);
+  DurumAyrimi alislar = portal_durumlarini_uygula(std::move(alis->faturalar), durumlar);
+  sonuc.satis_faturalari = satislar.faturalar;
+
+  // 7. Period maps.
+  FaturaHaritasi ayrilan, ayrilan_alis, satis_haritasi, alis_haritasi;
+  for (const Fatura& f : satislar.iptal) donemine_ekle(ayrilan, f);
+  for (const Fatura& f : alislar.iptal) {
+    donemine_ekle(ayrilan, f);
+    donemine_ekle(ayrilan_alis, f);
+  }
+  for (const Fatura& f : satislar.faturalar) donemine_ekle(satis_haritasi, f);
+  for (const Fatura& f : alislar.faturalar) donemine_ekle(alis_haritasi, f);
+  const DonemYollari satis_iadeleri = iade_faturalari_donemle(satis->haric, "SATIŞ İADE");
+  const DonemYollari alis_iadeleri = iade_faturalari_donemle(alis->haric, "ALIŞ İADE");
+
+  // 8-9. The months.
+  std::optional<Ondalik> onceki_donem_devreden;
+  const std::string yil_metni = std::to_string(girdi.yil);
+  const std::string kdv1_klasoru = ipucu_klasoru(girdi.kdv1_dir, kKdv1Klasoru);
+  const std::string kdv2_klasoru = ipucu_klasoru(girdi.pdf_dir, kKdv2Klasoru);
+  for (unsigned ay = 1; ay <= 12; ++ay) {
+    const std::string donem = donem_metni(girdi.yil, ay);
+    DonemSonucu d;
+    d.kdv1 = secilen(kdv1ler, donem);
+    d.kdv2 = secilen(kdv2ler, donem);
+    d.donem = donem;
+    d.kdv1_tumu = digerleri(kdv1ler, donem);
+    d.kdv2_tumu = digerleri(kdv2ler, donem);
+
+    // A ledger that cannot be read leaves the month without one, but says
+    // why: otherwise a damaged journal would read as no journal at all.
+    std::optional<Defter191Okumasi> defter;
+    if (!girdi.edefter_dir.empty()) {
+      auto okuma = defter_191_oku(girdi.edefter_dir.string(), yil_metni, iki_hane(ay));
+      if (okuma) {
+        sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), okuma->uyarilar.begin(), okuma->uyarilar.end());
+        defter = std::move(*okuma);
+      } else {
+        sonuc.okuma_uyarilari.push_back(okuma.hata());
+      }
+    }
+    const std::vector<Fatura>& ay_alislari = listesi(alis_haritasi, donem);
+    const std::vector<Fatura>& ay_satislari = listesi(satis_haritasi, donem);
+    const bool defter_var = defter && !defter->dosyalar.empty();
+    std::optional<MutabakatSonucu> mutabakat;
+    if (defter_var) mutabakat = defter_mutabakati(ay_alislari, *defter, yil_metni, iki_hane(ay));
+
+    for (const Fatura& f : listesi(ayrilan, donem)) d.bulgular.push_back(iptal_bulgusu(donem, f));
+    d.veri_var = !ay_satislari.empty() || !ay_alislari.empty() || defter_var || d.kdv1 || d.kdv2;
+
+    if (d.veri_var) {
+      kdv2_kontrolleri(d, ay_alislari, sonuc.mukellef_sinifi, sonuc.hesap_tarihi, sonuc, fatura_onbellegi,
+                       kdv2_klasoru);
+      if (ay == 1) onceki_donem_devreden.reset();
+      const std::vector<std::string> satis_iade = listesi(satis_iadeleri, donem);
+      const std::vector<std::string> alis_iade = listesi(alis_iadeleri, donem);
+      const std::vector<Fatura> iptal_alislar = listesi(ayrilan_alis, donem);
+      kdv1_kontrolleri(d, ay_satislari, satis_iade, alis_iade, ay_alislari, defter, mutabakat,
+                       onceki_donem_devreden, fatura_onbellegi, sonuc, iptal_alislar, kdv1_klasoru);
+    }
+    for (Bulgu& b : d.bulgular)
+      if ((b.seviye == "HATA" || b.seviye == "UYARI") && b.dayanak.empty()) b.dayanak = varsayilan_dayanak;
+    onceki_donem_devreden = devreden_tahmini(d.kdv1);
+    sonuc.donemler.emplace(donem, std::move(d));
+  }
+  return sonuc;
 }
 
 }  // namespace motor

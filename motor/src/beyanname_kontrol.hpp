@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,10 +25,14 @@
 
 #include "beyanname.hpp"
 #include "ceza_hesabi.hpp"
+#include "edefter.hpp"
 #include "fatura_durum.hpp"
 #include "fatura_okuyucu.hpp"
+#include "iade_pipeline.hpp"
 #include "platform/ondalik.hpp"
+#include "platform/sonuc.hpp"
 #include "platform/takvim.hpp"
+#include "reconciler.hpp"
 #include "ubl.hpp"
 
 namespace motor {
@@ -155,5 +160,147 @@ std::string beyanname_durumu(const DonemSonucu& donem, std::string_view beyannam
 
 // Sum over the periods of the `toplam` of each one's scenario at `sira`.
 Ondalik ceza_toplami(const KontrolSonucu& sonuc, std::size_t sira);
+
+// "+" before the money text unless it is negative: "+0,00", "-5,00", "+1.234,50".
+std::string isaretli_tl(const Ondalik& tutar);
+
+// The approval time of a declaration when it names a calendar date and a
+// clock time; nothing otherwise, so a damaged form never counts as filed.
+std::optional<TarihSaat> onay_zamani_oku(const std::optional<OnayZamani>& onay);
+
+// The standard company folders the missing-file hints send the user to.
+inline constexpr std::string_view kKdv2Klasoru = "4_KDV2_Beyanname_Tahakkuk";
+inline constexpr std::string_view kKdv1Klasoru = "5_KDV1_Beyanname";
+// The folder name a hint names: the last component of the company's own
+// folder when it has one, else the standard name.
+std::string ipucu_klasoru(const std::filesystem::path& klasor, std::string_view standart);
+
+// ---- The run ------------------------------------------------------------------
+
+// Given to every HATA and UYARI finding a check left without a reference.
+inline constexpr std::string_view varsayilan_dayanak =
+    "3065 s. KDV Kanunu m.28, m.29, m.34, m.41 (hesaplanan/indirilecek KDV ve beyan)";
+
+// Reads both declaration folders, the sales and purchase invoices of every
+// date with their portal statuses and, month by month, the e-ledger, and
+// checks the twelve months of `yil`. Sends one progress line. Fails only when
+// an invoice file holds an amount that cannot be read (the reader's
+// "{file}: {reason}"); everything else becomes findings and warnings.
+Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme);
+// The same with the invoice-view cache given by the caller, so that a
+// benchmark can see which files the checks parsed into a view (each once).
+Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme,
+                                          FaturaGorunumOnbellegi& fatura_onbellegi);
+
+// The VAT a KDV-1 hands on to the next month: its deductions minus its
+// computed VAT when that is above zero, taken from the printed result block
+// where it matches; nothing without the two amounts.
+std::optional<Ondalik> devreden_tahmini(const std::optional<Beyanname>& kdv1);
+
+// ---- KDV-2 checks ----------------------------------------------------------------
+
+// The withheld purchases of one communiqué section and ratio.
+struct TevkifatGrubu {
+  std::string bolum;           // "2.1.3.2.1", or empty
+  std::string tevkifat_orani;  // "9/10"
+  std::vector<std::string> fatura_nolari;
+  Ondalik matrah;  // the bases derived from the withheld VAT
+  Ondalik tevkif;
+  std::set<std::string> kodlar;
+};
+// "604/605 (5/10, KDV GUT 2.1.3.2.4)", "607 (9/10)".
+std::string grup_etiketi(const TevkifatGrubu& grup);
+// The first six numbers joined with ", ", then "..." when there are more.
+std::string fatura_no_listesi(const TevkifatGrubu& grup);
+
+// The period's withheld purchases against its KDV-2: one finding per group
+// and per unexplained row, the filing time, the penalty scenarios of a
+// missing, short or late return and its missing-file lines. `kdv2_klasoru`
+// is the folder the hint of a missing return names.
+void kdv2_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& alislar, uint64_t mukellef_sinifi,
+                      const Tarih& hesap_tarihi, KontrolSonucu& sonuc, FaturaGorunumOnbellegi& fatura_onbellegi,
+                      std::string_view kdv2_klasoru = kKdv2Klasoru);
+
+// ---- KDV-1 checks ----------------------------------------------------------------
+
+// What the KDV-1 checks of one period read, and the values their groups share.
+struct Kdv1Baglami {
+  DonemSonucu& donem_sonucu;
+  const std::vector<Fatura>& satislar;
+  const std::vector<std::string>& satis_iade_kayitlari;  // return invoices we issued
+  const std::vector<std::string>& alis_iade_kayitlari;   // return invoices we received
+  const std::vector<Fatura>& alislar;
+  const std::optional<Defter191Okumasi>& defter;
+  const std::optional<MutabakatSonucu>& mutabakat_sonucu;
+  const std::optional<Ondalik>& onceki_donem_devreden;
+  FaturaGorunumOnbellegi& fatura_onbellegi;
+  KontrolSonucu& sonuc;
+  const std::vector<Fatura>& iptal_alislar;
+  std::string_view kdv1_klasoru;
+
+  int32_t yil = 0;
+  uint32_t ay = 1;
+  std::string_view ay_adi{};
+  Beyanname kdv1{};  // a copy of the period's KDV-1
+  Tarih vade{};
+  std::optional<TarihSaat> onay{};
+  // Filled when step 4 begins: the sales with withheld VAT above zero, and the rest.
+  std::vector<const Fatura*> tevkifatli_satislar{};
+  std::vector<const Fatura*> tevkifatsiz_satislar{};
+  // The declared VAT of the withholding rows, summed once by step 4 and read
+  // by step 7; 0.00 when step 4 does not run.
+  Ondalik beyan_kdv{};
+
+  // A finding of this period and of the KDV-1.
+  Bulgu bulgu(std::string_view seviye, std::string baslik) const;
+  void ekle(Bulgu bulgu);
+};
+
+// The checks of one period's KDV-1, in order: presence, the note on the file,
+// the filing time, then the groups of sales, computed VAT, returns,
+// purchases, deductions and result block. Appends findings to the period and
+// missing-file lines to the run.
+void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& satislar,
+                      const std::vector<std::string>& satis_iade_kayitlari,
+                      const std::vector<std::string>& alis_iade_kayitlari, const std::vector<Fatura>& alislar,
+                      const std::optional<Defter191Okumasi>& defter,
+                      const std::optional<MutabakatSonucu>& mutabakat_sonucu,
+                      const std::optional<Ondalik>& onceki_donem_devreden, FaturaGorunumOnbellegi& fatura_onbellegi,
+                      KontrolSonucu& sonuc, const std::vector<Fatura>& iptal_alislar,
+                      std::string_view kdv1_klasoru = kKdv1Klasoru);
+
+// The steps of the KDV-1 checks, each in the place the frame calls it. Steps
+// 1 to 3 (presence, file note, filing time) are the frame's own.
+// Step 4: withheld sales against the withholding rows, in totals.
+void kdv1_kismi_tevkifat_toplami(Kdv1Baglami& b);
+// Step 5: withheld sales against the declaration's annex, invoice by invoice.
+void kdv1_tevkifat_bildirimi(Kdv1Baglami& b);
+// Step 6: sales without withholding by VAT rate.
+void kdv1_tevkifatsiz_satislar(Kdv1Baglami& b);
+// Step 7: computed VAT against the rows; total VAT.
+void kdv1_hesaplanan_kdv(Kdv1Baglami& b);
+// Step 8: returns against the return invoices.
+void kdv1_iadeler(Kdv1Baglami& b);
+// Step 9: domestic purchase VAT against ledger account 191.
+void kdv1_yurtici_alim_defter(Kdv1Baglami& b);
+// Step 10: purchase VAT against the reconciliation; deduction rates.
+void kdv1_alis_mutabakati(Kdv1Baglami& b);
+// Step 11: rejected and cancelled purchases still deducted.
+void kdv1_reddedilen_indirimler(Kdv1Baglami& b);
+// Step 12: deductions total; VAT carried forward from the previous period.
+void kdv1_indirimler_devreden(Kdv1Baglami& b);
+// Step 13: result block; base total.
+void kdv1_sonuc_blogu(Kdv1Baglami& b);
+
+// ---- The result as the check command answers it -------------------------------
+
+// {`yil`, `donemler`, `eksik_dosyalar`, `okuma_uyarilari`, `toplam_ceza_a`,
+// `toplam_ceza_b`}: each period with its declaration file names (or null),
+// `veri_var`, the two status words, the counts of HATA, UYARI and UYGUN, its
+// findings and scenarios. Amounts as plain decimal texts, absent ones null;
+// keys in byte order. Texts are copied as they stand: write the value with
+// json_kisa_yaz / json_guzel_yaz, which replace bad sequences.
+nlohmann::json kontrol_sonucu_json(const KontrolSonucu& sonuc);
+nlohmann::json bulgu_json(const Bulgu& bulgu);
 
 }  // namespace motor

@@ -132,6 +132,7 @@ Tarih izleyen_ay_vadesi(std::string_view donem, unsigned gun) {
 }
 
 Tarih kdv2_vadesi(std::string_view donem) { return izleyen_ay_vadesi(donem, 26); }
+Tarih kdv1_vadesi(std::string_view donem) { return izleyen_ay_vadesi(donem, 28); }
 
 ZamSonucu gunluk_zam_hesapla(const Ondalik& tutar, const Tarih& baslangic, const Tarih& bitis) {
   ZamSonucu z{sifir_tl(), {}};

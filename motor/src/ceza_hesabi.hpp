@@ -65,6 +65,8 @@ DonemParcalari donem_ayristir(std::string_view donem);
 Tarih izleyen_ay_vadesi(std::string_view donem, unsigned gun);
 // Due date of a KDV-2: the 26th of the next month, moved to a working day.
 Tarih kdv2_vadesi(std::string_view donem);
+// Due date of a KDV-1: the 28th of the next month, moved to a working day.
+Tarih kdv1_vadesi(std::string_view donem);
 
 // ---- Late-payment surcharge -------------------------------------------------
 

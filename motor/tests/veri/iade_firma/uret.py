@@ -147,16 +147,19 @@ KAYITLAR = [
 ]
 
 
-def yevmiye():
+def yevmiye(kayitlar=None, donem="2025-03", son_gun=31, mahsup=9190.00):
+    """The month's journal: the bookings, then the month-end offset credit line on 191."""
+    kayitlar = KAYITLAR if kayitlar is None else kayitlar
+    bas, son = f"{donem}-01", f"{donem}-{son_gun:02d}"
     s = ['<?xml version="1.0" encoding="UTF-8"?>\n'
          '<edefter:defter xmlns:edefter="http://www.edefter.gov.tr" xmlns:xbrli="http://www.xbrl.org/2003/instance" '
          'xmlns:gl-cor="http://www.xbrl.org/int/gl/cor/2006-10-25" xmlns:gl-bus="http://www.xbrl.org/int/gl/bus/2006-10-25" '
          'xmlns:iso4217="http://www.xbrl.org/2003/iso4217">\n  <xbrli:xbrl>\n'
          f'    <xbrli:context id="c"><xbrli:entity><xbrli:identifier scheme="http://www.gib.gov.tr">{FIRMA_VKN}'
-         '</xbrli:identifier></xbrli:entity><xbrli:period><xbrli:instant>2025-03-31</xbrli:instant></xbrli:period></xbrli:context>\n'
+         f'</xbrli:identifier></xbrli:entity><xbrli:period><xbrli:instant>{son}</xbrli:instant></xbrli:period></xbrli:context>\n'
          '    <gl-cor:accountingEntries>\n      <gl-cor:documentInfo><gl-cor:entriesType contextRef="c">journal</gl-cor:entriesType>'
-         '<gl-cor:periodCoveredStart contextRef="c">2025-03-01</gl-cor:periodCoveredStart>'
-         '<gl-cor:periodCoveredEnd contextRef="c">2025-03-31</gl-cor:periodCoveredEnd></gl-cor:documentInfo>\n']
+         f'<gl-cor:periodCoveredStart contextRef="c">{bas}</gl-cor:periodCoveredStart>'
+         f'<gl-cor:periodCoveredEnd contextRef="c">{son}</gl-cor:periodCoveredEnd></gl-cor:documentInfo>\n']
     satir = 0
 
     def detay(hesap, ad, tutar, yon, belge=None, tarih=None, alt=None):
@@ -176,7 +179,7 @@ def yevmiye():
                   f'          <gl-cor:documentDate contextRef="c">{tarih}</gl-cor:documentDate>\n')
         return a + '        </gl-cor:entryDetail>\n'
 
-    for no, tarih, belge, kdv, karsi, aciklama in KAYITLAR:
+    for no, tarih, belge, kdv, karsi, aciklama in kayitlar:
         matrah = round(kdv * 5, 2)
         s.append(f'      <gl-cor:entryHeader>\n        <gl-cor:enteredDate contextRef="c">{tarih}</gl-cor:enteredDate>\n'
                  f'        <gl-cor:entryNumber contextRef="c">{no}</gl-cor:entryNumber>\n'
@@ -186,11 +189,11 @@ def yevmiye():
         s.append(detay("320", "SATICILAR", matrah + kdv, "C", belge, tarih))
         s.append('      </gl-cor:entryHeader>\n')
     # Month-end offset of the VAT accounts: a credit line on 191, no document.
-    s.append('      <gl-cor:entryHeader>\n        <gl-cor:enteredDate contextRef="c">2025-03-31</gl-cor:enteredDate>\n'
+    s.append(f'      <gl-cor:entryHeader>\n        <gl-cor:enteredDate contextRef="c">{son}</gl-cor:enteredDate>\n'
              '        <gl-cor:entryNumber contextRef="c">140</gl-cor:entryNumber>\n'
              '        <gl-cor:entryComment contextRef="c">KDV hesaplarının mahsubu</gl-cor:entryComment>\n')
-    s.append(detay("391", "HESAPLANAN KDV", 9190.00, "D"))
-    s.append(detay("191", "İNDİRİLECEK KDV", 9190.00, "C"))
+    s.append(detay("391", "HESAPLANAN KDV", mahsup, "D"))
+    s.append(detay("191", "İNDİRİLECEK KDV", mahsup, "C"))
     s.append('      </gl-cor:entryHeader>\n    </gl-cor:accountingEntries>\n  </xbrli:xbrl>\n</edefter:defter>\n')
     return "".join(s)
 
@@ -207,6 +210,29 @@ Vergi Türü                  Matrah        Tahakkuk Eden
 """
 
 
+# The company record, as firma.json holds it.
+FIRMA_KAYDI = {
+    "id": "karacam-makine",
+    "unvan": FIRMA,
+    "vkn": " " + FIRMA_VKN + " ",
+    "vergi_dairesi": "OSTİM",
+    "mukellef_sinifi": 1,
+    "iade_turu": "MAHSUBEN VE NAKDEN",
+    "mahsup_tutari": "2.500,00",
+    "tevkifat_metni": "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)",
+    "alis_dir": "1_Alis_Faturalari",
+    "satis_dir": "2_Satis_Faturalari",
+    "edefter_dir": "3_eDefter",
+    "pdf_dir": "4_KDV2_Beyanname_Tahakkuk",
+    "kdv1_dir": "5_KDV1_Beyanname",
+    "cikti_dir": "6_Ciktilar",
+    "red_kelimeler_str": "YEMEK, OTEL",
+    "riskli_vkn_str": " 9990001112 ,",
+    "edefter_kurali": True,
+    "tam_tasdik": False,
+}
+
+
 def yaz(yol, metin):
     os.makedirs(os.path.dirname(yol), exist_ok=True)
     with open(yol, "w", encoding="utf-8", newline="\n") as f:
@@ -221,26 +247,7 @@ def main():
         yaz(os.path.join(KOK, "1_Alis_Faturalari", dosya),
             fatura(no, ettn(200 + i), tarih, satici, BIZ, kalemler, tev, tip))
     yaz(os.path.join(KOK, "3_eDefter", FIRMA_VKN + "-202503-Y-000001.xml"), yevmiye())
-    yaz(os.path.join(KOK, "firma.json"), json.dumps({
-        "id": "karacam-makine",
-        "unvan": FIRMA,
-        "vkn": " " + FIRMA_VKN + " ",
-        "vergi_dairesi": "OSTİM",
-        "mukellef_sinifi": 1,
-        "iade_turu": "MAHSUBEN VE NAKDEN",
-        "mahsup_tutari": "2.500,00",
-        "tevkifat_metni": "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)",
-        "alis_dir": "1_Alis_Faturalari",
-        "satis_dir": "2_Satis_Faturalari",
-        "edefter_dir": "3_eDefter",
-        "pdf_dir": "4_KDV2_Beyanname_Tahakkuk",
-        "kdv1_dir": "5_KDV1_Beyanname",
-        "cikti_dir": "6_Ciktilar",
-        "red_kelimeler_str": "YEMEK, OTEL",
-        "riskli_vkn_str": " 9990001112 ,",
-        "edefter_kurali": True,
-        "tam_tasdik": False,
-    }, ensure_ascii=False, indent=2) + "\n")
+    yaz(os.path.join(KOK, "firma.json"), json.dumps(FIRMA_KAYDI, ensure_ascii=False, indent=2) + "\n")
     yaz(os.path.join(KOK, "fatura_durumlari.json"), json.dumps({"kayitlar": [
         {"fatura_no": "SAT2025000000014", "ettn": ettn(103), "durum": "IPTAL",
          "kaynak": "portal: e-arsiv-iptal.xlsx", "neden": "Alıcı talebiyle iptal", "tarih": "02.04.2025 10:15"},
