@@ -24,15 +24,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::optional<std::string> dosyayi_oku(const fs::path& yol) {
-  std::ifstream f(yol, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream s;
-  s << f.rdbuf();
-  if (f.bad()) return std::nullopt;
-  return std::move(s).str();
-}
-
 bool metin_al(const json& o, const char* ad, std::string& hedef) {
   auto it = o.find(ad);
   if (it == o.end()) return true;
@@ -95,43 +86,72 @@ std::string yeni_firma_kimligi(std::chrono::system_clock::time_point an, uint32_
   return s.str();
 }
 
+namespace {
+
+// The record's members from an object; the first key whose value is of the
+// wrong type, or nothing.
+std::optional<std::string> alanlari_oku(const json& d, Firma& f) {
+  struct Metin {
+    const char* ad;
+    std::string Firma::*alan;
+  };
+  const Metin metinler[] = {
+      {"id", &Firma::id}, {"unvan", &Firma::unvan}, {"vkn", &Firma::vkn}, {"vergi_dairesi", &Firma::vergi_dairesi},
+      {"iade_turu", &Firma::iade_turu}, {"tevkifat_metni", &Firma::tevkifat_metni}, {"alis_dir", &Firma::alis_dir},
+      {"satis_dir", &Firma::satis_dir}, {"edefter_dir", &Firma::edefter_dir}, {"pdf_dir", &Firma::pdf_dir},
+      {"kdv1_dir", &Firma::kdv1_dir}, {"cikti_dir", &Firma::cikti_dir},
+      {"red_kelimeler_str", &Firma::red_kelimeler_str}, {"riskli_vkn_str", &Firma::riskli_vkn_str},
+      {"mahsup_tutari", &Firma::mahsup_tutari}, {"olusturma", &Firma::olusturma},
+  };
+  for (const Metin& m : metinler)
+    if (!metin_al(d, m.ad, f.*m.alan)) return m.ad;
+  if (!tamsayi_al(d, "mukellef_sinifi", f.mukellef_sinifi)) return "mukellef_sinifi";
+  if (!bayrak_al(d, "edefter_kurali", f.edefter_kurali)) return "edefter_kurali";
+  if (!bayrak_al(d, "tam_tasdik", f.tam_tasdik)) return "tam_tasdik";
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Firma> firma_json_oku(const json& d) {
   if (!d.is_object()) return std::nullopt;
   Firma f;
-  bool tamam = metin_al(d, "id", f.id) && metin_al(d, "unvan", f.unvan) && metin_al(d, "vkn", f.vkn) &&
-               metin_al(d, "vergi_dairesi", f.vergi_dairesi) && metin_al(d, "iade_turu", f.iade_turu) &&
-               tamsayi_al(d, "mukellef_sinifi", f.mukellef_sinifi) &&
-               metin_al(d, "tevkifat_metni", f.tevkifat_metni) && metin_al(d, "alis_dir", f.alis_dir) &&
-               metin_al(d, "satis_dir", f.satis_dir) && metin_al(d, "edefter_dir", f.edefter_dir) &&
-               metin_al(d, "pdf_dir", f.pdf_dir) && metin_al(d, "kdv1_dir", f.kdv1_dir) &&
-               metin_al(d, "cikti_dir", f.cikti_dir) && metin_al(d, "red_kelimeler_str", f.red_kelimeler_str) &&
-               metin_al(d, "riskli_vkn_str", f.riskli_vkn_str) &&
-               bayrak_al(d, "edefter_kurali", f.edefter_kurali) && bayrak_al(d, "tam_tasdik", f.tam_tasdik) &&
-               metin_al(d, "mahsup_tutari", f.mahsup_tutari) && metin_al(d, "olusturma", f.olusturma);
-  if (!tamam) return std::nullopt;
+  if (alanlari_oku(d, f)) return std::nullopt;
   return f;
 }
 
-std::optional<Firma> firma_metni_oku(std::string_view metin) {
-  if (!motor::utf8_gecerli_mi(metin)) return std::nullopt;
-  if (metin.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+motor::Sonuc<Firma> firma_metni_coz(std::string_view metin) {
+  // Syntax first, for a reason the user can act on; a text editor's
+  // byte-order mark is passed over.
+  auto j = motor::dosya_metni_ayristir(metin);
+  if (!j) return j.hata_al();
+  if (metin.substr(0, 3) == "\xEF\xBB\xBF") metin.remove_prefix(3);
   // nlohmann keeps the last of two equal keys without a word; a hand-edited
   // file with a repeated key is ambiguous, so it does not read.
   std::vector<std::set<std::string>> nesneler;
-  bool tekrar = false;
+  std::optional<std::string> tekrar;
   auto geri = [&](int, json::parse_event_t olay, json& deger) {
     if (olay == json::parse_event_t::object_start) {
       nesneler.emplace_back();
     } else if (olay == json::parse_event_t::object_end) {
       if (!nesneler.empty()) nesneler.pop_back();
     } else if (olay == json::parse_event_t::key && !nesneler.empty()) {
-      if (!nesneler.back().insert(deger.get<std::string>()).second) tekrar = true;
+      if (!nesneler.back().insert(deger.get<std::string>()).second && !tekrar) tekrar = deger.get<std::string>();
     }
     return true;
   };
-  json j = json::parse(metin.begin(), metin.end(), geri, false, false);
-  if (j.is_discarded() || tekrar) return std::nullopt;
-  return firma_json_oku(j);
+  (void)json::parse(metin.begin(), metin.end(), geri, false, false);
+  if (tekrar) return motor::hata("'" + *tekrar + "' anahtarı iki kez yazılmış");
+  if (!j->is_object()) return motor::hata("kayıt bir JSON nesnesi değil");
+  Firma f;
+  if (auto alan = alanlari_oku(*j, f)) return motor::hata("'" + *alan + "' alanının türü yanlış");
+  return f;
+}
+
+std::optional<Firma> firma_metni_oku(std::string_view metin) {
+  auto f = firma_metni_coz(metin);
+  if (!f) return std::nullopt;
+  return std::move(*f);
 }
 
 ordered_json firma_json(const Firma& f) {
@@ -175,19 +195,41 @@ motor::Sonuc<fs::path> firma_veri_klasoru(const Uygulama& u, std::string_view id
   return *k / std::string(id);
 }
 
+namespace {
+
+// Why neither candidate of a company's folder gives a record: the reason of
+// the first candidate that is there, after its name. Empty when neither is.
+struct KayitOkumasi {
+  std::optional<Firma> firma;
+  std::string neden;
+};
+
+KayitOkumasi kaydi_oku(const fs::path& klasor) {
+  KayitOkumasi o;
+  const fs::path json_yolu = klasor / kFirmaDosyasi;
+  for (const fs::path& aday : {json_yolu, motor::uzanti_degistir(json_yolu, "bak")}) {
+    std::error_code ec;
+    if (!fs::exists(aday, ec) && !ec) continue;
+    auto metin = motor::dosya_icerigi_oku(aday);
+    auto f = metin ? firma_metni_coz(*metin) : motor::Sonuc<Firma>(metin.hata_al());
+    if (f) {
+      o.firma = std::move(*f);
+      return o;
+    }
+    if (o.neden.empty()) o.neden = motor::utf8_onar(aday.filename().native()) + ": " + f.hata();
+  }
+  return o;
+}
+
+}  // namespace
+
 motor::Sonuc<Firma> firma_oku(const Uygulama& u, std::string_view id) {
   auto k = firma_veri_klasoru(u, id);
   if (!k) return motor::hata(k.hata());
-  const fs::path json_yolu = *k / kFirmaDosyasi;
-  for (const fs::path& aday : {json_yolu, motor::uzanti_degistir(json_yolu, "bak")}) {
-    auto metin = dosyayi_oku(aday);
-    if (!metin) continue;
-    if (auto f = firma_metni_oku(*metin)) {
-      f->id = std::string(id);
-      return *f;
-    }
-  }
-  return motor::hata("Firma bulunamadı");
+  KayitOkumasi o = kaydi_oku(*k);
+  if (!o.firma) return motor::hata("Firma bulunamadı");
+  o.firma->id = std::string(id);
+  return *o.firma;
 }
 
 motor::Sonuc<ordered_json> firma_yanitla(const motor::Sonuc<Firma>& sonuc) {
@@ -242,10 +284,10 @@ void firmalari_sirala(std::vector<Firma>& firmalar) {
   firmalar = std::move(sirali);
 }
 
-motor::Sonuc<std::vector<Firma>> firmalari_listele(const Uygulama& u) {
+motor::Sonuc<FirmaTaramasi> firmalari_tara(const Uygulama& u) {
   auto k = firmalar_klasoru(u);
   if (!k) return motor::hata(k.hata());
-  std::vector<Firma> liste;
+  FirmaTaramasi t;
   std::error_code ec;
   fs::directory_iterator it(*k, ec), son;
   if (ec) return motor::hata(motor::sistem_hatasi_metni(ec));
@@ -254,10 +296,26 @@ motor::Sonuc<std::vector<Firma>> firmalari_listele(const Uygulama& u) {
     std::error_code ec2;
     // A link counts as what it points to, under its own name.
     if (!fs::is_directory(it->path(), ec2) || ec2) continue;
-    if (auto f = firma_oku(u, it->path().filename().string())) liste.push_back(std::move(*f));
+    const std::string id = it->path().filename().string();
+    if (!firma_kimligi_gecerli(id)) continue;
+    KayitOkumasi o = kaydi_oku(it->path());
+    if (o.firma) {
+      o.firma->id = id;
+      t.firmalar.push_back(std::move(*o.firma));
+    } else if (!o.neden.empty()) {
+      t.okunamayanlar.push_back({motor::utf8_onar(it->path().native()), std::move(o.neden)});
+    }
   }
-  firmalari_sirala(liste);
-  return liste;
+  firmalari_sirala(t.firmalar);
+  std::sort(t.okunamayanlar.begin(), t.okunamayanlar.end(),
+            [](const OkunamayanFirma& a, const OkunamayanFirma& b) { return a.klasor < b.klasor; });
+  return t;
+}
+
+motor::Sonuc<std::vector<Firma>> firmalari_listele(const Uygulama& u) {
+  auto t = firmalari_tara(u);
+  if (!t) return motor::hata(t.hata());
+  return std::move(t->firmalar);
 }
 
 std::string vkn_temizle(std::string_view vkn) {

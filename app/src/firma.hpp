@@ -56,9 +56,11 @@ std::string yeni_firma_kimligi(std::chrono::system_clock::time_point an, uint32_
 // A record from a JSON object: missing keys take their defaults, unknown keys
 // are dropped, a member of the wrong type makes the whole record unreadable.
 std::optional<Firma> firma_json_oku(const nlohmann::json& deger);
-// The same from a file's text, which must be one JSON value, UTF-8 without a
-// byte-order mark, with no key repeated in any object.
+// The same from a file's text, which must be one JSON value in UTF-8 (a
+// leading byte-order mark is passed over) with no key repeated in any object.
 std::optional<Firma> firma_metni_oku(std::string_view metin);
+// The same, with why the text gives no record.
+motor::Sonuc<Firma> firma_metni_coz(std::string_view metin);
 
 nlohmann::ordered_json firma_json(const Firma& f);
 std::string firma_guzel_metni(const Firma& f);
@@ -94,6 +96,21 @@ motor::Sonuc<std::string> firma_klasor_adi(std::string_view unvan);
 // By the title's full lower case, compared byte by byte; stable.
 void firmalari_sirala(std::vector<Firma>& firmalar);
 
+// A company folder that holds `firma.json` or `firma.bak`, neither of which
+// gives a record: its full path and why ("firma.json: dosya yarıda kesilmiş
+// (311 bayt)").
+struct OkunamayanFirma {
+  std::string klasor;
+  std::string neden;
+};
+struct FirmaTaramasi {
+  std::vector<Firma> firmalar;  // in list order
+  std::vector<OkunamayanFirma> okunamayanlar;  // by folder
+};
+// The companies folder: every readable company, and the companies whose
+// record is there but unreadable. Folders that are no company id, and
+// folders without either record file, are neither.
+motor::Sonuc<FirmaTaramasi> firmalari_tara(const Uygulama& u);
 // Every readable company of the companies folder, in list order.
 motor::Sonuc<std::vector<Firma>> firmalari_listele(const Uygulama& u);
 

@@ -76,10 +76,21 @@ motor::Durum firma_yerel_sil(Uygulama& u, std::string id) {
 }
 
 motor::Sonuc<ordered_json> firma_listesi(Uygulama& u) {
-  auto liste = firmalari_listele(u);
-  if (!liste) return motor::hata(liste.hata());
+  auto t = firmalari_tara(u);
+  if (!t) return motor::hata(t.hata());
+  // The list keeps its shape; a company it cannot show is said in the log
+  // and, through `okunamayan_firmalar`, on the companies screen.
+  for (const OkunamayanFirma& o : t->okunamayanlar) u.gunluk("UYARI", o.klasor + ": firma kaydı okunamadı (" + o.neden + ")");
   ordered_json dizi = ordered_json::array();
-  for (const Firma& f : *liste) dizi.push_back(firma_json(f));
+  for (const Firma& f : t->firmalar) dizi.push_back(firma_json(f));
+  return dizi;
+}
+
+motor::Sonuc<json> okunamayan_firmalar(Uygulama& u) {
+  auto t = firmalari_tara(u);
+  if (!t) return motor::hata(t.hata());
+  json dizi = json::array();
+  for (const OkunamayanFirma& o : t->okunamayanlar) dizi.push_back({{"klasor", o.klasor}, {"neden", o.neden}});
   return dizi;
 }
 
@@ -139,6 +150,7 @@ const komut::Kayit k1{"firma_kaydet", Bicim::S, firma_kaydet, komut::kayit<Firma
 const komut::Kayit k2{"firma_getir", Bicim::I, firma_getir, komut::metin{"id"}};
 const komut::Kayit k3{"firma_yerel_sil", Bicim::I, firma_yerel_sil, komut::metin{"id"}};
 const komut::Kayit k4{"firma_listesi", Bicim::S, firma_listesi};
+const komut::Kayit k6{"okunamayan_firmalar", Bicim::S, okunamayan_firmalar};
 const komut::Kayit k5{"firma_klasor_kur", Bicim::S, firma_klasor_kur, komut::metin{"unvan"},
                       komut::metin_ya_da_yok{"vkn"}};
 

@@ -50,7 +50,8 @@ TEST(FirmaKaydi, OkumaKurallari) {
       {R"({"unvan":"A","unvan":"B"})", false},
       {R"({"x":{"a":1,"a":2}})", false},
       {R"({"unvan":"A"} x)", false},
-      {"\xEF\xBB\xBF{}", false},
+      {"\xEF\xBB\xBF{}", true},  // a text editor's byte-order mark
+      {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false},
       {"{\"unvan\":\"\xFF\"}", false},
       {"[]", false},
       {"null", false},
@@ -66,6 +67,24 @@ TEST(FirmaKaydi, OkumaKurallari) {
   EXPECT_TRUE(f->edefter_kurali);
   EXPECT_FALSE(f->tam_tasdik);
   EXPECT_EQ(f->olusturma, "");
+}
+
+TEST(FirmaKaydi, OkunamamaNedenleri) {
+  const std::pair<const char*, const char*> durumlar[] = {
+      {"", "dosya boş"},
+      {R"({"unvan":"Örn)", "dosya yarıda kesilmiş (14 bayt)"},
+      {R"({"unvan":"A"} x)", "JSON bozuk (15. bayt)"},
+      {"{\"unvan\":\"\xFF\"}", "dosya UTF-8 olmayan baytlar içeriyor"},
+      {R"({"unvan":"A","unvan":"B"})", "'unvan' anahtarı iki kez yazılmış"},
+      {R"({"vkn":null})", "'vkn' alanının türü yanlış"},
+      {R"({"tam_tasdik":1})", "'tam_tasdik' alanının türü yanlış"},
+      {"[]", "kayıt bir JSON nesnesi değil"},
+  };
+  for (const auto& [metin, neden] : durumlar) {
+    auto f = orvanta::firma_metni_coz(metin);
+    ASSERT_FALSE(f.ok()) << metin;
+    EXPECT_EQ(f.hata(), neden) << metin;
+  }
 }
 
 TEST(FirmaKaydi, GuzelBicimUyeSirasiVeUtf8) {
@@ -212,6 +231,55 @@ TEST(FirmaKomutlari, ListeSirasiVeAtlananlar) {
   esit[1].id = "2";
   orvanta::firmalari_sirala(esit);
   EXPECT_EQ(esit[0].id, "1");
+}
+
+TEST(FirmaKomutlari, OkunamayanFirmaListedeYokAmaSoylenir) {
+  test::Ortam o;
+  kaydet(o, firma_kaydi("Sağlam"));
+  const fs::path f = o.veri() / "firmalar";
+  const std::string kesik = R"({"id":"kesik","unvan":"Kesik Ti)";
+  fs::create_directories(f / "kesik");
+  test::yaz(f / "kesik" / "firma.json", kesik);
+  fs::create_directories(f / "ikisi-bozuk");
+  test::yaz(f / "ikisi-bozuk" / "firma.json", "");
+  test::yaz(f / "ikisi-bozuk" / "firma.bak", "[]");
+  fs::create_directories(f / "yalniz-bak");
+  test::yaz(f / "yalniz-bak" / "firma.bak", "{");
+  // No record file at all: no company, nothing to repair.
+  fs::create_directories(f / "kayitsiz");
+  test::yaz(f / "kayitsiz" / "fatura_durumlari.json", "{}");
+  // A text editor's byte-order mark does not hide a company.
+  fs::create_directories(f / "bomlu");
+  test::yaz(f / "bomlu" / "firma.json", "\xEF\xBB\xBF" R"({"unvan":"Bomlu"})");
+
+  auto c = o.calistir("firma_listesi");
+  ASSERT_TRUE(c.basarili) << c.json;
+  std::vector<std::string> unvanlar;
+  for (const auto& r : json::parse(c.json)) unvanlar.push_back(r["unvan"]);
+  EXPECT_EQ(unvanlar, (std::vector<std::string>{"Bomlu", "Sağlam"}));
+
+  auto ok = o.calistir("okunamayan_firmalar");
+  ASSERT_TRUE(ok.basarili) << ok.json;
+  const json beklenen = json::array({
+      {{"klasor", (f / "ikisi-bozuk").string()}, {"neden", "firma.json: dosya boş"}},
+      {{"klasor", (f / "kesik").string()},
+       {"neden", "firma.json: dosya yarıda kesilmiş (" + std::to_string(kesik.size()) + " bayt)"}},
+      {{"klasor", (f / "yalniz-bak").string()}, {"neden", "firma.bak: dosya yarıda kesilmiş (1 bayt)"}},
+  });
+  EXPECT_EQ(json::parse(ok.json), beklenen);
+
+  const std::string gunluk = test::oku(o.veri() / "gunluk" / "orvanta.log");
+  for (const json& b : beklenen) {
+    const std::string satir = "UYARI " + b["klasor"].get<std::string>() + ": firma kaydı okunamadı (" +
+                              b["neden"].get<std::string>() + ")";
+    EXPECT_NE(gunluk.find(satir), std::string::npos) << satir << "\n" << gunluk;
+  }
+  EXPECT_EQ(test::oku(f / "kesik" / "firma.json"), kesik);  // never repaired by reading
+
+  fs::remove_all(f / "kesik");
+  fs::remove_all(f / "ikisi-bozuk");
+  fs::remove_all(f / "yalniz-bak");
+  EXPECT_EQ(o.calistir("okunamayan_firmalar").json, "[]");
 }
 
 TEST(FirmaKomutlari, BosListeKlasoruKurar) {

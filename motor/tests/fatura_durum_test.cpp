@@ -110,7 +110,7 @@ TEST(FaturaDurum, BozukDosyaSilinmez) {
   // Without a usable backup the store is unbound: marks stay in memory and
   // the damaged file is left byte for byte.
   std::filesystem::remove(k.yol / "fatura_durumlari.bak");
-  for (const std::string& bozuk : std::vector<std::string>{"{\"kayitlar\": [", "\xEF\xBB\xBF{}", "{\"a\":\"\xFF\"}"}) {
+  for (const std::string& bozuk : std::vector<std::string>{"{\"kayitlar\": [", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "{\"a\":\"\xFF\"}"}) {
     ornek::yaz(yol, bozuk);
     FaturaDurumlari c = fatura_durumlari_oku(k.yol);
     EXPECT_TRUE(c.yol.empty());
@@ -147,6 +147,8 @@ TEST(FaturaDurum, SonucaGirenOkumaBozukDepoyuReddeder) {
       {"bos dosya", "", std::nullopt, mesaj("dosya boş"), 0},
       {"fazladan metin", "{} x", std::nullopt, mesaj("JSON bozuk (4. bayt)"), 0},
       {"utf-8 degil", "{\"a\":\"\xFF\"}", std::nullopt, mesaj("dosya UTF-8 olmayan baytlar içeriyor"), 0},
+      // A text editor puts a byte-order mark first; the store still reads.
+      {"bayt sirasi isareti", "\xEF\xBB\xBF" + iyi, std::nullopt, "", 1},
   };
   for (const Durum& d : durumlar) {
     SCOPED_TRACE(d.ad);

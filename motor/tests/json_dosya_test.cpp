@@ -99,7 +99,8 @@ TEST(JsonDosya, OkumaKurali) {
       {"{\"a\":1,}", false},
       {"{} x", false},
       {"// not\n{}", false},
-      {"\xEF\xBB\xBF{}", false},
+      {"\xEF\xBB\xBF{}", true},  // a text editor's byte-order mark is passed over
+      {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false},
       {"\"\xff\"", false},
   };
   fs::path p = k.yol() / "x.json";

@@ -54,11 +54,14 @@ TEST(KitAyarlari, KlasoruOlmayanFirmayaYazilmaz) {
 TEST(KitAyarlari, OkunamayanDosyaBosListeler) {
   ornek::GeciciKlasor k;
   const auto yol = k.yol / kKitAyarlariDosyasi;
-  for (const char* icerik : {"", "{", "[\"1\"]", "{\"muaf_vkn\": \"123\"}", "\xEF\xBB\xBF{\"muaf_vkn\":[\"1\"]}"}) {
+  for (const char* icerik : {"", "{", "[\"1\"]", "{\"muaf_vkn\": \"123\"}"}) {
     yaz(yol, icerik);
     KitAyarlari a = kit_ayarlari_yukle(yol);
     EXPECT_TRUE(a.muaf_vkn.empty() && a.zorunlu_vkn.empty() && a.ek_muaf_kelime.empty()) << icerik;
   }
+  // A text editor's byte-order mark does not empty the lists.
+  yaz(yol, "\xEF\xBB\xBF{\"muaf_vkn\":[\"1\"]}");
+  EXPECT_EQ(kit_ayarlari_yukle(yol).muaf_vkn, std::vector<std::string>{"1"});
   yaz(yol, R"({"muaf_vkn": "123", "zorunlu_vkn": ["1", 5, null, "2"], "ek_muaf_kelime": ["x"]})");
   KitAyarlari a = kit_ayarlari_yukle(yol);
   EXPECT_TRUE(a.muaf_vkn.empty());

@@ -52,6 +52,7 @@ export const Api = {
 
   // companies and settings
   firmalar: () => cagri('firma_listesi'),
+  okunamayanFirmalar: () => cagri('okunamayan_firmalar'),
   firmaKaydet: (firma) => cagri('firma_kaydet', { firma }),
   firmaYerelSil: (id) => cagri('firma_yerel_sil', { id }),
   ayarOku: () => cagri('ayar_oku'),

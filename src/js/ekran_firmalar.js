@@ -45,8 +45,11 @@ export async function ciz(kap, ctx) {
   const liste = h('div');
 
   const yeniAc = () => formAc(kap, {}, ctx);
+  // One line per company whose record is there but cannot be read: the list
+  // leaves it out, so say where it is and why.
+  const okunamayanlar = h('div.okunamayan-firmalar');
   kap.append(baslikSatiri('Firmalar', null,
-    h('button.btn.ana', { type: 'button', onclick: yeniAc }, ikon('arti'), ' Firma ekle')), liste);
+    h('button.btn.ana', { type: 'button', onclick: yeniAc }, ikon('arti'), ' Firma ekle')), okunamayanlar, liste);
 
   const goster = () => {
     bosalt(liste);
@@ -76,6 +79,10 @@ export async function ciz(kap, ctx) {
   const l = await Api.firmalar();
   S.firmalar = Array.isArray(l) ? l : [];
   goster();
+  const o = await Api.okunamayanFirmalar().catch(() => []);
+  okunamayanlar.replaceChildren(...(Array.isArray(o) ? o : []).map((f) => h('p.dikkat-kutu', { role: 'alert' },
+    'Bu firma kaydı okunamadığı için listede yok: ', h('b', f.klasor), ` (${f.neden}). Dosyayı onarın ya da `,
+    'firma.bak yedeğinden geri alın; firmanın diğer dosyalarına dokunulmadı.')));
   if (S.ayar.firma_ekle_ac) {
     delete S.ayar.firma_ekle_ac;
     yeniAc();

@@ -4,7 +4,7 @@
 // before they reach the program; every other call goes to the real program.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { ortamKur, tarayiciKapat, durumBekle, saatiDurdur } from './ortak.mjs';
 
@@ -466,4 +466,30 @@ test('companies: picker opens a new form, the root folder, removal of the select
   assert.equal(ayar.firma_ekle_ac, undefined);
   // Document folders stay where they were.
   assert.ok(existsSync(alis));
+});
+
+test('companies: a company whose record cannot be read gets an attention line, the list keeps the rest', async () => {
+  const klasor = path.join(o.veri, 'firmalar', 'bozuk-firma');
+  mkdirSync(klasor, { recursive: true });
+  const kesik = '{"id":"bozuk-firma","unvan":"Yarım';
+  writeFileSync(path.join(klasor, 'firma.json'), kesik);
+  try {
+    await sayfa.click('nav.menu a[data-ekran="iade"]');
+    await sayfa.click('nav.menu a[data-ekran="firmalar"]');
+    const satir = await sayfa.waitForSelector('#icerik .okunamayan-firmalar .dikkat-kutu[role="alert"]');
+    assert.equal(await satir.textContent(), `Bu firma kaydı okunamadığı için listede yok: ${klasor} (firma.json: dosya ` +
+      `yarıda kesilmiş (${Buffer.byteLength(kesik)} bayt)). Dosyayı onarın ya da firma.bak yedeğinden geri alın; ` +
+      'firmanın diğer dosyalarına dokunulmadı.');
+    // The list itself keeps its shape: still no company to show.
+    await sayfa.waitForSelector('.bos-baslik:text("İlk firmanızı ekleyin")');
+    assert.equal(await sayfa.locator('#icerik .okunamayan-firmalar .dikkat-kutu').count(), 1);
+    await durumBekle(() => o.gunluk().some((l) => l.includes(`UYARI ${klasor}: firma kaydı okunamadı (firma.json:`)),
+      'günlükte okunamayan firma satırı yok');
+  } finally {
+    rmSync(klasor, { recursive: true, force: true });
+  }
+  await sayfa.click('nav.menu a[data-ekran="iade"]');
+  await sayfa.click('nav.menu a[data-ekran="firmalar"]');
+  await sayfa.waitForSelector('.bos-baslik:text("İlk firmanızı ekleyin")');
+  assert.equal(await sayfa.locator('#icerik .okunamayan-firmalar .dikkat-kutu').count(), 0);
 });

@@ -110,8 +110,9 @@ int dosya_yaz(const fs::path& yol, std::string_view veri, Asama& asama, bool& bo
   return e;
 }
 
-// The whole file, or the system's text for why it cannot be read.
-Sonuc<std::string> dosyayi_oku(const fs::path& yol) {
+}  // namespace
+
+Sonuc<std::string> dosya_icerigi_oku(const fs::path& yol) {
   int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return hata(sistem_hatasi_metni(errno));
   struct stat st;
@@ -141,15 +142,13 @@ Sonuc<std::string> dosyayi_oku(const fs::path& yol) {
   return veri;
 }
 
+namespace {
+
 void klasoru_bosalt(const fs::path& klasor) {
   int fd = ::open(klasor.empty() ? "." : klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);  // some file systems refuse this; the rename has happened anyway
   ::close(fd);
-}
-
-bool kullanilir(const std::optional<nlohmann::json>& j, const JsonDenetimi& denetim) {
-  return j && (!denetim || denetim(*j));
 }
 
 }  // namespace
@@ -194,10 +193,15 @@ std::optional<nlohmann::json> json_ayristir(std::string_view metin) {
   return std::move(*j);
 }
 
+Sonuc<nlohmann::json> dosya_metni_ayristir(std::string_view metin) {
+  if (metin.substr(0, 3) == "\xEF\xBB\xBF") metin.remove_prefix(3);
+  return json_nedenli_ayristir(metin);
+}
+
 Sonuc<nlohmann::json> json_dosyasi_yukle(const fs::path& yol, const JsonDenetimi& denetim) {
-  auto veri = dosyayi_oku(yol);
+  auto veri = dosya_icerigi_oku(yol);
   if (!veri) return veri.hata_al();
-  auto j = json_nedenli_ayristir(*veri);
+  auto j = dosya_metni_ayristir(*veri);
   if (!j) return j;
   if (denetim && !denetim(*j)) return hata("içerik beklenen biçimde değil");
   return j;
@@ -238,8 +242,9 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
   if (bos_yazim) return hata("dosya tümüyle yazılamadı: sistem hiçbir bayt kabul etmedi");
 
   // Only a target that still reads as a good store may replace the backup.
-  if (auto eski = dosyayi_oku(hedef)) {
-    if (kullanilir(json_ayristir(*eski), denetim)) {
+  if (auto eski = dosya_icerigi_oku(hedef)) {
+    auto eski_j = dosya_metni_ayristir(*eski);
+    if (eski_j && (!denetim || denetim(*eski_j))) {
       Asama a;
       bool b;
       (void)dosya_yaz(uzanti_degistir(hedef, "bak"), *eski, a, b);  // a failed copy is ignored

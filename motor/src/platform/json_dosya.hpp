@@ -15,6 +15,9 @@
 
 namespace motor {
 
+// The whole of a regular file, or the system's text for why it cannot be read.
+Sonuc<std::string> dosya_icerigi_oku(const std::filesystem::path& yol);
+
 // For a typed store: whether a parsed value fits the record. Without one every
 // JSON value counts as usable.
 using JsonDenetimi = std::function<bool(const nlohmann::json&)>;
@@ -36,8 +39,9 @@ Durum json_yaz_atomik(const std::filesystem::path& hedef, std::string_view veri,
 // opening "<ad>.gecici" there would.
 Durum json_var_olan_klasore_yaz(const std::filesystem::path& hedef, std::string_view veri);
 
-// One file as one standard JSON value: UTF-8 without a byte-order mark, no
-// comments, nothing but white space after the value. Anything else is nullopt.
+// One file as one standard JSON value: UTF-8 (a leading byte-order mark is
+// passed over), no comments, nothing but white space after the value.
+// Anything else is nullopt.
 std::optional<nlohmann::json> json_dosyasi_oku(const std::filesystem::path& yol,
                                                const JsonDenetimi& denetim = {});
 // The same, with why a file does not read as a short Turkish text for a
@@ -54,6 +58,10 @@ Sonuc<nlohmann::json> json_yedekli_yukle(const std::filesystem::path& hedef, con
 // Creates the folder and its missing parents with mode 0700 (the user's data
 // is nobody else's business). Gives 0 or the errno of the failed step.
 int ozel_klasor_olustur(const std::filesystem::path& klasor);
+
+// A store file's text by the same rule, except that a UTF-8 byte-order mark
+// at its start (a text editor's) is passed over; the writers put none there.
+Sonuc<nlohmann::json> dosya_metni_ayristir(std::string_view metin);
 
 // Strict parse of a text by the same rule.
 std::optional<nlohmann::json> json_ayristir(std::string_view metin);
