@@ -52,25 +52,27 @@ std::optional<std::string> dosyanin_basi(const fs::path& yol, std::size_t en_cok
   return s;
 }
 
-std::optional<std::string> dosyanin_tamami(const fs::path& yol) {
+// The whole file into `s`, sized by what the walk saw; false when it cannot
+// be read.
+bool dosyanin_tamami(const fs::path& yol, std::uint64_t beklenen, std::string& s) {
   int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  std::string s;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) s.reserve(static_cast<std::size_t>(st.st_size));
-  char tampon[65536];
+  if (fd < 0) return false;
+  s.resize(static_cast<std::size_t>(beklenen) + 1);
+  std::size_t n = 0;
   for (;;) {
-    ssize_t r = ::read(fd, tampon, sizeof tampon);
+    if (n == s.size()) s.resize(s.size() * 2 + 4096);
+    ssize_t r = ::read(fd, s.data() + n, s.size() - n);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       ::close(fd);
-      return std::nullopt;
+      return false;
     }
     if (r == 0) break;
-    s.append(tampon, static_cast<std::size_t>(r));
+    n += static_cast<std::size_t>(r);
   }
   ::close(fd);
-  return s;
+  s.resize(n);
+  return true;
 }
 
 bool var_mi(const fs::path& p) {
@@ -98,39 +100,57 @@ std::string iki_hane(int64_t n) {
 struct Yuruyus {
   std::vector<ToplananDosya>& liste;
   std::size_t sinir;
-  std::vector<std::pair<dev_t, ino_t>> yol;  // the folders open above the current one
+  std::vector<std::pair<dev_t, ino_t>> yol;  // the folders open from the start down to the current one
 };
+
+ToplananDosya bulunan(const fs::path& p, const struct stat& st) {
+  ToplananDosya d;
+  d.yol = p;
+  d.boyut = static_cast<std::uint64_t>(st.st_size);
+  d.zaman = st.st_mtim.tv_sec < 0 ? 0 : st.st_mtim.tv_sec;
+  return d;
+}
+
+// The open folder `fd` (taken over) at `derinlik`, entries in listing order;
+// each entry's metadata is read relative to the folder, links followed.
+void klasoru_yuru(Yuruyus& y, const fs::path& p, int fd, int derinlik, const struct stat& st) {
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
+  y.yol.emplace_back(st.st_dev, st.st_ino);
+  while (y.liste.size() < y.sinir) {
+    dirent* e = ::readdir(d);
+    if (!e) break;
+    std::string_view ad = e->d_name;
+    if (ad == "." || ad == "..") continue;
+    struct stat es;
+    if (::fstatat(::dirfd(d), e->d_name, &es, 0) != 0) continue;
+    if (S_ISREG(es.st_mode)) {
+      y.liste.push_back(bulunan(p / ad, es));
+      continue;
+    }
+    if (!S_ISDIR(es.st_mode) || derinlik + 1 > 5) continue;
+    if (std::find(y.yol.begin(), y.yol.end(), std::pair<dev_t, ino_t>{es.st_dev, es.st_ino}) != y.yol.end()) continue;
+    int alt = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (alt >= 0) klasoru_yuru(y, p / ad, alt, derinlik + 1, es);
+  }
+  y.yol.pop_back();
+  ::closedir(d);
+}
 
 void yuru(Yuruyus& y, const fs::path& p, int derinlik) {
   if (y.liste.size() >= y.sinir) return;
   struct stat st;
   if (::stat(p.c_str(), &st) != 0) return;
   if (S_ISREG(st.st_mode)) {
-    ToplananDosya d;
-    d.yol = p;
-    d.boyut = static_cast<std::uint64_t>(st.st_size);
-    d.zaman = st.st_mtim.tv_sec < 0 ? 0 : st.st_mtim.tv_sec;
-    y.liste.push_back(std::move(d));
+    y.liste.push_back(bulunan(p, st));
     return;
   }
   if (derinlik > 5 || !S_ISDIR(st.st_mode)) return;
-  const std::pair<dev_t, ino_t> kimlik{st.st_dev, st.st_ino};
-  if (std::find(y.yol.begin(), y.yol.end(), kimlik) != y.yol.end()) return;
-  DIR* d = ::opendir(p.c_str());
-  if (!d) return;
-  std::vector<std::string> adlar;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view ad = e->d_name;
-    if (ad == "." || ad == "..") continue;
-    adlar.emplace_back(ad);
-  }
-  ::closedir(d);
-  y.yol.push_back(kimlik);
-  for (const auto& ad : adlar) {
-    if (y.liste.size() >= y.sinir) break;
-    yuru(y, p / ad, derinlik + 1);
-  }
-  y.yol.pop_back();
+  int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) klasoru_yuru(y, p, fd, derinlik, st);
 }
 
 // ---- Copying without replacing ----------------------------------------------
@@ -343,7 +363,14 @@ std::optional<std::string> uzanti(const fs::path& ad) {
   const std::string& s = ad.native();
   std::size_t n = s.rfind('.');
   if (n == std::string::npos || n == 0 || s == "..") return std::nullopt;
-  return motor::kucuk_harf(motor::utf8_onar(std::string_view(s).substr(n + 1)));
+  std::string_view uz = std::string_view(s).substr(n + 1);
+  if (std::all_of(uz.begin(), uz.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string k(uz);
+    for (char& c : k)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return k;
+  }
+  return motor::kucuk_harf(motor::utf8_onar(uz));
 }
 
 void dosyalari_topla(const fs::path& yol, std::vector<ToplananDosya>& liste, int derinlik, std::size_t sinir) {
@@ -535,6 +562,7 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
   };
   std::array<Ay, 12> aylar{};
   json klasorler = json::array();
+  std::string metin_tamponu;
   for (const auto& t : BELGE_TURLERI) {
     const std::string kod = t.kod;
     auto k = tur_klasoru(f, kod);
@@ -552,9 +580,8 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
       auto uz = ad ? uzanti(*ad) : std::nullopt;
       if (!uz) continue;
       if ((kod == "ALIS" || kod == "SATIS") && *uz == "xml") {
-        auto m = dosyanin_tamami(d.yol);
-        if (!m || !motor::utf8_gecerli_mi(*m)) continue;
-        if (auto ay = fatura_ayi(*m, yil)) ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
+        if (!dosyanin_tamami(d.yol, d.boyut, metin_tamponu) || !motor::utf8_gecerli_mi(metin_tamponu)) continue;
+        if (auto ay = fatura_ayi(metin_tamponu, yil)) ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
       } else if (kod == "EDEFTER" && *uz == "xml") {
         auto b = donem_belirteci(ad->native());
         if (!b || std::stoi(b->substr(0, 4)) != yil) continue;
