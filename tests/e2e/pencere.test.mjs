@@ -1,8 +1,9 @@
 // The shell in the program's own window (WebKitGTK) under a virtual display,
 // against the loopback stand-in backend: the page is drawn, a sign-in typed
 // into the window opens the application, a menu entry switches the screen
-// (seen in the stored settings), and no page failure reaches the log.
-// ORVANTA_KABUK_GORUNTUSU=<file.png> keeps the three screenshots.
+// (seen in the stored settings), the documents screen draws the company's
+// year with its missing documents, and no page failure reaches the log.
+// ORVANTA_KABUK_GORUNTUSU=<file.png> keeps the four screenshots.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -10,6 +11,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync, copyFileS
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { KOK, orvantaYolu } from './ortak.mjs';
+import { firmaKur } from './iade_firma.mjs';
 
 const ANAHTAR = 'sb_publishable_deneme_anahtari_0123456789abcde';
 
@@ -81,6 +83,20 @@ if bekle 90 pencere; then
     firmalarda() { grep -q '"ekran": "firmalar"' "$ayar" 2>/dev/null; }
     bekle 60 firmalarda || kod=5
     import -window root "$g/ekran3.png" 2>/dev/null
+    # The third stop is "Belgeler": the company's 2025 shows March's missing
+    # declarations in the status card's red cells.
+    xdotool mousemove --window "$w" 30 22 click 1
+    xdotool key --delay 30 Tab Tab Tab Return
+    belgelerde() { grep -q '"ekran": "belgeler"' "$ayar" 2>/dev/null; }
+    bekle 60 belgelerde || kod=6
+    eksikler() {
+      import -window root "$g/ekran4.png" 2>/dev/null || return 1
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      n=$(convert "$g/ekran4.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage -fill black +opaque '#FCE8E6' \
+        -fill white -opaque '#FCE8E6' -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+      [ -n "$n" ] && [ "$n" -gt 1000 ]
+    }
+    bekle 60 eksikler || kod=7
   fi
 else
   kod=2
@@ -90,7 +106,7 @@ kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null
 exit $kod
 `;
 
-test('the program window: drawn, signed in to the menu, a menu entry opens its screen, no interface failure', { skip: eksik.length ? 'eksik: ' + eksik.join(' ') : false },
+test('the program window: drawn, signed in to the menu, menu entries open their screens, the documents screen draws, no interface failure', { skip: eksik.length ? 'eksik: ' + eksik.join(' ') : false },
   async () => {
     const arka = await arkaUcBaslat();
     await fetch(arka.adres + '/_test/kullanici', { method: 'POST', headers: { 'Content-Type': 'application/json' },
@@ -98,6 +114,10 @@ test('the program window: drawn, signed in to the menu, a menu entry opens its s
     const g = mkdtempSync(path.join(tmpdir(), 'orvanta-pencere-'));
     try {
       writeFileSync(path.join(g, 'ic.sh'), BETIK);
+      // The refund tests' company, and its year in the stored settings.
+      const veri = path.join(g, 'home/.local/share/com.orvanta.desktop');
+      firmaKur(veri, path.join(g, 'home'));
+      writeFileSync(path.join(veri, 'ayarlar.json'), JSON.stringify({ yil: 2025, ay: 3 }));
       const r = spawnSync('timeout', ['300', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
         path.join(g, 'ic.sh'), orvantaYolu(), g, 'ali.veli@ornek.com.tr', 'gizli-parola-1'], { encoding: 'utf8',
         env: { ...process.env, ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ANAHTAR } });
@@ -111,7 +131,7 @@ test('the program window: drawn, signed in to the menu, a menu entry opens its s
       assert.deepEqual(satirlar.filter((s) => /\bHATA\b.*\] (js|komut):/.test(s)), []);
       if (process.env.ORVANTA_KABUK_GORUNTUSU) {
         copyFileSync(path.join(g, 'ekran.png'), process.env.ORVANTA_KABUK_GORUNTUSU);
-        for (const n of ['2', '3']) {
+        for (const n of ['2', '3', '4']) {
           copyFileSync(path.join(g, 'ekran' + n + '.png'), process.env.ORVANTA_KABUK_GORUNTUSU.replace(/\.png$/, '-' + n + '.png'));
         }
       }
