@@ -368,7 +368,8 @@ TEST(BeyannameKontrolu, DurumlarDefterVeBeyannameOkumalari) {
   const DonemSonucu& mayis = r->donemler.at("2025-05");
   ASSERT_TRUE(mayis.kdv1);
   EXPECT_EQ(mayis.kdv1->dosya_yolu, "d_kdv1_2025_05.pdf");
-  EXPECT_EQ(mayis.bulgular.back().baslik, "KDV-1 süresinde verilmiş");
+  ASSERT_GE(mayis.bulgular.size(), 3u);
+  EXPECT_EQ(mayis.bulgular[2].baslik, "KDV-1 süresinde verilmiş");  // after the KDV-2 note and the file note
   for (const auto& [donem, d] : r->donemler)
     if (donem != "2025-03" && donem != "2025-04" && donem != "2025-05") {
       EXPECT_FALSE(d.veri_var) << donem;
@@ -488,11 +489,11 @@ TEST(BeyannameKontrolu, AracTestFirmasininYili) {
     std::vector<std::string> senaryolar;
   };
   const Donem beklenen[] = {
-      {"2025-01", "KDV1_2025_01.pdf", "KDV2_2025_01.pdf", "UYGUN", "UYGUN", 0, 0, 3, {}},
-      {"2025-02", "KDV1_2025_02_duzeltme.pdf", "KDV2_2025_02.pdf", "UYGUN", "HATALI", 1, 0, 1, {"GEC_VERILDI"}},
+      {"2025-01", "KDV1_2025_01.pdf", "KDV2_2025_01.pdf", "UYGUN", "UYGUN", 0, 0, 7, {}},
+      {"2025-02", "KDV1_2025_02_duzeltme.pdf", "KDV2_2025_02.pdf", "UYGUN", "HATALI", 1, 0, 4, {"GEC_VERILDI"}},
       {"2025-03", nullptr, nullptr, "DOSYA YOK", "DOSYA YOK", 1, 1, 0, {"VERILMEDI", "VERILMEDI"}},
       {"2025-04", nullptr, nullptr, "DOSYA YOK", "GEREKMİYOR", 0, 1, 0, {}},
-      {"2025-05", "KDV1_2025_05.pdf", "KDV2_2025_05.pdf", "UYGUN", "HATALI", 1, 0, 2, {"VERILMEDI", "VERILMEDI"}},
+      {"2025-05", "KDV1_2025_05.pdf", "KDV2_2025_05.pdf", "UYGUN", "HATALI", 1, 0, 5, {"VERILMEDI", "VERILMEDI"}},
   };
   for (std::size_t i = 0; i < 12; ++i) {
     const nlohmann::json& d = j["donemler"][i];

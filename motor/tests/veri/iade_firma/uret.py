@@ -40,10 +40,10 @@ def taraf(ad, vkn, unvan):
             f"<cac:PostalAddress><cbc:CityName>Ankara</cbc:CityName></cac:PostalAddress></cac:Party></cac:{ad}>\n")
 
 
-def fatura(no, ettn, tarih, satici, alici, kalemler, tevkifat=None, tip="SATIS"):
-    """kalemler: (name, quantity, unit, net); VAT 20 %. tevkifat: (code, percent)."""
+def fatura(no, ettn, tarih, satici, alici, kalemler, tevkifat=None, tip="SATIS", oran=20):
+    """kalemler: (name, quantity, unit, net); VAT at `oran` %. tevkifat: (code, percent)."""
     matrah = sum(k[3] for k in kalemler)
-    kdv = round(matrah * 0.20, 2)
+    kdv = round(matrah * oran / 100, 2)
     s = ('<?xml version="1.0" encoding="UTF-8"?>\n'
          '<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2" '
          'xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2" '
@@ -68,7 +68,7 @@ def fatura(no, ettn, tarih, satici, alici, kalemler, tevkifat=None, tip="SATIS")
               "    </cac:TaxSubtotal>\n  </cac:WithholdingTaxTotal>\n")
     s += (f"  <cac:TaxTotal>\n    <cbc:TaxAmount currencyID=\"TRY\">{kdv:.2f}</cbc:TaxAmount>\n"
           f"    <cac:TaxSubtotal><cbc:TaxableAmount currencyID=\"TRY\">{matrah:.2f}</cbc:TaxableAmount>"
-          f"<cbc:TaxAmount currencyID=\"TRY\">{kdv:.2f}</cbc:TaxAmount><cbc:Percent>20</cbc:Percent>"
+          f"<cbc:TaxAmount currencyID=\"TRY\">{kdv:.2f}</cbc:TaxAmount><cbc:Percent>{oran}</cbc:Percent>"
           "<cac:TaxCategory><cac:TaxScheme><cbc:Name>KDV</cbc:Name><cbc:TaxTypeCode>0015</cbc:TaxTypeCode>"
           "</cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>\n  </cac:TaxTotal>\n")
     s += (f"  <cac:LegalMonetaryTotal>\n    <cbc:LineExtensionAmount currencyID=\"TRY\">{matrah:.2f}</cbc:LineExtensionAmount>\n"
@@ -77,13 +77,13 @@ def fatura(no, ettn, tarih, satici, alici, kalemler, tevkifat=None, tip="SATIS")
           f"    <cbc:PayableAmount currencyID=\"TRY\">{matrah + kdv - tevkif:.2f}</cbc:PayableAmount>\n"
           "  </cac:LegalMonetaryTotal>\n")
     for i, (ad, miktar, birim, net) in enumerate(kalemler, 1):
-        v = round(net * 0.20, 2)
+        v = round(net * oran / 100, 2)
         s += (f"  <cac:InvoiceLine>\n    <cbc:ID>{i}</cbc:ID>\n"
               f"    <cbc:InvoicedQuantity unitCode=\"{birim}\">{miktar}</cbc:InvoicedQuantity>\n"
               f"    <cbc:LineExtensionAmount currencyID=\"TRY\">{net:.2f}</cbc:LineExtensionAmount>\n"
               f"    <cac:TaxTotal><cbc:TaxAmount currencyID=\"TRY\">{v:.2f}</cbc:TaxAmount><cac:TaxSubtotal>"
               f"<cbc:TaxableAmount currencyID=\"TRY\">{net:.2f}</cbc:TaxableAmount>"
-              f"<cbc:TaxAmount currencyID=\"TRY\">{v:.2f}</cbc:TaxAmount><cbc:Percent>20</cbc:Percent>"
+              f"<cbc:TaxAmount currencyID=\"TRY\">{v:.2f}</cbc:TaxAmount><cbc:Percent>{oran}</cbc:Percent>"
               "<cac:TaxCategory><cac:TaxScheme><cbc:Name>KDV</cbc:Name><cbc:TaxTypeCode>0015</cbc:TaxTypeCode>"
               "</cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>\n"
               f"    <cac:Item><cbc:Name>{ad}</cbc:Name></cac:Item>\n"

@@ -23,6 +23,10 @@ What the year holds, and what the check should make of it:
            approved on its due date 30.06.2025                  -> EKSİK beyan
   2025-06 .. 2025-12  no file
   a KDV-1 of 2024-12 that the year's check counts but does not use.
+
+varyantlar/ holds variants of the year, each a few files laid over the company
+(an added invoice, a KDV-1 in place of the year's): one case of the KDV-1
+sales checks each, named after it.
 """
 import json
 import os
@@ -89,9 +93,11 @@ def tl(x):
 
 # ---- Declarations -----------------------------------------------------------
 
-def kdv1_satirlari(yil, ay, onay, oranlar, tevkifatlar, devreden, alimlar, ek, duzeltme=None):
+def kdv1_satirlari(yil, ay, onay, oranlar, tevkifatlar, devreden, alimlar, ek, duzeltme=None, toplam=None,
+                   satis_iade=0.00):
     """oranlar: (rate, base, tax); tevkifatlar: (base, ratio, tax, rate, operation);
-    alimlar: (rate, base, tax); ek: (vkn, title, date, series, number, code, base, rate, vat, ratio, withheld)."""
+    alimlar: (rate, base, tax); ek: (vkn, title, date, series, number, code, base, rate, vat, ratio, withheld);
+    toplam: the three amounts of the total-VAT line, when not the rows' sum twice and 0,00."""
     satir = ["KATMA DEĞER VERGİSİ BEYANNAMESİ", "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu 1015A",
              "Vergilendirme Dönemi Tipi Aylık", f"Yıl Ay {yil} {AY[ay]}", "Vergi Dairesi OSTİM",
              f"Vergi Kimlik Numarası {iade.FIRMA_VKN}", f"Soyadı (Unvanı) {iade.FIRMA}"]
@@ -105,12 +111,14 @@ def kdv1_satirlari(yil, ay, onay, oranlar, tevkifatlar, devreden, alimlar, ek, d
         satir += ["KISMİ TEVKİFAT UYGULANAN İŞLEMLER", "Matrah Tevkifat Oranı Vergi Oran İşlem Türü"]
         satir += [f"{tl(m)} {o} {tl(v)}{k} {islem}" for m, o, v, k, islem in tevkifatlar]
     yurtici = sum(v for _, _, v in alimlar)
-    indirim = devreden + yurtici
+    indirim = devreden + yurtici + satis_iade
     satir += [f"Matrah Toplamı {tl(matrah)}", f"Hesaplanan Katma Değer Vergisi {tl(hesaplanan)}",
-              f"Toplam Katma Değer Vergisi {tl(hesaplanan)} {tl(hesaplanan)} 0,00", "İNDİRİMLER",
+              "Toplam Katma Değer Vergisi " + " ".join(tl(t) for t in (toplam or (hesaplanan, hesaplanan, 0.00))),
+              "İNDİRİMLER",
               f"Önceki Dönemden Devreden İndirilecek KDV {tl(devreden)}",
               f"Yurtiçi Alımlara İlişkin KDV {tl(yurtici)}", f"İndirimler Toplamı {tl(indirim)}",
-              "Satıştan İade Edilen, İşlemi Gerçekleşmeyen veya İşleminden Vazgeçilen Mal ve Hizmetler 0,00",
+              "Satıştan İade Edilen, İşlemi Gerçekleşmeyen veya İşleminden Vazgeçilen Mal ve Hizmetler "
+              + tl(satis_iade),
               "BU DÖNEME AİT İNDİRİLECEK KDV TUTARININ ORANLARA GÖRE DAĞILIMI",
               "Alınan Malve Hizmete Ait Bedel Oran Vergi"]
     satir += [f"{o} {tl(m)} {tl(v)}" for o, m, v in alimlar]
@@ -216,6 +224,89 @@ def beyannameler():
     return d
 
 
+# ---- Variants ------------------------------------------------------------------
+
+def kdv1_ocak(tevkifatlar=((5000.00, "7/10", 300.00, 20, BAKIM),), oranlar=((20, 10000.00, 2000.00),), ek=None,
+              **kw):
+    """January's KDV-1 with other rows; the annex by default that of the year's return."""
+    if ek is None:
+        ek = [(DENIZKOSK[0], DENIZKOSK[1], "20/01/2025", "SAT2025", "000000002", "414", 5000.00, 20, 1000.00,
+               "7/10", 700.00)]
+    return {"KDV1_2025_01.pdf": kdv1_satirlari(2025, 1, "25.02.2025 - 14:05:33", list(oranlar), list(tevkifatlar),
+                                               0.00, [(20, 3500.00, 700.00)], ek, **kw)}
+
+
+def kdv1_mayis(**kw):
+    return {"KDV1_2025_05.pdf": kdv1_satirlari(2025, 5, "30.06.2025 - 17:30:00", [(20, 5000.00, 1000.00)],
+                                               kw.pop("tevkifatlar", []), 0.00, [(20, 2250.00, 450.00)], [], **kw)}
+
+
+def ek_satiri(fatura_no, tarih, alici, matrah, tevkif, kdv):
+    return (alici[0], alici[1], tarih, fatura_no[:7], fatura_no[7:], "414", matrah, 20, kdv, "7/10", tevkif)
+
+
+def bakim(no, tarih, alici, matrah, tev=("603", 70), tip="SATIS", oran=20, satici=None):
+    """A sale of maintenance work: (number, date, seller, buyer, lines, withholding, type, VAT rate)."""
+    return (no, tarih, satici or BIZ, alici, [("Bakım onarım hizmeti", "1", "C62", matrah)], tev, tip, oran)
+
+
+VARYANTLAR = {
+    # Three withheld sales whose totals the rows exceed by 0,15 in base and 0,05 in VAT.
+    "kismi_uc_fatura": (
+        [bakim("SAT2025000000005", "2025-01-22", YILDIZTEPE, 3000.00),
+         bakim("SAT2025000000006", "2025-01-24", DENIZKOSK, 2000.00)],
+        kdv1_ocak(tevkifatlar=[(10000.15, "7/10", 600.05, 20, BAKIM)],
+                  ek=[ek_satiri("SAT2025000000002", "20/01/2025", DENIZKOSK, 5000.00, 700.00, 1000.00),
+                      ek_satiri("SAT2025000000005", "22/01/2025", YILDIZTEPE, 3000.00, 420.00, 600.00),
+                      ek_satiri("SAT2025000000006", "24/01/2025", DENIZKOSK, 2000.00, 280.00, 400.00)])),
+    # A withholding row in May, which has no withheld sale.
+    "kismi_faturasiz": ([], kdv1_mayis(tevkifatlar=[(1000.00, "7/10", 60.00, 20, BAKIM)])),
+    # The annex rows of two invoices exchanged.
+    "takas": (
+        [bakim("SAT2025000000005", "2025-01-22", YILDIZTEPE, 10000.00)],
+        kdv1_ocak(tevkifatlar=[(15000.00, "7/10", 900.00, 20, BAKIM)],
+                  ek=[ek_satiri("SAT2025000000002", "20/01/2025", DENIZKOSK, 10000.00, 1400.00, 2000.00),
+                      ek_satiri("SAT2025000000005", "22/01/2025", YILDIZTEPE, 5000.00, 700.00, 1000.00)])),
+    # SAT..002 left out of the annex; nine days later the buyer got SAT..007 at 1.5 % more.
+    "yeniden_kesim": (
+        [bakim("SAT2025000000007", "2025-01-29", DENIZKOSK, 5075.00)],
+        kdv1_ocak(tevkifatlar=[(5075.00, "7/10", 304.50, 20, BAKIM)],
+                  ek=[ek_satiri("SAT2025000000007", "29/01/2025", DENIZKOSK, 5075.00, 710.50, 1015.00)])),
+    # The same at 2.5 % more: no longer taken for the same sale.
+    "yeniden_kesim_degil": (
+        [bakim("SAT2025000000007", "2025-01-29", DENIZKOSK, 5125.00)],
+        kdv1_ocak(tevkifatlar=[(5125.00, "7/10", 307.50, 20, BAKIM)],
+                  ek=[ek_satiri("SAT2025000000007", "29/01/2025", DENIZKOSK, 5125.00, 717.50, 1025.00)])),
+    # A sale at 10 % that the declaration does not carry.
+    "oran_eksik": ([bakim("SAT2025000000008", "2025-01-27", YILDIZTEPE, 500.00, tev=None, oran=10)], {}),
+    # Computed VAT 0,13 above its rows.
+    "hesaplanan_fark": ([], kdv1_mayis(toplam=(1000.13, 1000.13, 0.00))),
+    # Total VAT that is not computed plus added back.
+    "toplam_satiri": ([], kdv1_mayis(toplam=(1200.00, 1000.00, 150.00))),
+    # VAT added back for a return we issued (VAT 99,00), and sales-return VAT without any invoice.
+    "iadeler": (
+        [bakim("SAT2025000000009", "2025-01-28", DENIZKOSK, 495.00, tev=None, tip="IADE")],
+        kdv1_ocak(toplam=(2400.00, 2300.00, 100.00), satis_iade=40.00)),
+    # The same return with VAT 98,99.
+    "iadeler_fark": (
+        [bakim("SAT2025000000009", "2025-01-28", DENIZKOSK, 494.95, tev=None, tip="IADE")],
+        kdv1_ocak(toplam=(2400.00, 2300.00, 100.00))),
+}
+
+
+def varyantlari_yaz():
+    kok = os.path.join(KOK, "varyantlar")
+    shutil.rmtree(kok, ignore_errors=True)
+    for ad, (satislar, kdv1) in VARYANTLAR.items():
+        for i, (no, tarih, satici, alici, kalemler, tev, tip, oran) in enumerate(satislar):
+            iade.yaz(os.path.join(kok, ad, "2_Satis_Faturalari", no + ".xml"),
+                     iade.fatura(no, iade.ettn(900 + i), tarih, satici, alici, kalemler, tev, tip, oran))
+        for dosya, satirlar in kdv1.items():
+            os.makedirs(os.path.join(kok, ad, "5_KDV1_Beyanname"), exist_ok=True)
+            with open(os.path.join(kok, ad, "5_KDV1_Beyanname", dosya), "wb") as f:
+                f.write(pdf(satirlar))
+
+
 def main():
     for alt in ("1_Alis_Faturalari", "2_Satis_Faturalari", "3_eDefter", "4_KDV2_Beyanname_Tahakkuk",
                 "5_KDV1_Beyanname"):
@@ -239,6 +330,7 @@ def main():
              json.dumps(dict(iade.FIRMA_KAYDI, mukellef_sinifi=2), ensure_ascii=False, indent=2) + "\n")
     shutil.copyfile(os.path.join(KOK, "..", "iade_firma", "fatura_durumlari.json"),
                     os.path.join(KOK, "fatura_durumlari.json"))
+    varyantlari_yaz()
 
 
 if __name__ == "__main__":
