@@ -577,7 +577,9 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
 
   // Invoice-level discounts and charges show as a gap between the lines and
   // the tax-exclusive total; spread it over the lines. Without a positive
-  // tax-exclusive total there is nothing to spread it by.
+  // tax-exclusive total there is nothing to spread it by. When the lines'
+  // VAT already makes the invoice's VAT, the gap is something else (discounts
+  // inside the lines, an income-tax withholding) and the lines stay as they are.
   DENE(satir_toplami, tutar_oku(metni(ilk_toplam_alani(o, "LineExtensionAmount"), "0")));
   Ondalik carpan = Ondalik::tam(1);
   if (satir_toplami > Ondalik() && haric_tutar > Ondalik()) {
@@ -585,8 +587,11 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     carpan = c;
   }
   DENE(carpan_farki, carpan.cikar(Ondalik::tam(1)));
-  const bool olcekle = carpan_farki.mutlak() > *Ondalik::oku("0.0001");
+  const bool carpan_var = carpan_farki.mutlak() > *Ondalik::oku("0.0001");
   const Ondalik yuz = Ondalik::tam(100);
+  const Ondalik kdv_payi = *Ondalik::oku("0.05");
+  std::vector<Ondalik> oranlar;
+  oranlar.reserve(o.satirlar.size());
 
   for (Dugum satir : o.satirlar) {
     FaturaKalemi k;
@@ -624,13 +629,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
       oran = r;
       satir_kdv = iki_basamak(bo);
     }
-    if (olcekle) {
-      DENE(yn, net.carp(carpan));
-      net = iki_basamak(yn);
-      DENE(ca, net.carp(oran));
-      DENE(bo, ca.bol(yuz));
-      satir_kdv = iki_basamak(bo);
-    }
+    oranlar.push_back(oran);
     k.yuklenilebilir = red_kelimeleri.empty() || !red_kelimesi_iceriyor(red_kelimeleri, tr_buyuk_harf(k.ad));
     k.miktar_str = miktar.sadelestir().metin() + " " + birim_adi(birim_kodu);
     k.oran = "%" + std::to_string(oran.tamsayiya_kes());
@@ -638,22 +637,41 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     k.net_kdv = satir_kdv;
     f.kalemler.push_back(std::move(k));
   }
+  auto satir_kdv_toplami = [&]() -> Sonuc<Ondalik> {
+    Ondalik t = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
+    for (const FaturaKalemi& k : f.kalemler) {
+      DENE(y, t.topla(k.net_kdv));
+      t = y;
+    }
+    return t;
+  };
+  if (carpan_var) {
+    DENE(ilk_toplam, satir_kdv_toplami());
+    DENE(ilk_fark, toplam_kdv.cikar(ilk_toplam));
+    if (ilk_fark.mutlak() > kdv_payi) {
+      for (size_t i = 0; i < f.kalemler.size(); ++i) {
+        FaturaKalemi& k = f.kalemler[i];
+        DENE(yn, k.net_matrah.carp(carpan));
+        k.net_matrah = iki_basamak(yn);
+        DENE(ca, k.net_matrah.carp(oranlar[i]));
+        DENE(bo, ca.bol(yuz));
+        k.net_kdv = iki_basamak(bo);
+      }
+    }
+  }
 
   // Line VAT rounded line by line may miss the invoice VAT by a few kuruş;
   // the main line takes the difference so the lines add up.
   size_t ana = 0;
   for (size_t i = 1; i < f.kalemler.size(); ++i)
     if (f.kalemler[i].net_matrah > f.kalemler[ana].net_matrah) ana = i;
+  DENE(satir_kdvsi, satir_kdv_toplami());
   if (!f.kalemler.empty()) {
-    Ondalik satir_kdv_toplami;
-    for (const FaturaKalemi& k : f.kalemler) {
-      DENE(t, satir_kdv_toplami.topla(k.net_kdv));
-      satir_kdv_toplami = t;
-    }
-    DENE(fark, toplam_kdv.cikar(satir_kdv_toplami));
-    if (!fark.sifir_mi() && fark.mutlak() <= *Ondalik::oku("0.05")) {
+    DENE(fark, toplam_kdv.cikar(satir_kdvsi));
+    if (!fark.sifir_mi() && fark.mutlak() <= kdv_payi) {
       DENE(t, f.kalemler[ana].net_kdv.topla(fark));
       f.kalemler[ana].net_kdv = t;
+      satir_kdvsi = toplam_kdv;
     }
   }
   if (f.kalemler.empty()) {
@@ -728,6 +746,12 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
       f.uyari = "[KISMİ/HARİÇ YÜKLENİM] " + fatura_no + ": İndirilen " + f.indirilen_kdv.metin() +
                 " TL -> Yüklenilen " + f.yuklenilen_kdv.metin() + " TL (Hariç: " + adlar + ")";
     }
+    // The incurred VAT is summed from the lines: when they do not make the
+    // invoice's VAT, the refund lists would understate it without a word.
+    DENE(satir_farki, satir_kdvsi.cikar(toplam_kdv));
+    if (f.uyari.empty() && satir_farki.mutlak() > kdv_payi)
+      f.uyari = "[SATIR KDV FARKI] " + fatura_no + ": Satırların KDV toplamı " + satir_kdvsi.metin() +
+                " TL, fatura KDV'si " + toplam_kdv.metin() + " TL; yüklenilen KDV'yi kontrol edin.";
   }
   return OkunanFatura(std::move(f));
 }

@@ -246,6 +246,75 @@ TEST(UblOku, SatirlarVeOlcekleme) {
   }
 }
 
+// The line factor spreads only a discount the lines do not already carry.
+// Each shape: the totals' LineExtensionAmount, TaxExclusiveAmount, the
+// invoice VAT (and a 0003 income-tax subtotal beside it), the lines, and
+// the lines as read with the warning the purchase gets.
+TEST(UblOku, SatirKdvsiFaturaKdvsiyle) {
+  struct Durum {
+    const char* ad;
+    std::string satir_toplami, haric;
+    std::vector<std::pair<std::string, std::string>> vergiler;
+    std::vector<ornek::Satir> satirlar;
+    std::vector<std::string> beklenen;  // "net/kdv" per line
+    std::string uyari;
+  };
+  const Durum durumlar[] = {
+      // Discount inside the line: line 40.00 after 20 %, totals' lines the gross 50.00.
+      {"satirda iskonto", "50.00", "40.00", {{"0015", "4.00"}}, {{"Kalem", "1", "C62", "40.00", "10", "4.00"}},
+       {"40.00/4.00"}, ""},
+      // Income-tax withholding lowered the tax-exclusive total: 2,500.00 lines, 2,250.00, VAT 500.00.
+      {"gelir vergisi stopaji", "2500.00", "2250.00", {{"0015", "500.00"}, {"0003", "250.00"}},
+       {{"Danışmanlık", "1", "C62", "1500.00", "20", "300.00"}, {"Rapor", "1", "C62", "1000.00", "20", "200.00"}},
+       {"1500.00/300.00", "1000.00/200.00"}, ""},
+      // A real document-level discount is still spread: lines 100.00, 90.00 after it, VAT 16.20 at 18 %.
+      {"belge iskontosu", "100.00", "90.00", {{"0015", "16.20"}}, {{"Mal", "1", "C62", "100.00", "18", "18.00"}},
+       {"90.00/16.20"}, ""},
+      {"belge iskontosu, iki satir", "300.00", "240.00", {{"0015", "48.00"}},
+       {{"A", "1", "C62", "200.00", "20", "40.00"}, {"B", "1", "C62", "100.00", "20", "20.00"}},
+       {"160.00/32.00", "80.00/16.00"}, ""},
+      // Lines whose VAT cannot be made to match stay as spread and are named.
+      {"tutmayan satirlar", "100.00", "90.00", {{"0015", "30.00"}}, {{"Mal", "1", "C62", "100.00", "20", "20.00"}},
+       {"90.00/18.00"},
+       "[SATIR KDV FARKI] ABC2025000000001: Satırların KDV toplamı 18.00 TL, fatura KDV'si 30.00 TL; yüklenilen "
+       "KDV'yi kontrol edin."},
+      {"carpansiz fark", "100.00", "100.00", {{"0015", "25.00"}}, {{"Mal", "1", "C62", "100.00", "20", "20.00"}},
+       {"100.00/20.00"},
+       "[SATIR KDV FARKI] ABC2025000000001: Satırların KDV toplamı 20.00 TL, fatura KDV'si 25.00 TL; yüklenilen "
+       "KDV'yi kontrol edin."},
+      // Within five kuruş the main line takes the gap, as before, and nothing is said.
+      {"kurus farki", "100.00", "100.00", {{"0015", "20.04"}}, {{"Mal", "1", "C62", "100.00", "20", "20.00"}},
+       {"100.00/20.04"}, ""},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    ornek::Fatura o;
+    o.satir_toplami = d.satir_toplami;
+    o.haric = d.haric;
+    o.vergiler = d.vergiler;
+    o.satirlar = d.satirlar;
+    Fatura f = fatura(o);
+    std::vector<std::string> satirlar;
+    for (const auto& k : f.kalemler) satirlar.push_back(k.net_matrah.metin() + "/" + k.net_kdv.metin());
+    EXPECT_EQ(satirlar, d.beklenen);
+    EXPECT_EQ(f.uyari, d.uyari);
+  }
+
+  // A rejected line and a difference: the rejection warning stays, the
+  // difference is not added on top.
+  ornek::Fatura o;
+  o.vergiler = {{"0015", "250.00"}};
+  o.satirlar = {ornek::Satir{"Otel", "1", "C62", "500.00", "20", "100.00"},
+                ornek::Satir{"Bakım", "1", "C62", "500.00", "20", "100.00"}};
+  Fatura f = fatura(o, false, kAlici, {"OTEL"});
+  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 250.00 TL -> Yüklenilen 100.00 TL (Hariç: "
+                     "Otel)");
+  // A sale carries no warning of its own.
+  o.satici_vkn = kSatici;
+  o.alici_vkn = "3333333333";
+  EXPECT_EQ(fatura(o, true, kSatici).uyari, "");
+}
+
 TEST(UblOku, YuvarlamaFarkiVeOzet) {
   ornek::Fatura o;
   o.vergiler = {{"0015", "300.01"}};
