@@ -32,6 +32,32 @@ const std::string& oge_uyarisi(const OkunanFatura& o) {
 
 nlohmann::json tutar(const Ondalik& d) { return d.metin(); }
 
+// The year and month of an engine date: four ASCII digits, "-" and a month
+// 01 to 12; what follows (the day, a time, a zone) does not matter here.
+bool ay_okunur(std::string_view tarih) {
+  if (tarih.size() < 7 || tarih[4] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6})
+    if (tarih[i] < '0' || tarih[i] > '9') return false;
+  const int ay = (tarih[5] - '0') * 10 + (tarih[6] - '0');
+  return ay >= 1 && ay <= 12;
+}
+
+// An invoice whose month cannot be told would fall into every period, or
+// into none without a word; with a period asked for it is left out, named.
+std::optional<std::string> donem_disi_nedeni(const Fatura& f) {
+  const std::string ad = f.fatura_no.empty() ? yol_metni(std::filesystem::path(f.dosya_yolu).filename()) : f.fatura_no;
+  if (f.tarih_iso.empty())
+    return "[TARİHSİZ FATURA] " + ad + ": Faturada düzenleme tarihi yok; hiçbir döneme alınmadı, faturayı kontrol edin.";
+  if (!ay_okunur(f.tarih_iso))
+    return "[TARİH BİÇİMİ] " + ad + ": Fatura tarihi '" + f.tarih_iso + "' okunamadı; fatura hiçbir döneme alınmadı.";
+  return std::nullopt;
+}
+
+HaricFatura donem_disi_birak(const Fatura& f, std::string neden) {
+  FaturaOzeti ozet{f.dosya_yolu, f.fatura_no, f.ettn, f.tarih_iso, f.tarih_gib, f.karsi_unvan, f.matrah, f.toplam_kdv};
+  return haric_birak(ozet, f.dosya_yolu, f.fatura_no, std::move(neden));
+}
+
 }  // namespace
 
 std::string donem_metni(const FaturaDonemi& donem) {
@@ -98,6 +124,12 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
     if (donem) {
       const std::string* tarih = oge_tarihi(oge);
       donemde = !tarih || tarih->empty() || tarih->compare(0, 7, donem_str) == 0;
+      // Shown with the period asked for, so that it is not lost from all of them.
+      if (const Fatura* f = std::get_if<Fatura>(&oge))
+        if (auto neden = donem_disi_nedeni(*f)) {
+          oge = donem_disi_birak(*f, std::move(*neden));
+          donemde = true;
+        }
     }
     if (donemde) {
       if (!oge_uyarisi(oge).empty()) t.uyarilar.push_back(oge_uyarisi(oge));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ornek_fatura.hpp"
 
 namespace {
@@ -66,30 +68,52 @@ TEST(FaturaKlasoru, DonemSiralamaVeHaricler) {
   ornek::yaz(k.yol / "06.xml", nisan_haric.xml());
   ornek::yaz(k.yol / "07.xml", tarihsiz.xml());
   ornek::yaz(k.yol / "08.xml", "okunamaz");
+  ornek::yaz(k.yol / "09.xml", alis("BIC2025000000001", "2025-3-15").xml());
+  ornek::yaz(k.yol / "10.xml", alis("", "").xml());
+  ornek::yaz(k.yol / "11.xml", alis("SAA2025000000001", "2025-03-15+03:00").xml());
 
+  const std::string tarihsiz_uyari =
+      "[TARİHSİZ FATURA] TAR2025000000001: Faturada düzenleme tarihi yok; hiçbir döneme alınmadı, faturayı kontrol "
+      "edin.";
+  const std::string bicim_uyari =
+      "[TARİH BİÇİMİ] BIC2025000000001: Fatura tarihi '2025-3-15' okunamadı; fatura hiçbir döneme alınmadı.";
+  const std::string adsiz_uyari =
+      "[TARİHSİZ FATURA] 10.xml: Faturada düzenleme tarihi yok; hiçbir döneme alınmadı, faturayı kontrol edin.";
   auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "3"});
   ASSERT_TRUE(t.ok()) << t.hata();
-  EXPECT_EQ(numaralar(t->faturalar), (std::vector<std::string>{"TAR2025000000001", "TEV2025000000001",
+  // An undated invoice used to count in every period; it is now left out of each, named.
+  EXPECT_EQ(numaralar(t->faturalar), (std::vector<std::string>{"TEV2025000000001", "SAA2025000000001",
                                                                "ABC2025000000009", "ABC2025000000010"}));
-  EXPECT_EQ(t->faturalar[1].indirilen_kdv.metin(), "300.00");
-  EXPECT_EQ(t->faturalar[1].tevkifat_orani, "7/10");
-  ASSERT_EQ(t->haric.size(), 3u);  // the sale, April's valid invoice, the unreadable file
+  EXPECT_EQ(t->faturalar[0].indirilen_kdv.metin(), "300.00");
+  EXPECT_EQ(t->faturalar[0].tevkifat_orani, "7/10");
+  ASSERT_EQ(t->haric.size(), 6u);  // the sale, April's valid invoice, undated, unreadable, misdated, nameless
   EXPECT_EQ(std::get<HaricFatura>(t->haric[0]).fatura_no, "SAT2025000000001");
   EXPECT_EQ(std::get<Fatura>(t->haric[1]).fatura_no, "NIS2025000000002");
-  EXPECT_EQ(std::get<HaricFatura>(t->haric[2]).fatura_no, "08.xml");
-  ASSERT_EQ(t->uyarilar.size(), 3u);
+  const HaricFatura& tarihsiz_h = std::get<HaricFatura>(t->haric[2]);
+  EXPECT_EQ(tarihsiz_h.uyari, tarihsiz_uyari);
+  ASSERT_TRUE(tarihsiz_h.ozet);
+  EXPECT_EQ(tarihsiz_h.ozet->matrah.metin(), "1000.00");
+  EXPECT_EQ(std::get<HaricFatura>(t->haric[3]).fatura_no, "08.xml");
+  EXPECT_EQ(std::get<HaricFatura>(t->haric[4]).uyari, bicim_uyari);
+  EXPECT_EQ(std::get<HaricFatura>(t->haric[5]).uyari, adsiz_uyari);
+  ASSERT_EQ(t->uyarilar.size(), 6u);
   EXPECT_EQ(t->uyarilar[0].rfind("[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000001", 0), 0u);
   EXPECT_EQ(t->uyarilar[1].rfind("[YANLIŞ KLASÖR - SATIŞ] SAT2025000000001", 0), 0u);
-  EXPECT_EQ(t->uyarilar[2].rfind("XML Okuma Hatası: 08.xml", 0), 0u);
+  EXPECT_EQ(t->uyarilar[2], tarihsiz_uyari);
+  EXPECT_EQ(t->uyarilar[3].rfind("XML Okuma Hatası: 08.xml", 0), 0u);
+  EXPECT_EQ(t->uyarilar[4], bicim_uyari);
+  EXPECT_EQ(t->uyarilar[5], adsiz_uyari);
 
+  // Without a period nothing is judged by its date: every invoice is read.
   auto hepsi = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
   ASSERT_TRUE(hepsi.ok());
-  EXPECT_EQ(hepsi->faturalar.size(), 5u);
+  EXPECT_EQ(hepsi->faturalar.size(), 8u);
   EXPECT_EQ(hepsi->haric.size(), 3u);  // sale, April return, unreadable
 
   auto iki_hane = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "04"});
   ASSERT_TRUE(iki_hane.ok());
-  EXPECT_EQ(numaralar(iki_hane->faturalar), (std::vector<std::string>{"TAR2025000000001", "NIS2025000000002"}));
+  EXPECT_EQ(numaralar(iki_hane->faturalar), (std::vector<std::string>{"NIS2025000000002"}));
+  EXPECT_EQ(std::count(iki_hane->uyarilar.begin(), iki_hane->uyarilar.end(), tarihsiz_uyari), 1);
 }
 
 TEST(FaturaKlasoru, EksikKlasorVeBozukTutar) {
