@@ -72,11 +72,25 @@ std::string fatura_no_anahtari(std::string_view numara) {
   temiz.reserve(kirpik.size() + 2);
   for (char c : kirpik)
     if (c != ' ' && c != '-') temiz += c;
-  std::string anahtar = ascii_mi(temiz) && temiz.find('i') == std::string::npos
-                            ? std::move(temiz)  // most numbers: ASCII letters and digits only
-                            : tr_buyuk_harf(temiz);
-  for (char& c : anahtar)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // The key is only compared, never shown: dotted and dotless capitals are
+  // one letter in it, so a ledger's "gib..." meets the invoice's "GIB...".
+  std::string anahtar;
+  if (ascii_mi(temiz)) {
+    anahtar = std::move(temiz);  // most numbers: ASCII letters and digits only
+    for (char& c : anahtar)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  } else {
+    const std::string buyuk = tr_buyuk_harf(temiz);
+    anahtar.reserve(buyuk.size());
+    for (std::size_t i = 0; i < buyuk.size(); ++i) {
+      if (buyuk.compare(i, 2, "\xC4\xB0") == 0) {  // İ
+        anahtar += 'I';
+        ++i;
+      } else {
+        anahtar += buyuk[i];
+      }
+    }
+  }
   if (anahtar.empty()) return anahtar;
   for (char c : anahtar)
     if (!ascii_rakam(c)) return anahtar;

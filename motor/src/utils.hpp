@@ -12,8 +12,9 @@
 namespace motor {
 
 // Comparison form of an invoice or document number: trimmed, spaces (U+0020)
-// and "-" removed, Turkish upper case, leading zeros dropped from an all-digit
-// key ("0" when only zeros remain). Keys are compared, never raw numbers.
+// and "-" removed, Turkish upper case with "İ" then taken as "I", leading
+// zeros dropped from an all-digit key ("0" when only zeros remain). Keys are
+// compared, never raw numbers.
 std::string fatura_no_anahtari(std::string_view numara);
 
 // Turkish upper case: i -> İ, ı -> I, then the full Unicode mapping (ß -> SS).

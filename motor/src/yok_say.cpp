@@ -35,6 +35,23 @@ YokSayKaydi kayit_oku(const nlohmann::json& o) {
 
 Ondalik sifir() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
 
+// Keys once kept "İ" where an invoice number has "I"; a list written then is
+// read with today's keys, so its rows are still marked and can be removed.
+std::string bugunku_anahtar(std::string anahtar) {
+  const std::size_t bar = anahtar.find('|');
+  if (bar == std::string::npos) return anahtar;
+  std::string r = anahtar.substr(0, bar + 1);
+  for (std::size_t i = bar + 1; i < anahtar.size(); ++i) {
+    if (anahtar.compare(i, 2, "\xC4\xB0") == 0) {  // İ
+      r += 'I';
+      ++i;
+    } else {
+      r += anahtar[i];
+    }
+  }
+  return r;
+}
+
 }  // namespace
 
 Sonuc<std::string> yok_say_donemi(std::string_view donem) {
@@ -66,6 +83,7 @@ YokSayListesi yok_say_yukle(const std::filesystem::path& yol) {
   if (it == j->end() || !it->is_array()) return liste;
   for (const nlohmann::json& e : *it) {
     YokSayKaydi k = kayit_oku(e);
+    k.anahtar = bugunku_anahtar(std::move(k.anahtar));
     // The stored key is the entry's identity, even when it disagrees with its
     // period and number: that is what the user added and may remove.
     if (!liste.kayitlar.count(k.anahtar)) liste.sira.push_back(k.anahtar);

@@ -20,11 +20,12 @@ TEST(Utils, FaturaNoAnahtari) {
       {" 00 12-3 ", "123"},
       {"ABC-000123", "ABC000123"},
       {" - -  -", ""},
-      {"abc ıi", "ABCIİ"},
+      {"abc ıi", "ABCII"},            // dotted and dotless capitals are one letter in a key
       {"012\t3", "012\t3"},           // a tab inside is kept, so the key is not all digits
       {"0\u00A012", "0\u00A012"},     // so is a no-break space
       {"\u00A0 0042\u3000", "42"},    // trimming removes Unicode white space at the ends
-      {"gib2025000000001", "GİB2025000000001"},
+      {"gib2025000000001", "GIB2025000000001"},  // a ledger's lower case meets the invoice's number
+      {"GİB2025000000001", "GIB2025000000001"},
       {"straße-1", "STRASSE1"},
       {"٠١٢", "٠١٢"},                  // non-ASCII digits are not digits here
   };

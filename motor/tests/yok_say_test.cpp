@@ -252,6 +252,32 @@ TEST(YokSayUygula, GruplarYenidenSayilir) {
   EXPECT_EQ(s.defterde_olmayan_kdv.metin(), "200.00");
 }
 
+// A list written while keys still held "İ" for a lower-case "i" marks the
+// invoice's rows and can still be emptied with today's keys.
+TEST(YokSayUygula, EskiAnahtarliListe) {
+  ornek::GeciciKlasor k;
+  const auto yol = k.yol / kYokSayDosyasi;
+  yaz(yol, R"({"kayitlar": [
+    {"anahtar": "2025-03|GİB2025000000001", "donem": "2025-03", "durum": "DEFTERDE YOK",
+     "fatura_no": "gib2025000000001", "neden": "Şahsi gider", "tarih": "05.03.2025 14:07"},
+    {"anahtar": "2025-03|GIB2025000000002", "donem": "2025-03", "durum": "", "fatura_no": "GIB2025000000002",
+     "neden": "yeni", "tarih": "05.03.2025 14:08"}]})");
+  YokSayListesi l = yok_say_yukle(yol);
+  EXPECT_EQ(l.sira, (std::vector<std::string>{"2025-03|GIB2025000000001", "2025-03|GIB2025000000002"}));
+  MutabakatSonucu s;
+  s.yil = "2025";
+  s.ay = "03";
+  s.satirlar = {satir("GIB2025000000001", "DEFTERDE_YOK", "180.00", "0.00", "180.00"),
+                satir("gib2025000000002", "XML_YOK", "0.00", "40.00", "-40.00")};
+  yok_say_uygula(s, l.kayitlar);
+  EXPECT_TRUE(s.satirlar[0].yok_sayildi);
+  EXPECT_EQ(s.satirlar[0].yok_neden, "Şahsi gider");
+  EXPECT_TRUE(s.satirlar[1].yok_sayildi);
+  ASSERT_TRUE(kayit_kaldir(l, "2025-03", "gib2025000000001").ok());
+  ASSERT_TRUE(kayit_kaldir(l, "2025-03", "GİB2025000000002").ok());
+  EXPECT_TRUE(yok_say_yukle(yol).kayitlar.empty()) << dosya(yol);
+}
+
 TEST(YokSayUygula, DurumdakiSatirlar) {
   const MutabakatSonucu s = ornek_sonuc();
   auto r = durumdaki_satirlar(s.satirlar, "TUTAR_FARKI");
