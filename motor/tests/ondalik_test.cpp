@@ -95,6 +95,7 @@ TEST(Ondalik, OkumaHatalariTurkce) {
       {"1__0", "geçersiz ondalık sayı: tanınmayan karakter"},
       {"1_.5", "geçersiz ondalık sayı: tanınmayan karakter"},
       {"-_1", "geçersiz ondalık sayı: tanınmayan karakter"},
+      {"1_000", "geçersiz ondalık sayı: tanınmayan karakter"},  // digit groups were read once; XML has none
       {"--1", "geçersiz ondalık sayı: tanınmayan karakter"},
       {"\xD9\xA3", "geçersiz ondalık sayı: tanınmayan karakter"},  // Arabic-Indic three
       {"1e2", "geçersiz ondalık sayı: tanınmayan karakter"},    // plain form has no exponent

@@ -227,28 +227,8 @@ struct Basamaklar {
   }
 };
 
-bool rakam(char c) { return c >= '0' && c <= '9'; }
-
-Sonuc<Ondalik> cozumle(std::string_view t, bool bilimsel);
-
-// Digit groups such as "1_000": one underscore between two digits is
-// skipped. Rare, so only this form pays for a copy.
-Sonuc<Ondalik> alt_cizgili_cozumle(std::string_view t, bool bilimsel) {
-  std::string temiz;
-  temiz.reserve(t.size());
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '_') {
-      if (i == 0 || i + 1 == t.size() || !rakam(t[i - 1]) || !rakam(t[i + 1])) return hata(kTaninmayan);
-      continue;
-    }
-    temiz += t[i];
-  }
-  return cozumle(temiz, bilimsel);
-}
-
 Sonuc<Ondalik> cozumle(std::string_view t, bool bilimsel) {
   if (t.empty()) return hata(kBos);
-  if (t.find('_') != std::string_view::npos) return alt_cizgili_cozumle(t, bilimsel);
   size_t i = 0;
   bool negatif = false;
   if (t[0] == '-' || t[0] == '+') {

@@ -25,7 +25,8 @@ class Ondalik {
   static Ondalik tam(int64_t n);   // integer value, scale 0
 
   // Plain text form: optional sign, digits, optional "." and fraction digits.
-  // Also accepted: "+", ".5", "5.", one "_" between two digits ("1_000").
+  // Also accepted: "+", ".5", "5." (decimals as XML writes them); digit
+  // groups such as "1_000" are not, a mis-keyed amount must not read.
   // Digits past scale 28 or past 96 bits are rounded half to even.
   static Sonuc<Ondalik> oku(std::string_view metin);
   // Scientific form: a plain mantissa, "e"/"E", an optionally signed integer

@@ -51,6 +51,8 @@ def fit(d, ideal):
 
 
 def parse(s):
+    if "_" in s:
+        return "HATA"  # digit groups are no decimal form in XML, unlike Python's literals
     if "e" in s.lower() and int(s.lower().split("e")[1].replace("_", "")) < -28:
         return "HATA"  # an exponent below -28 leaves nothing to keep
     d = Decimal(s)
