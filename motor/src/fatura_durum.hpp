@@ -85,6 +85,7 @@ struct PortalAktarimSonucu {
   uint64_t onayli = 0;  // approved, normal, sent or empty: nothing stored
   bool baslik_bulundu = false;
   std::string mesaj;
+  std::vector<std::string> uyarilar;  // what the file made doubtful, beside the result
 };
 
 // The first sheet of an .xls/.xlsx/.xlsm workbook (chosen by the extension,

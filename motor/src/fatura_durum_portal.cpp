@@ -174,19 +174,19 @@ std::string ozet(const PortalAktarimSonucu& s) {
          " onaylı/normal (kayıt gerekmedi).";
 }
 
-}  // namespace
+struct TabloOkumasi {
+  Tablo tablo;
+  std::vector<std::string> uyarilar;
+};
 
-Sonuc<Tablo> tablo_oku(const std::filesystem::path& dosya) {
+Sonuc<TabloOkumasi> tabloyu_oku(const std::filesystem::path& dosya) {
   const std::string u = uzanti(dosya);
-  if (u == "xls") {
-    auto k = xls_dosyasi_oku(dosya);
+  if (u == "xls" || u == "xlsx" || u == "xlsm") {
+    auto k = u == "xls" ? xls_dosyasi_oku(dosya) : xlsx_dosyasi_oku(dosya, 1);
     if (!k) return k.hata_al();
-    return sayfa_tablosu(*k);
-  }
-  if (u == "xlsx" || u == "xlsm") {
-    auto k = xlsx_dosyasi_oku(dosya, 1);
-    if (!k) return k.hata_al();
-    return sayfa_tablosu(*k);
+    auto t = sayfa_tablosu(*k);
+    if (!t) return t.hata_al();
+    return TabloOkumasi{*std::move(t), {}};
   }
   auto b = baytlari_oku(dosya);
   if (!b) return b.hata_al();
@@ -197,7 +197,21 @@ Sonuc<Tablo> tablo_oku(const std::filesystem::path& dosya) {
   const uint64_t alan = 1 + static_cast<uint64_t>(std::count_if(
                                 metin.begin(), metin.end(), [&](char c) { return c == ayirici || c == '\n' || c == '\r'; }));
   if (alan > kEnCokTabloHucresi) return hata(dosya.filename().string() + ": dosyada çok fazla alan var");
-  return csv_coz(metin, ayirici);
+  CsvOkumasi okuma = csv_oku(metin, ayirici);
+  TabloOkumasi r{std::move(okuma.kayitlar), {}};
+  // The rows a stray quote swallows lose their statuses without a word.
+  if (okuma.tirnak_satiri)
+    r.uyarilar.push_back(utf8_kayipli(dosya.filename().string()) + ": " + std::to_string(okuma.tirnak_satiri) +
+                         ". satırda kapanmayan tırnak; sonraki satırlar tek hücre olarak okundu, dosyayı kontrol edin.");
+  return r;
+}
+
+}  // namespace
+
+Sonuc<Tablo> tablo_oku(const std::filesystem::path& dosya) {
+  auto t = tabloyu_oku(dosya);
+  if (!t) return t.hata_al();
+  return std::move(t->tablo);
 }
 
 std::string portal_durum_kelimesi(std::string_view durum_metni) {
@@ -217,11 +231,12 @@ std::string portal_durum_kelimesi(std::string_view durum_metni) {
 }
 
 Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std::filesystem::path& dosya) {
-  auto tablo = tablo_oku(dosya);
+  auto tablo = tabloyu_oku(dosya);
   if (!tablo) return tablo.hata_al();
-  const Tablo& t = *tablo;
+  const Tablo& t = tablo->tablo;
 
   PortalAktarimSonucu s;
+  s.uyarilar = std::move(tablo->uyarilar);
   size_t baslik = 0;
   std::vector<size_t> numara_sutunlari, durum_sutunlari;
   for (size_t r = 0; r < t.size() && r < kBaslikAramaSatiri; ++r) {
@@ -285,7 +300,8 @@ nlohmann::json portal_aktarim_json(const PortalAktarimSonucu& s) {
   return nlohmann::json{{"okunan", s.okunan},   {"iptal", s.iptal},
                         {"red", s.red},         {"itiraz", s.itiraz},
                         {"diger", s.diger},     {"onayli", s.onayli},
-                        {"baslik_bulundu", s.baslik_bulundu}, {"mesaj", s.mesaj}};
+                        {"baslik_bulundu", s.baslik_bulundu}, {"mesaj", s.mesaj},
+                        {"uyarilar", s.uyarilar}};
 }
 
 }  // namespace motor

@@ -238,6 +238,33 @@ TEST(TabloOku, CsvKayitlari) {
   }
 }
 
+// A quote left open swallows the rows after it into one cell: their
+// cancellations would be lost, so the import says where the quote opened.
+TEST(PortalAktarim, KapanmayanTirnak) {
+  GeciciKlasor k;
+  FaturaDurumlari depo;
+  const std::string csv =
+      "Fatura No;Durum;Not\n"
+      "ABC2025000000031;İptal;tamam\n"
+      "ABC2025000000032;Onaylandı;\"12 inç ekran\n"  // an inch mark typed as a quote
+      "ABC2025000000033;İptal;ok\n"
+      "ABC2025000000034;Reddedildi;x\n";
+  auto s = portal_ice_aktar(depo, k.yaz("liste.csv", csv));
+  ASSERT_TRUE(s.ok()) << s.hata();
+  EXPECT_EQ(s->okunan, 2u);
+  EXPECT_EQ(s->iptal, 1u);
+  EXPECT_EQ(s->uyarilar, (std::vector<std::string>{"liste.csv: 3. satırda kapanmayan tırnak; sonraki satırlar tek "
+                                                   "hücre olarak okundu, dosyayı kontrol edin."}));
+  EXPECT_EQ(portal_aktarim_json(*s)["uyarilar"], nlohmann::json(s->uyarilar));
+
+  // A tidy file says nothing more.
+  auto d = portal_ice_aktar(depo, k.yaz("duz.csv", "Fatura No;Durum\nABC2025000000035;İptal\n"));
+  ASSERT_TRUE(d.ok());
+  EXPECT_TRUE(d->uyarilar.empty());
+  EXPECT_EQ(csv_oku("a\n\"b\r\nc\";d\n\"e\"", ';').tirnak_satiri, 2u);
+  EXPECT_EQ(csv_oku("\"a\";b\n\"c\"", ';').tirnak_satiri, 0u);
+}
+
 TEST(PortalAktarim, DurumKelimeleri) {
   struct Durum {
     const char* metin;
@@ -363,9 +390,11 @@ TEST(PortalAktarim, KayitHatasiAktarimHatasidir) {
 }
 
 TEST(PortalAktarim, SonucJson) {
-  PortalAktarimSonucu s{3, 1, 1, 0, 0, 1, true, "m"};
+  // The file's warnings travel beside the counts, so the screen can show them.
+  PortalAktarimSonucu s{3, 1, 1, 0, 0, 1, true, "m", {"u"}};
   EXPECT_EQ(portal_aktarim_json(s).dump(),
-            R"({"baslik_bulundu":true,"diger":0,"iptal":1,"itiraz":0,"mesaj":"m","okunan":3,"onayli":1,"red":1})");
+            R"({"baslik_bulundu":true,"diger":0,"iptal":1,"itiraz":0,"mesaj":"m","okunan":3,"onayli":1,"red":1,)"
+            R"("uyarilar":["u"]})");
 }
 
 }  // namespace

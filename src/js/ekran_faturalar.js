@@ -299,6 +299,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       const c = await Api.faturaPortalIceAktar(firmaId, dosya);
       if (c && c.baslik_bulundu === false) { bildir(c.mesaj, 'hata'); return; }
       bildir(c && c.mesaj ? c.mesaj : '', 'tamam');
+      for (const u of (c && Array.isArray(c.uyarilar)) ? c.uyarilar : []) bildir(u, 'hata');
       yukle();
     });
   }

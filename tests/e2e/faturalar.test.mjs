@@ -3,7 +3,7 @@
 // with a hostile embedded template and the ledger's voucher.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync } from 'node:fs';
+import { cpSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { ortamKur, tarayiciKapat, KOK } from './ortak.mjs';
 
@@ -98,6 +98,18 @@ test('the invoices screen lists, filters, sorts, marks as cancelled and opens a 
   assert.match(acilan[0].etiket, /^fatura-\d+$/);
   assert.equal(acilan[0].baslik, 'Fatura TDR2025000000101');
   assert.match(acilan[0].sayfa, /^fatura\.html\?f=[^&]+&y=[^&]*TDR2025000000101\.xml&no=TDR2025000000101&t=2025-03-03&n=$/);
+});
+
+test('a portal list with a quote left open is imported with a warning naming its line', async () => {
+  const liste = path.join(kok, 'portal.csv');
+  writeFileSync(liste, 'Fatura No;Durum;Not\nTDR2025000000101;Onaylandı;"15 inç\nENR2025000000777;İptal;x\n');
+  await o.sahte('secim', [liste]);
+  await sayfa.getByRole('button', { name: 'Portal listesinden iptalleri al' }).click();
+  const uyari = sayfa.locator('.toast.hata', { hasText: 'kapanmayan tırnak' });
+  await uyari.waitFor();
+  assert.equal(await uyari.innerText(),
+    'portal.csv: 2. satırda kapanmayan tırnak; sonraki satırlar tek hücre olarak okundu, dosyayı kontrol edin.');
+  assert.match(await sayfa.locator('.toast.tamam', { hasText: 'fatura okundu' }).innerText(), /^1 fatura okundu: 0 iptal/);
 });
 
 test('the invoice window renders a hostile template inert and shows the ledger voucher', async () => {

@@ -1,9 +1,26 @@
 #include "platform/csv.hpp"
 
 namespace motor {
+namespace {
 
-std::vector<CsvKaydi> csv_coz(std::string_view m, char ayirici) {
-  std::vector<CsvKaydi> kayitlar;
+// Line breaks in a piece of text: CR LF counts once.
+size_t satir_sonlari(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n') ++n;
+    else if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n')) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::vector<CsvKaydi> csv_coz(std::string_view m, char ayirici) { return csv_oku(m, ayirici).kayitlar; }
+
+CsvOkumasi csv_oku(std::string_view m, char ayirici) {
+  CsvOkumasi okuma;
+  std::vector<CsvKaydi>& kayitlar = okuma.kayitlar;
+  size_t satir = 1;  // the line the scan is on
   CsvKaydi kayit;
   std::string alan;
   bool alan_var = false;  // the line has a field, even an empty one after a separator
@@ -24,14 +41,17 @@ std::vector<CsvKaydi> csv_coz(std::string_view m, char ayirici) {
       // A quote opens a quoted field only at the start of a field.
       alan_var = true;
       ++i;
+      const size_t acilis_satiri = satir;
       for (;;) {
         const size_t q = m.find('"', i);
+        const std::string_view parca = m.substr(i, q == std::string_view::npos ? std::string_view::npos : q - i);
+        satir += satir_sonlari(parca);
+        if (satir != acilis_satiri && okuma.tirnak_satiri == 0) okuma.tirnak_satiri = acilis_satiri;
+        alan.append(parca);
         if (q == std::string_view::npos) {
-          alan.append(m.substr(i));
           i = n;
           break;
         }
-        alan.append(m.substr(i, q - i));
         if (q + 1 < n && m[q + 1] == '"') {
           alan += '"';
           i = q + 2;
@@ -48,6 +68,7 @@ std::vector<CsvKaydi> csv_coz(std::string_view m, char ayirici) {
     } else if (c == '\n' || c == '\r') {
       kayit_bitir();
       i += (c == '\r' && i + 1 < n && m[i + 1] == '\n') ? 2 : 1;
+      ++satir;
     } else {
       // Plain characters up to the next special one in one go.
       size_t j = i + 1;
@@ -58,7 +79,7 @@ std::vector<CsvKaydi> csv_coz(std::string_view m, char ayirici) {
     }
   }
   kayit_bitir();
-  return kayitlar;
+  return okuma;
 }
 
 }  // namespace motor

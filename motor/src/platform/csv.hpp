@@ -16,4 +16,13 @@ using CsvKaydi = std::vector<std::string>;
 // quote joins the field. Empty lines give no record.
 std::vector<CsvKaydi> csv_coz(std::string_view metin, char ayirici);
 
+struct CsvOkumasi {
+  std::vector<CsvKaydi> kayitlar;
+  // The line (from 1) on which the first quoted field holding a line break
+  // opens, 0 when none does. In a list of one-line rows that is a quote left
+  // open, which swallows the rows after it.
+  std::size_t tirnak_satiri = 0;
+};
+CsvOkumasi csv_oku(std::string_view metin, char ayirici);
+
 }  // namespace motor
