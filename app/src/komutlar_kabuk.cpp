@@ -66,25 +66,12 @@ motor::Durum klasor_ac(Uygulama& u, std::string yol) {
   return u.acici()->ac(kanonik.string());
 }
 
-// The plain decimal form ("-1234.5"; underscores between digits are skipped),
-// else scientific notation ("1.5e3"); nothing is trimmed.
+// The plain decimal form ("-1234.5"), else scientific notation ("1.5e3");
+// nothing is trimmed, and digit groups ("1_000") are no number.
 std::optional<motor::Ondalik> tutar_metni_oku(const std::string& metin) {
-  std::string temiz;
-  temiz.reserve(metin.size());
-  auto rakam = [](char c) { return c >= '0' && c <= '9'; };
-  for (size_t i = 0; i < metin.size(); ++i) {
-    if (metin[i] == '_' && !temiz.empty() && rakam(temiz.back())) {
-      size_t j = metin.find_first_not_of('_', i);
-      if (j != std::string::npos && rakam(metin[j])) {
-        i = j - 1;
-        continue;
-      }
-    }
-    temiz.push_back(metin[i]);
-  }
-  if (auto d = motor::Ondalik::oku(temiz)) return *d;
-  if (temiz.find_first_of("eE") != std::string::npos)
-    if (auto d = motor::Ondalik::bilimsel_oku(temiz)) return *d;
+  if (auto d = motor::Ondalik::oku(metin)) return *d;
+  if (metin.find_first_of("eE") != std::string::npos)
+    if (auto d = motor::Ondalik::bilimsel_oku(metin)) return *d;
   return std::nullopt;
 }
 
