@@ -327,6 +327,7 @@ TEST(BozukDurumDeposu, SonucVerenKomutlarReddeder) {
       {"mutabakat_getir", istek("2025", "03")},
       {"fatura_listesi", fatura_istegi},
       {"fatura_durum_kayitlari", json{{"firmaId", kId}}},
+      {"kit_hesapla_komutu", json{{"istek", istek("2025", "03")["istek"]}, {"muafYuzdeyeDahil", true}}},
   };
   for (const auto& [ad, arg] : komutlar) {
     auto c = f.o.calistir(ad, arg);

@@ -89,11 +89,14 @@ const char* const kBeklenen[] = {
 // Deliberate changes: the portal import reads a whole spreadsheet, so it must
 // not run on the main thread; the folder set-up needs the tax number to keep
 // two companies of one title apart; the companies screen names the companies
-// whose record cannot be read, which the list leaves out.
+// whose record cannot be read, which the list leaves out; the
+// counter-examination needs to be told whether exempt purchases count, so a
+// call without the flag is refused.
 const std::map<std::string, std::string> kDegisiklikler = {
     {"fatura_durum_portal_ice_aktar", "fatura_durum_portal_ice_aktar B firmaId:T dosya:T"},
     {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T?"},
     {"okunamayan_firmalar", "okunamayan_firmalar S"},
+    {"kit_hesapla_komutu", "kit_hesapla_komutu B istek:R:DonemIstegi muafYuzdeyeDahil:B"},
 };
 
 std::string ad_of(const std::string& imza) { return imza.substr(0, imza.find(' ')); }

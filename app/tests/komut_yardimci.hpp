@@ -116,12 +116,14 @@ class Ortam {
     return orvanta::komut::komut_isleyici(*u, std::move(c), tablo ? *tablo : orvanta::komut::komut_tablosu());
   }
 
-  // Calls and waits for the answer (for every shape).
+  // Calls and waits for the answer (for every shape); a long command may
+  // be given more time on a loaded machine.
   Cevap calistir(const std::string& ad, nlohmann::json arg = nlohmann::json::object(),
-                 const orvanta::komut::KomutTablosu* tablo = nullptr) {
+                 const orvanta::komut::KomutTablosu* tablo = nullptr,
+                 std::chrono::milliseconds sure = std::chrono::seconds(5)) {
     size_t once = cevap_sayisi();
     cagir(ad, std::move(arg), tablo);
-    ana.pompala([&] { return cevaplar.size() > once; });
+    ana.pompala([&] { return cevaplar.size() > once; }, sure);
     std::lock_guard l(ana.kilit());
     if (cevaplar.size() <= once) return {ad, false, "\"(cevap yok)\""};
     return cevaplar[once];

@@ -1,0 +1,125 @@
+#include "kit_komutlari.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "firma.hpp"
+#include "firma_depolari.hpp"
+#include "guncelleme.hpp"
+#include "iade_pipeline.hpp"
+#include "komutlar.hpp"
+#include "platform/calisma_klasoru.hpp"
+
+namespace orvanta {
+
+using nlohmann::json;
+
+namespace {
+
+json belge_json(const motor::KarsitBelge& b) {
+  return json{{"fatura_no", b.fatura_no},
+              {"tarih", b.tarih},
+              {"matrah", b.matrah.metin()},
+              {"kdv", b.kdv.metin()},
+              {"indirilen", b.indirilen.metin()}};
+}
+
+json satici_json(const motor::KarsitSatici& k) {
+  json belgeler = json::array();
+  for (const motor::KarsitBelge& b : k.belgeler) belgeler.push_back(belge_json(b));
+  return json{{"vkn", k.vkn},
+              {"unvan", k.unvan},
+              {"matrah", k.matrah.metin()},
+              {"kdv", k.kdv.metin()},
+              {"indirilen", k.indirilen.metin()},
+              {"en_buyuk", k.en_buyuk.metin()},
+              {"sinif", k.sinif},
+              {"sinif_aciklama", sinif_aciklamasi(k.sinif)},
+              {"neden", k.neden},
+              {"elle", k.elle},
+              {"yapilacak", motor::yapilacak_mi(k.sinif)},
+              {"belgeler", std::move(belgeler)}};
+}
+
+std::size_t say(const motor::KarsitIncelemeSonucu& r, std::initializer_list<std::string_view> siniflar) {
+  std::size_t n = 0;
+  for (const motor::KarsitSatici& k : r.firmalar)
+    for (std::string_view s : siniflar) n += k.sinif == s;
+  return n;
+}
+
+// Runs on the blocking worker with the guard held. The working folder is the
+// run's own and goes on every path; the reconciliation's ignore list does not
+// touch the deductible-VAT rows, so it is not read.
+motor::Sonuc<json> kit_hazirla(const Firma& firma, const motor::Donem& donem, const motor::FaturaDurumlari& durumlar,
+                               const motor::KitAyarlari& ayarlar, bool muaf_yuzdeye_dahil) {
+  auto klasor = motor::CalismaKlasoru::olustur(kKitKlasorOneki);
+  if (!klasor) return motor::hata(klasor.hata());
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem.yil, donem.ay, firma, klasor->yol());
+  auto sonuc = motor::iade_pipeline_calistir(girdi, &durumlar, nullptr, [](const std::string&) {});
+  if (!sonuc) return motor::hata(sonuc.hata());
+  const auto plan = motor::karsit_inceleme_plani(sonuc->ind_satirlar, donem.yil_sayi,
+                                                 static_cast<uint32_t>(donem.ay_sayi), ayarlar, muaf_yuzdeye_dahil);
+  return kit_sonucu_json(plan);
+}
+
+}  // namespace
+
+const char* sinif_aciklamasi(std::string_view sinif) {
+  if (sinif == "BELGE") return "ZORUNLU — belge hadi aşıldı";
+  if (sinif == "AYLIK") return "ZORUNLU — aylık toplam hadi aşıldı";
+  if (sinif == "UCTE_BIR") return "ZORUNLU — 1/3 kuralı (kapsam dışı alımların yarısı)";
+  if (sinif == "YUZDE80") return "ÖNERİLEN — %80 kapsama tamamlama";
+  if (sinif == "MUAF") return "MUAF — kamu/kurum (karşıt inceleme yapılmaz)";
+  if (sinif == "ALTI") return "HAD ALTI — zorunlu değil";
+  if (sinif == "KENDI") return "2 No'lu KDV (kendi beyanımız)";
+  return "";
+}
+
+json kit_sonucu_json(const motor::KarsitIncelemeSonucu& r) {
+  const auto& f = r.firmalar;
+  json ozet{{"zorunlu_adet", say(r, {"BELGE", "AYLIK", "UCTE_BIR"})},
+            {"zorunlu_tutar", motor::siniflara_gore_topla(f, {"BELGE", "AYLIK", "UCTE_BIR"}).metin()},
+            {"onerilen_adet", say(r, {"YUZDE80"})},
+            {"onerilen_tutar", motor::siniflara_gore_topla(f, {"YUZDE80"}).metin()},
+            {"muaf_adet", say(r, {"MUAF"})},
+            {"muaf_tutar", motor::siniflara_gore_topla(f, {"MUAF"}).metin()},
+            {"alti_adet", say(r, {"ALTI"})},
+            {"alti_tutar", motor::siniflara_gore_topla(f, {"ALTI"}).metin()}};
+  json firmalar = json::array();
+  for (const motor::KarsitSatici& k : f) firmalar.push_back(satici_json(k));
+  return json{{"belge_hadi", r.belge_hadi.metin()},
+              {"aylik_hadi", r.aylik_hadi.metin()},
+              {"toplam_indirilen", r.toplam_indirilen.metin()},
+              {"kapsam_orani", r.kapsam_orani.metin()},
+              {"inceleme_orani", r.inceleme_orani.metin()},
+              {"ucte_bir_tutari", r.ucte_bir_tutari.metin()},
+              {"ucte_bir_aktif", r.ucte_bir_aktif},
+              {"notlar", r.notlar},
+              {"ozet", std::move(ozet)},
+              {"firmalar", std::move(firmalar)}};
+}
+
+motor::Sonuc<json> kit_hesapla_komutu(Uygulama& u, DonemIstegi istek, bool muaf_yuzdeye_dahil) {
+  auto donem = donem_dogrula(istek.yil, istek.ay);
+  if (!donem) return motor::hata(donem.hata());
+  auto firma = firma_oku(u, istek.firma_id);
+  if (!firma) return motor::hata(firma.hata());
+  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
+  if (!durumlar) return motor::hata(durumlar.hata());
+  auto ayarlar = kit_ayarlari_oku(u, istek.firma_id);
+  if (!ayarlar) return motor::hata(ayarlar.hata());
+  auto koruma = is_korumasi_al(u);
+  if (!koruma) return motor::hata(koruma.hata());
+  return kit_hazirla(*firma, *donem, *durumlar, *ayarlar, muaf_yuzdeye_dahil);
+}
+
+namespace {
+
+const komut::Kayit kayit{"kit_hesapla_komutu", komut::Bicim::B, kit_hesapla_komutu,
+                         komut::kayit<DonemIstegi>{"istek", "DonemIstegi", donem_istegi_oku},
+                         komut::mantiksal{"muafYuzdeyeDahil"}};
+
+}  // namespace
+
+}  // namespace orvanta
