@@ -98,7 +98,7 @@ TEST(KitHesapla, OrnekFirmaninAyi) {
   EXPECT_EQ(ormanli["belgeler"][0], json::parse(R"({"fatura_no": "ORM2025000000011", "tarih": "05.03.2025",
     "matrah": "50000.00", "kdv": "10000.00", "indirilen": "10000.00"})"));
   EXPECT_EQ(r["firmalar"][3]["yapilacak"], false);
-  EXPECT_EQ(r["firmalar"][8]["unvan"], "ESNAF LOKANTASI HASAN USTA");
+  EXPECT_EQ(r["firmalar"][8]["unvan"], "ESNAF LOKANTASI <b>HASAN USTA</b>");
   // Without a settings file no supplier carries a mark.
   for (const json& f : r["firmalar"]) EXPECT_EQ(f["elle"], "") << f["unvan"];
 

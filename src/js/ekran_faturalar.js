@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, ikon, rozet, bildir, bekle, bosEkran, hataGoster, modal, sekmeler,
-  secimliSatirlar, calistir, kisalt, siraKarsilastir,
+  secimliSatirlar, calistir, kisalt, siraKarsilastir, firmaYokEkrani,
 } from './yardimci.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
@@ -93,8 +93,7 @@ export function haricNotu(uyari) {
 export function ciz(kap, { S, git, donemSecici }) {
   bosalt(kap);
   if (!S.firma) {
-    kap.append(bosEkran('Önce bir firma seçin', null,
-      h('button.btn.ana', { type: 'button', onclick: () => git('firmalar') }, 'Firmalara git')));
+    kap.append(firmaYokEkrani(git));
     return undefined;
   }
   const firmaId = S.firma.id;

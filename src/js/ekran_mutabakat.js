@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvIndir, secimliSatirlar, alan,
-  siraKarsilastir,
+  siraKarsilastir, firmaYokEkrani,
 } from './yardimci.js';
 
 export const DURUMLAR = {
@@ -129,8 +129,7 @@ export const isoTarih = (t) => {
 export function ciz(kap, { S, git, donemSecici }) {
   bosalt(kap);
   if (!S.firma) {
-    kap.append(bosEkran('Önce bir firma seçin', null,
-      h('button.btn.ana', { type: 'button', onclick: () => git('firmalar') }, 'Firmalara git')));
+    kap.append(firmaYokEkrani(git));
     return;
   }
   const firma = S.firma;

@@ -424,6 +424,12 @@ export function bosEkran(baslik, aciklama, ...eylemler) {
   return h('div.bos', h('div.bos-baslik', baslik), aciklama && h('p', aciklama), e.length > 0 && h('div.eylemler', e));
 }
 
+// What a screen that works on a company shows without one.
+export function firmaYokEkrani(git) {
+  return bosEkran('Önce bir firma seçin', null,
+    h('button.btn.ana', { type: 'button', onclick: () => git('firmalar') }, 'Firmalara git'));
+}
+
 export function alan(etiket, girdi, not) {
   return h('label.alan', h('span.alan-ad', etiket), girdi, not && h('span.not', not));
 }

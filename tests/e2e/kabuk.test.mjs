@@ -417,8 +417,8 @@ test('stored settings pick the screen, period and company; drops; a later switch
       const m = await import('/js/main.js');
       await Promise.all([m.git('firmalar'), m.git('kit')]);
     });
-    assert.equal(await s.textContent('#icerik .bos-baslik'), 'Karşıt inceleme');
-    assert.equal(await s.$('#icerik h1'), null);
+    assert.equal(await s.textContent('#icerik h1'), 'Karşıt inceleme');
+    assert.equal(await s.locator('#icerik h1').count(), 1);
 
     // Without a company a drop is refused.
     await s.evaluate(async () => { (await import('/js/durum.js')).S.firma = null; });

@@ -2,12 +2,13 @@
 // against the loopback stand-in backend: the page is drawn, a sign-in typed
 // into the window opens the application, a menu entry switches the screen
 // (seen in the stored settings), the documents screen draws the company's
-// year with its missing documents, and no page failure reaches the log.
-// ORVANTA_KABUK_GORUNTUSU=<file.png> keeps the four screenshots.
+// year with its missing documents, the counter-examination screen opens with
+// its company and paints its rows, and no page failure reaches the log.
+// ORVANTA_KABUK_GORUNTUSU=<file.png> keeps the screenshots.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync, copyFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { KOK, orvantaYolu } from './ortak.mjs';
@@ -73,30 +74,47 @@ if bekle 90 pencere; then
     xdotool windowactivate --sync "$w" 2>/dev/null; xdotool windowfocus --sync "$w" 2>/dev/null
     xdotool type --delay 20 "$3"; xdotool key Tab Tab; xdotool type --delay 20 "$4"; xdotool key Return
     ayar=$HOME/.local/share/com.orvanta.desktop/ayarlar.json
-    acildi() { grep -q '"ekran": "iade"' "$ayar" 2>/dev/null; }
-    bekle 60 acildi || kod=4
-    import -window root "$g/ekran2.png" 2>/dev/null
-    # From the brand at the top of the side panel: the company button, then
-    # the menu; the ninth stop is "Firmalar".
-    xdotool mousemove --window "$w" 30 22 click 1
-    xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
-    firmalarda() { grep -q '"ekran": "firmalar"' "$ayar" 2>/dev/null; }
-    bekle 60 firmalarda || kod=5
-    import -window root "$g/ekran3.png" 2>/dev/null
-    # The third stop is "Belgeler": the company's 2025 shows March's missing
-    # declarations in the status card's red cells.
-    xdotool mousemove --window "$w" 30 22 click 1
-    xdotool key --delay 30 Tab Tab Tab Return
-    belgelerde() { grep -q '"ekran": "belgeler"' "$ayar" 2>/dev/null; }
-    bekle 60 belgelerde || kod=6
-    eksikler() {
-      import -window root "$g/ekran4.png" 2>/dev/null || return 1
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      n=$(convert "$g/ekran4.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage -fill black +opaque '#FCE8E6' \
-        -fill white -opaque '#FCE8E6' -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
-      [ -n "$n" ] && [ "$n" -gt 1000 ]
-    }
-    bekle 60 eksikler || kod=7
+    if [ "$5" = kit ]; then
+      # The counter-examination screen, stored as the last one, opens with
+      # its company and computes: the three row tints are painted.
+      boyandi() {
+        import -window root "$g/ekran2.png" 2>/dev/null || return 1
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        for t in F4DEDD F4E8D6 E2EDFB; do
+          # Pixels of the tint (within 1 %) turned white, every other one black, counted.
+          n=$(convert "$g/ekran2.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage -fuzz 1% -fill '#010203' \
+            -opaque "#$t" -fuzz 0 -fill black +opaque '#010203' -fill white -opaque '#010203' \
+            -format '%[fx:mean*w*h>2000]' info: 2>/dev/null)
+          [ "$n" = 1 ] || return 1
+        done
+      }
+      bekle 120 boyandi || kod=6
+    else
+      acildi() { grep -q '"ekran": "iade"' "$ayar" 2>/dev/null; }
+      bekle 60 acildi || kod=4
+      import -window root "$g/ekran2.png" 2>/dev/null
+      # From the brand at the top of the side panel: the company button, then
+      # the menu; the ninth stop is "Firmalar".
+      xdotool mousemove --window "$w" 30 22 click 1
+      xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+      firmalarda() { grep -q '"ekran": "firmalar"' "$ayar" 2>/dev/null; }
+      bekle 60 firmalarda || kod=5
+      import -window root "$g/ekran3.png" 2>/dev/null
+      # The third stop is "Belgeler": the company's 2025 shows March's missing
+      # declarations in the status card's red cells.
+      xdotool mousemove --window "$w" 30 22 click 1
+      xdotool key --delay 30 Tab Tab Tab Return
+      belgelerde() { grep -q '"ekran": "belgeler"' "$ayar" 2>/dev/null; }
+      bekle 60 belgelerde || kod=6
+      eksikler() {
+        import -window root "$g/ekran4.png" 2>/dev/null || return 1
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        n=$(convert "$g/ekran4.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage -fill black +opaque '#FCE8E6' \
+          -fill white -opaque '#FCE8E6' -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+        [ -n "$n" ] && [ "$n" -gt 1000 ]
+      }
+      bekle 60 eksikler || kod=7
+    fi
   fi
 else
   kod=2
@@ -106,37 +124,57 @@ kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null
 exit $kod
 `;
 
-test('the program window: drawn, signed in to the menu, menu entries open their screens, the documents screen draws, no interface failure', { skip: eksik.length ? 'eksik: ' + eksik.join(' ') : false },
-  async () => {
-    const arka = await arkaUcBaslat();
-    await fetch(arka.adres + '/_test/kullanici', { method: 'POST', headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ email: 'ali.veli@ornek.com.tr', password: 'gizli-parola-1', buro: 'Ak Mali', ad: 'Ali Veli' }) });
-    const g = mkdtempSync(path.join(tmpdir(), 'orvanta-pencere-'));
-    try {
-      writeFileSync(path.join(g, 'ic.sh'), BETIK);
-      // The refund tests' company, and its year in the stored settings.
-      const veri = path.join(g, 'home/.local/share/com.orvanta.desktop');
-      firmaKur(veri, path.join(g, 'home'));
-      writeFileSync(path.join(veri, 'ayarlar.json'), JSON.stringify({ yil: 2025, ay: 3 }));
-      const r = spawnSync('timeout', ['300', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
-        path.join(g, 'ic.sh'), orvantaYolu(), g, 'ali.veli@ornek.com.tr', 'gizli-parola-1'], { encoding: 'utf8',
-        env: { ...process.env, ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ANAHTAR } });
-      if (r.status === 77) return;
-      const cikti = existsSync(path.join(g, 'cikti')) ? readFileSync(path.join(g, 'cikti'), 'utf8') : '';
-            assert.equal(r.status, 0, 'pencere çizilmedi: ' + r.stdout + r.stderr + cikti);
-      const kayit = path.join(g, 'home/.local/share/com.orvanta.desktop/gunluk/orvanta.log');
-      const satirlar = existsSync(kayit) ? readFileSync(kayit, 'utf8').split('\n').filter(Boolean) : [];
-      assert.ok(satirlar.some((s) => s.includes('Uygulama açıldı')), satirlar.join('\n'));
-      // Page failures are written by the user log as "[screen] js: ..." at HATA.
-      assert.deepEqual(satirlar.filter((s) => /\bHATA\b.*\] (js|komut):/.test(s)), []);
-      if (process.env.ORVANTA_KABUK_GORUNTUSU) {
-        copyFileSync(path.join(g, 'ekran.png'), process.env.ORVANTA_KABUK_GORUNTUSU);
-        for (const n of ['2', '3', '4']) {
-          copyFileSync(path.join(g, 'ekran' + n + '.png'), process.env.ORVANTA_KABUK_GORUNTUSU.replace(/\.png$/, '-' + n + '.png'));
-        }
+// Signs in through the program's window under a virtual display and runs the
+// script's checks; `hazirla` (data folder, HOME) seeds the data folder first,
+// `ekran` names the screen the run is about ("iade": the start screen, menu
+// switches and the documents screen; "kit": the counter-examination screen).
+async function pencereSinamasi(ekran, hazirla) {
+  const arka = await arkaUcBaslat();
+  await fetch(arka.adres + '/_test/kullanici', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email: 'ali.veli@ornek.com.tr', password: 'gizli-parola-1', buro: 'Ak Mali', ad: 'Ali Veli' }) });
+  const g = mkdtempSync(path.join(tmpdir(), 'orvanta-pencere-'));
+  try {
+    writeFileSync(path.join(g, 'ic.sh'), BETIK);
+    if (hazirla) hazirla(path.join(g, 'home/.local/share/com.orvanta.desktop'), path.join(g, 'home'));
+    const r = spawnSync('timeout', ['300', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
+      path.join(g, 'ic.sh'), orvantaYolu(), g, 'ali.veli@ornek.com.tr', 'gizli-parola-1', ekran], { encoding: 'utf8',
+      env: { ...process.env, ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ANAHTAR } });
+    if (r.status === 77) return;
+    const cikti = existsSync(path.join(g, 'cikti')) ? readFileSync(path.join(g, 'cikti'), 'utf8') : '';
+    assert.equal(r.status, 0, 'pencere çizilmedi: ' + r.stdout + r.stderr + cikti);
+    const kayit = path.join(g, 'home/.local/share/com.orvanta.desktop/gunluk/orvanta.log');
+    const satirlar = existsSync(kayit) ? readFileSync(kayit, 'utf8').split('\n').filter(Boolean) : [];
+    assert.ok(satirlar.some((s) => s.includes('Uygulama açıldı')), satirlar.join('\n'));
+    // Page failures are written by the user log as "[screen] js: ..." at HATA.
+    assert.deepEqual(satirlar.filter((s) => /\bHATA\b.*\] (js|komut):/.test(s)), []);
+    const goruntu = process.env.ORVANTA_KABUK_GORUNTUSU;
+    if (goruntu) {
+      const ad = (n) => goruntu.replace(/\.png$/, (ekran === 'iade' ? '' : '-' + ekran) + n + '.png');
+      for (const n of ['', '2', '3', '4']) {
+        if (existsSync(path.join(g, 'ekran' + n + '.png'))) copyFileSync(path.join(g, 'ekran' + n + '.png'), ad(n && '-' + n));
       }
-    } finally {
-      arka.cocuk.kill();
-      rmSync(g, { recursive: true, force: true });
     }
-  });
+  } finally {
+    arka.cocuk.kill();
+    rmSync(g, { recursive: true, force: true });
+  }
+}
+
+const atla = { skip: eksik.length ? 'eksik: ' + eksik.join(' ') : false };
+
+test('the program window: drawn, signed in to the menu, menu entries open their screens, the documents screen draws, no interface failure', atla,
+  () => pencereSinamasi('iade', (veri, ev) => {
+    // The refund tests' company, and its year in the stored settings.
+    firmaKur(veri, ev);
+    writeFileSync(path.join(veri, 'ayarlar.json'), JSON.stringify({ yil: 2025, ay: 3 }));
+  }));
+
+test('the counter-examination screen in the program window: opened with its company, computed, rows tinted', atla,
+  () => pencereSinamasi('kit', (veri) => {
+    const kaynak = path.join(KOK, 'tests/e2e/veri/kit_firma');
+    const f = JSON.parse(readFileSync(path.join(kaynak, 'firma.json'), 'utf8'));
+    f.alis_dir = path.join(kaynak, f.alis_dir);
+    mkdirSync(path.join(veri, 'firmalar', f.id), { recursive: true });
+    writeFileSync(path.join(veri, 'firmalar', f.id, 'firma.json'), JSON.stringify(f, null, 2));
+    writeFileSync(path.join(veri, 'ayarlar.json'), JSON.stringify({ ekran: 'kit', son_firma: f.id, yil: 2025, ay: 3 }));
+  }));

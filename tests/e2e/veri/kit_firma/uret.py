@@ -10,7 +10,7 @@ deductible-VAT list is all the screen needs.
   BOZTEPE           an electricity distributor             -> MUAF
   DENİZKÖŞK GIDA    the largest below the limits           -> YUZDE80 (a capital I for the search)
   KENT YÖNETİM      may be a municipal company             -> ALTI with the hint
-  MAVİKÖPRÜ, ÇELİKYOL, AKYAKA, a seller without tax number -> ALTI
+  MAVİKÖPRÜ, ÇELİKYOL, AKYAKA, a seller without tax number -> ALTI (the last with markup in its title)
 """
 import importlib.util
 import json
@@ -37,7 +37,8 @@ ALISLAR = [
     ("MVK2025000000009", "2025-03-17", ("8093146572", "MAVİKÖPRÜ KIRTASİYE - AYŞE ÖZDEMİR"), 20000.00),
     ("TDR2025000000140", "2025-03-20", ("3650918274", "ÇELİKYOL HIRDAVAT VE YEDEK PARÇA LTD. ŞTİ."), 10000.00),
     ("NAK2025000000061", "2025-03-24", ("1920384756", "AKYAKA LOJİSTİK TAŞIMACILIK A.Ş."), 5000.00),
-    ("ESN2025000000002", "2025-03-28", ("", "ESNAF LOKANTASI HASAN USTA"), 2500.00),
+    # Written into the XML escaped, read back as markup characters the screen must show as text.
+    ("ESN2025000000002", "2025-03-28", ("", "ESNAF LOKANTASI &lt;b&gt;HASAN USTA&lt;/b&gt;"), 2500.00),
 ]
 
 

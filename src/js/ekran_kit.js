@@ -1,0 +1,264 @@
+// Counter-examination of the chosen month: which suppliers of the
+// deductible-VAT list must or should be examined, with the summary by class,
+// filters, a search, the suppliers' documents, the manual exempt and
+// mandatory marks and a CSV of every supplier. Titles, reasons and document
+// numbers come from other people's invoices: they go into the page as text.
+import { Api } from './api.js';
+import { faturaGoster } from './fatura_goruntule.js';
+import {
+  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, csvIndir, secimliSatirlar, alan, ikon, donemAdi,
+  firmaYokEkrani,
+} from './yardimci.js';
+
+export const SINIF_ETIKETI = {
+  BELGE: 'Zorunlu: belge hadi',
+  AYLIK: 'Zorunlu: aylık had',
+  UCTE_BIR: 'Zorunlu: 1/3 kuralı',
+  YUZDE80: '%80 tamamlama',
+  MUAF: 'Muaf',
+  ALTI: 'Had altı',
+};
+export const sinifEtiketi = (s) => (Object.hasOwn(SINIF_ETIKETI, s) ? SINIF_ETIKETI[s] : String(s ?? ''));
+
+// The style sheet's row tints: red for the limits, amber for the rules, blue for exempt.
+const TONLAR = { BELGE: 'm-DEFTERDE_YOK', AYLIK: 'm-DEFTERDE_YOK', UCTE_BIR: 'm-TUTAR_FARKI',
+  YUZDE80: 'm-TUTAR_FARKI', MUAF: 'm-XML_YOK' };
+export const satirTonu = (s) => (Object.hasOwn(TONLAR, s) ? TONLAR[s] : null);
+
+const ZORUNLU = ['BELGE', 'AYLIK', 'UCTE_BIR'];
+
+export const FILTRELER = [
+  ['TUMU', (o, n) => `Tümü (${n})`, () => true],
+  ['YAPILACAK', (o) => `Yapılacaklar (${o.zorunlu_adet + o.onerilen_adet})`, (f) => f.yapilacak === true],
+  ['ZORUNLU', (o) => `Zorunlu (${o.zorunlu_adet})`, (f) => ZORUNLU.includes(f.sinif)],
+  ['YUZDE80', (o) => `Önerilen %80 (${o.onerilen_adet})`, (f) => f.sinif === 'YUZDE80'],
+  ['MUAF', (o) => `Muaf (${o.muaf_adet})`, (f) => f.sinif === 'MUAF'],
+  ['ALTI', (o) => `Had altı (${o.alti_adet})`, (f) => f.sinif === 'ALTI'],
+];
+
+const kucuk = (t) => String(t ?? '').toLocaleLowerCase('tr');
+
+// The suppliers that pass the filter and the search, in the answer's order.
+export function gosterilenler(firmalar, filtre, ara) {
+  const f = (FILTRELER.find((x) => x[0] === filtre) || FILTRELER[0])[2];
+  const a = kucuk(String(ara ?? '').trim());
+  return firmalar.filter((s) => f(s) && (!a || kucuk(`${s.unvan} ${s.vkn}`).includes(a)));
+}
+
+// The deducted VAT of one class, as numbers, to the nearest hundredth.
+export function sinifToplami(firmalar, sinif) {
+  let t = 0;
+  for (const f of firmalar) {
+    if (f.sinif !== sinif) continue;
+    const n = Number(f.indirilen);
+    if (Number.isFinite(n)) t += n;
+  }
+  return tl((Math.round(t * 100) / 100).toFixed(2));
+}
+
+// "15.03.2025" to "2025-03-15" for the invoice window.
+export const isoTarih = (t) => (t ? String(t).split('.').reverse().join('-') : '');
+
+// A settings text to its list: split at ",", ";" and line breaks, trimmed, empty pieces dropped.
+export const listeyeCevir = (t) => String(t ?? '').split(/[,;\r\n]/).map((s) => s.trim()).filter(Boolean);
+
+export function csvSatirlari(veri) {
+  return [['Sınıf', 'Unvan', 'VKN', 'Matrah', 'En büyük belge', 'İndirilen KDV', 'Belge adedi', 'Neden'],
+    ...(veri.firmalar || []).map((f) => [f.sinif_aciklama, f.unvan, f.vkn, f.matrah, f.en_buyuk, f.indirilen,
+      (f.belgeler || []).length, f.neden])];
+}
+
+export function ciz(kap, { S, git, donemSecici }) {
+  bosalt(kap);
+  if (!S.firma) return void kap.append(firmaYokEkrani(git));
+  const { firma, yil, ay } = S;
+  const durum = { veri: null, filtre: 'TUMU', ara: '', muafDahil: true };
+  let canli = true;
+  let sira = 0;
+  let araZamani = null;
+
+  const govde = h('div.kit-govde');
+  kap.append(h('div.baslik-satiri',
+    h('button.btn.kucuk.donem-dugme', { type: 'button', onclick: () => donemSecici && donemSecici() },
+      ikon('plan', 16), donemAdi(yil, ay)),
+    h('div', h('h1', 'Karşıt inceleme'),
+      h('div.alt', 'İndirilecek KDV listesindeki satıcılar için zorunlu ve önerilen karşıt inceleme kapsamı.')),
+    h('div.eylemler.sag',
+      h('button.btn', { type: 'button', onclick: () => ayarlar() }, ikon('ayar', 16), 'Muaf ve zorunlu satıcılar'),
+      h('button.btn.ana', { type: 'button', onclick: () => hesapla() }, ikon('yenile', 16), 'Yeniden hesapla'))),
+  govde);
+
+  async function hesapla() {
+    const bu = ++sira;
+    bosalt(govde).append(bekle('Karşıt inceleme hesaplanıyor…'));
+    try {
+      const v = await Api.kit(firma.id, yil, ay, durum.muafDahil);
+      if (!canli || bu !== sira) return;
+      durum.veri = v;
+      sonucCiz();
+    } catch (e) {
+      if (!canli || bu !== sira) return;
+      bosalt(govde);
+      hataGoster(govde, e);
+    }
+  }
+
+  const belgeleriGoster = (f) => modal({
+    baslik: f.unvan,
+    genis: true,
+    govde: h('div',
+      h('p', f.neden),
+      h('div.tablo-kutu', h('table.kit-belgeler',
+        h('thead', h('tr', h('th', 'Fatura no'), h('th', 'Tarih'), h('th.sag', 'Matrah'), h('th.sag', 'KDV'),
+          h('th.sag', 'İndirilen'))),
+        h('tbody', (f.belgeler || []).map((b) => h('tr.tikla', {
+          title: 'Faturayı ayrı pencerede aç',
+          onclick: async () => {
+            let yol = '';
+            try { const y = await Api.faturaYolu(firma.id, b.fatura_no); yol = typeof y === 'string' ? y : ''; } catch (_) {
+              yol = '';
+            }
+            await faturaGoster(firma.id, yol, b.fatura_no, isoTarih(b.tarih), '');
+          },
+        }, h('td', h('strong', b.fatura_no)), h('td', b.tarih), h('td.sag', tl(b.matrah)), h('td.sag', tl(b.kdv)),
+        h('td.sag', tl(b.indirilen)))))))),
+    dugmeler: [{ ad: 'Kapat' }],
+  });
+
+  // MUAF, ZORUNLU or null (neither): the selected suppliers' tax numbers move
+  // between the two lists of the company's settings.
+  async function isaretle(secili, tur) {
+    const vknler = secili.map((f) => f.vkn).filter(Boolean);
+    if (!vknler.length) {
+      bildir('Seçili satıcıların VKN bilgisi yok.');
+      return;
+    }
+    try {
+      const a = await Api.kitAyarOku(firma.id);
+      const disarida = (l) => (l || []).filter((v) => !vknler.includes(v));
+      const muaf = disarida(a.muaf_vkn);
+      const zorunlu = disarida(a.zorunlu_vkn);
+      if (tur === 'MUAF') muaf.push(...vknler);
+      if (tur === 'ZORUNLU') zorunlu.push(...vknler);
+      await Api.kitAyarYaz(firma.id, muaf, zorunlu, a.ek_muaf_kelime || []);
+    } catch (e) {
+      bildir(e.message, 'hata');
+      return;
+    }
+    bildir(`${vknler.length} satıcı güncellendi.`, 'tamam');
+    await hesapla();
+  }
+
+  async function ayarlar() {
+    let a;
+    try {
+      a = await Api.kitAyarOku(firma.id);
+    } catch (_) {
+      return;  // the command bridge has logged it
+    }
+    const kutu = (liste) => h('textarea', { rows: 3, deger: (liste || []).join(', ') });
+    const muaf = kutu(a.muaf_vkn);
+    const zorunlu = kutu(a.zorunlu_vkn);
+    const kelime = kutu(a.ek_muaf_kelime);
+    const r = await modal({
+      baslik: 'Karşıt inceleme ayarları',
+      genis: true,
+      govde: h('div.kit-ayarlar',
+        alan('Elle muaf VKN’ler', muaf,
+          'Genel/katma bütçeli idare, belediye, %51 kamu iştiraki gibi satıcılar. Virgülle ayırın.'),
+        alan('Elle zorunlu VKN’ler', zorunlu, 'Hadlere bakılmaksızın karşıt inceleme yapılacak satıcılar.'),
+        alan('Ek muaf unvan ifadeleri', kelime, 'Unvanında geçen ifade satıcıyı muaf sayar (örn. BELEDİYESİ).')),
+      dugmeler: [{ ad: 'Vazgeç' }, { ad: 'Kaydet', ana: true, calistir: () =>
+        Api.kitAyarYaz(firma.id, listeyeCevir(muaf.value), listeyeCevir(zorunlu.value), listeyeCevir(kelime.value)) }],
+    });
+    if (r !== true || !canli) return;
+    bildir('Ayarlar kaydedildi.', 'tamam');
+    await hesapla();
+  }
+
+  const menu = (secili) => [
+    { ad: 'Belgeleri göster', pasif: secili.length !== 1, islev: () => belgeleriGoster(secili[0]) },
+    { ayrac: true },
+    { ad: 'Muaf say (kamu / %51 kamu iştiraki / kurum)', islev: () => isaretle(secili, 'MUAF') },
+    { ad: 'Karşıt inceleme ZORUNLU say', islev: () => isaretle(secili, 'ZORUNLU') },
+    { ad: 'Elle işareti kaldır', islev: () => isaretle(secili, null) },
+  ];
+
+  function sonucCiz() {
+    const v = durum.veri;
+    const o = v.ozet || {};
+    const firmalar = v.firmalar || [];
+    const yapilacak = (o.zorunlu_adet || 0) + (o.onerilen_adet || 0);
+    const gorulen = gosterilenler(firmalar, durum.filtre, durum.ara);
+
+    const oge = (etiket, deger, not, sinif) => h('div', h('span.etiket', etiket), h('span.deger', { sinif }, deger),
+      h('span.not', not));
+    const bant = h('div.band.kit-bant', { role: 'group', 'aria-label': 'Karşıt inceleme özeti' },
+      oge('Belge hadi / aylık had (KDV hariç)', `${tl(v.belge_hadi)} / ${tl(v.aylik_hadi)}`,
+        'İşlemin gerçekleştiği döneme göre uygulanır', 'had'),
+      oge('Zorunlu karşıt inceleme', `${o.zorunlu_adet} satıcı`, `${tl(o.zorunlu_tutar)} TL indirilecek KDV`),
+      oge('Önerilen %80 tamamlama', `${o.onerilen_adet} satıcı`, `${sinifToplami(firmalar, 'YUZDE80')} TL indirilecek KDV`),
+      oge('Muaf', `${o.muaf_adet} satıcı`, `${sinifToplami(firmalar, 'MUAF')} TL indirilecek KDV`),
+      oge('İncelenen KDV oranı', `%${tl(v.inceleme_orani)}`, `Muaf dahil kapsam %${tl(v.kapsam_orani)} (hedef %80)`));
+    const ucteBir = v.ucte_bir_aktif
+      ? h('div.dikkat-kutu', `Had altı alımların KDV’si (${tl(v.ucte_bir_tutari)} TL) toplamın 1/3’ünü aşıyor: ` +
+        'bunun yarısı için de karşıt inceleme yapılır.')
+      : h('div.bilgi-kutu', `1/3 kuralı: had altı alımların KDV’si (${tl(v.ucte_bir_tutari)} TL) toplamın 1/3’ünü ` +
+        'aşmıyor; ek inceleme gerekmiyor.');
+    const notlar = (v.notlar || []).length ? h('div.bilgi-kutu.kit-notlar', v.notlar.join(' ')) : null;
+
+    const filtreler = h('div.arac-cubugu.filtreler', FILTRELER.map(([k, ad]) => h('button.filtre', {
+      type: 'button', 'aria-pressed': String(durum.filtre === k), sinif: durum.filtre === k ? 'secili' : null,
+      onclick: () => { durum.filtre = k; sonucCiz(); },
+    }, ad(o, firmalar.length))));
+    const arama = h('input.arama', { type: 'search', placeholder: 'Unvan veya VKN ara…', 'aria-label': 'Ara',
+      deger: durum.ara });
+    arama.addEventListener('input', () => {
+      durum.ara = arama.value;
+      clearTimeout(araZamani);
+      araZamani = setTimeout(() => {
+        if (!canli) return;
+        sonucCiz();
+        const yeni = govde.querySelector('input.arama');
+        if (yeni) {
+          yeni.focus();
+          yeni.setSelectionRange(yeni.value.length, yeni.value.length);
+        }
+      }, 250);
+    });
+    const kutu = h('input', { type: 'checkbox' });
+    kutu.checked = durum.muafDahil;
+    kutu.addEventListener('change', () => { durum.muafDahil = kutu.checked; hesapla(); });
+
+    let tablo;
+    if (gorulen.length) {
+      const satirlar = gorulen.map((f) => ({
+        veri: f,
+        tr: h('tr', { sinif: satirTonu(f.sinif) },
+          h('td', f.yapilacak ? '✔ EVET' : '—'),
+          h('td', sinifEtiketi(f.sinif) + (f.elle ? ' ✎' : '')),
+          h('td', h('strong', f.unvan), h('div.kit-vkn', f.vkn || 'VKN yok')),
+          h('td.sag', tl(f.matrah)), h('td.sag', tl(f.en_buyuk)), h('td.sag', tl(f.indirilen)),
+          h('td.sag', String((f.belgeler || []).length)), h('td', f.neden)),
+      }));
+      tablo = h('div.tablo-kutu', h('table.kit-tablo',
+        h('thead', h('tr', h('th', 'Yapılacak'), h('th', 'Sınıf'), h('th', 'Satıcı'), h('th.sag', 'Matrah'),
+          h('th.sag', 'En büyük belge'), h('th.sag', 'İndirilen KDV'), h('th.sag', 'Belge'), h('th', 'Neden'))),
+        h('tbody', satirlar.map((s) => s.tr))));
+      secimliSatirlar(satirlar, { ac: belgeleriGoster, menu });
+    } else {
+      tablo = bosEkran('Bu filtrede satıcı yok');
+    }
+
+    bosalt(govde).append(bant, ucteBir, notlar, filtreler,
+      h('div.arac-cubugu', arama,
+        h('span.soluk.sayac', `${gorulen.length} / ${firmalar.length} firma • karşıt inceleme yapılacak: ${yapilacak}`),
+        h('label.onay-kutu', kutu, '%80 hesabına muaf alımları da kat'),
+        h('button.btn', { type: 'button', onclick: () => csvIndir(
+          `karsit_inceleme_${yil}_${String(ay).padStart(2, '0')}.csv`, csvSatirlari(v)) }, ikon('indir', 16), 'CSV')),
+      tablo);
+  }
+
+  hesapla();
+  return () => { canli = false; clearTimeout(araZamani); };
+}
