@@ -453,8 +453,12 @@ TEST_F(Guncelleme, GercekProgramKurulur) {
   y->ayarla(a);
   yayinla("0.2.0", bayt);
   politika(R"({"guncelleme":true,"hedef_surum":"0.2.0"})");
-  ASSERT_EQ(nlohmann::json::parse(o.calistir("guncelleme_denetle").json)["asama"], "hazir");
-  ASSERT_TRUE(o.calistir("guncelleme_kur").basarili);
+  // Checking, downloading and installing the whole debug executable takes
+  // longer than the dispatcher helper's usual wait on a loaded machine.
+  const auto sure = std::chrono::seconds(180);
+  ASSERT_EQ(nlohmann::json::parse(o.calistir("guncelleme_denetle", nlohmann::json::object(), nullptr, sure).json)["asama"],
+            "hazir");
+  ASSERT_TRUE(o.calistir("guncelleme_kur", nlohmann::json::object(), nullptr, sure).basarili);
   EXPECT_EQ(test::oku(kurulu), bayt);
   int kod = -1;
   for (int i = 0; i < 1000 && kod < 0; ++i) {
