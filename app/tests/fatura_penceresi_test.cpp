@@ -131,7 +131,8 @@ TEST(FaturaPenceresi, GercekPenceredeSablonlaAcilir) {
     return G_SOURCE_REMOVE;
   }, &d);
   static bool sure_doldu = false;
-  guint son = g_timeout_add_seconds(20, [](gpointer) -> gboolean {
+  // A guard against a hang, ended as soon as the state comes: generous for a loaded machine.
+  guint son = g_timeout_add_seconds(120, [](gpointer) -> gboolean {
     sure_doldu = true;
     g_application_quit(g_application_get_default());
     return G_SOURCE_REMOVE;

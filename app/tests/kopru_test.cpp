@@ -133,7 +133,8 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
       c.yanit.basarisiz("Bilinmeyen komut: " + c.ad);
     }
   };
-  g_timeout_add_seconds(20, [](gpointer) -> gboolean {
+  // A guard against a hang, ended as soon as the state comes: generous for a loaded machine.
+  g_timeout_add_seconds(120, [](gpointer) -> gboolean {
     g_application_quit(g_application_get_default());
     return G_SOURCE_REMOVE;
   }, nullptr);
@@ -260,7 +261,8 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
     }
     return G_SOURCE_REMOVE;
   }, &akis);
-  guint son = g_timeout_add_seconds(20, [](gpointer) -> gboolean {
+  // A guard against a hang, ended as soon as the state comes: generous for a loaded machine.
+  guint son = g_timeout_add_seconds(120, [](gpointer) -> gboolean {
     g_application_quit(g_application_get_default());
     return G_SOURCE_REMOVE;
   }, nullptr);
