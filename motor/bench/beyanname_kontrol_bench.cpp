@@ -174,34 +174,12 @@ bool kontrol_et() {
   return true;
 }
 
-using tezgah::cocukta_olc;
-using tezgah::Olcum;
-
+// Target: sure_orani at most 3.
 void BM_BeyannameKontrolu_PugixmlKarsisinda(benchmark::State& state) {
   double bayt = 0;
   for (const fs::path& p : yil().xml_dosyalari) bayt += static_cast<double>(fs::file_size(p));
   yalin_ayristir();  // warms the page cache for both
-  double yalin_sn = 0, kontrol_sn = 0, yalin_tepe = 0, kontrol_tepe = 0;
-  for (auto _ : state) {
-    Olcum y = cocukta_olc(yalin_ayristir);
-    Olcum k = cocukta_olc(kontrol_et);
-    if (y.saniye < 0 || k.saniye < 0) {
-      state.SkipWithError("çalışma başarısız");
-      return;
-    }
-    yalin_sn += y.saniye;
-    kontrol_sn += k.saniye;
-    yalin_tepe = std::max(yalin_tepe, y.tepe_bayt);
-    kontrol_tepe = std::max(kontrol_tepe, k.tepe_bayt);
-    state.SetIterationTime(k.saniye);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["xml_MB"] = bayt / 1e6;
-  state.counters["pugixml_sn"] = yalin_sn / n;
-  state.counters["kontrol_sn"] = kontrol_sn / n;
-  state.counters["sure_orani"] = kontrol_sn / yalin_sn;  // target: at most 3
-  state.counters["pugixml_tepe_MB"] = yalin_tepe / 1e6;
-  state.counters["kontrol_tepe_MB"] = kontrol_tepe / 1e6;
+  tezgah::ayristirma_karsisinda_olc(state, yalin_ayristir, kontrol_et, "kontrol", bayt);
 }
 BENCHMARK(BM_BeyannameKontrolu_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

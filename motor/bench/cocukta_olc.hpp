@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace tezgah {
 
@@ -41,6 +45,35 @@ Olcum cocukta_olc(F f) {
   ::wait4(pid, &durum, 0, &ru);
   o.tepe_bayt = static_cast<double>(ru.ru_maxrss) * 1024.0;
   return o;
+}
+
+// A run against the bare parse of its XML (`bayt` bytes), each in a child
+// per iteration: the counters pugixml_sn, {ad}_sn, sure_orani (run ÷ bare),
+// the two peaks in MB and xml_MB. The iteration time is the run's.
+template <class Yalin, class Calisma>
+void ayristirma_karsisinda_olc(benchmark::State& state, Yalin yalin, Calisma calisma, const std::string& ad,
+                               double bayt) {
+  double yalin_sn = 0, calisma_sn = 0, yalin_tepe = 0, calisma_tepe = 0;
+  for (auto _ : state) {
+    Olcum y = cocukta_olc(yalin);
+    Olcum c = cocukta_olc(calisma);
+    if (y.saniye < 0 || c.saniye < 0) {
+      state.SkipWithError("çalışma başarısız");
+      return;
+    }
+    yalin_sn += y.saniye;
+    calisma_sn += c.saniye;
+    yalin_tepe = std::max(yalin_tepe, y.tepe_bayt);
+    calisma_tepe = std::max(calisma_tepe, c.tepe_bayt);
+    state.SetIterationTime(c.saniye);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["xml_MB"] = bayt / 1e6;
+  state.counters["pugixml_sn"] = yalin_sn / n;
+  state.counters[ad + "_sn"] = calisma_sn / n;
+  state.counters["sure_orani"] = calisma_sn / yalin_sn;
+  state.counters["pugixml_tepe_MB"] = yalin_tepe / 1e6;
+  state.counters[ad + "_tepe_MB"] = calisma_tepe / 1e6;
 }
 
 }  // namespace tezgah

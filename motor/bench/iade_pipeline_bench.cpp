@@ -150,34 +150,12 @@ bool iade_calistir() {
   return true;
 }
 
-using tezgah::cocukta_olc;
-using tezgah::Olcum;
-
+// Targets: sure_orani at most 2, iade_tepe_MB under 2000.
 void BM_IadeCalismasi_PugixmlKarsisinda(benchmark::State& state) {
   double bayt = 0;
   for (const fs::path& p : donem().xml_dosyalari) bayt += static_cast<double>(fs::file_size(p));
   yalin_ayristir();  // warms the page cache for both
-  double yalin_sn = 0, iade_sn = 0, yalin_tepe = 0, iade_tepe = 0;
-  for (auto _ : state) {
-    Olcum y = cocukta_olc(yalin_ayristir);
-    Olcum i = cocukta_olc(iade_calistir);
-    if (y.saniye < 0 || i.saniye < 0) {
-      state.SkipWithError("çalışma başarısız");
-      return;
-    }
-    yalin_sn += y.saniye;
-    iade_sn += i.saniye;
-    yalin_tepe = std::max(yalin_tepe, y.tepe_bayt);
-    iade_tepe = std::max(iade_tepe, i.tepe_bayt);
-    state.SetIterationTime(i.saniye);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["xml_MB"] = bayt / 1e6;
-  state.counters["pugixml_sn"] = yalin_sn / n;
-  state.counters["iade_sn"] = iade_sn / n;
-  state.counters["sure_orani"] = iade_sn / yalin_sn;  // target: at most 2
-  state.counters["pugixml_tepe_MB"] = yalin_tepe / 1e6;
-  state.counters["iade_tepe_MB"] = iade_tepe / 1e6;  // target: under 2000
+  tezgah::ayristirma_karsisinda_olc(state, yalin_ayristir, iade_calistir, "iade", bayt);
 }
 BENCHMARK(BM_IadeCalismasi_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

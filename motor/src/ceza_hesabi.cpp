@@ -82,6 +82,17 @@ std::string birlestir(const std::vector<std::string>& parcalar, std::string_view
 
 std::string gun_metni(const Tarih& t) { return tarih_yaz("%d.%m.%Y", t); }
 
+CezaSenaryosu senaryo_basi(std::string_view donem, std::string_view tur, const Ondalik& vergi, const Tarih& vade,
+                           const Tarih& tarih) {
+  CezaSenaryosu s;
+  s.donem = std::string(donem);
+  s.senaryo = std::string(tur);
+  s.vergi = vergi;
+  s.vade = vade;
+  s.tarih = tarih;
+  return s;
+}
+
 }  // namespace
 
 void ceza_kalemi_ekle(CezaSenaryosu& senaryo, std::string ad, Ondalik tutar, std::string aciklama) {
@@ -188,16 +199,7 @@ std::vector<CezaSenaryosu> kdv2_verilmedi_senaryolari(std::string_view donem, co
   const ZamSonucu z = gunluk_zam_hesapla(vergi, vade, hesap_tarihi);
   const std::string zam_notu = z.notlar.empty() ? "Vadeden önce" : birlestir(z.notlar, "; ");
 
-  auto yeni = [&] {
-    CezaSenaryosu s;
-    s.donem = std::string(donem);
-    s.senaryo = "VERILMEDI";
-    s.vergi = vergi;
-    s.vade = vade;
-    s.tarih = hesap_tarihi;
-    return s;
-  };
-  CezaSenaryosu sa = yeni();
+  CezaSenaryosu sa = senaryo_basi(donem, "VERILMEDI", vergi, vade, hesap_tarihi);
   ceza_kalemi_ekle(sa, "Tevkif edilen KDV (ödenecek vergi)", vergi, "KDV-2 ile beyan edilip ödenmesi gereken tutar");
   ceza_kalemi_ekle(sa, "Pişmanlık zammı (VUK 371)", z.tutar, zam_notu);
   ceza_kalemi_ekle(sa, "Özel usulsüzlük cezası (VUK 355)", a.tutar, a.aciklama);
@@ -206,7 +208,7 @@ std::vector<CezaSenaryosu> kdv2_verilmedi_senaryolari(std::string_view donem, co
                "Hesap tarihi " + gun_metni(hesap_tarihi) + ", vade " + gun_metni(vade) +
                    ". Ödeme günü ilerledikçe pişmanlık zammı artar."};
 
-  CezaSenaryosu sb = yeni();
+  CezaSenaryosu sb = senaryo_basi(donem, "VERILMEDI", vergi, vade, hesap_tarihi);
   ceza_kalemi_ekle(sb, "Tevkif edilen KDV (re'sen/ikmalen tarh edilir)", vergi, "");
   ceza_kalemi_ekle(sb, "Gecikme zammı (6183 m.51)", z.tutar, zam_notu);
   ceza_kalemi_ekle(sb, "Vergi ziyaı cezası (VUK 344: 1 kat)", vergi,
@@ -227,12 +229,7 @@ std::optional<CezaSenaryosu> gec_verilen_beyan_senaryosu(std::string_view donem,
   if (verilis <= vade) return std::nullopt;
   const ZamSonucu z = gunluk_zam_hesapla(vergi, vade, verilis);
   const UsulsuzlukCezasi c = ozel_usulsuzluk_cezasi(vade, verilis, sinif);
-  CezaSenaryosu s;
-  s.donem = std::string(donem);
-  s.senaryo = "GEC_VERILDI";
-  s.vergi = vergi;
-  s.vade = vade;
-  s.tarih = verilis;
+  CezaSenaryosu s = senaryo_basi(donem, "GEC_VERILDI", vergi, vade, verilis);
   ceza_kalemi_ekle(s, "Pişmanlık/gecikme zammı", z.tutar, birlestir(z.notlar, "; "));
   ceza_kalemi_ekle(s, "Özel usulsüzlük cezası (VUK 355)", c.tutar, c.aciklama);
   s.notlar = {"Vade " + gun_metni(vade) + ", beyan " + gun_metni(verilis) + " (" +
