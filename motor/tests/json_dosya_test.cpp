@@ -30,6 +30,17 @@ class GeciciKlasor {
 };
 
 std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
+
+// The names in a folder that end in ".gecici", sorted.
+std::vector<std::string> geciciler(const fs::path& klasor) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::directory_iterator(klasor)) {
+    const std::string ad = e.path().filename().string();
+    if (ad.size() > 7 && ad.substr(ad.size() - 7) == ".gecici") v.push_back(ad);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
 void yaz(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 }  // namespace
@@ -118,8 +129,8 @@ TEST(JsonDosya, HedefYerindeKlasorVarsa) {
   auto d = json_yaz_atomik(hedef, "{}");
   ASSERT_FALSE(d.ok());
   EXPECT_EQ(d.hata(), hedef.string() + ": Bir dizin (os error 21)");
-  // The complete temporary file stays beside the unchanged target.
-  EXPECT_EQ(oku(k.yol() / "ayarlar.gecici"), "{}");
+  // A failed write removes its own temporary file; the target is unchanged.
+  EXPECT_EQ(geciciler(k.yol()), std::vector<std::string>{});
   EXPECT_TRUE(fs::is_directory(hedef));
 }
 

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <utility>
 
+#include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
@@ -80,7 +80,6 @@ Durum yeni_ad_olarak_yayinla(const fs::path& gecici, const fs::path& hedef, bool
 }
 
 Sonuc<CiktiTakimi> CiktiTakimi::ac(Adlar adlar) {
-  static std::atomic<unsigned> sayac{0};
   for (int n = 1; n <= kEnFazlaEk; ++n) {
     std::string ek = n == 1 ? std::string() : "_" + std::to_string(n);
     std::vector<fs::path> yollar = adlar(ek);
@@ -98,11 +97,9 @@ Sonuc<CiktiTakimi> CiktiTakimi::ac(Adlar adlar) {
     t.adlar_ = std::move(adlar);
     t.sira_ = n;
     t.ek_ = std::move(ek);
-    for (const fs::path& y : yollar) {
-      fs::path g = y;
-      g += "." + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici";
-      t.geciciler_.push_back(std::move(g));
-    }
+    // Short names of their own: a final name near the file system's limit
+    // has no room for a suffix.
+    for (const fs::path& y : yollar) t.geciciler_.push_back(gecici_ad(y.parent_path().empty() ? "." : y.parent_path()));
     t.yollar_ = std::move(yollar);
     t.yayinlanan_.assign(t.yollar_.size(), false);
     return t;

@@ -1,12 +1,15 @@
 #include "platform/dosya_yaz.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/sistem_hatasi.hpp"
 
@@ -33,12 +36,15 @@ int hepsini_yaz(int fd, std::string_view b) {
   return 0;
 }
 
-int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, unsigned kip) {
+std::filesystem::path gecici_ad(const std::filesystem::path& klasor) {
   static std::atomic<unsigned> sayac{0};
+  return klasor / (".orvanta-" + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici");
+}
+
+int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, unsigned kip) {
   for (int deneme = 0; deneme < 100; ++deneme) {
-    std::filesystem::path yol =
-        klasor / (".orvanta-" + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici");
-    int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kip);
+    std::filesystem::path yol = gecici_ad(klasor);
+    int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kip);
     if (fd >= 0) {
       cikti.fd = fd;
       cikti.yol = std::move(yol);
@@ -49,6 +55,42 @@ int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, uns
   return EEXIST;
 }
 
+namespace {
+
+// The process id in a name of `gecici_ad`'s form, or 0.
+pid_t gecici_sahibi(std::string_view ad) {
+  constexpr std::string_view bas = ".orvanta-", son = ".gecici";
+  if (ad.size() <= bas.size() + son.size() || ad.substr(0, bas.size()) != bas ||
+      ad.substr(ad.size() - son.size()) != son)
+    return 0;
+  ad = ad.substr(bas.size(), ad.size() - bas.size() - son.size());
+  const auto tire = ad.find('-');
+  if (tire == std::string_view::npos || tire == 0 || tire + 1 == ad.size()) return 0;
+  long long pid = 0;
+  for (char c : ad.substr(0, tire)) {
+    if (c < '0' || c > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : ad.substr(tire + 1))
+    if (c < '0' || c > '9') return 0;
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
+void eski_gecicileri_sil(const std::filesystem::path& klasor) {
+  DIR* d = ::opendir(klasor.empty() ? "." : klasor.c_str());
+  if (!d) return;
+  const pid_t ben = ::getpid();
+  while (const dirent* e = ::readdir(d)) {
+    const pid_t sahip = gecici_sahibi(e->d_name);
+    if (sahip <= 0 || sahip == ben) continue;
+    // Only a process that is gone: a live one (of any user) may be writing it.
+    if (::kill(sahip, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
 
 Durum ust_klasoru_olustur(const std::filesystem::path& yol) {
   const std::filesystem::path ust = yol.parent_path();
@@ -61,35 +103,20 @@ Durum ust_klasoru_olustur(const std::filesystem::path& yol) {
 
 Durum dosyayi_degistir(const std::filesystem::path& hedef, std::string_view veri) {
   const std::string yol = hedef.string();
-  static std::atomic<unsigned> sayac{0};
-  std::string gecici;
-  int fd = -1;
-  for (int deneme = 0; deneme < 100 && fd < 0; ++deneme) {
-    gecici = yol + "." + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici";
-    fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return hata(yol + ": " + sistem_hatasi_metni(errno));
+  const std::filesystem::path klasor = hedef.parent_path().empty() ? std::filesystem::path(".") : hedef.parent_path();
+  GeciciDosya g;
+  if (int e = gecici_dosya_ac(klasor, g, 0666)) return hata(yol + ": " + sistem_hatasi_metni(e));
   auto vazgec = [&](const std::string& metin) {
-    ::close(fd);
-    ::unlink(gecici.c_str());
+    if (g.fd >= 0) ::close(g.fd);
+    ::unlink(g.yol.c_str());
     return hata(yol + ": " + metin);
   };
-  if (auto d = tamamini_yaz(fd, veri); !d) return vazgec(d.hata());
-  if (::fsync(fd) != 0) return vazgec(sistem_hatasi_metni(errno));
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(gecici.c_str());
-    return hata(yol + ": " + sistem_hatasi_metni(e));
-  }
-  if (::rename(gecici.c_str(), yol.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(gecici.c_str());
-    return hata(yol + ": " + sistem_hatasi_metni(e));
-  }
+  if (auto d = tamamini_yaz(g.fd, veri); !d) return vazgec(d.hata());
+  if (::fsync(g.fd) != 0) return vazgec(sistem_hatasi_metni(errno));
+  const int fd = std::exchange(g.fd, -1);
+  if (::close(fd) != 0) return vazgec(sistem_hatasi_metni(errno));
+  if (::rename(g.yol.c_str(), yol.c_str()) != 0) return vazgec(sistem_hatasi_metni(errno));
   // Make the rename itself durable.
-  const size_t bolu = yol.rfind('/');
-  const std::string klasor = bolu == std::string::npos ? "." : (bolu == 0 ? "/" : yol.substr(0, bolu));
   if (int d = ::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
     ::fsync(d);
     ::close(d);

@@ -17,13 +17,26 @@ Durum ust_klasoru_olustur(const std::filesystem::path& yol);
 // Replaces the file at `yol` with `veri`. On failure "{yol}: {system error}".
 Durum dosyayi_degistir(const std::filesystem::path& yol, std::string_view veri);
 
-// A new file of this process in `klasor`, named ".orvanta-{pid}-{n}.gecici",
-// created exclusively with `kip`, open for writing. Gives 0 or the errno.
+// Temporary files are named ".orvanta-{pid}-{n}.gecici" in the target's
+// folder: unique among processes and threads, short whatever the target's
+// own name (a name near the file system's limit has no room for a suffix),
+// left out of the update backup by their ".gecici", and recognisable as
+// ours when a process that made one is gone.
+
+// A fresh name of this process in `klasor`; nothing is created.
+std::filesystem::path gecici_ad(const std::filesystem::path& klasor);
+
+// A new file under such a name, created exclusively with `kip`, open for
+// writing. Gives 0 or the errno.
 struct GeciciDosya {
   int fd = -1;
   std::filesystem::path yol;
 };
 int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, unsigned kip = 0600);
+
+// Removes the temporary files in `klasor` left by processes that are no
+// longer running (killed, or crashed, in the middle of a write).
+void eski_gecicileri_sil(const std::filesystem::path& klasor);
 
 // Writes all of `veri` to `fd`, retrying interrupted writes; 0 or the errno.
 int hepsini_yaz(int fd, std::string_view veri);

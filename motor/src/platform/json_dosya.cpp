@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
+#include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
@@ -70,44 +75,84 @@ std::string kilit_anahtari(const fs::path& hedef) {
   return (ec ? hedef : mutlak).lexically_normal().string();
 }
 
-// Writes the whole buffer, retrying interrupted and partial writes.
-int hepsini_yaz(int fd, std::string_view veri, bool& bos_yazim) {
-  bos_yazim = false;
-  const char* p = veri.data();
-  size_t kalan = veri.size();
-  while (kalan > 0) {
-    ssize_t n = ::write(fd, p, kalan);
-    if (n < 0) {
+// The cross-process lock of one target: an advisory flock on "{target}.kilit"
+// beside it, held for the whole write, so two processes saving one store
+// take turns instead of losing a save. The lock file stays; removing it would
+// let a third writer lock a new file while the second holds the old one.
+class DosyaKilidi {
+ public:
+  static Sonuc<DosyaKilidi> al(const fs::path& hedef) {
+    const fs::path yol = kilit_yolu(hedef);
+    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return hata(yollu_sistem_hatasi_metni(yol, errno));
+    while (::flock(fd, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
-      return errno;
+      // A file system without locks still gets the in-process lock.
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;
+      const int e = errno;
+      ::close(fd);
+      return hata(yollu_sistem_hatasi_metni(yol, e));
     }
-    if (n == 0) {
-      bos_yazim = true;
-      return 0;
-    }
-    p += n;
-    kalan -= static_cast<size_t>(n);
+    return DosyaKilidi(fd);
   }
-  return 0;
+  DosyaKilidi(DosyaKilidi&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  DosyaKilidi& operator=(DosyaKilidi&&) = delete;
+  ~DosyaKilidi() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+
+  // "{target}.kilit"; a target whose name leaves no room for the suffix gets
+  // a short name of its own, made from its name.
+  static fs::path kilit_yolu(const fs::path& hedef) {
+    const std::string ad = hedef.filename().native();
+    const fs::path klasor = hedef.parent_path();
+    long sinir = ::pathconf(klasor.empty() ? "." : klasor.c_str(), _PC_NAME_MAX);
+    if (sinir <= 0) sinir = 255;
+    if (ad.size() + 6 <= static_cast<size_t>(sinir)) return klasor / (ad + ".kilit");
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : ad) h = (h ^ c) * 1099511628211ull;
+    char onaltilik[17];
+    std::snprintf(onaltilik, sizeof onaltilik, "%016llx", static_cast<unsigned long long>(h));
+    return klasor / (std::string(".orvanta-") + onaltilik + ".kilit");
+  }
+
+ private:
+  explicit DosyaKilidi(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// Writes, flushes and closes a fresh temporary file; on any failure the file
+// is removed again. Failure: the system text alone.
+Durum gecici_yaz(GeciciDosya& g, std::string_view veri) {
+  int e = hepsini_yaz(g.fd, veri);
+  if (e == 0 && ::fsync(g.fd) != 0) e = errno;
+  if (::close(std::exchange(g.fd, -1)) != 0 && e == 0) e = errno;
+  if (e == 0) return {};
+  ::unlink(g.yol.c_str());
+  return hata(sistem_hatasi_metni(e));
 }
 
-// A fresh file (never through a link left at its name), written and flushed.
-// Gives 0 or the errno; `asama` tells which step failed.
-enum class Asama { Acma, Yazma, Bosaltma };
-int dosya_yaz(const fs::path& yol, std::string_view veri, Asama& asama, bool& bos_yazim) {
-  bos_yazim = false;
-  asama = Asama::Acma;
-  ::unlink(yol.c_str());
-  int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return errno;
-  asama = Asama::Yazma;
-  int e = hepsini_yaz(fd, veri, bos_yazim);
-  if (e == 0 && !bos_yazim) {
-    asama = Asama::Bosaltma;
-    if (::fsync(fd) != 0) e = errno;
+// Makes `yedek` the target's current content, never by rewriting it in place:
+// a hard link to the target under a temporary name (no bytes are copied, so a
+// full disk cannot cut it short), or a complete copy where the file system has
+// no hard links, and then one rename. A kill or a failure at any point leaves
+// the previous backup whole. Failures are ignored: the save goes on.
+void yedegi_degistir(const fs::path& hedef, const fs::path& yedek, const fs::path& klasor, std::string_view eski) {
+  GeciciDosya g;
+  if (gecici_dosya_ac(klasor, g, 0600) != 0) return;
+  bool hazir = false;
+  ::close(std::exchange(g.fd, -1));
+  ::unlink(g.yol.c_str());
+  if (::link(hedef.c_str(), g.yol.c_str()) == 0) {
+    hazir = true;
+  } else {
+    int fd = ::open(g.yol.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      g.fd = fd;
+      hazir = gecici_yaz(g, eski).ok();
+    }
   }
-  if (::close(fd) != 0 && e == 0 && !bos_yazim) e = errno;
-  return e;
+  if (!hazir || ::rename(g.yol.c_str(), yedek.c_str()) != 0) ::unlink(g.yol.c_str());
 }
 
 }  // namespace
@@ -229,29 +274,32 @@ std::optional<nlohmann::json> json_yedekli_oku(const fs::path& hedef, const Json
 Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim) {
   HedefKilidi kilit(kilit_anahtari(hedef));
 
-  const fs::path klasor = hedef.parent_path();
-  if (int e = ozel_klasor_olustur(klasor)) return hata(sistem_hatasi_metni(e));
+  const fs::path ust = hedef.parent_path();
+  if (int e = ozel_klasor_olustur(ust)) return hata(sistem_hatasi_metni(e));
+  const fs::path klasor = ust.empty() ? fs::path(".") : ust;
+  auto dosya_kilidi = DosyaKilidi::al(hedef);
+  if (!dosya_kilidi) return dosya_kilidi.hata_al();
 
-  const fs::path gecici = uzanti_degistir(hedef, "gecici");
-  Asama asama;
-  bool bos_yazim;
-  if (int e = dosya_yaz(gecici, veri, asama, bos_yazim)) {
-    if (asama == Asama::Acma) return hata(yollu_sistem_hatasi_metni(gecici, e));
-    return hata(sistem_hatasi_metni(e));
-  }
-  if (bos_yazim) return hata("dosya tümüyle yazılamadı: sistem hiçbir bayt kabul etmedi");
+  // Left by writers that were killed: ours by their process, and the one
+  // fixed name that earlier versions of the program used.
+  eski_gecicileri_sil(klasor);
+  ::unlink(uzanti_degistir(hedef, "gecici").c_str());
+
+  GeciciDosya g;
+  if (int e = gecici_dosya_ac(klasor, g, 0600)) return hata(yollu_sistem_hatasi_metni(hedef, e));
+  if (auto d = gecici_yaz(g, veri); !d) return d;
 
   // Only a target that still reads as a good store may replace the backup.
   if (auto eski = dosya_icerigi_oku(hedef)) {
     auto eski_j = dosya_metni_ayristir(*eski);
-    if (eski_j && (!denetim || denetim(*eski_j))) {
-      Asama a;
-      bool b;
-      (void)dosya_yaz(uzanti_degistir(hedef, "bak"), *eski, a, b);  // a failed copy is ignored
-    }
+    if (eski_j && (!denetim || denetim(*eski_j))) yedegi_degistir(hedef, uzanti_degistir(hedef, "bak"), klasor, *eski);
   }
 
-  if (::rename(gecici.c_str(), hedef.c_str()) != 0) return hata(yollu_sistem_hatasi_metni(hedef, errno));
+  if (::rename(g.yol.c_str(), hedef.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(g.yol.c_str());
+    return hata(yollu_sistem_hatasi_metni(hedef, e));
+  }
   klasoru_bosalt(klasor);
   return {};
 }
@@ -259,7 +307,7 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
 Durum json_var_olan_klasore_yaz(const fs::path& hedef, std::string_view veri) {
   std::error_code ec;
   if (!fs::is_directory(hedef.parent_path().empty() ? "." : hedef.parent_path(), ec))
-    return hata(yollu_sistem_hatasi_metni(uzanti_degistir(hedef, "gecici"), ENOENT));
+    return hata(yollu_sistem_hatasi_metni(hedef, ENOENT));
   return json_yaz_atomik(hedef, veri);
 }
 

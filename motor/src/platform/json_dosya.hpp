@@ -1,8 +1,9 @@
 #pragma once
-// Stores written whole: the new bytes go to "<ad>.gecici", are flushed to disk,
-// the current target is kept as "<ad>.bak", and one rename puts the new file in
-// place, so a crash never leaves a half-written store. Readers fall back to the
-// ".bak" copy when the target is missing or damaged.
+// Stores written whole: the new bytes go to a temporary file of their own
+// beside the target, are flushed to disk, the current target becomes
+// "<ad>.bak", and one rename puts the new file in place, so a crash never
+// leaves a half-written store nor a half-written backup. Readers fall back to
+// the ".bak" copy when the target is missing or damaged.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,10 +28,14 @@ using JsonDenetimi = std::function<bool(const nlohmann::json&)>;
 std::filesystem::path uzanti_degistir(const std::filesystem::path& yol, std::string_view uzanti);
 
 // Replaces `hedef` with `veri` as above; the bytes are written unchanged. The
-// current target becomes the ".bak" only when it parses (and fits `denetim`):
-// a damaged target must never overwrite a good backup. Two writes of the same
-// target wait for each other. New folders get mode 0700, files 0600.
-// Failures: "<yol>: <system text>" or the system text alone, as each step says.
+// current target becomes the ".bak" only when it parses (and fits `denetim`),
+// and only through a rename: a damaged target, a kill or a full disk never
+// leave a worse backup than the one before. Writes of one target wait for
+// each other, also across processes (flock on "<ad>.kilit" beside it); a
+// failed write removes its temporary file, and the temporary files of killed
+// writers go at the next write. New folders get mode 0700, files 0600.
+// Failures: "<hedef>: <system text>" or the system text alone (creating the
+// folder, writing, flushing).
 Durum json_yaz_atomik(const std::filesystem::path& hedef, std::string_view veri,
                       const JsonDenetimi& denetim = {});
 

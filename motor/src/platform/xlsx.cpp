@@ -4,12 +4,12 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <atomic>
 #include <cerrno>
 #include <iostream>
 #include <map>
 #include <system_error>
 
+#include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
@@ -221,7 +221,6 @@ XlsxKitabi& XlsxKitabi::operator=(XlsxKitabi&&) noexcept = default;
 XlsxKitabi::~XlsxKitabi() = default;
 
 Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol) {
-  static std::atomic<unsigned> sayac{0};
   auto ic = std::make_unique<XlsxKitabiIci>();
   ic->yol = yol;
   ic->yol_metni = utf8_onar(yol.native());
@@ -230,18 +229,10 @@ Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol) {
 
   // Taking the name with O_EXCL keeps two writers from sharing one temporary
   // file, and shows at once when the folder cannot be written.
-  int fd = -1;
-  for (int deneme = 0; deneme < 100 && fd < 0; ++deneme) {
-    ic->gecici = yol.native() + "." + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici";
-    fd = ::open(ic->gecici.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    const int e = errno;
-    ic->gecici.clear();
-    return hata(ic->yol_metni + ": " + sistem_hatasi_metni(e));
-  }
-  ::close(fd);
+  GeciciDosya g;
+  if (int e = gecici_dosya_ac(ic->klasor, g, 0666)) return hata(ic->yol_metni + ": " + sistem_hatasi_metni(e));
+  ::close(g.fd);
+  ic->gecici = g.yol.native();
 
   lxw_workbook_options secenek{};
   secenek.tmpdir = ic->klasor.data();

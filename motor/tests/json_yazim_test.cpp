@@ -1,0 +1,264 @@
+// The atomic store write against what real use does to it: writers killed
+// at random points, two processes saving one store, a file system that
+// fills up, and target names near the file system's limit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "cikti_yardimci.hpp"
+#include "platform/dosya_yaz.hpp"
+#include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
+
+namespace fs = std::filesystem;
+using motor::json_yaz_atomik;
+using nlohmann::json;
+
+namespace {
+
+// The loops below test the order of the steps, not the disk: in memory
+// (/dev/shm) when there is one, every flush is cheap and the loops finish in
+// a few seconds on a loaded machine.
+fs::path kok_klasor() {
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
+class GeciciKlasor {
+ public:
+  explicit GeciciKlasor(const fs::path& kok = fs::temp_directory_path()) {
+    std::string sablon = (kok / "json_yazim_XXXXXX").string();
+    yol_ = ::mkdtemp(sablon.data());
+  }
+  ~GeciciKlasor() { fs::remove_all(yol_); }
+  const fs::path& yol() const { return yol_; }
+
+ private:
+  fs::path yol_;
+};
+
+std::vector<std::string> geciciler(const fs::path& klasor) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::directory_iterator(klasor)) {
+    const std::string ad = e.path().filename().string();
+    if (ad.size() > 7 && ad.substr(ad.size() - 7) == ".gecici") v.push_back(ad);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::string kayit(int surec, int sira, size_t dolgu) {
+  return motor::json_guzel_yaz(json{{"surec", surec}, {"sira", sira}, {"dolgu", std::string(dolgu, 'x')}});
+}
+
+// Memory shared with forked children: plain counters and one failure text.
+struct Ortak {
+  std::atomic<int> kayit[2];
+  std::atomic<int> son_onaylanan[2];
+  std::atomic<int> hata_sayisi;
+  std::atomic<int> geri_donus;  // an older save of a process came back after a newer one
+  char ilk_hata[512];
+};
+
+Ortak* ortak_bellek() {
+  void* p = ::mmap(nullptr, sizeof(Ortak), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  return new (p) Ortak{};
+}
+
+void hata_kaydet(Ortak* o, const std::string& m) {
+  if (o->hata_sayisi.fetch_add(1) == 0) std::snprintf(o->ilk_hata, sizeof o->ilk_hata, "%s", m.c_str());
+}
+
+// Waits for a child with a bound that only guards against a hang.
+int cocugu_bekle(pid_t pid) {
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  return st;
+}
+
+}  // namespace
+
+TEST(JsonYazim, OldurulenYaziciHedefiVeYedegiBozmaz) {
+  GeciciKlasor k(kok_klasor());
+  const fs::path hedef = k.yol() / "firma.json";
+  const fs::path yedek = k.yol() / "firma.bak";
+  ASSERT_TRUE(json_yaz_atomik(hedef, kayit(0, 0, 10)).ok());
+  ASSERT_TRUE(json_yaz_atomik(hedef, kayit(0, 1, 10)).ok());
+  Ortak* o = ortak_bellek();
+  ASSERT_NE(o, nullptr);
+
+  // Large enough that a kill often lands inside a write or the backup step.
+  const std::string icerikler[] = {kayit(0, 2, 16 * 1024), kayit(0, 3, 16 * 1024 + 977), kayit(0, 4, 20 * 1024)};
+  std::mt19937 rastgele(12345);
+  constexpr int kOldurme = 100;
+  int bozuk = 0;
+  for (int n = 0; n < kOldurme; ++n) {
+    const int once = o->kayit[0].load();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0;; ++i) {
+        if (!json_yaz_atomik(hedef, icerikler[i % 3]).ok()) ::_exit(3);
+        o->kayit[0].fetch_add(1);
+      }
+    }
+    // Once the child is past its first save it is somewhere in its loop;
+    // the kill then falls at a random point of a later save.
+    while (o->kayit[0].load() == once) {
+      int st = 0;
+      if (::waitpid(pid, &st, WNOHANG) == pid) FAIL() << "the writer ended by itself: " << st;
+      std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(rastgele() % 2000));
+    ::kill(pid, SIGKILL);
+    cocugu_bekle(pid);
+    if (!motor::json_dosyasi_oku(hedef) || !motor::json_dosyasi_oku(yedek)) ++bozuk;
+  }
+  EXPECT_EQ(bozuk, 0) << "of " << kOldurme << " kills";
+
+  // The next save removes what the killed writers left.
+  ASSERT_TRUE(json_yaz_atomik(hedef, kayit(0, -1, 10)).ok());
+  EXPECT_EQ(geciciler(k.yol()), std::vector<std::string>{});
+  EXPECT_EQ((*motor::json_dosyasi_oku(hedef))["sira"], -1);
+  ::munmap(o, sizeof(Ortak));
+}
+
+TEST(JsonYazim, IkiSurecAyniFirmayiKaydeder) {
+  GeciciKlasor k(kok_klasor());
+  const fs::path hedef = k.yol() / "firma.json";
+  Ortak* o = ortak_bellek();
+  ASSERT_NE(o, nullptr);
+  constexpr int kKayit = 200;
+  pid_t cocuklar[2];
+  for (int p = 0; p < 2; ++p) {
+    cocuklar[p] = ::fork();
+    ASSERT_GE(cocuklar[p], 0);
+    if (cocuklar[p] != 0) continue;
+    for (int i = 1; i <= kKayit; ++i) {
+      // The second process saves its last one only after the first is done,
+      // so "the save acknowledged last" is one save, not a race of two.
+      if (p == 1 && i == kKayit)
+        while (o->son_onaylanan[0].load() != kKayit) std::this_thread::yield();
+      auto d = json_yaz_atomik(hedef, kayit(p, i, 4000 + 37 * i));
+      if (!d) {
+        hata_kaydet(o, d.hata());
+        continue;
+      }
+      o->son_onaylanan[p].store(i);
+      auto j = motor::json_dosyasi_oku(hedef);
+      if (!j) {
+        hata_kaydet(o, "kaydedilen dosya okunamadı");
+        continue;
+      }
+      // The other process may have saved since; this one's older saves never come back.
+      if ((*j)["surec"] == p && (*j)["sira"].get<int>() < i) o->geri_donus.fetch_add(1);
+    }
+    ::_exit(0);
+  }
+  for (pid_t c : cocuklar) {
+    const int st = cocugu_bekle(c);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  }
+  EXPECT_EQ(o->hata_sayisi.load(), 0) << o->ilk_hata;
+  EXPECT_EQ(std::strstr(o->ilk_hata, "(os error 2)"), nullptr);
+  EXPECT_EQ(std::strstr(o->ilk_hata, "(os error 17)"), nullptr);
+  EXPECT_EQ(o->geri_donus.load(), 0);
+  EXPECT_EQ(o->son_onaylanan[0].load(), kKayit);
+  EXPECT_EQ(o->son_onaylanan[1].load(), kKayit);
+  EXPECT_EQ(cikti::dosya_oku(hedef), kayit(1, kKayit, 4000 + 37 * kKayit));
+  EXPECT_TRUE(motor::json_dosyasi_oku(k.yol() / "firma.bak"));
+  EXPECT_EQ(geciciler(k.yol()), std::vector<std::string>{});
+  ::munmap(o, sizeof(Ortak));
+}
+
+TEST(JsonYazim, DolanDiskteYedekSaglamKalir) {
+  if (::geteuid() != 0) GTEST_SKIP() << "küçük bir tmpfs bağlamak için root gerekir";
+  GeciciKlasor k;
+  const fs::path kok = k.yol() / "kucuk";
+  fs::create_directory(kok);
+  if (::mount("tmpfs", kok.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "tmpfs bağlanamadı: " << std::strerror(errno);
+  struct Ayir {
+    fs::path yol;
+    ~Ayir() { ::umount2(yol.c_str(), MNT_DETACH); }
+  } ayir{kok};
+
+  const fs::path hedef = kok / "firma.json";
+  const std::string v1 = kayit(0, 1, 20000), v2 = kayit(0, 2, 20000), v3 = kayit(0, 3, 20000);
+  ASSERT_TRUE(json_yaz_atomik(hedef, v1).ok());
+  ASSERT_TRUE(json_yaz_atomik(hedef, v2).ok());
+
+  // Fill the file system to the last block.
+  const fs::path dolgu = kok / "dolgu";
+  {
+    std::ofstream f(dolgu, std::ios::binary);
+    const std::string blok(4096, 'd');
+    while (f.write(blok.data(), blok.size())) f.flush();
+  }
+  auto d = json_yaz_atomik(hedef, v3);
+  ASSERT_FALSE(d.ok());
+  EXPECT_NE(d.hata().find("(os error 28)"), std::string::npos) << d.hata();
+  EXPECT_EQ(cikti::dosya_oku(hedef), v2);
+  EXPECT_EQ(cikti::dosya_oku(kok / "firma.bak"), v1);
+  EXPECT_EQ(geciciler(kok), std::vector<std::string>{});
+
+  // Room for the new file but not for a second copy of the old one: the save
+  // succeeds and the backup is the previous target, whole.
+  const auto boyut = fs::file_size(dolgu);
+  fs::resize_file(dolgu, boyut - 6 * 4096);
+  ASSERT_TRUE(json_yaz_atomik(hedef, v3).ok());
+  EXPECT_EQ(cikti::dosya_oku(hedef), v3);
+  EXPECT_EQ(cikti::dosya_oku(kok / "firma.bak"), v2);
+  EXPECT_EQ(geciciler(kok), std::vector<std::string>{});
+}
+
+TEST(JsonYazim, AdiSinirdakiHedefKaydedilir) {
+  GeciciKlasor k;
+  const std::string ad = std::string(245, 'a') + ".json";  // 250 bytes; 255 is the limit
+  const fs::path hedef = k.yol() / ad;
+  ASSERT_TRUE(json_yaz_atomik(hedef, "{\"n\": 1}").ok());
+  auto d = json_yaz_atomik(hedef, "{\"n\": 2}");
+  ASSERT_TRUE(d.ok()) << d.hata();
+  EXPECT_EQ(cikti::dosya_oku(hedef), "{\"n\": 2}");
+  EXPECT_EQ(cikti::dosya_oku(k.yol() / (std::string(245, 'a') + ".bak")), "{\"n\": 1}");
+  EXPECT_EQ(geciciler(k.yol()), std::vector<std::string>{});
+
+  // The engine's other whole-file writer takes the same short names.
+  const fs::path cikti = k.yol() / (std::string(250, 'b') + ".txt");
+  ASSERT_TRUE(motor::dosyayi_degistir(cikti, "x").ok());
+  EXPECT_EQ(cikti::dosya_oku(cikti), "x");
+}
+
+TEST(JsonYazim, OlmusSureclerinGecicileriSilinir) {
+  GeciciKlasor k;
+  // The id of a process that is surely gone: a child that has been reaped.
+  pid_t olu = ::fork();
+  ASSERT_GE(olu, 0);
+  if (olu == 0) ::_exit(0);
+  cocugu_bekle(olu);
+  const std::string olunun = ".orvanta-" + std::to_string(olu) + "-4.gecici";
+  const std::string benim = ".orvanta-" + std::to_string(::getpid()) + "-999999.gecici";
+  const std::string kimsenin = "rapor.gecici";  // not of our form: the user's, say
+  for (const std::string& a : {olunun, benim, kimsenin, std::string("ayarlar.gecici")})
+    std::ofstream(k.yol() / a) << "yarim";
+  ASSERT_TRUE(json_yaz_atomik(k.yol() / "ayarlar.json", "{}").ok());
+  // Our own may be another thread's write in progress; the fixed name of
+  // earlier versions is this target's own leftover.
+  EXPECT_EQ(geciciler(k.yol()), (std::vector<std::string>{benim, kimsenin}));
+  EXPECT_TRUE(fs::exists(k.yol() / "ayarlar.json.kilit"));
+}
