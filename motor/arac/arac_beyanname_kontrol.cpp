@@ -1,5 +1,6 @@
 // motor_arac beyanname-kontrol: the declaration check of one company's year,
-// from a company record file, as the declaration-check command answers it.
+// from a company record file, as the declaration-check command answers it:
+// the findings of every month and the correction chain.
 #include <charconv>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include "arac.hpp"
 #include "arac_yardimci.hpp"
 #include "beyanname_kontrol.hpp"
+#include "duzeltme_hesabi.hpp"
 #include "fatura_durum.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
@@ -69,7 +71,7 @@ int beyanname_kontrol(const arac::Argumanlar& a) {
   IlerlemeBildir bildir = [](const std::string& satir) { std::cerr << utf8_onar(satir) << std::endl; };
   auto sonuc = beyanname_kontrol_et(g, bildir);
   if (!sonuc) return arac::hata(sonuc.hata());
-  std::cout << json_guzel_yaz(kontrol_sonucu_json(*sonuc)) << '\n';
+  std::cout << json_guzel_yaz(kontrol_cevabi_json(*sonuc, hesap_tarihi)) << '\n';
   return 0;
 }
 

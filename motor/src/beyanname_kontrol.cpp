@@ -265,6 +265,7 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
   const std::string yil_metni = std::to_string(girdi.yil);
   const std::string kdv1_klasoru = ipucu_klasoru(girdi.kdv1_dir, kKdv1Klasoru);
   const std::string kdv2_klasoru = ipucu_klasoru(girdi.pdf_dir, kKdv2Klasoru);
+  const std::string edefter_klasoru = ipucu_klasoru(girdi.edefter_dir, kEdefterKlasoru);
   for (unsigned ay = 1; ay <= 12; ++ay) {
     const std::string donem = donem_metni(girdi.yil, ay);
     DonemSonucu d;
@@ -303,7 +304,8 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
       const std::vector<std::string> alis_iade = listesi(alis_iadeleri, donem);
       const std::vector<Fatura> iptal_alislar = listesi(ayrilan_alis, donem);
       kdv1_kontrolleri(d, ay_satislari, satis_iade, alis_iade, ay_alislari, defter, mutabakat,
-                       onceki_donem_devreden, fatura_onbellegi, sonuc, iptal_alislar, kdv1_klasoru);
+                       onceki_donem_devreden, fatura_onbellegi, sonuc, iptal_alislar, kdv1_klasoru,
+                       edefter_klasoru);
     }
     for (Bulgu& b : d.bulgular)
       if ((b.seviye == "HATA" || b.seviye == "UYARI") && b.dayanak.empty()) b.dayanak = varsayilan_dayanak;

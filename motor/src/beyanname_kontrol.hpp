@@ -171,6 +171,7 @@ std::optional<TarihSaat> onay_zamani_oku(const std::optional<OnayZamani>& onay);
 // The standard company folders the missing-file hints send the user to.
 inline constexpr std::string_view kKdv2Klasoru = "4_KDV2_Beyanname_Tahakkuk";
 inline constexpr std::string_view kKdv1Klasoru = "5_KDV1_Beyanname";
+inline constexpr std::string_view kEdefterKlasoru = "3_eDefter";
 // The folder name a hint names: the last component of the company's own
 // folder when it has one, else the standard name.
 std::string ipucu_klasoru(const std::filesystem::path& klasor, std::string_view standart);
@@ -237,6 +238,7 @@ struct Kdv1Baglami {
   KontrolSonucu& sonuc;
   const std::vector<Fatura>& iptal_alislar;
   std::string_view kdv1_klasoru;
+  std::string_view edefter_klasoru = kEdefterKlasoru;  // the folder the hint of a missing ledger names
 
   int32_t yil = 0;
   uint32_t ay = 1;
@@ -250,6 +252,9 @@ struct Kdv1Baglami {
   // The declared VAT of the withholding rows, summed once by step 4 and read
   // by step 7; 0.00 when step 4 does not run.
   Ondalik beyan_kdv{};
+  // The deductible VAT of the period's purchase invoices, summed once by
+  // step 9 and read by step 10; 0.00 when step 9 does not run.
+  Ondalik xml_alis_kdv{};
 
   // A finding of this period and of the KDV-1.
   Bulgu bulgu(std::string_view seviye, std::string baslik) const;
@@ -259,7 +264,8 @@ struct Kdv1Baglami {
 // The checks of one period's KDV-1, in order: presence, the note on the file,
 // the filing time, then the groups of sales, computed VAT, returns,
 // purchases, deductions and result block. Appends findings to the period and
-// missing-file lines to the run.
+// missing-file lines to the run. `kdv1_klasoru` and `edefter_klasoru` are
+// the folders the hints of a missing declaration and ledger name.
 void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& satislar,
                       const std::vector<std::string>& satis_iade_kayitlari,
                       const std::vector<std::string>& alis_iade_kayitlari, const std::vector<Fatura>& alislar,
@@ -267,7 +273,8 @@ void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& sati
                       const std::optional<MutabakatSonucu>& mutabakat_sonucu,
                       const std::optional<Ondalik>& onceki_donem_devreden, FaturaGorunumOnbellegi& fatura_onbellegi,
                       KontrolSonucu& sonuc, const std::vector<Fatura>& iptal_alislar,
-                      std::string_view kdv1_klasoru = kKdv1Klasoru);
+                      std::string_view kdv1_klasoru = kKdv1Klasoru,
+                      std::string_view edefter_klasoru = kEdefterKlasoru);
 
 // The steps of the KDV-1 checks, each in the place the frame calls it. Steps
 // 1 to 3 (presence, file note, filing time) are the frame's own.

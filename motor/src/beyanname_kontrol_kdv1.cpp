@@ -78,16 +78,18 @@ void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& sati
                       const std::optional<Defter191Okumasi>& defter,
                       const std::optional<MutabakatSonucu>& mutabakat_sonucu,
                       const std::optional<Ondalik>& onceki_donem_devreden, FaturaGorunumOnbellegi& fatura_onbellegi,
-                      KontrolSonucu& sonuc, const std::vector<Fatura>& iptal_alislar, std::string_view kdv1_klasoru) {
+                      KontrolSonucu& sonuc, const std::vector<Fatura>& iptal_alislar, std::string_view kdv1_klasoru,
+                      std::string_view edefter_klasoru) {
   Kdv1Baglami b{donem_sonucu, satislar, satis_iade_kayitlari, alis_iade_kayitlari, alislar,
                 defter,       mutabakat_sonucu, onceki_donem_devreden, fatura_onbellegi, sonuc,
-                iptal_alislar, kdv1_klasoru};
+                iptal_alislar, kdv1_klasoru, edefter_klasoru};
   const DonemParcalari p = donem_ayristir(donem_sonucu.donem);
   b.yil = p.yil;
   b.ay = p.ay;
   b.ay_adi = p.ay >= 1 && p.ay <= 12 ? ay_adlari[p.ay] : std::string_view();
   b.vade = kdv1_vadesi(donem_sonucu.donem);
   b.beyan_kdv = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
+  b.xml_alis_kdv = b.beyan_kdv;
 
   if (!kdv1_var_mi(b)) return;
   b.kdv1 = beyanname_kopyala(*donem_sonucu.kdv1);

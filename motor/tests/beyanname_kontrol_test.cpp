@@ -477,8 +477,8 @@ TEST(BeyannameKontrolu, AracTestFirmasininYili) {
 
   std::vector<std::string> anahtarlar;
   for (const auto& [a, d] : j.items()) anahtarlar.push_back(a);
-  EXPECT_EQ(anahtarlar, (std::vector<std::string>{"donemler", "eksik_dosyalar", "okuma_uyarilari", "toplam_ceza_a",
-                                                  "toplam_ceza_b", "yil"}));
+  EXPECT_EQ(anahtarlar, (std::vector<std::string>{"donemler", "duzeltme", "eksik_dosyalar", "okuma_uyarilari",
+                                                  "toplam_ceza_a", "toplam_ceza_b", "yil"}));
   ASSERT_EQ(j["donemler"].size(), 12u);
   struct Donem {
     const char* donem;
@@ -489,11 +489,11 @@ TEST(BeyannameKontrolu, AracTestFirmasininYili) {
     std::vector<std::string> senaryolar;
   };
   const Donem beklenen[] = {
-      {"2025-01", "KDV1_2025_01.pdf", "KDV2_2025_01.pdf", "UYGUN", "UYGUN", 0, 0, 7, {}},
-      {"2025-02", "KDV1_2025_02_duzeltme.pdf", "KDV2_2025_02.pdf", "UYGUN", "HATALI", 1, 0, 4, {"GEC_VERILDI"}},
+      {"2025-01", "KDV1_2025_01.pdf", "KDV2_2025_01.pdf", "UYGUN", "UYGUN", 0, 0, 10, {}},
+      {"2025-02", "KDV1_2025_02_duzeltme.pdf", "KDV2_2025_02.pdf", "UYGUN", "HATALI", 1, 0, 8, {"GEC_VERILDI"}},
       {"2025-03", nullptr, nullptr, "DOSYA YOK", "DOSYA YOK", 1, 1, 0, {"VERILMEDI", "VERILMEDI"}},
       {"2025-04", nullptr, nullptr, "DOSYA YOK", "GEREKMİYOR", 0, 1, 0, {}},
-      {"2025-05", "KDV1_2025_05.pdf", "KDV2_2025_05.pdf", "UYGUN", "HATALI", 1, 0, 5, {"VERILMEDI", "VERILMEDI"}},
+      {"2025-05", "KDV1_2025_05.pdf", "KDV2_2025_05.pdf", "UYGUN", "HATALI", 1, 0, 8, {"VERILMEDI", "VERILMEDI"}},
   };
   for (std::size_t i = 0; i < 12; ++i) {
     const nlohmann::json& d = j["donemler"][i];
@@ -530,6 +530,11 @@ TEST(BeyannameKontrolu, AracTestFirmasininYili) {
   EXPECT_EQ(mart[2]["hesap"], "760.00");
   EXPECT_EQ(j["eksik_dosyalar"].size(), 4u);
   EXPECT_EQ(j["okuma_uyarilari"], nlohmann::json::array());
+  // The rejected ENR..777 is booked in March, but March has no KDV-1 to correct.
+  EXPECT_EQ(j["duzeltme"], (nlohmann::json{{"satirlar", nlohmann::json::array()},
+                                           {"notlar", {"Düzeltme gerektiren reddedilen/iptal fatura bulunamadı."}},
+                                           {"toplam_ek_vergi", "0.00"},
+                                           {"toplam_zam", "0.00"}}));
   // Class 2 from the record: February late by a day, 1/10 of 14,000 plus 300.00 × 4.5 % / 30.
   EXPECT_EQ(j["donemler"][1]["ceza"][0]["toplam"], "1400.45");
   const Ondalik a = o(j["toplam_ceza_a"].get<std::string>().c_str());
