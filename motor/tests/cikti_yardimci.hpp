@@ -50,6 +50,21 @@ inline std::string komut_ciktisi(const std::string& komut) {
   return c;
 }
 
+// LibreOffice headless with its own profile under `profil`, so parallel runs
+// never hand over to each other. Its launcher sometimes misses the exit of
+// the office process on a loaded machine and waits for ever: the time limit
+// kills it too (-k), and one more try follows a run that gave no output.
+inline void libreoffice(const std::filesystem::path& profil, const std::string& argumanlar,
+                        const std::filesystem::path& beklenen) {
+  const std::string komut = "timeout -k 10 180 soffice --headless -env:UserInstallation=file://" +
+                            profil.string() + " " + argumanlar + " >/dev/null 2>&1";
+  for (int deneme = 0; deneme < 2; ++deneme) {
+    komut_ciktisi(komut);
+    std::error_code ec;
+    if (std::filesystem::exists(beklenen, ec)) return;
+  }
+}
+
 // The developer tool, built beside the test program.
 inline std::filesystem::path motor_arac_yolu() {
   std::error_code ec;

@@ -153,10 +153,8 @@ TEST(Dilekce, LibreOfficeTurkceMetniOkur) {
   b.tam_tasdik = true;
   const fs::path yol = k.yol() / "dilekce.rtf";
   ASSERT_TRUE(iade_dilekcesi_yaz(b, yol).ok());
-  const std::string komut = "cd '" + k.yol().string() + "' && timeout 120 soffice --headless -env:UserInstallation=file://" +
-                            k.yol().string() + "/lo --convert-to txt:Text --outdir '" + k.yol().string() +
-                            "' dilekce.rtf >/dev/null 2>&1";
-  cikti::komut_ciktisi(komut);
+  cikti::libreoffice(k.yol() / "lo", "--convert-to txt:Text --outdir '" + k.yol().string() + "' '" + yol.string() + "'",
+                     k.yol() / "dilekce.txt");
   std::string t = cikti::dosya_oku(k.yol() / "dilekce.txt");
   ASSERT_FALSE(t.empty()) << "LibreOffice çıktı vermedi";
   if (t.starts_with("\xEF\xBB\xBF")) t.erase(0, 3);
@@ -173,7 +171,8 @@ TEST(Dilekce, LibreOfficeTurkceMetniOkur) {
   }
 
   if (cikti::komut_ciktisi("command -v pdftotext").empty()) return;
-  cikti::komut_ciktisi(std::string(komut).replace(komut.find("txt:Text"), 8, "pdf"));
+  cikti::libreoffice(k.yol() / "lo", "--convert-to pdf --outdir '" + k.yol().string() + "' '" + yol.string() + "'",
+                     k.yol() / "dilekce.pdf");
   const std::string pdf = cikti::komut_ciktisi("pdftotext -layout '" + (k.yol() / "dilekce.pdf").string() + "' - 2>&1");
   for (const char* parca : {"BEŞİKTAŞ VERGİ DAİRESİ MÜDÜRLÜĞÜNE", "Konu: 2025 / 03 Dönemi",
                             "İadesi Talep Edilen Net KDV Tutarı", "IŞIKLI {GIDA} \\ TİCARET A.Ş."})

@@ -742,11 +742,12 @@ TEST(IadePipeline, AracVeOkuyucular) {
 
   if (cikti::komut_ciktisi("command -v soffice").empty()) GTEST_SKIP() << "LibreOffice kurulu değil";
   const fs::path pdf = k.yol() / "pdf";
-  cikti::komut_ciktisi("timeout 120 soffice --headless -env:UserInstallation=file://" + k.yol().string() +
-                       "/lo --convert-to pdf --outdir '" + pdf.string() + "' '" + klasor.string() + "'/* >/dev/null 2>&1");
   std::vector<std::string> beklenen;
   for (const auto& d : j["dosyalar"]) beklenen.push_back(fs::path(d.get<std::string>()).stem().string() + ".pdf");
   std::sort(beklenen.begin(), beklenen.end());
+  ASSERT_FALSE(beklenen.empty());
+  cikti::libreoffice(k.yol() / "lo", "--convert-to pdf --outdir '" + pdf.string() + "' '" + klasor.string() + "'/*",
+                     pdf / beklenen.back());
   EXPECT_EQ(klasordekiler(pdf), beklenen);
   if (cikti::komut_ciktisi("command -v pdftotext").empty()) return;
   const std::string metin =

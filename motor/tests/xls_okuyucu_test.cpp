@@ -197,12 +197,11 @@ TEST(XlsOkuyucu, LibreOfficeToplamlariGosterir) {
   GeciciKlasor g;
   const fs::path dosya = g.yol() / "liste.xls";
   ASSERT_TRUE(xls_dosyasi_yaz(liste_kitabi(), dosya.string()).ok());
-  // Its own profile, so parallel runs do not hand over to each other.
-  const std::string komut = "timeout 120 soffice --headless -env:UserInstallation=file://" +
-                            (g.yol() / "profil").string() +
-                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false'"
-                            " --outdir '" + g.yol().string() + "' '" + dosya.string() + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(komut.c_str()), 0);
+  cikti::libreoffice(g.yol() / "profil",
+                     "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false'"
+                     " --outdir '" + g.yol().string() + "' '" + dosya.string() + "'",
+                     g.yol() / "liste.csv");
+  ASSERT_TRUE(fs::exists(g.yol() / "liste.csv")) << "LibreOffice çıktı vermedi";
   const std::string csv = oku(g.yol() / "liste.csv");
   std::vector<std::string> satirlar;
   std::istringstream a(csv);
