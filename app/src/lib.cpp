@@ -182,6 +182,10 @@ int yerel_sunucu_ana(int argc, char** argv) {
   static const UygulamaBaglami baglam = baglami_kur();
   static Baglanti b = baglanti_kur();
   b.kurulum.one_getir_ilk = b.kurulum.one_getir_ikinci = std::chrono::milliseconds(0);
+  // Browser tests that drive the update status with their own events ask for
+  // no periodic check: its events (20 to 60 s after the start) would replace
+  // theirs at a moment no test chooses.
+  if (std::getenv("ORVANTA_DENEME_DENETIMSIZ")) b.kurulum.denetim_dongusu_baslat = nullptr;
   return yerel_sunucu_calistir(a, b.isleyici(), b.kur(baglam));
 }
 #endif

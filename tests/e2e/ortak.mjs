@@ -100,7 +100,9 @@ export async function sunucuBaslat({ ortam = {} } = {}) {
   const env = {
     PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: ev,
     XDG_DATA_HOME: path.join(ev, '.local/share'), XDG_CONFIG_HOME: path.join(ev, '.config'),
-    XDG_CACHE_HOME: path.join(ev, '.cache'), ORVANTA_DENEME_KOMUTLARI: '1', ...ortam,
+    XDG_CACHE_HOME: path.join(ev, '.cache'), ORVANTA_DENEME_KOMUTLARI: '1',
+    // No periodic update check: the tests send the update status themselves.
+    ORVANTA_DENEME_DENETIMSIZ: '1', ...ortam,
   };
   const cocuk = spawn(orvantaYolu(), ['--yerel-sunucu', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   const adres = await adresBekle(cocuk, 10000);
@@ -131,6 +133,33 @@ export async function sunucuBaslat({ ortam = {} } = {}) {
       rmSync(ev, { recursive: true, force: true });
     },
   };
+}
+
+// A page of the real shell signed in to an office (the account commands are
+// answered inside the page; every other call goes to the program), with the
+// side menu drawn.
+export const GIRISLI_HESAP = { giris: true, profil_var: true, eposta: 'ali.veli@ornek.com.tr', kullanici: 'k1',
+  cevrimici: true, mesaj: '' };
+export async function girisliSayfaAc(o) {
+  const sayfa = await o.baglam.newPage();
+  sayfa.on('pageerror', (e) => o.hatalar.push(String(e)));
+  await sayfa.addInitScript((hesap) => {
+    const Asil = window.WebSocket;
+    window.WebSocket = class extends Asil {
+      send(veri) {
+        let m = null;
+        try { m = JSON.parse(veri); } catch (_) { /* not a call */ }
+        if (m && (m.ad === 'hesap_baslat' || m.ad === 'hesap_durumu')) {
+          queueMicrotask(() => this.onmessage({ data: JSON.stringify({ id: m.id, ok: true, v: hesap }) }));
+          return undefined;
+        }
+        return super.send(veri);
+      }
+    };
+  }, GIRISLI_HESAP);
+  await sayfa.goto(o.adres);
+  await sayfa.waitForSelector('nav.menu a');
+  return sayfa;
 }
 
 // A server, a fresh browser context and the means to open pages in it.
