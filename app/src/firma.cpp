@@ -268,7 +268,9 @@ motor::Sonuc<std::string> firma_klasor_adi(std::string_view unvan) {
   s = uclari_at(s, '.');
   s = motor::ilk_karakterler(s, 60);
   s = uclari_at(s, ' ');
-  if (s.empty()) return motor::hata("Önce firma unvanını girin.");
+  // "." and ".." name no folder of their own: the tree would land beside or
+  // above "Firmalar".
+  if (s.empty() || s == "." || s == "..") return motor::hata("Önce firma unvanını girin.");
   return std::string(s);
 }
 

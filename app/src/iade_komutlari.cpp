@@ -14,6 +14,7 @@
 #include "platform/metin.hpp"
 #include "reconciler.hpp"
 #include "ubl.hpp"
+#include "utils.hpp"
 
 namespace orvanta {
 
@@ -201,6 +202,32 @@ DonemKilidi::~DonemKilidi() {
   suren_donemler().erase(anahtar_);
 }
 
+namespace {
+
+// "[KLASÖR BULUNAMADI] {caption}: {path}" for each input folder the company
+// names that is not there: the run would read nothing from it and still end
+// with lists.
+std::vector<std::string> eksik_girdi_klasorleri(const Firma& f) {
+  const std::pair<const std::string*, const char*> klasorler[] = {
+      {&f.alis_dir, "Alış faturaları"},
+      {&f.satis_dir, "Satış faturaları"},
+      {&f.edefter_dir, "e-Defter"},
+      {&f.pdf_dir, "KDV-2 beyanname ve tahakkuk"},
+      {&f.kdv1_dir, "KDV-1 beyannameleri"},
+  };
+  std::vector<std::string> uyarilar;
+  for (const auto& [yol, baslik] : klasorler) {
+    std::string_view t = motor::kirp(*yol);
+    if (t.empty()) continue;
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(std::string(t)), ec) || ec)
+      uyarilar.push_back(std::string("[KLASÖR BULUNAMADI] ") + baslik + ": " + std::string(t));
+  }
+  return uyarilar;
+}
+
+}  // namespace
+
 motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
   auto donem = donem_dogrula(istek.yil, istek.ay);
   if (!donem) return motor::hata(donem.hata());
@@ -212,6 +239,10 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
   auto yok = yok_sayilanlari_oku(u, istek.firma_id);
   if (!yok) return motor::hata(yok.hata());
   const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, donem->ay, *firma, fs::path(firma->cikti_dir));
+  // Named here, with the text as the user wrote it, before any work is done.
+  if (!motor::tl_tutar_oku(girdi.mahsup_tutari))
+    return motor::hata("Mahsup tutarı geçersiz: '" + girdi.mahsup_tutari + "'. Tutarı 2.500,00 biçiminde yazın.");
+  std::vector<std::string> eksik_klasorler = eksik_girdi_klasorleri(*firma);
 
   // Two runs of one company's month would write the same run folder.
   auto kilit = DonemKilidi::al(firma->id + "|" + donem->yil + "-" + donem->ay);
@@ -225,6 +256,8 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
     u.gunluk("UYARI", "İade çalışması bitmedi: " + sonuc.hata());
     return motor::hata(sonuc.hata());
   }
+  sonuc->uyarilar.insert(sonuc->uyarilar.begin(), eksik_klasorler.begin(), eksik_klasorler.end());
+  sonuc->uyari_adet = sonuc->uyarilar.size();
   json j = motor::iade_sonucu_json(*sonuc);
   j["dosyalar"] = dosya_listesi_json(sonuc->dosyalar);
   return j;

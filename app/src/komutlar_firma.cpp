@@ -119,7 +119,10 @@ bool baska_firmanin(const Uygulama& u, const fs::path& kok, const std::string& v
   return false;
 }
 
-motor::Sonuc<json> firma_klasor_kur(Uygulama& u, std::string unvan, std::optional<std::string> vkn) {
+// `olustur` false only proposes: the same answer, nothing created, so a form
+// that is then cancelled leaves nothing on disk.
+motor::Sonuc<json> firma_klasor_kur(Uygulama& u, std::string unvan, std::optional<std::string> vkn,
+                                    std::optional<bool> olustur) {
   auto ad = firma_klasor_adi(unvan);
   if (!ad) return motor::hata(ad.hata());
   auto belgeler = u.yollar().belgeler_klasoru();
@@ -137,10 +140,24 @@ motor::Sonuc<json> firma_klasor_kur(Uygulama& u, std::string unvan, std::optiona
   cevap["kok"] = kok.string();
   for (const auto& [anahtar, alt] : kAltKlasorler) {
     const fs::path p = kok / alt;
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    if (ec) return motor::hata(motor::yollu_sistem_hatasi_metni(p, ec));
+    if (olustur.value_or(true)) {
+      std::error_code ec;
+      fs::create_directories(p, ec);
+      if (ec) return motor::hata(motor::yollu_sistem_hatasi_metni(p, ec));
+    }
     cevap[anahtar] = p.string();
+  }
+  return cevap;
+}
+
+// For each path, whether it names an existing folder (blank: false). Reads
+// nothing but the file system's answer.
+motor::Sonuc<json> klasorler_var_mi(Uygulama&, std::vector<std::string> yollar) {
+  json cevap = json::array();
+  for (const std::string& y : yollar) {
+    std::string_view t = motor::kirp(y);
+    std::error_code ec;
+    cevap.push_back(!t.empty() && fs::is_directory(fs::path(std::string(t)), ec) && !ec);
   }
   return cevap;
 }
@@ -152,7 +169,8 @@ const komut::Kayit k3{"firma_yerel_sil", Bicim::I, firma_yerel_sil, komut::metin
 const komut::Kayit k4{"firma_listesi", Bicim::S, firma_listesi};
 const komut::Kayit k6{"okunamayan_firmalar", Bicim::S, okunamayan_firmalar};
 const komut::Kayit k5{"firma_klasor_kur", Bicim::S, firma_klasor_kur, komut::metin{"unvan"},
-                      komut::metin_ya_da_yok{"vkn"}};
+                      komut::metin_ya_da_yok{"vkn"}, komut::mantiksal_ya_da_yok{"olustur"}};
+const komut::Kayit k7{"klasorler_var_mi", Bicim::S, klasorler_var_mi, komut::metin_dizisi{"yollar"}};
 
 }  // namespace
 

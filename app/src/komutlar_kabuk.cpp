@@ -81,6 +81,9 @@ motor::Sonuc<json> tutar_yaz(Uygulama&, std::string deger) {
   return json(std::move(deger));
 }
 
+// Whether the refund run would read the text as an amount (blank included).
+motor::Sonuc<json> tutar_gecerli_mi(Uygulama&, std::string metin) { return json(motor::tl_tutar_oku(metin).ok()); }
+
 motor::Sonuc<json> tevkifat_secenekleri(Uygulama&) { return json(motor::tevkifat_secenekleri_olustur()); }
 
 motor::Durum yol_ac(Uygulama& u, std::string firma_id, std::string yol, bool klasorde_goster) {
@@ -94,6 +97,7 @@ const komut::Kayit k1{"bugun", Bicim::I, bugun_komutu};
 const komut::Kayit k2{"klasor_ac", Bicim::S, klasor_ac, komut::metin{"yol"}};
 const komut::Kayit k3{"tutar_yaz", Bicim::S, tutar_yaz, komut::metin{"deger"}};
 const komut::Kayit k4{"tevkifat_secenekleri", Bicim::S, tevkifat_secenekleri};
+const komut::Kayit k6{"tutar_gecerli_mi", Bicim::S, tutar_gecerli_mi, komut::metin{"metin"}};
 const komut::Kayit k5{"yol_ac", Bicim::I, yol_ac, komut::metin{"firmaId"}, komut::metin{"yol"},
                       komut::mantiksal{"klasordeGoster"}};
 

@@ -121,6 +121,29 @@ TEST_F(FaturaKomutlari, AyinAlisVeSatisFaturalariDurumlariyla) {
   EXPECT_EQ(liste({{"firma_id", id}, {"yil", "2025"}, {"yon", "satis"}})["faturalar"].size(), 2u);
 }
 
+TEST_F(FaturaKomutlari, MukerrerAlisTopladigiKopyaIsaretlenir) {
+  // The same purchase invoice under a second file name: the refund run drops
+  // the copy, so the listing marks it for the screen's totals.
+  fs::copy_file(kok / "1_Alis" / "TDR2025000000101.xml", kok / "1_Alis" / "ZZ_kopya.xml");
+  json l = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}});
+  ASSERT_EQ(l["faturalar"].size(), 4u);
+  int isaretli = 0;
+  for (const auto& f : l["faturalar"]) {
+    if (!f.contains("mukerrer")) continue;
+    ++isaretli;
+    EXPECT_EQ(f["mukerrer"], true);
+    EXPECT_EQ(f["fatura_no"], "TDR2025000000101");
+  }
+  EXPECT_EQ(isaretli, 1);
+  const auto& u = l["uyarilar"];
+  EXPECT_NE(std::find(u.begin(), u.end(), json("[GEK11 - MÜKERRER] TDR2025000000101 atlandı.")), u.end());
+  // The run keeps no such rule for sales, nor does the listing.
+  fs::copy_file(kok / "2_Satis" / "SAT2025000000011.xml", kok / "2_Satis" / "kopya.xml");
+  json s = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "SATIS"}});
+  ASSERT_EQ(s["faturalar"].size(), 2u);
+  for (const auto& f : s["faturalar"]) EXPECT_FALSE(f.contains("mukerrer"));
+}
+
 TEST_F(FaturaKomutlari, ListelemeHatalari) {
   std::string bos = kaydet({{"alis_dir", "   "}, {"satis_dir", (kok / "yok").string()}});
   EXPECT_EQ(liste({{"firma_id", bos}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}}, false),

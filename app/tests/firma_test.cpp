@@ -325,6 +325,12 @@ TEST(FirmaKlasorleri, KlasorAdi) {
       {"   ", ""},
       {"...", ""},
       {" . ", ""},
+      // "." and ".." would put the tree beside or above "Firmalar".
+      {". .. .", ""},
+      {". . .", ""},
+      {" .  .. ", ""},
+      {"a..", "a"},
+      {"..a..", "a"},
   };
   for (const auto& d : durumlar) {
     auto a = orvanta::firma_klasor_adi(d.unvan);
@@ -366,6 +372,38 @@ TEST(FirmaKlasorleri, AgacKurulur) {
   EXPECT_NE(h.mesaj().find("(os error "), std::string::npos);
   EXPECT_TRUE(fs::is_directory(engel / "2_Satis_Faturalari"));
   EXPECT_FALSE(fs::exists(engel / "4_KDV2_Beyanname_Tahakkuk"));
+}
+
+TEST(FirmaKlasorleri, OneriHicbirSeyKurmaz) {
+  test::Ortam o;
+  const fs::path firmalar = o.klasor.yol() / "Belgeler" / "Orvanta" / "Firmalar";
+  auto oneri = o.calistir("firma_klasor_kur", {{"unvan", "Öneri A.Ş."}, {"vkn", kVkn}, {"olustur", false}});
+  ASSERT_TRUE(oneri.basarili) << oneri.json;
+  EXPECT_FALSE(fs::exists(o.klasor.yol() / "Belgeler" / "Orvanta"));
+  json j = json::parse(oneri.json);
+  EXPECT_EQ(j["kok"], (firmalar / "Öneri A.Ş").string());
+  EXPECT_EQ(j["edefter_dir"], (firmalar / "Öneri A.Ş" / "3_eDefter").string());
+  // The same call that creates answers the same paths; null means the default.
+  auto kur = o.calistir("firma_klasor_kur", {{"unvan", "Öneri A.Ş."}, {"vkn", kVkn}, {"olustur", nullptr}});
+  EXPECT_EQ(kur.json, oneri.json);
+  EXPECT_TRUE(fs::is_directory(firmalar / "Öneri A.Ş" / "6_Ciktilar"));
+  EXPECT_EQ(o.calistir("firma_klasor_kur", {{"unvan", ". .. ."}, {"olustur", false}}).mesaj(),
+            "Önce firma unvanını girin.");
+  EXPECT_EQ(o.calistir("firma_klasor_kur", {{"unvan", "x"}, {"olustur", "hayır"}}).mesaj(),
+            "firma_klasor_kur: 'olustur' argümanı eksik veya geçersiz.");
+}
+
+TEST(FirmaKlasorleri, KlasorlerVarMi) {
+  test::Ortam o;
+  const fs::path k = o.klasor.yol() / "Var";
+  fs::create_directories(k);
+  test::yaz(k / "dosya.txt", "x");
+  json yollar = {k.string(), "  " + k.string() + " ", (k / "dosya.txt").string(), (k / "yok").string(), "", "   "};
+  auto c = o.calistir("klasorler_var_mi", {{"yollar", yollar}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_EQ(c.json, "[true,true,false,false,false,false]");
+  EXPECT_EQ(o.calistir("klasorler_var_mi", {{"yollar", json::array()}}).json, "[]");
+  EXPECT_FALSE(o.calistir("klasorler_var_mi", {{"yollar", "tek"}}).basarili);
 }
 
 TEST(FirmaKlasorleri, AyniUnvanBaskaVknAyriAgac) {

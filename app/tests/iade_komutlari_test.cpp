@@ -185,6 +185,12 @@ TEST(IadeCalistir, HatalarKorumaAlmaz) {
       {{}, istek("2025", "13"), "Dönem geçersiz."},
       {{}, istek("2025", "03", "yok-firma"), "Firma bulunamadı"},
       {{}, istek("2025", "03", "../x"), "Geçersiz firma kimliği"},
+      // The offset is named with the text as written, spaces and all.
+      {[](json& f) {
+         f["iade_turu"] = "MAHSUBEN VE NAKDEN";
+         f["mahsup_tutari"] = "iki bin";
+       },
+       istek("2025", "03"), "Mahsup tutarı geçersiz: 'iki bin'. Tutarı 2.500,00 biçiminde yazın."},
   };
   for (const auto& d : durumlar) {
     FirmaOrtami f(d.degistir);
@@ -195,6 +201,31 @@ TEST(IadeCalistir, HatalarKorumaAlmaz) {
     EXPECT_TRUE(f.olaylar().empty());
     EXPECT_FALSE(fs::exists(f.cikti));
   }
+}
+
+TEST(IadeCalistir, EksikGirdiKlasorleriUyarilirGecerliMahsupCalisir) {
+  const fs::path yok = fs::path("/yok") / "Orvanta" / "1_Alis_Faturalari";
+  FirmaOrtami f([&](json& j) {
+    j["alis_dir"] = yok.string();
+    j["pdf_dir"] = "/yok/4_KDV2";
+    j["kdv1_dir"] = "  ";  // not chosen: nothing to say about it
+    j["iade_turu"] = "MAHSUBEN VE NAKDEN";
+    j["mahsup_tutari"] = "2.500,00";
+  });
+  auto c = f.o.calistir("iade_calistir", istek("2025", "03"));
+  ASSERT_TRUE(c.basarili) << c.json;
+  json r = json::parse(c.json);
+  ASSERT_GE(r["uyarilar"].size(), 2u);
+  EXPECT_EQ(r["uyarilar"][0], "[KLASÖR BULUNAMADI] Alış faturaları: " + yok.string());
+  EXPECT_EQ(r["uyarilar"][1], "[KLASÖR BULUNAMADI] KDV-2 beyanname ve tahakkuk: /yok/4_KDV2");
+  for (size_t i = 2; i < r["uyarilar"].size(); ++i)
+    EXPECT_EQ(r["uyarilar"][i].get<std::string>().rfind("[KLASÖR BULUNAMADI]", 0), std::string::npos);
+  EXPECT_EQ(r["ozet"]["uyari_adet"], r["uyarilar"].size());
+  // With every chosen folder in place there is no such warning (the test
+  // company keeps no KDV-1 declarations).
+  FirmaOrtami tam([](json& j) { j["kdv1_dir"] = ""; });
+  json t = json::parse(tam.o.calistir("iade_calistir", istek("2025", "03")).json);
+  for (const auto& u : t["uyarilar"]) EXPECT_EQ(u.get<std::string>().find("KLASÖR BULUNAMADI"), std::string::npos);
 }
 
 TEST(IadeCalistir, AyniDonemIkinciKezBaslamaz) {

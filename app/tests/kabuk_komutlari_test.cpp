@@ -213,6 +213,20 @@ TEST(KabukKomutlari, TutarYaz) {
   EXPECT_EQ(o.calistir("tutar_yaz", {{"deger", 12.5}}).mesaj(), "tutar_yaz: 'deger' argümanı eksik veya geçersiz.");
 }
 
+TEST(KabukKomutlari, TutarGecerliMi) {
+  // The refund run's own rule: Turkish money text, plain numbers, blank.
+  test::Ortam o;
+  const std::pair<const char*, bool> durumlar[] = {
+      {"2.500,00", true}, {"2500", true},   {"12,5 TL", true}, {"", true},      {"  ", true},
+      {"1.234", true},    {"ikibin", false}, {"iki bin", false}, {"12,5,0", false}, {"2.500,00x", false},
+  };
+  for (const auto& [metin, gecerli] : durumlar) {
+    auto c = o.calistir("tutar_gecerli_mi", {{"metin", metin}});
+    ASSERT_TRUE(c.basarili) << metin;
+    EXPECT_EQ(c.json, gecerli ? "true" : "false") << metin;
+  }
+}
+
 TEST(KabukKomutlari, TevkifatSecenekleri) {
   test::Ortam o;
   auto j = json::parse(o.calistir("tevkifat_secenekleri").json);

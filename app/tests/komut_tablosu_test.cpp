@@ -88,15 +88,23 @@ const char* const kBeklenen[] = {
 
 // Deliberate changes: the portal import reads a whole spreadsheet, so it must
 // not run on the main thread; the folder set-up needs the tax number to keep
-// two companies of one title apart; the companies screen names the companies
-// whose record cannot be read, which the list leaves out; the
-// counter-examination needs to be told whether exempt purchases count, so a
-// call without the flag is refused.
+// two companies of one title apart, and proposes its paths without creating
+// them (`olustur` false) while the new-company form is still open; the
+// companies screen names the companies whose record cannot be read, which
+// the list leaves out; the counter-examination needs to be told whether
+// exempt purchases count, so a call without the flag is refused.
 const std::map<std::string, std::string> kDegisiklikler = {
     {"fatura_durum_portal_ice_aktar", "fatura_durum_portal_ice_aktar B firmaId:T dosya:T"},
-    {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T?"},
+    {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T? olustur:B?"},
     {"okunamayan_firmalar", "okunamayan_firmalar S"},
     {"kit_hesapla_komutu", "kit_hesapla_komutu B istek:R:DonemIstegi muafYuzdeyeDahil:B"},
+};
+
+// Commands beyond the vocabulary: the company form marks folders that do not
+// exist, and the refund screen checks the offset amount with the run's rule.
+const char* const kEkler[] = {
+    "klasorler_var_mi S yollar:[T]",
+    "tutar_gecerli_mi S metin:T",
 };
 
 std::string ad_of(const std::string& imza) { return imza.substr(0, imza.find(' ')); }
@@ -128,6 +136,7 @@ TEST(KomutTablosu, KayitliKomutlarArayuzleUyusur) {
   std::map<std::string, std::string> beklenen;
   for (const char* s : kBeklenen) beklenen[ad_of(s)] = s;
   for (const auto& [ad, imza] : kDegisiklikler) beklenen[ad] = imza;
+  for (const char* s : kEkler) beklenen[ad_of(s)] = s;
 
   const auto& tablo = orvanta::komut::komut_tablosu();
   EXPECT_GE(tablo.boyut(), 9u);  // at least the shell's own commands
@@ -139,4 +148,5 @@ TEST(KomutTablosu, KayitliKomutlarArayuzleUyusur) {
   for (const char* ad : {"bugun", "klasor_ac", "gunluk_yaz", "tanilama_topla", "gunluk_klasoru", "ayar_oku",
                          "ayar_yaz", "oturum_oku", "oturum_kaydet"})
     EXPECT_NE(tablo.bul(ad), nullptr) << ad;
+  for (const char* s : kEkler) EXPECT_NE(tablo.bul(ad_of(s)), nullptr) << s;
 }

@@ -169,16 +169,26 @@ DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar, const Fatur
   return a;
 }
 
-std::vector<Fatura> mukerrer_faturalari_ayikla(std::vector<Fatura> faturalar, std::vector<std::string>& uyarilar) {
+std::vector<bool> mukerrer_isaretleri(const std::vector<Fatura>& faturalar) {
   std::set<std::tuple<std::string, std::string, std::string>> gorulen;
+  std::vector<bool> isaret;
+  isaret.reserve(faturalar.size());
+  for (const Fatura& f : faturalar) isaret.push_back(!gorulen.emplace(f.karsi_vkn, f.seri, f.sira_no).second);
+  return isaret;
+}
+
+std::string mukerrer_uyarisi(const Fatura& f) { return "[GEK11 - MÜKERRER] " + f.fatura_no + " atlandı."; }
+
+std::vector<Fatura> mukerrer_faturalari_ayikla(std::vector<Fatura> faturalar, std::vector<std::string>& uyarilar) {
+  const std::vector<bool> isaret = mukerrer_isaretleri(faturalar);
   std::vector<Fatura> kalan;
   kalan.reserve(faturalar.size());
-  for (Fatura& f : faturalar) {
-    if (!gorulen.emplace(f.karsi_vkn, f.seri, f.sira_no).second) {
-      uyarilar.push_back("[GEK11 - MÜKERRER] " + f.fatura_no + " atlandı.");
+  for (std::size_t i = 0; i < faturalar.size(); ++i) {
+    if (isaret[i]) {
+      uyarilar.push_back(mukerrer_uyarisi(faturalar[i]));
       continue;
     }
-    kalan.push_back(std::move(f));
+    kalan.push_back(std::move(faturalar[i]));
   }
   return kalan;
 }

@@ -57,6 +57,9 @@ DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar,
 // "[GEK11 - MÜKERRER] ... atlandı." warning for each dropped copy.
 std::vector<Fatura> mukerrer_faturalari_ayikla(std::vector<Fatura> faturalar,
                                                std::vector<std::string>& uyarilar);
+// The same rule as marks: true for each copy that the removal above drops.
+std::vector<bool> mukerrer_isaretleri(const std::vector<Fatura>& faturalar);
+std::string mukerrer_uyarisi(const Fatura& fatura);
 
 nlohmann::json fatura_json(const Fatura& fatura);
 nlohmann::json tarama_ogesi_json(const OkunanFatura& oge);

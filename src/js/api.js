@@ -81,7 +81,10 @@ export const Api = {
   faturaXml: (firmaId, yol) => cagri('fatura_xml_metni', { firmaId, yol }),
   faturaSablon: (firmaId, yol) => cagri('fatura_sablon', { firmaId, yol }),
   faturaYolu: (firmaId, faturaNo) => cagri('fatura_yolu_bul', { firmaId, faturaNo }),
-  firmaKlasorKur: (unvan) => cagri('firma_klasor_kur', { unvan }),
+  // `olustur` false only proposes the paths; nothing is created.
+  firmaKlasorKur: (unvan, vkn, olustur) => cagri('firma_klasor_kur', { unvan, vkn: vkn || null, olustur: olustur ?? null }),
+  klasorlerVarMi: (yollar) => cagri('klasorler_var_mi', { yollar }),
+  tutarGecerliMi: (metin) => cagri('tutar_gecerli_mi', { metin }),
   belgeOnizle: (firmaId, yollar) => cagri('belge_onizle', { firmaId, yollar }),
   belgeEkle: (firmaId, ogeler) => cagri('belge_ekle', { firmaId, ogeler }),
   belgeOzeti: (firmaId, yil) => cagri('belge_ozeti', { firmaId, yil }),

@@ -143,6 +143,8 @@ export function ciz(kap, { S, git, donemSecici }) {
     let l = filtrele(hepsi, D.filtre, D.arama);
     if (D.sutun) l = sirala(l, D.sutun, D.azalan);
     const gecerli = D.veri.faturalar || [];
+    // The totals follow the refund run, which drops repeated purchase invoices.
+    const sayilan = gecerli.filter((r) => r.mukerrer !== true);
     const sayilar = {
       TUMU: hepsi.length, GECERLI: gecerli.length,
       TEVKIFATLI: gecerli.filter((r) => sayiOku(r.tevkif_edilen_kdv) > 0).length,
@@ -159,8 +161,8 @@ export function ciz(kap, { S, git, donemSecici }) {
       clearTimeout(aramaZamani);
       aramaZamani = setTimeout(() => goster(true), 250);
     });
-    const ozet = h('span.soluk.fatura-ozet', l.length + ' / ' + hepsi.length + ' fatura · ' + gecerli.length +
-      ' geçerli fatura · matrah ' + tl(topla(gecerli.map(matrahi))) + ' · KDV ' + tl(topla(gecerli.map((r) => r.toplam_kdv))));
+    const ozet = h('span.soluk.fatura-ozet', l.length + ' / ' + hepsi.length + ' fatura · ' + sayilan.length +
+      ' geçerli fatura · matrah ' + tl(topla(sayilan.map(matrahi))) + ' · KDV ' + tl(topla(sayilan.map((r) => r.toplam_kdv))));
     bosalt(alan).append(h('div.arac-cubugu', filtreler, arama, ozet));
     if (l.length === 0) {
       alan.append(bosEkran('Gösterilecek fatura yok',
@@ -179,7 +181,7 @@ export function ciz(kap, { S, git, donemSecici }) {
   function tablo(l) {
     const baslik = h('tr', SUTUNLAR.map((s) => {
       const ad = s.ad === 'karsi' ? (D.yon === 'SATIS' ? 'Alıcı' : 'Satıcı') : s.ad;
-      if (!s.anahtar) return h('th', ad);
+      if (!s.anahtar) return h('th.yapiskan-sag', ad);
       const isaret = D.sutun === s.ad ? (D.azalan ? ' ▼' : ' ▲') : '';
       return h('th', { sinif: s.sag ? 'sag' : null, title: 'Sıralamak için tıklayın', style: 'cursor:pointer',
         onclick: () => {
@@ -207,6 +209,8 @@ export function ciz(kap, { S, git, donemSecici }) {
     } else {
       durumHucresi = h('td');
     }
+    // The status control stays in view however wide the other columns are.
+    durumHucresi.classList.add('yapiskan-sag');
     const sinif = r._tur === 'haric' ? 'm-DEFTERDE_YOK' : r._tur === 'iptal' ? 'm-YOK' : r.uyari ? 'm-TUTAR_FARKI' : null;
     return h('tr', { sinif },
       h('td', h('strong', r.fatura_no ?? '')), h('td', r.tarih_gib ?? ''),
@@ -214,7 +218,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       h('td', r.karsi_vkn ?? ''), para(tl(matrahi(r))), para(tl(r.toplam_kdv)),
       para(r.indirilen_kdv !== undefined && r.indirilen_kdv !== null ? tl(r.indirilen_kdv) : ''), para(tev),
       h('td', r.tevkifat_kodu ? r.tevkifat_kodu + ' (' + (r.tevkifat_orani ?? '') + ')' : ''),
-      h('td', { title: r.uyari ?? '' }, r.uyari ?? ''), durumHucresi);
+      h('td.kisa', { title: r.uyari ?? '' }, r.uyari ?? ''), durumHucresi);
   }
 
   function durumSecici(r) {

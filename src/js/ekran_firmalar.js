@@ -40,6 +40,10 @@ function baslikSatiri(baslik, alt, ...sag) {
     h('div', { style: 'margin-left:auto;display:flex;gap:8px' }, sag));
 }
 
+// What the open form must do when the screen is left some other way: drop a
+// proposal's toast and ignore answers still on their way.
+let formuBirak = null;
+
 export async function ciz(kap, ctx) {
   const { git, yenileDurum } = ctx;
   const liste = h('div');
@@ -83,10 +87,17 @@ export async function ciz(kap, ctx) {
   okunamayanlar.replaceChildren(...(Array.isArray(o) ? o : []).map((f) => h('p.dikkat-kutu', { role: 'alert' },
     'Bu firma kaydı okunamadığı için listede yok: ', h('b', f.klasor), ` (${f.neden}). Dosyayı onarın ya da `,
     'firma.bak yedeğinden geri alın; firmanın diğer dosyalarına dokunulmadı.')));
+  // Another screen asked for one company's form ("Firma ayarlarını aç").
+  const acilacak = S.acilacakFirma;
+  delete S.acilacakFirma;
+  const f = acilacak ? S.firmalar.find((x) => x.id === acilacak) : null;
   if (S.ayar.firma_ekle_ac) {
     delete S.ayar.firma_ekle_ac;
     yeniAc();
+  } else if (f) {
+    formAc(kap, f, ctx);
   }
+  return () => { if (formuBirak) formuBirak(); };
 }
 
 async function sil(f, yenileDurum) {
@@ -111,6 +122,7 @@ async function sil(f, yenileDurum) {
 }
 
 function formAc(kap, kayit, ctx) {
+  if (formuBirak) formuBirak();
   bosalt(kap);
   formEkrani(kap, kayit, ctx);
 }
@@ -120,6 +132,17 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   const deger = { ...VARSAYILAN, ...kayit };
   let kok = '';
   const al = {};
+  // A new company's folders are only proposed (title, paths) until it is
+  // added; an existing company's set-up creates them at once.
+  let oneri = null;
+  let oneriBildirimi = null;
+  let birakildi = false;
+  const isaretler = {};
+  formuBirak = () => {
+    birakildi = true;
+    if (oneriBildirimi) oneriBildirimi.remove();
+    formuBirak = null;
+  };
 
   const metinAlani = (ad, oz = {}) => {
     const g = h('input', { type: 'text', name: ad, ...oz });
@@ -162,15 +185,43 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   };
 
   const hataYeri = h('div');
-  const klasorKur = async () => {
-    let c;
+  const vknMetni = () => (mevcut ? String(deger.vkn ?? '') : vkn.value).replace(/\s+/g, '');
+  const oneridekiler = () => (oneri ? KLASORLER.filter(([ad]) => al[ad].value.trim() === oneri.yollar[ad]) : []);
+
+  // Folder fields whose folder is not there are marked; saving stays allowed.
+  // A field still at the proposal is not: the tree comes with the company.
+  let isaretNo = 0;
+  const klasorleriIsaretle = async () => {
+    const no = ++isaretNo;
+    const bakilacak = KLASORLER.map(([ad]) => ad)
+      .filter((ad) => al[ad].value.trim() && !(oneri && al[ad].value.trim() === oneri.yollar[ad]));
+    let var_ = [];
     try {
-      c = await Api.firmaKlasorKur(unvan.value);
-    } catch (e) {
-      bildir(metin(e), 'hata');
+      var_ = bakilacak.length ? await Api.klasorlerVarMi(bakilacak.map((ad) => al[ad].value.trim())) : [];
+    } catch (_) {
       return;
     }
-    for (const [ad] of KLASORLER) if (typeof c[ad] === 'string') al[ad].value = c[ad];
+    if (no !== isaretNo || birakildi) return;
+    for (const [ad] of KLASORLER) {
+      const i = bakilacak.indexOf(ad);
+      const yok = i >= 0 && var_[i] === false;
+      if (yok) al[ad].setAttribute('aria-invalid', 'true');
+      else al[ad].removeAttribute('aria-invalid');
+      isaretler[ad].hidden = !yok;
+    }
+  };
+
+  const klasorKur = async () => {
+    const ad = unvan.value;
+    let c;
+    try {
+      c = await Api.firmaKlasorKur(ad, vknMetni(), mevcut);
+    } catch (e) {
+      if (!birakildi) bildir(metin(e), 'hata');
+      return;
+    }
+    if (birakildi) return;
+    for (const [k] of KLASORLER) if (typeof c[k] === 'string') al[k].value = c[k];
     kok = c.kok || '';
     if (mevcut) {
       try {
@@ -180,8 +231,11 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
         bildir(metin(e), 'hata');
       }
     } else {
-      bildir('Klasörler kuruldu: ' + kok + '. Firmayı eklediğinizde kaydedilir.', 'tamam');
+      oneri = { unvan: ad, yollar: c };
+      if (oneriBildirimi) oneriBildirimi.remove();
+      oneriBildirimi = bildir('Klasörler önerildi: ' + kok + '. Firmayı eklediğinizde oluşturulur.', 'tamam');
     }
+    klasorleriIsaretle();
   };
   if (!mevcut) {
     unvan.addEventListener('change', () => {
@@ -190,9 +244,22 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   }
 
   const anaKlasoruAc = () => {
+    if (!mevcut && oneri && kok) { bildir('Klasörler firma eklenince oluşturulur.'); return; }
     const yol = kok || (al.alis_dir.value ? ustKlasor(al.alis_dir.value) : '');
     if (!yol) { bildir('Önce klasörleri otomatik kurun ya da bir klasör seçin.', 'hata'); return; }
     Api.klasorAc(yol).catch((e) => bildir(metin(e), 'hata'));
+  };
+
+  // The proposed tree, made for the saved company: the tax number now known
+  // can give it a folder of its own, and only the fields left at the
+  // proposal take it.
+  const onerilenAgac = async (olustur) => {
+    const kalan = oneridekiler();
+    if (!kalan.length) return true;
+    const c = await Api.firmaKlasorKur(oneri.unvan, vknMetni(), olustur);
+    for (const [ad] of kalan) if (typeof c[ad] === 'string') al[ad].value = c[ad];
+    oneri = { unvan: oneri.unvan, yollar: c };
+    return true;
   };
 
   const kaydet = async () => {
@@ -206,12 +273,26 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
       try { liste = await Api.firmalar(); } catch (_) { liste = []; }
       if (Array.isArray(liste) && liste.some((x) => x.vkn === aranan)) return dur(MUKERRER);
     }
-    let cevap;
+    // Nothing goes on disk before the record is saved: a refused form leaves none.
     try {
-      cevap = await Api.firmaKaydet(f);
+      if (!mevcut && oneri) await onerilenAgac(false);
     } catch (e) {
       return dur(metin(e));
     }
+    let cevap;
+    try {
+      cevap = await Api.firmaKaydet(oku());
+    } catch (e) {
+      return dur(metin(e));
+    }
+    if (!mevcut && oneri) {
+      try {
+        await onerilenAgac(true);
+      } catch (e) {
+        bildir(metin(e), 'hata');
+      }
+    }
+    if (oneriBildirimi) oneriBildirimi.remove();
     if (!mevcut) firmaSec(cevap);
     bildir('Firma kaydedildi.', 'tamam');
     await yenileDurum();
@@ -222,14 +303,16 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
 
   const klasorSatiri = ([ad, baslik, not]) => {
     const g = metinAlani(ad, { spellcheck: 'false', 'aria-label': baslik, style: 'font-family:var(--mono, monospace);width:100%' });
+    g.addEventListener('change', () => klasorleriIsaretle());
+    isaretler[ad] = h('span.klasor-yok', { hidden: true }, rozet('Klasör bulunamadı', 'dikkat'));
     return h('tr',
       h('td', h('b', baslik), h('div.soluk', { style: 'font-size:12px' }, not)),
-      h('td', { style: 'width:55%' }, g),
+      h('td', { style: 'width:55%' }, g, isaretler[ad]),
       h('td.sag', { style: 'white-space:nowrap' },
         h('button.btn.kucuk', { type: 'button', onclick: async () => {
           try {
             const y = await Api.klasorSec(baslik);
-            if (typeof y === 'string' && y) g.value = y;
+            if (typeof y === 'string' && y) { g.value = y; klasorleriIsaretle(); }
           } catch (_) { /* a cancelled or failed picker changes nothing */ }
         } }, 'Seç'), ' ',
         h('button.btn.kucuk', { type: 'button', onclick: () => Api.klasorAc(g.value).catch((e) => bildir(metin(e), 'hata')) },
@@ -242,7 +325,10 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
 
   kap.append(
     baslikSatiri(mevcut ? kayit.unvan : 'Yeni firma', 'Firma bilgileri ve çalışma klasörleri.',
-      h('button.btn', { type: 'button', onclick: () => git('firmalar') }, 'Vazgeç'), kaydetDugme),
+      // Pressing it does not take the focus, so the title field does not
+      // report a change (and propose folders) on the way out.
+      h('button.btn', { type: 'button', onmousedown: (e) => e.preventDefault(), onclick: () => git('firmalar') },
+        'Vazgeç'), kaydetDugme),
     hataYeri,
     ikili(
       kart('Firma', sutunlar(
@@ -270,4 +356,5 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
       kart('Riskli VKN listesi', yaziAlani('riskli_vkn_str'),
         h('span.not', 'Virgülle ayırın. Bu satıcılardan alışlar uyarı olarak işaretlenir.'))));
   unvan.focus();
+  klasorleriIsaretle();
 }

@@ -26,7 +26,7 @@ export const BELGELER = {
 };
 
 const IADE_TURLERI = ['MAHSUBEN VE NAKDEN', 'MAHSUBEN', 'NAKDEN'];
-const DIKKAT_ETIKETLERI = ['ÇIKAR', 'HATA', 'UYUŞMAZ', 'REDDED', 'İPTAL', 'YOK'];
+const DIKKAT_ETIKETLERI = ['ÇIKAR', 'HATA', 'UYUŞMAZ', 'REDDED', 'İPTAL', 'YOK', 'BULUNAMADI'];
 
 const bos = (v) => typeof v !== 'string' || v.trim() === '';
 const iki = (ay) => String(ay).padStart(2, '0');
@@ -166,7 +166,10 @@ function sonucCiz(kap, r, firma, git) {
   ], 'ozet', (k) => {
     sekmeAlani.replaceChildren(k === 'ozet' ? ozet : k === 'ind' ? indTablo() : k === 'sat' ? satTablo() : uyariSekmesi());
   });
-  bosalt(kap).append(band, sekme, sekmeAlani);
+  // A month without any invoice still runs; its zero figures say why.
+  const faturasiz = Number(o.alis_adet || 0) === 0 && Number(o.tum_satis_adet ?? o.satis_adet ?? 0) === 0;
+  bosalt(kap).append(faturasiz && h('div.bilgi-kutu', { role: 'status' }, 'Bu dönemde fatura bulunamadı.'), band, sekme,
+    sekmeAlani);
 }
 
 function bekleyenKart(kap, S) {
@@ -210,8 +213,10 @@ export async function ciz(kap, { S, git, donemSecici, ayarKaydet }) {
     h('div.eylemler.sag', klasorDugmesi, calistirDugmesi)));
 
   if (eksik.length) {
+    // The company's own form, not the list; nothing goes into the settings.
     kap.append(h('div.dikkat-kutu', 'Eksik ayar: ' + eksik.join(', ') + '. ',
-      h('a', { href: '#', onclick: (e) => { e.preventDefault(); firmaEkle(false)(); } }, 'Firma ayarlarını aç')));
+      h('a', { href: '#', onclick: (e) => { e.preventDefault(); S.acilacakFirma = firma.id; git('firmalar'); } },
+        'Firma ayarlarını aç')));
   }
 
   // Each change is saved at once with the whole record.
@@ -237,11 +242,36 @@ export async function ciz(kap, { S, git, donemSecici, ayarKaydet }) {
   }).catch(() => {});
   const iadeListesi = h('select', { 'aria-label': 'İade', onchange: (e) => kaydet('iade_turu', e.target.value) },
     IADE_TURLERI.map((t) => h('option', { value: t, selected: t === firma.iade_turu }, t)));
-  const mahsup = h('input', { type: 'text', placeholder: 'Mahsup tutarı (TL)', deger: firma.mahsup_tutari || '',
-    onchange: (e) => kaydet('mahsup_tutari', e.target.value.trim()) });
+  // The offset is checked as typed with the run's own rule; while it would
+  // not be read, it is marked, not saved, and the run waits.
+  const mahsup = h('input', { type: 'text', name: 'mahsup_tutari', placeholder: 'Mahsup tutarı (TL)',
+    deger: firma.mahsup_tutari || '', 'aria-describedby': 'mahsup-notu' });
+  const mahsupNotu = h('span.not#mahsup-notu', { role: 'status' });
+  let mahsupGecerli = true;
+  let mahsupNo = 0;
+  const dugmeDurumu = () => { calistirDugmesi.disabled = eksik.length > 0 || !mahsupGecerli; };
+  const mahsupDenetle = async () => {
+    const no = ++mahsupNo;
+    const metin = mahsup.value;
+    let gecerli = true;
+    try { gecerli = (await Api.tutarGecerliMi(metin.trim())) !== false; } catch (_) { gecerli = true; }
+    if (no !== mahsupNo) return gecerli;
+    mahsupGecerli = gecerli;
+    if (gecerli) mahsup.removeAttribute('aria-invalid');
+    else mahsup.setAttribute('aria-invalid', 'true');
+    mahsupNotu.textContent = gecerli ? '' : `Mahsup tutarı geçersiz: '${metin.trim()}'. Tutarı 2.500,00 biçiminde yazın.`;
+    dugmeDurumu();
+    return gecerli;
+  };
+  mahsup.addEventListener('input', () => { mahsupDenetle(); });
+  mahsup.addEventListener('change', async () => {
+    if (await mahsupDenetle()) kaydet('mahsup_tutari', mahsup.value.trim());
+  });
+  if (mahsup.value) mahsupDenetle();
   const kutu = (alan_, etiket) => h('label.onay-kutu', h('input', { type: 'checkbox', checked: !!firma[alan_],
     onchange: (e) => kaydet(alan_, e.target.checked) }), ' ', etiket);
-  kap.append(h('div.arac-cubugu.parametreler', alan('Tevkifat', kodListesi), alan('İade', iadeListesi), mahsup,
+  kap.append(h('div.arac-cubugu.parametreler', alan('Tevkifat', kodListesi), alan('İade', iadeListesi),
+    h('label.alan', h('span.alan-ad', 'Mahsup tutarı (TL)'), mahsup, mahsupNotu),
     kutu('edefter_kurali', 'Resmî defter kuralı'), kutu('tam_tasdik', 'Tam tasdik')));
 
   const gunluk = h('pre.gunluk', { 'aria-label': 'İşlem günlüğü', hidden: true });

@@ -344,15 +344,21 @@ export function ciz(kap, { S, git, donemSecici }) {
       secim = tabloCiz(tabloAlani, sayac);
     };
     arama.addEventListener('input', () => { durum.arama = arama.value; secim = tabloCiz(tabloAlani, sayac); });
+    // Nothing compared is no agreement.
+    const veriYok = Number(c.toplam_xml_adet || 0) === 0 && Number(c.toplam_defter_adet || 0) === 0 &&
+      !(c.satirlar || []).length;
     bosalt(govde).append(
       // A store that could not be read (the ignore list) is said before the figures.
       ...(c.uyarilar || []).map((u) => h('p.dikkat-kutu', { role: 'alert' }, u)),
       h('div.mut-ozet', h('h2', 'E-Defter 191 & XML Fatura Karşılaştırma Özeti'),
         h('div.soluk', `${yil}/${iki} • XML: ${c.toplam_xml_adet} fatura, ${tl(c.toplam_xml_kdv)} TL • Defter 191 borç: ` +
           `${c.toplam_defter_adet} kayıt, ${tl(c.toplam_defter_borc)} TL` + (o.yok ? ` • 🙈 ${o.yok} belge görmezden gelindi` : ''))),
+      veriYok && h('div.dikkat-kutu', { role: 'status' },
+        'Karşılaştırılacak veri yok: bu dönemde fatura da defter kaydı da bulunamadı.'),
       h('div.mut-kartlar',
-        kart('GENEL DURUM', o.uyumlu ? 'TAM UYUMLU ✓' : 'FARKLILIK VAR ⚠', o.netSifir ? 'Fark yok' : `Net fark: ${tl(o.net)} TL`,
-          o.uyumlu ? '--tamam' : '--hata'),
+        veriYok ? kart('GENEL DURUM', '—', '', '--soluk')
+          : kart('GENEL DURUM', o.uyumlu ? 'TAM UYUMLU ✓' : 'FARKLILIK VAR ⚠', o.netSifir ? 'Fark yok' : `Net fark: ${tl(o.net)} TL`,
+            o.uyumlu ? '--tamam' : '--hata'),
         kart('✓ Tam eşleşen', `${o.adet.TAM_ESLESTI} adet`, `${tl(o.tamKdv)} TL KDV`),
         kart('⚠ Tutar farkı', `${o.adet.TUTAR_FARKI} adet`, `Fark toplamı: ${tl(o.farkToplami)} TL`),
         kart('⛔ Defterde yok', `${o.adet.DEFTERDE_YOK} adet`, `${tl(o.defterdeYokKdv)} TL KDV`),

@@ -46,8 +46,9 @@ export async function hataBildir(tur, mesaj, ayrinti = '') {
     await Api.sunucu('hata_bildir', {
       p_parmak: parmak,
       p_tur: tur,
-      p_mesaj: mesaj.slice(0, 1000),
-      p_ayrinti: ayrinti.slice(0, 6000),
+      // Tax numbers reach messages through folder names: masked as in the feedback window.
+      p_mesaj: numaralariGizle(mesaj).slice(0, 1000),
+      p_ayrinti: numaralariGizle(ayrinti).slice(0, 6000),
       p_surum: surum ?? '',
       p_ekran: ekranId(),
       p_sistem: navigator.userAgent.slice(0, 190),

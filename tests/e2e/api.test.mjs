@@ -180,7 +180,8 @@ test('error reports: only when signed in with a profile, once per fingerprint, a
   const sonuc = await sayfa.evaluate(async () => {
     const { hataBildir, parmakIzi } = await import('/js/gunluk.js');
     const parmak = await parmakIzi('komut', 'Ekran 12 açılamadı 3', 'Error: x\n    at ic (b.js:10:2)\n    at dis');
-    await hataBildir('komut', 'uzun ' + 'm'.repeat(1500), 'a\n' + 'd'.repeat(7000));
+    // Tax numbers in folder names leave the machine masked, as in the feedback window.
+    await hataBildir('komut', 'uzun 12345678901 ' + 'm'.repeat(1500), 'Firmalar/Ortak (1234567890)/1_Alis\n' + 'd'.repeat(7000));
     for (let i = 0; i < 20; i++) await hataBildir('js', 'farklı ' + String.fromCharCode(65 + i), '');
     return parmak;
   });
@@ -192,6 +193,8 @@ test('error reports: only when signed in with a profile, once per fingerprint, a
   assert.equal(uzun.p_tur, 'komut');
   assert.equal(uzun.p_mesaj.length, 1000);
   assert.equal(uzun.p_ayrinti.length, 6000);
+  assert.ok(uzun.p_mesaj.startsWith('uzun *********** mmm'), uzun.p_mesaj.slice(0, 30));
+  assert.ok(uzun.p_ayrinti.startsWith('Firmalar/Ortak (**********)/1_Alis\n'), uzun.p_ayrinti.slice(0, 40));
   assert.equal(hepsi[14].arglar.p_mesaj, 'farklı L');
   // The sixteenth distinct failure is still logged; so is a screen that failed to open.
   await gunlukteBekle('[faturalar] js: farklı T');

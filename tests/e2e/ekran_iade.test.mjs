@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ortamKur, tarayiciKapat, durumBekle } from './ortak.mjs';
 import { firmaKur, ekranKur } from './iade_firma.mjs';
 
 let o, sayfa, firma;
@@ -35,6 +35,14 @@ test('the run shows its progress lines, the figures and the six documents', asyn
   assert.match(metin, /Talep edilecek iade9\.750,00 TL/);
   assert.match(metin, /Hazırlık adımları/);
   assert.match(metin, /Kontrol edin|Fark var|Tamam/);
+  assert.doesNotMatch(metin, /Bu dönemde fatura bulunamadı/);
+  // The test company names a KDV-1 folder that is not there: an attention item.
+  const dikkat = await sayfa.$$eval('section.kart:has(h2:text("Dikkat isteyenler")) li.uyari',
+    (l) => l.map((li) => [li.querySelector('.rozet').className, li.textContent]));
+  const eksik = dikkat.find(([, t]) => t.startsWith('KLASÖR BULUNAMADI'));
+  assert.ok(eksik, JSON.stringify(dikkat));
+  assert.match(eksik[0], /r-dikkat/);
+  assert.equal(eksik[1], 'KLASÖR BULUNAMADI KDV-1 beyannameleri: ' + firma.kdv1_dir);
   const belgeler = await sayfa.$$eval('section.kart:has(h2:text("Hazırlanan belgeler")) tbody tr',
     (s) => s.map((tr) => tr.cells[0].textContent + '|' + tr.cells[2].textContent));
   assert.deepEqual(belgeler, [
@@ -66,6 +74,52 @@ test('the run shows its progress lines, the figures and the six documents', asyn
   assert.equal(await sayfa.isHidden('pre.gunluk'), true);
 });
 
+test('the offset field: labelled, checked as typed, kept off the record and the run while invalid', async () => {
+  await sayfa.evaluate(() => window.__ciz());
+  const alan = sayfa.getByLabel('Mahsup tutarı (TL)');
+  assert.equal(await alan.inputValue(), '2.500,00');
+  const dugme = sayfa.locator('#deneme-ekrani button:text-is("Listeleri hazırla")');
+  assert.equal(await dugme.isDisabled(), false);
+  const kayitli = () => sayfa.evaluate(async (id) => (await (await import('/js/api.js')).Api.firmalar())
+    .find((f) => f.id === id).mahsup_tutari, firma.id);
+  for (const yanlis of ['ikibin', '2.500,00x', 'iki bin']) {
+    await alan.fill(yanlis);
+    await sayfa.waitForSelector('input[name="mahsup_tutari"][aria-invalid="true"]');
+    assert.equal(await dugme.isDisabled(), true, yanlis);
+    assert.equal(await sayfa.textContent('#mahsup-notu'), `Mahsup tutarı geçersiz: '${yanlis}'. Tutarı 2.500,00 biçiminde yazın.`);
+    await alan.press('Tab');
+  }
+  assert.equal(await kayitli(), '2.500,00');
+  await alan.fill('3.000,50');
+  await sayfa.waitForSelector('input[name="mahsup_tutari"]:not([aria-invalid])');
+  await alan.press('Tab');
+  await durumBekle(async () => (await kayitli()) === '3.000,50', 'geçerli tutar kaydedilmedi');
+  assert.equal(await dugme.isDisabled(), false);
+  assert.equal(await sayfa.textContent('#mahsup-notu'), '');
+  await alan.fill('2.500,00');
+  await alan.press('Tab');
+  await durumBekle(async () => (await kayitli()) === '2.500,00', 'tutar geri yazılmadı');
+});
+
+test('a month without any invoice runs and says so above its zero figures', async () => {
+  await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    S.ay = 7;
+    await window.__ciz();
+  });
+  await sayfa.click('#deneme-ekrani button:text-is("Listeleri hazırla")');
+  await sayfa.waitForSelector('#deneme-ekrani .band, #deneme-ekrani .sonuc-alani .hata-kutu', { timeout: 120000 });
+  const ustte = await sayfa.$eval('#deneme-ekrani .sonuc-alani', (k) => [k.firstElementChild?.className,
+    k.firstElementChild?.textContent, k.firstElementChild?.nextElementSibling?.className]);
+  assert.deepEqual(ustte, ['bilgi-kutu', 'Bu dönemde fatura bulunamadı.', 'band']);
+  assert.match(await sayfa.textContent('#deneme-ekrani .band'), /0 satış faturası/);
+  await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    S.ay = 3;
+    await window.__ciz();
+  });
+});
+
 test('missing settings disable both actions; warnings keep their tags and styles', async () => {
   const r = await sayfa.evaluate(async () => {
     const { S } = await import('/js/durum.js');
@@ -86,6 +140,21 @@ test('missing settings disable both actions; warnings keep their tags and styles
     return sonuc;
   });
   assert.equal(r.kutu, 'Eksik ayar: çıktı klasörü. Firma ayarlarını aç');
+  // The link asks the companies screen for this company's form and writes no setting.
+  const ac = await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    const onceki = S.firma;
+    S.firma = { ...onceki, cikti_dir: '' };
+    await window.__ciz();
+    window.__git.length = 0;
+    document.querySelector('#deneme-ekrani .dikkat-kutu a').click();
+    const sonuc = { git: [...window.__git], acilacak: S.acilacakFirma, ayar: Object.hasOwn(S.ayar, 'firma_ekle_ac') };
+    delete S.acilacakFirma;
+    window.__git.length = 0;
+    S.firma = onceki;
+    return sonuc;
+  });
+  assert.deepEqual(ac, { git: ['firmalar'], acilacak: firma.id, ayar: false });
   assert.equal(r.calistir, true);
   assert.equal(r.klasor, true);
   assert.deepEqual(r.uyarilar, [
@@ -93,6 +162,8 @@ test('missing settings disable both actions; warnings keep their tags and styles
     ['E-FATURA REDDEDİLDİ', 'X', true],
     ['Uyarı', 'düz uyarı', false],
   ]);
+  assert.equal((await sayfa.evaluate(async () => (await import('/js/ekran_iade.js'))
+    .uyariBol('[KLASÖR BULUNAMADI] e-Defter: /x'))).dikkat, true);
   assert.equal(r.bilinmeyen, undefined);
 });
 

@@ -148,3 +148,77 @@ test('an ignore list that cannot be read is said above the figures, and no row i
     .some((b) => b.textContent === 'Görmezden Gelinenler (1)'));
   assert.equal(await sayfa.$('#deneme-ekrani .dikkat-kutu'), null);
 });
+
+// Text nodes on screen that carry a pictograph outside the unseen character
+// of its drawing: those would show as empty boxes without an emoji font.
+function ciplakSimgeler(kokSecici) {
+  return import('/js/yardimci.js').then(({ SIMGELER }) => {
+    const kok = document.querySelector(kokSecici);
+    const bul = [];
+    const yuru = document.createTreeWalker(kok, NodeFilter.SHOW_TEXT);
+    for (let n = yuru.nextNode(); n; n = yuru.nextNode()) {
+      if (n.parentElement.closest('.simge-k, option, title')) continue;
+      if (Object.keys(SIMGELER).some((k) => n.data.includes(k))) bul.push(n.data);
+    }
+    return { bul, cizim: kok.querySelectorAll('svg.simge-cizim').length };
+  });
+}
+
+test('status rows keep their tint over the stripe in both themes; the icons are drawings', async () => {
+  await sayfa.mouse.move(0, 0);
+  await filtre('Tümü');
+  for (const tema of ['acik', 'koyu']) {
+    const r = await sayfa.evaluate((t) => {
+      document.documentElement.setAttribute('data-tema', t);
+      // A row of each status alone (odd, so never striped) gives its tint.
+      const ornek = {};
+      const tablo = document.createElement('table');
+      const govde = tablo.appendChild(document.createElement('tbody'));
+      document.querySelector('.tablo-alani').append(tablo);
+      for (const s of ['m-TAM_ESLESTI', 'm-TUTAR_FARKI', 'm-DEFTERDE_YOK', 'm-XML_YOK', 'm-YOK']) {
+        govde.replaceChildren();
+        const tr = govde.appendChild(document.createElement('tr'));
+        tr.className = s;
+        ornek[s] = getComputedStyle(tr.appendChild(document.createElement('td'))).backgroundColor;
+      }
+      tablo.remove();
+      const satirlar = [...document.querySelectorAll('table.mutabakat tbody tr')].map((tr, i) => ({
+        sinif: [...tr.classList].find((c) => c.startsWith('m-')), cift: i % 2 === 1,
+        zemin: getComputedStyle(tr.cells[0]).backgroundColor, son: getComputedStyle(tr.cells[tr.cells.length - 1]).backgroundColor,
+      }));
+      return { ornek, satirlar };
+    }, tema);
+    assert.ok(r.satirlar.some((s) => s.cift), 'no even row');
+    assert.equal(new Set(Object.values(r.ornek)).size, 5, JSON.stringify(r.ornek));
+    for (const s of r.satirlar) {
+      assert.equal(s.zemin, r.ornek[s.sinif], `${tema} ${s.sinif} ${s.cift ? 'çift' : 'tek'}`);
+      assert.equal(s.son, r.ornek[s.sinif]);
+    }
+  }
+  await sayfa.evaluate(() => document.documentElement.removeAttribute('data-tema'));
+
+  const simge = await sayfa.evaluate(ciplakSimgeler, '#deneme-ekrani');
+  assert.deepEqual(simge.bul, []);
+  assert.ok(simge.cizim >= 8, String(simge.cizim));
+  // The characters are still what the text says.
+  assert.match(await sayfa.textContent('.mut-kartlar'), /⛔ Defterde yok/);
+});
+
+test('a period without invoices and ledger lines has nothing to agree on', async () => {
+  await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    S.ay = 7;
+    await window.__ciz();
+  });
+  await sayfa.waitForSelector('.mut-kartlar');
+  const metin = await sayfa.textContent('#deneme-ekrani');
+  assert.match(metin, /Karşılaştırılacak veri yok: bu dönemde fatura da defter kaydı da bulunamadı\./);
+  assert.doesNotMatch(metin, /TAM UYUMLU|Fark yok/);
+  await sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    S.ay = 3;
+    await window.__ciz();
+  });
+  await sayfa.waitForSelector('table.mutabakat');
+  assert.doesNotMatch(await sayfa.textContent('#deneme-ekrani'), /Karşılaştırılacak veri yok/);
+});

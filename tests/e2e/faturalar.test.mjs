@@ -3,9 +3,9 @@
 // with a hostile embedded template and the ledger's voucher.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat, KOK } from './ortak.mjs';
+import { ortamKur, tarayiciKapat, KOK, girisliSayfaAc } from './ortak.mjs';
 
 let o, sayfa, firmaId, kok;
 const disIstekler = [];
@@ -170,4 +170,77 @@ test('a window without a file shows only the ledger and the notes, with the miss
   assert.equal(await w.locator('.fp-not').innerText(), '<b>not</b>');
   assert.equal(await w.locator('.fp-not b').count(), 0);
   await w.close();
+});
+
+test('a repeated purchase file is listed but counted once, as the refund run counts it', async () => {
+  const ozet = () => sayfa.locator('.fatura-ozet').innerText();
+  const ciz = () => sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    const { ciz } = await import('/js/ekran_faturalar.js');
+    const kap = document.getElementById('deneme-ekran');
+    kap.replaceChildren();
+    ciz(kap, { S, git: () => {}, donemSecici: () => {} });
+  });
+  await ciz();
+  await sayfa.locator('#deneme-ekran table').waitFor();
+  const once = await ozet();
+  const kopya = path.join(kok, '1_Alis', 'ZZ_kopya.xml');
+  copyFileSync(path.join(kok, '1_Alis', 'TDR2025000000101.xml'), kopya);
+  try {
+    await ciz();
+    await sayfa.waitForFunction((o) => {
+      const t = document.querySelector('.fatura-ozet')?.innerText;
+      return t && t !== o;
+    }, once);
+    const sonra = await ozet();
+    const [n1, t1] = /^(\d+) \/ \d+ fatura · (.*)$/.exec(once).slice(1);
+    const [n2, t2] = /^(\d+) \/ \d+ fatura · (.*)$/.exec(sonra).slice(1);
+    assert.equal(Number(n2), Number(n1) + 1, sonra);
+    assert.equal(t2, t1, 'the copy must not change the totals');
+    assert.equal(await sayfa.locator('#deneme-ekran table tbody tr', { hasText: 'TDR2025000000101' }).count(), 2);
+    assert.match(await sayfa.locator('#deneme-ekran details').innerText(), /okuma uyarısı/);
+    await sayfa.locator('#deneme-ekran details summary').click();
+    assert.match(await sayfa.locator('#deneme-ekran details').innerText(), /\[GEK11 - MÜKERRER\] TDR2025000000101 atlandı\./);
+  } finally {
+    rmSync(kopya);
+  }
+});
+
+test('the portal-status control stays inside the window from 1024 pixels wide', async () => {
+  const s = await girisliSayfaAc(o);
+  try {
+    await s.evaluate(async (id) => {
+      const { S } = await import('/js/durum.js');
+      S.firma = S.firmalar.find((f) => f.id === id);
+      S.yil = 2025;
+      S.ay = 3;
+      (await import('/js/main.js')).git('faturalar');
+    }, firmaId);
+    for (const genislik of [1024, 1180, 1280, 1440]) {
+      await s.setViewportSize({ width: genislik, height: 760 });
+      await s.locator('#icerik select[aria-label="Portal durumu"]').first().waitFor();
+      const r = await s.evaluate(() => {
+        const kutu = (e) => e.getBoundingClientRect();
+        return {
+          secici: [...document.querySelectorAll('#icerik select[aria-label="Portal durumu"]')].map((e) => [kutu(e).left, kutu(e).right]),
+          baslik: kutu([...document.querySelectorAll('#icerik th')].find((t) => t.textContent === 'Portal durumu')),
+          aktar: kutu([...document.querySelectorAll('#icerik button')].find((b) => b.textContent.includes('Portal listesinden'))),
+          pencere: window.innerWidth, sayfa: document.documentElement.scrollWidth,
+        };
+      });
+      assert.ok(r.secici.length > 0);
+      for (const [sol, sag] of r.secici) assert.ok(sol >= 216 && sag <= r.pencere, `${genislik}: ${sol}-${sag}`);
+      assert.ok(r.baslik.right <= r.pencere && r.baslik.left >= 216, `${genislik}: başlık ${r.baslik.left}-${r.baslik.right}`);
+      assert.ok(r.aktar.right <= r.pencere, `${genislik}: ${r.aktar.right}`);
+      assert.equal(r.sayfa, r.pencere, 'the page itself does not scroll sideways');
+      // The control on top is the one a click reaches.
+      const ilk = s.locator('#icerik select[aria-label="Portal durumu"]').first();
+      const k = await ilk.boundingBox();
+      const ustteki = await s.evaluate(([x, y]) => document.elementFromPoint(x, y)?.getAttribute('aria-label'),
+        [k.x + k.width / 2, k.y + k.height / 2]);
+      assert.equal(ustteki, 'Portal durumu');
+    }
+  } finally {
+    await s.close();
+  }
 });

@@ -338,7 +338,12 @@ test('signed out: no layout, the update lock waits for the application', async (
   }
 });
 
-test('companies: new company folders, masked VKN selected, duplicate VKN refused', async () => {
+// Whatever the page sent before this has been answered once a later command is.
+const sonrakiCevap = (s) => s.evaluate(async () => (await import('/js/api.js')).Api.klasorlerVarMi([]));
+const toastlar = (s) => s.$$eval('#toast-alani .toast', (t) => t.map((x) => x.textContent));
+
+test('companies: folders proposed until the company is added, masked VKN selected, duplicate VKN refused', async () => {
+  const firmalarKoku = path.join(o.ev, 'Documents', 'Orvanta', 'Firmalar');
   await sayfa.click('nav.menu a[data-ekran="firmalar"]');
   await sayfa.waitForSelector('.bos-baslik:text("İlk firmanızı ekleyin")');
   await sayfa.click('#icerik .bos button:text("Firma ekle")');
@@ -346,16 +351,19 @@ test('companies: new company folders, masked VKN selected, duplicate VKN refused
   assert.equal(await sayfa.evaluate(() => document.activeElement.name), 'unvan');
   await sayfa.fill('input[name="unvan"]', 'ABC Ltd. Şti.');
   await sayfa.press('input[name="unvan"]', 'Tab');
-  await sayfa.waitForSelector('.toast:text("Klasörler kuruldu:")');
-  const alis = await sayfa.inputValue('input[name="alis_dir"]');
-  const kok = path.join(o.ev, 'Documents', 'Orvanta', 'Firmalar');
-  assert.ok(alis.startsWith(kok), alis);
-  const firmaKlasoru = readdirSync(kok);
-  assert.equal(firmaKlasoru.length, 1);
-  assert.ok(existsSync(path.join(kok, firmaKlasoru[0], '1_Alis_Faturalari')));
+  const kok = path.join(firmalarKoku, 'ABC Ltd. Şti');
+  await sayfa.waitForSelector(`.toast:text("Klasörler önerildi: ${kok}. Firmayı eklediğinizde oluşturulur.")`);
+  assert.equal(await sayfa.inputValue('input[name="alis_dir"]'), path.join(kok, '1_Alis_Faturalari'));
+  // Proposed only: nothing on disk, no mark, and the root cannot be opened yet.
+  assert.equal(existsSync(path.join(o.ev, 'Documents', 'Orvanta')), false);
+  assert.equal(await sayfa.locator('.klasor-yok:visible').count(), 0);
+  await sayfa.click('button:text("Ana klasörü aç")');
+  await sayfa.waitForSelector('.toast:text("Klasörler firma eklenince oluşturulur.")');
   await sayfa.fill('input[name="vkn"]', '1234567890');
   await sayfa.click('button:text("Firmayı ekle")');
   await sayfa.waitForSelector('#icerik tr[data-firma]');
+  assert.deepEqual(readdirSync(firmalarKoku), ['ABC Ltd. Şti']);
+  for (const alt of ['1_Alis_Faturalari', '3_eDefter', '6_Ciktilar']) assert.ok(existsSync(path.join(kok, alt)), alt);
   const satir = await sayfa.$$eval('#icerik tr[data-firma]', (t) => t.map((r) => [...r.cells].map((c) => c.textContent)));
   assert.equal(satir.length, 1);
   assert.equal(satir[0][0], 'ABC Ltd. Şti.');
@@ -363,8 +371,11 @@ test('companies: new company folders, masked VKN selected, duplicate VKN refused
   assert.equal(satir[0][5], 'Seçili');
   assert.match(await sayfa.textContent('#firma-dugme'), /ABC Ltd\. Şti\./);
 
+  // Refused for its tax number: nothing on disk, and the proposal goes with the form.
   await sayfa.click('#icerik .baslik-satiri button:text("Firma ekle")');
   await sayfa.fill('input[name="unvan"]', 'Başka A.Ş.');
+  await sayfa.press('input[name="unvan"]', 'Tab');
+  await sayfa.waitForSelector('.toast:text("Klasörler önerildi:")');
   await sayfa.fill('input[name="vkn"]', '12345 67890');
   await sayfa.click('button:text("Firmayı ekle")');
   await sayfa.waitForSelector('.hata-kutu[role="alert"]');
@@ -373,6 +384,110 @@ test('companies: new company folders, masked VKN selected, duplicate VKN refused
   await sayfa.click('button:text("Vazgeç")');
   await sayfa.waitForSelector('#icerik tr[data-firma]');
   assert.equal(await sayfa.locator('#icerik tr[data-firma]').count(), 1);
+  assert.deepEqual(readdirSync(firmalarKoku), ['ABC Ltd. Şti']);
+  assert.ok(!(await toastlar(sayfa)).some((t) => t.startsWith('Klasörler önerildi')));
+
+  // Cancelled straight from the title field: no folder, no toast.
+  await sayfa.click('#icerik .baslik-satiri button:text("Firma ekle")');
+  await sayfa.fill('input[name="unvan"]', 'Vazgeçilen Ltd.');
+  await sayfa.click('button:text("Vazgeç")');
+  await sayfa.waitForSelector('#icerik tr[data-firma]');
+  await sonrakiCevap(sayfa);
+  assert.deepEqual(readdirSync(firmalarKoku), ['ABC Ltd. Şti']);
+  assert.ok(!(await toastlar(sayfa)).some((t) => /^Klasörler (önerildi|kuruldu)/.test(t)), (await toastlar(sayfa)).join(' | '));
+
+  // A title of dots and spaces names no folder.
+  await sayfa.click('#icerik .baslik-satiri button:text("Firma ekle")');
+  await sayfa.fill('input[name="unvan"]', '. .. .');
+  await sayfa.press('input[name="unvan"]', 'Tab');
+  await sayfa.waitForSelector('.toast.hata:text("Önce firma unvanını girin.")');
+  assert.equal(await sayfa.inputValue('input[name="alis_dir"]'), '');
+  await sayfa.click('button:text("Vazgeç")');
+  await sayfa.waitForSelector('#icerik tr[data-firma]');
+  assert.deepEqual(readdirSync(path.dirname(firmalarKoku)), ['Firmalar']);
+});
+
+test('companies: one title, two tax numbers, two folder trees; missing folders are marked', async () => {
+  const firmalarKoku = path.join(o.ev, 'Documents', 'Orvanta', 'Firmalar');
+  await sayfa.click('#icerik .baslik-satiri button:text("Firma ekle")');
+  await sayfa.fill('input[name="unvan"]', 'ABC Ltd. Şti.');
+  await sayfa.press('input[name="unvan"]', 'Tab');
+  // Before the tax number is known the proposal is the first company's tree ...
+  await sayfa.waitForSelector('.toast:text("Klasörler önerildi:")');
+  assert.equal(await sayfa.inputValue('input[name="alis_dir"]'), path.join(firmalarKoku, 'ABC Ltd. Şti', '1_Alis_Faturalari'));
+  // ... a folder the user picked is kept, the rest get a tree of their own.
+  const secilen = path.join(o.ev, 'Documents', 'Orvanta', 'Firmalar', 'ABC Ltd. Şti', '6_Ciktilar');
+  await sayfa.fill('input[name="vkn"]', '9876543210');
+  await sayfa.click('button:text("Firmayı ekle")');
+  await sayfa.waitForFunction(() => document.querySelectorAll('#icerik tr[data-firma]').length === 2);
+  const ikinci = path.join(firmalarKoku, 'ABC Ltd. Şti (9876543210)');
+  assert.deepEqual(readdirSync(firmalarKoku).sort(), ['ABC Ltd. Şti', 'ABC Ltd. Şti (9876543210)']);
+  assert.ok(existsSync(path.join(ikinci, '1_Alis_Faturalari')));
+  const kayitlar = await sayfa.evaluate(async () => (await import('/js/api.js')).Api.firmalar());
+  const b = kayitlar.find((f) => f.vkn === '9876543210');
+  assert.equal(b.alis_dir, path.join(ikinci, '1_Alis_Faturalari'));
+  assert.equal(b.cikti_dir, path.join(ikinci, '6_Ciktilar'));
+  assert.ok(existsSync(secilen));
+
+  // Its form marks a folder that is not there; saving is still allowed.
+  await sayfa.click(`#icerik tr[data-firma="${b.id}"] button:text("Ayarlar")`);
+  await sayfa.waitForSelector('h1:text("ABC Ltd. Şti.")');
+  assert.equal(await sayfa.locator('.klasor-yok:visible').count(), 0);
+  await sayfa.fill('input[name="edefter_dir"]', path.join(ikinci, 'yok'));
+  await sayfa.press('input[name="edefter_dir"]', 'Tab');
+  await sayfa.waitForSelector('input[name="edefter_dir"][aria-invalid="true"]');
+  const isaret = sayfa.locator('tr:has(input[name="edefter_dir"]) .klasor-yok');
+  assert.equal(await isaret.textContent(), 'Klasör bulunamadı');
+  assert.ok(await isaret.isVisible());
+  await sayfa.fill('input[name="edefter_dir"]', path.join(ikinci, '3_eDefter'));
+  await sayfa.press('input[name="edefter_dir"]', 'Tab');
+  await sayfa.waitForSelector('input[name="edefter_dir"]:not([aria-invalid])');
+  assert.equal(await isaret.isVisible(), false);
+  await sayfa.fill('input[name="kdv1_dir"]', path.join(ikinci, 'başka yok'));
+  await sayfa.press('input[name="kdv1_dir"]', 'Tab');
+  await sayfa.waitForSelector('input[name="kdv1_dir"][aria-invalid="true"]');
+  await sayfa.click('button:text("Kaydet")');
+  await sayfa.waitForSelector('.toast:text("Firma kaydedildi.")');
+  await sayfa.waitForFunction(() => document.querySelectorAll('#icerik tr[data-firma]').length === 2);
+  const sonra = (await sayfa.evaluate(async () => (await import('/js/api.js')).Api.firmalar())).find((f) => f.id === b.id);
+  assert.equal(sonra.kdv1_dir, path.join(ikinci, 'başka yok'));
+
+  // Back to one company for the tests that follow.
+  await sayfa.click(`#icerik tr[data-firma="${b.id}"] button:text("Kaldır")`);
+  await sayfa.click('.modal button:text("Kaldır")');
+  await sayfa.waitForFunction(() => document.querySelectorAll('#icerik tr[data-firma]').length === 1);
+});
+
+test('"Firma ayarlarını aç" on the refund screen opens the form of that company and writes no firma_ekle_ac', async () => {
+  const api = (ad, ...arg) => sayfa.evaluate(async ([a, g]) => (await import('/js/api.js')).Api[a](...g), [ad, arg]);
+  const [abc] = await api('firmalar');
+  await api('firmaKaydet', { ...abc, cikti_dir: '' });
+  await sayfa.evaluate(async () => (await import('/js/main.js')).yenileDurum());
+  const gecikme = await ayarGecikmesi(sayfa);
+  await saatiDurdur(sayfa);
+  try {
+    await sayfa.click('nav.menu a[data-ekran="iade"]');
+    const baglanti = sayfa.locator('#icerik .dikkat-kutu a:text("Firma ayarlarını aç")');
+    await baglanti.waitFor();
+    await sayfa.clock.runFor(gecikme);
+    const once = (await cagrilar(sayfa, 'ayar_yaz')).length;
+    await baglanti.click();
+    await sayfa.waitForSelector('h1:text("ABC Ltd. Şti.")');
+    assert.ok(await sayfa.isDisabled('input[name="vkn"]'));
+    assert.equal(await sayfa.inputValue('input[name="cikti_dir"]'), '');
+    await sayfa.clock.runFor(gecikme);
+    const yazilan = (await cagrilar(sayfa, 'ayar_yaz')).slice(once);
+    assert.equal(yazilan.length, 1);
+    assert.equal(yazilan[0].arg.deger.ekran, 'firmalar');
+    assert.equal(Object.hasOwn(yazilan[0].arg.deger, 'firma_ekle_ac'), false);
+  } finally {
+    await sayfa.clock.resume();
+  }
+  await sayfa.click('button:text("Vazgeç")');
+  await sayfa.waitForSelector('#icerik tr[data-firma]');
+  await api('firmaKaydet', abc);
+  await sayfa.evaluate(async () => (await import('/js/main.js')).yenileDurum());
+  await sayfa.waitForSelector('#icerik tr[data-firma]');
 });
 
 test('stored settings pick the screen, period and company; drops; a later switch wins; sign-out by event', async () => {
