@@ -26,11 +26,11 @@ bekle() { # seconds, command...
 "$exe" >"$g/ilk.out" 2>&1 & ilk=$!
 gunluk=$HOME/.local/share/com.orvanta.desktop/gunluk/orvanta.log
 satir_var() { grep -q ' BILGI Uygulama açıldı, sürüm 0.1.7$' "$gunluk" 2>/dev/null; }
-bekle 5 satir_var || { echo "HATA: 5 sn içinde açılış satırı yok"; cat "$g/ilk.out"; kapat; exit 1; }
+bekle 60 satir_var || { echo "HATA: 60 sn içinde açılış satırı yok"; cat "$g/ilk.out"; kapat; exit 1; }
 [ "$(grep -c 'Uygulama açıldı' "$gunluk")" = 1 ] || { echo "HATA: açılış satırı bir kez olmalı"; hata=1; }
 grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} BILGI Uygulama' "$gunluk" || { echo "HATA: satır biçimi"; cat "$gunluk"; hata=1; }
 pencere() { w=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1); [ -n "$w" ]; }
-bekle 5 pencere || { echo "HATA: pencere görünmedi"; kapat; exit 1; }
+bekle 60 pencere || { echo "HATA: pencere görünmedi"; kapat; exit 1; }
 boyut=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
 [ "$boyut" = "1180x760" ] || { echo "HATA: pencere boyutu $boyut"; hata=1; }
 # The page is drawn: the window's area holds more than a blank colour.
@@ -40,7 +40,7 @@ cizildi() {
   renk=$(convert "$g/ekran.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format '%k' info: 2>/dev/null)
   [ "${renk:-0}" -gt 8 ]
 }
-bekle 5 cizildi || { echo "HATA: sayfa çizilmedi (renk sayısı ${renk:-?})"; hata=1; }
+bekle 60 cizildi || { echo "HATA: sayfa çizilmedi (renk sayısı ${renk:-?})"; hata=1; }
 # The page's stylesheet applies.
 zemin() {
   import -window root "$g/ekran.png" 2>/dev/null || return 1
@@ -50,27 +50,29 @@ zemin() {
   # sign-in panel that replaces it as soon as the account answers (signed out here).
   [ "$zemin_rengi" = EEF1F4 ] || [ "$zemin_rengi" = 13305F ]
 }
-bekle 5 zemin || { echo "HATA: sayfanın biçem sayfası uygulanmadı (zemin ${zemin_rengi:-?}, beklenen EEF1F4 ya da 13305F)"; hata=1; }
+bekle 60 zemin || { echo "HATA: sayfanın biçem sayfası uygulanmadı (zemin ${zemin_rengi:-?}, beklenen EEF1F4 ya da 13305F)"; hata=1; }
 [ -n "${ORVANTA_EKRAN_GORUNTUSU:-}" ] && cp "$g/ekran.png" "$ORVANTA_EKRAN_GORUNTUSU"
 durum() { xprop -id "$w" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
 sleep 1.3  # let the start-up bring-to-front finish first
 xdotool windowminimize "$w"
-bekle 3 durum Iconic || { echo "HATA: pencere küçültülemedi"; hata=1; }
-timeout 10 "$exe" /etc/hostname >"$g/ikinci.out" 2>&1; kod=$?
+bekle 30 durum Iconic || { echo "HATA: pencere küçültülemedi"; hata=1; }
+timeout 60 "$exe" /etc/hostname >"$g/ikinci.out" 2>&1; kod=$?
 [ "$kod" = 0 ] || { echo "HATA: ikinci açılış çıkış kodu $kod"; cat "$g/ikinci.out"; hata=1; }
-bekle 3 durum Normal || { echo "HATA: ilk pencere küçültülmüş kaldı"; hata=1; }
+bekle 30 durum Normal || { echo "HATA: ilk pencere küçültülmüş kaldı"; hata=1; }
 [ "$(xdotool search --onlyvisible --name '^Orvanta$' | wc -l)" = 1 ] || { echo "HATA: ikinci pencere açıldı"; hata=1; }
 kill -0 "$ilk" 2>/dev/null || { echo "HATA: ilk örnek kapandı"; hata=1; }
 kapat
 # Without a display the program says so and leaves no start line behind.
 rm -rf "$HOME/.local/share/com.orvanta.desktop"
-env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$exe" >"$g/hata.out" 2>&1; kod=$?
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$exe" >"$g/hata.out" 2>&1; kod=$?
 [ "$kod" = 1 ] || { echo "HATA: ekran yokken çıkış kodu $kod"; hata=1; }
 grep -q '^Orvanta başlatılamadı: ' "$g/hata.out" || { echo "HATA: başlatılamadı iletisi yok"; cat "$g/hata.out"; hata=1; }
 [ ! -e "$gunluk" ] || { echo "HATA: başarısız açılış günlüğe yazdı"; hata=1; }
 exit $hata
 IC
-timeout 60 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$gecici/ic.sh" "$exe" "$gecici"
+# Every wait ends as soon as its state is seen; the limits only catch a hang
+# on a loaded machine, where one start of the program can take half a minute.
+timeout 300 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$gecici/ic.sh" "$exe" "$gecici"
 kod=$?
 [ $kod = 0 ] && echo "pencere sınaması geçti"
 exit $kod

@@ -3,7 +3,9 @@
 // a failure arrives as the Turkish text. Prints the result as JSON.
 const port = process.argv[2];
 let sayfa;
-for (let i = 0; i < 100 && !sayfa; i++) {
+// Waits end with their state; their bounds only catch a hang (a loaded
+// machine can take a minute to start the browser).
+for (let i = 0; i < 1200 && !sayfa; i++) {
   try {
     const l = await (await fetch(`http://127.0.0.1:${port}/json`)).json();
     sayfa = l.find((p) => p.type === 'page' && p.url.startsWith('http://127.0.0.1'));
@@ -22,7 +24,7 @@ ws.onmessage = (m) => {
 const gonder = (method, params) =>
   new Promise((r) => { const id = ++sira; bekleyen.set(id, r); ws.send(JSON.stringify({ id, method, params })); });
 const ifade = `(async () => {
-  for (let i = 0; i < 100 && !window.__ORVANTA__; i++) await new Promise((r) => setTimeout(r, 50));
+  for (let i = 0; i < 2400 && !window.__ORVANTA__; i++) await new Promise((r) => setTimeout(r, 50));
   const olay = new Promise((r) => __ORVANTA__.listen('__deneme', r));
   const cevap = await __ORVANTA__.invoke('__deneme_yanki', { metin: 'Çağrı ığüşöç' });
   let hata;
@@ -31,7 +33,7 @@ const ifade = `(async () => {
 })()`;
 // The page may still be replacing the blank start page: try again then.
 let c;
-for (let i = 0; i < 50; i++) {
+for (let i = 0; i < 600; i++) {
   c = await gonder('Runtime.evaluate', { expression: ifade, awaitPromise: true, returnByValue: true });
   if (!c.error) break;
   await new Promise((r) => setTimeout(r, 100));
