@@ -270,6 +270,34 @@ TEST(YuklenilenKdvListesi, BasliklarBicimlerSatirlarVeGenislikler) {
   for (const auto& g : kGenislikler) EXPECT_EQ(karakter(s[0], g.sutun), g.genislik) << g.sutun;
 }
 
+TEST(XlsxMetinleri, XmlDisiKarakterlerVeKacisGibiGorunenMetin) {
+  GeciciKlasor k;
+  // U+FFFE and U+FFFF are valid UTF-8 but not XML: one of them used to make
+  // the workbook unreadable. A run "_xHHHH_" is how the format escapes a
+  // character, so a text holding one must not come back as that character.
+  Fatura f = fatura("05.03.2025", "A\x01" "B\x1F", "1", "ÇELİKYOL\xEF\xBF\xBFHIRDAVAT\xEF\xBF\xBE", "10.00", "2.00",
+                    "2.00");
+  f.karsi_vkn = std::string("12\0" "3\x0B" "4", 6);
+  f.aciklama_ozet = "_x0041_ ve _x005f_ ve _x12G4_ ve _x00e7";
+  const fs::path yol = k.yol() / "2_Yuklenilen_KDV.xlsx";
+  ASSERT_TRUE(yuklenilen_kdv_listesi_yaz(std::vector<Fatura>{f}, yol).ok());
+
+  const json h = oku(yol)[0]["hucreler"];
+  EXPECT_EQ(h["C2"]["v"], "A\uFFFDB\uFFFD");
+  EXPECT_EQ(h["E2"]["v"], "ÇELİKYOL\uFFFDHIRDAVAT\uFFFD");
+  EXPECT_EQ(h["F2"]["v"], "12\uFFFD3\uFFFD4");
+
+  // openpyxl gives the stored text; LibreOffice reads the format's escapes as
+  // Excel does, and gives the text back as written.
+  if (komut_ciktisi("command -v soffice").empty()) GTEST_SKIP() << "LibreOffice kurulu değil";
+  komut_ciktisi("cd '" + k.yol().string() + "' && timeout 120 soffice --headless -env:UserInstallation=file://" +
+                k.yol().string() + "/lo --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' '" + yol.string() +
+                "' >/dev/null 2>&1");
+  const std::string csv = cikti::dosya_oku(k.yol() / "2_Yuklenilen_KDV.csv");
+  EXPECT_NE(csv.find("_x0041_ ve _x005f_ ve _x12G4_ ve _x00e7"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("ÇELİKYOL\uFFFDHIRDAVAT\uFFFD"), std::string::npos) << csv;
+}
+
 TEST(YuklenilenKdvListesi, BosListeYalnizBaslikVeBaslikGenislikleri) {
   GeciciKlasor k;
   const fs::path yol = k.yol() / "bos.xlsx";

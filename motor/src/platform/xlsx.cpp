@@ -95,9 +95,47 @@ void kenar_ata(lxw_format* f, const XlsxKenar& k, void (*cizgi)(lxw_format*, uin
   if (k.renk) renk(f, lxw_rengi(*k.renk));
 }
 
+// XML 1.0 has no place for these: one of them in a cell and readers refuse
+// the whole workbook. They become U+FFFD, as undecodable bytes do.
+bool xml_disi(char32_t c) {
+  return (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF;
+}
+
 std::string gecerli_metin(std::string_view s) {
   // Invalid UTF-8 would make the whole workbook unreadable for Excel.
-  return utf8_onar(s);  // valid text comes back as is
+  std::string g = utf8_onar(s);  // valid text comes back as is
+  bool temiz = true;
+  for (size_t i = 0; i < g.size() && temiz; ++i) {
+    const unsigned char b = static_cast<unsigned char>(g[i]);
+    if ((b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) ||
+        (b == 0xEF && i + 2 < g.size() && static_cast<unsigned char>(g[i + 1]) == 0xBF &&
+         (static_cast<unsigned char>(g[i + 2]) & 0xFE) == 0xBE))
+      temiz = false;
+  }
+  if (temiz) return g;
+  std::string r;
+  r.reserve(g.size() + 8);
+  for (char32_t c : Karakterler(g)) utf8_ekle(r, xml_disi(c) ? U'\uFFFD' : c);
+  return r;
+}
+
+bool onaltilik(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A cell text as readers give it back: they read "_xHHHH_" as the character
+// HHHH, so a text that holds such a run literally gets its "_" written as
+// "_x005F_", the escaped underscore.
+std::string hucre_metni(std::string_view s) {
+  std::string g = gecerli_metin(s);
+  if (g.find("_x") == std::string::npos) return g;
+  std::string r;
+  r.reserve(g.size() + 16);
+  for (size_t i = 0; i < g.size(); ++i) {
+    if (g[i] == '_' && i + 6 < g.size() && g[i + 1] == 'x' && onaltilik(g[i + 2]) && onaltilik(g[i + 3]) &&
+        onaltilik(g[i + 4]) && onaltilik(g[i + 5]) && g[i + 6] == '_')
+      r += "_x005F";
+    r += g[i];
+  }
+  return r;
 }
 
 }  // namespace
@@ -174,7 +212,7 @@ Durum XlsxSayfasi::metin_yaz(uint32_t satir, uint16_t sutun, std::string_view me
   lxw_format* f = kitap_->bicim(bicim);
   if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
   // worksheet_write_string never reads a formula out of a text: "=..." stays text.
-  return sonuc(worksheet_write_string(SAYFA, satir, sutun, gecerli_metin(metin).c_str(), f), "metin", satir, sutun);
+  return sonuc(worksheet_write_string(SAYFA, satir, sutun, hucre_metni(metin).c_str(), f), "metin", satir, sutun);
 }
 
 Durum XlsxSayfasi::sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxBicimi& bicim) {
@@ -198,7 +236,7 @@ Durum XlsxSayfasi::birlestir(uint32_t ilk_satir, uint16_t ilk_sutun, uint32_t so
   lxw_format* f = kitap_->bicim(bicim);
   if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", ilk_satir, ilk_sutun);
   return sonuc(
-      worksheet_merge_range(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun, gecerli_metin(metin).c_str(), f),
+      worksheet_merge_range(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun, hucre_metni(metin).c_str(), f),
       "birleştirme", ilk_satir, ilk_sutun);
 }
 
