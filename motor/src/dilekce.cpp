@@ -95,7 +95,8 @@ Sonuc<std::string> iade_dilekcesi_metni(const DilekceBilgisi& b, std::string_vie
   r.reserve(6000);
   r += "{\\rtf1\\ansi\\ansicpg1254\\deff0\\nouicompat\\deflang1055\n";
   r += "{\\fonttbl{\\f0\\fnil\\fcharset162 Times New Roman;}}\n";
-  r += "\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\n";
+  // A4, as Turkish offices print; without it word processors take Letter.
+  r += "\\paperw11906\\paperh16838\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\n";
   r += "\\pard\\qr ";
   r += tarih;
   r += "\\par\n";

@@ -779,7 +779,8 @@ std::string sayfa_akisi(const XlsKitabi& k) {
     kayit(tur::GUTS, g);
   }
   sabit(tur::DEFAULTROWHEIGHT, "0000ff00");
-  sabit(tur::WSBOOL, "010c");
+  // Fit to page: the deductible list is wider than an A4 sheet.
+  sabit(tur::WSBOOL, "010d");
   for (const XlsSutunu& s : k.sutunlar) {
     g.clear();
     Yazici y(g);
@@ -822,7 +823,8 @@ std::string sayfa_akisi(const XlsKitabi& k) {
   ondalikli(tur::TOPMARGIN, 0.61);
   ondalikli(tur::BOTTOMMARGIN, 0.37);
   {
-    g = biff::onaltilik_coz("0900640001000100010083002c012c01");
+    // A4, one page wide and as many tall as the rows need, landscape.
+    g = biff::onaltilik_coz("0900640001000100000081002c012c01");
     Yazici y(g);
     y.f64(0.1);
     y.f64(0.1);

@@ -1,5 +1,6 @@
 #include "xls_listeleri.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -134,6 +135,44 @@ class SatirYazici {
 
 HucreDegeri metin(std::string_view m) { return HucreDegeri::metin(std::string(m)); }
 
+// The data rows the sheet has room for: 65,536 rows, of which the title, the
+// header and the totals take five.
+constexpr size_t kEnFazlaVeriSatiri = 65531;
+
+constexpr const char* kIndirilecekListesi = "İndirilecek KDV listesi";
+constexpr const char* kSatisListesi = "Tevkifatlı satış faturaları listesi";
+
+// 70000 -> "70.000".
+std::string binlikli(size_t n) {
+  std::string r = std::to_string(n);
+  for (size_t i = r.size(); i > 3; i -= 3) r.insert(i - 3, ".");
+  return r;
+}
+
+Durum satir_siniri(const char* liste, size_t adet) {
+  if (adet <= kEnFazlaVeriSatiri) return {};
+  return hata(std::string(liste) + " .xls biçiminde en fazla 65.531 fatura satırı alabilir; bu dönemde " +
+              binlikli(adet) + " satır var.");
+}
+
+// The format holds a cell text of at most 32,767 characters (UTF-16 units):
+// a longer one is named with its row, invoice and column before anything is
+// built, instead of the bare limit at the end.
+template <size_t N>
+Durum metin_siniri(const char* liste, size_t sira, std::string_view fatura_no, const Sutun (&sutunlar)[N],
+                   std::initializer_list<std::pair<uint32_t, std::string_view>> metinler) {
+  for (const auto& [sutun, m] : metinler) {
+    if (m.size() <= 32767) continue;  // a UTF-16 unit takes at least one byte
+    size_t birim = 0;
+    for (char32_t c : Karakterler(m)) birim += c > 0xFFFF ? 2 : 1;
+    if (birim <= 32767) continue;
+    return hata(std::string(liste) + ": " + std::to_string(sira) + ". satırdaki " +
+                std::string(ilk_karakterler(fatura_no, 40)) + " faturasının " + sutunlar[sutun - 1].baslik +
+                " metni 32.767 karakterden uzun.");
+  }
+  return {};
+}
+
 }  // namespace
 
 HucreBicimi liste_bicimi(std::string sayi_bicimi, bool kalin, bool baslik, uint8_t kenarlik) {
@@ -161,15 +200,24 @@ std::optional<int64_t> donem_sayisi(std::string_view yil, std::string_view ay) {
   const auto y = isaretli_tamsayi_oku(yil);
   const auto a = isaretli_tamsayi_oku(ay);
   if (!y || !a) return std::nullopt;
-  // Beyond a year of 15 digits the period number no longer fits.
-  if (*y > INT64_MAX / 100 - 1 || *y < INT64_MIN / 100 + 1) return std::nullopt;
-  if (*a > INT64_MAX / 2 || *a < INT64_MIN / 2) return std::nullopt;
-  return *y * 100 + *a;
+  // A year too large for the period number gives a blank cell, never a wrapped one.
+  int64_t yuz_kat = 0, donem = 0;
+  if (__builtin_mul_overflow(*y, int64_t{100}, &yuz_kat) || __builtin_add_overflow(yuz_kat, *a, &donem))
+    return std::nullopt;
+  return donem;
 }
 
 Durum indirilecek_kdv_listesi_yaz(std::span<const IndirilecekSatir> satirlar,
                                   const std::filesystem::path& yol, std::string_view yil,
                                   std::string_view ay) {
+  if (auto d = satir_siniri(kIndirilecekListesi, satirlar.size()); !d) return d;
+  for (size_t i = 0; i < satirlar.size(); ++i) {
+    const IndirilecekSatir& r = satirlar[i];
+    if (auto d = metin_siniri(kIndirilecekListesi, i + 1, r.fatura_no, kIndirilecekSutunlari,
+                              {{3, r.sira_no.empty() ? std::string_view() : std::string_view(r.seri)}, {6, r.vkn}});
+        !d)
+      return d;
+  }
   if (auto d = ust_klasoru_olustur(yol); !d) return d;
   XlsKitabi k = xls_kitabi_olustur("İndirilecek KDV Listesi");
 
@@ -213,6 +261,11 @@ Durum indirilecek_kdv_listesi_yaz(std::span<const IndirilecekSatir> satirlar,
 
 Durum tevkifatli_satis_listesi_yaz(std::span<const Fatura> faturalar,
                                    const std::filesystem::path& yol) {
+  if (auto d = satir_siniri(kSatisListesi, faturalar.size()); !d) return d;
+  for (size_t i = 0; i < faturalar.size(); ++i)
+    if (auto d = metin_siniri(kSatisListesi, i + 1, faturalar[i].fatura_no, kSatisSutunlari, {{6, faturalar[i].karsi_vkn}});
+        !d)
+      return d;
   if (auto d = ust_klasoru_olustur(yol); !d) return d;
   XlsKitabi k = xls_kitabi_olustur("Tablo");
 

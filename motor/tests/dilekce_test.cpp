@@ -103,7 +103,7 @@ TEST(Dilekce, BaslikTabloVeKonu) {
   const std::string m = metin(bilgi());
   EXPECT_TRUE(m.starts_with("{\\rtf1\\ansi\\ansicpg1254\\deff0\\nouicompat\\deflang1055\n"
                             "{\\fonttbl{\\f0\\fnil\\fcharset162 Times New Roman;}}\n"
-                            "\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\n"
+                            "\\paperw11906\\paperh16838\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\n"
                             "\\pard\\qr 15.12.2026\\par\n"));
   // Turkish capitals: dotted İ in BEŞİKTAŞ and TİCARET, braces escaped.
   EXPECT_TRUE(iceriyor(m, "\\pard\\qc\\b T.C.\\line BE\\u350?\\u304?KTA\\u350? VERG\\u304? DA\\u304?RES\\u304? "

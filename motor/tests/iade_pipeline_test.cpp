@@ -2,6 +2,8 @@
 // small folders written here, checked through the result, the progress lines
 // and the six files as the real readers see them.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -709,6 +711,45 @@ assert "GEK03" in rapor and "\r\n" in rapor
 print("TAMAM")
 )PY";
 
+// A supplier name with characters that XML cannot hold (U+FFFF, U+FFFE, as
+// numeric references in the invoice): both .xlsx files of the run still open
+// in openpyxl, with U+FFFD in their place.
+TEST(IadePipeline, XmlDisiKarakterliUnvanXlsxDosyalariniBozmaz) {
+  cikti::GeciciKlasor k;
+  const fs::path firma = k.yol() / "firma";
+  fs::copy(kFirma, firma, fs::copy_options::recursive);
+  for (const char* ad : {"TDR2025000000101.xml", "TDR2025000000101_yeniden_indirilen.xml"}) {
+    const fs::path f = firma / "1_Alis_Faturalari" / ad;
+    std::string x = cikti::dosya_oku(f);
+    const std::string eski = "ÇELİKYOL HIRDAVAT";
+    const auto i = x.find(eski);
+    ASSERT_NE(i, std::string::npos);
+    x.replace(i, eski.size(), "ÇELİKYOL&#xFFFF;HIRDAVAT&#xFFFE;");
+    cikti::dosya_yaz(f, x);
+  }
+  IadeGirdisi g = firma_girdisi(k.yol() / "Ciktilar");
+  g.alis_dir = firma / "1_Alis_Faturalari";
+  auto c = calistir(g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const fs::path betik = k.yol() / "oku.py";
+  cikti::dosya_yaz(betik, R"PY(
+import glob, os, sys
+import openpyxl
+k = sys.argv[1]
+bulunan = 0
+for desen in ("2_Yuklenilen_KDV_*.xlsx", "6_EDefter_191_Mutabakat_Raporu_*.xlsx"):
+    (yol,) = glob.glob(os.path.join(k, desen))
+    metinler = [v for ws in openpyxl.load_workbook(yol).worksheets
+                for r in ws.iter_rows(values_only=True) for v in r if isinstance(v, str)]
+    assert any("ÇELİKYOL\ufffdHIRDAVAT\ufffd" in m for m in metinler), (desen, metinler)
+    assert not any("\uffff" in m or "\ufffe" in m for m in metinler), desen
+    bulunan += 1
+print(bulunan)
+)PY");
+  EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 '" + betik.string() + "' '" + c.sonuc->klasor.string() + "' 2>&1"),
+            "2\n");
+}
+
 // The developer tool on the test company: progress on stderr as it comes, the
 // result on stdout, and six files that xlrd, openpyxl and LibreOffice open,
 // whose totals are the result's.
@@ -749,6 +790,30 @@ TEST(IadePipeline, AracVeOkuyucular) {
   cikti::libreoffice(k.yol() / "lo", "--convert-to pdf --outdir '" + pdf.string() + "' '" + klasor.string() + "'/*",
                      pdf / beklenen.back());
   EXPECT_EQ(klasordekiler(pdf), beklenen);
+  // Printed on A4: the deductible list fits one landscape page width (its
+  // few rows, one page), the petition is an A4 portrait page.
+  if (!cikti::komut_ciktisi("command -v pdfinfo").empty()) {
+    struct Sayfa {
+      int adet = 0;
+      double en = 0, boy = 0;
+      bool a4 = false;
+    };
+    auto bilgi = [&](const std::string& ad) {
+      const std::string c = cikti::komut_ciktisi("pdfinfo '" + (pdf / ad).string() + "' 2>/dev/null");
+      Sayfa s;
+      if (auto i = c.find("Pages:"); i != std::string::npos) std::sscanf(c.c_str() + i, "Pages: %d", &s.adet);
+      if (auto i = c.find("Page size:"); i != std::string::npos) {
+        std::sscanf(c.c_str() + i, "Page size: %lf x %lf", &s.en, &s.boy);
+        s.a4 = c.find("(A4)", i) != std::string::npos;
+      }
+      return s;
+    };
+    const Sayfa liste = bilgi(beklenen[0]);
+    EXPECT_EQ(liste.adet, 1);
+    EXPECT_TRUE(liste.a4 && liste.en > liste.boy) << liste.en << " x " << liste.boy;
+    const Sayfa dilekce = bilgi(beklenen[3]);
+    EXPECT_TRUE(dilekce.a4 && dilekce.en < dilekce.boy) << dilekce.en << " x " << dilekce.boy;
+  }
   if (cikti::komut_ciktisi("command -v pdftotext").empty()) return;
   const std::string metin =
       cikti::komut_ciktisi("pdftotext '" + (pdf / (beklenen[0])).string() + "' - 2>/dev/null");

@@ -2,6 +2,8 @@
 // title) and the BIFF records of their totals decoded, plus the list dates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "cikti_yardimci.hpp"
@@ -127,6 +129,11 @@ TEST(ListeTarihi, DonemSayisi) {
       {"2025", "03", 202503}, {"2025", "3", 202503},  {"2025", "", std::nullopt},
       {"2025", "Mart", std::nullopt}, {"+2025", "12", 202512}, {"", "03", std::nullopt},
       {"2025", "-", std::nullopt}, {"99999999999999999999", "1", std::nullopt},
+      // At the edge of the 64-bit range: the largest and smallest that fit,
+      // then the ones that would wrap, which give the blank cell.
+      {"92233720368547757", "7", 9223372036854775707}, {"-92233720368547758", "-8", INT64_MIN},
+      {"92233720368547757", "1000", std::nullopt}, {"92233720368547758", "8", std::nullopt},
+      {"-92233720368547758", "-9", std::nullopt},
   };
   for (const auto& d : durumlar)
     EXPECT_EQ(donem_sayisi(d.yil, d.ay), d.beklenen) << d.yil << "/" << d.ay;
@@ -296,6 +303,43 @@ Fatura satis(const char* no, const char* tarih, const char* kod) {
   f.toplam_kdv = d("2000.00");
   f.tevkif_edilen_kdv = d("1800.00");
   return f;
+}
+
+TEST(Listeler, SatirSiniriVeUzunMetinAnlasilirBildirilir) {
+  cikti::GeciciKlasor k;
+  const fs::path yol = k.yol() / "l.xls";
+  // 65,531 data rows fill the sheet up to its last row with the totals.
+  std::vector<IndirilecekSatir> cok(65532, satir("", "", "ABC2025000000123", "05.03.2025"));
+  auto d = indirilecek_kdv_listesi_yaz(cok, yol, "2025", "03");
+  ASSERT_FALSE(d.ok());
+  EXPECT_EQ(d.hata(), "İndirilecek KDV listesi .xls biçiminde en fazla 65.531 fatura satırı alabilir; bu dönemde "
+                      "65.532 satır var.");
+  std::vector<Fatura> satislar(70000, satis("SAT2025000000001", "05.03.2025", "603"));
+  EXPECT_EQ(tevkifatli_satis_listesi_yaz(satislar, yol).hata(),
+            "Tevkifatlı satış faturaları listesi .xls biçiminde en fazla 65.531 fatura satırı alabilir; bu dönemde "
+            "70.000 satır var.");
+  EXPECT_FALSE(fs::exists(yol));
+  cok.pop_back();
+  ASSERT_TRUE(indirilecek_kdv_listesi_yaz(cok, yol, "2025", "03").ok());
+
+  // A text the format cannot hold is named by list, row, invoice and column.
+  std::vector<IndirilecekSatir> s{satir("", "", "ABC2025000000123", "05.03.2025"),
+                                  satir("", "", "XYZ2025000000002", "05.03.2025")};
+  s[1].vkn = std::string(32768, '1');
+  EXPECT_EQ(indirilecek_kdv_listesi_yaz(s, k.yol() / "u.xls", "2025", "03").hata(),
+            "İndirilecek KDV listesi: 2. satırdaki XYZ2025000000002 faturasının Satıcının Vergi Kimlik Numarası / TC "
+            "Kimlik Numarası metni 32.767 karakterden uzun.");
+  s[1].vkn = std::string(32767, '1');
+  EXPECT_TRUE(indirilecek_kdv_listesi_yaz(s, k.yol() / "u.xls", "2025", "03").ok());
+  // Characters above U+FFFF take two units of the limit.
+  std::string emoji;
+  for (int i = 0; i < 16384; ++i) emoji += "\xF0\x9F\x98\x80";
+  std::vector<Fatura> f{satis("SAT2025000000001", "05.03.2025", "603")};
+  f[0].karsi_vkn = emoji;
+  EXPECT_EQ(tevkifatli_satis_listesi_yaz(f, k.yol() / "t.xls").hata(),
+            "Tevkifatlı satış faturaları listesi: 1. satırdaki SAT2025000000001 faturasının Alıcının Vergi Kimlik "
+            "Numarası / TC Kimlik Numarası metni 32.767 karakterden uzun.");
+  EXPECT_FALSE(fs::exists(k.yol() / "t.xls"));
 }
 
 TEST(TevkifatliSatisListesi, XlrdIleTabloBaslikVeToplamlar) {

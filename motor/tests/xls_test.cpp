@@ -557,7 +557,9 @@ TEST(XlsSayfa, SabitKayitlarVeBoyutlar) {
   EXPECT_EQ(v.back().tur, tur::EOF_);
   EXPECT_EQ(v[v.size() - 2].tur, tur::WINDOW2);
   auto setup = turden(v, tur::SETUP)[0];
-  EXPECT_EQ(hex(setup.govde), "0900640001000100010083002c012c01" "9a9999999999b93f" "9a9999999999b93f" "0100");
+  // A4 (9), fit one page wide and any number tall (1, 0), landscape (0x0081).
+  EXPECT_EQ(hex(setup.govde), "0900640001000100000081002c012c01" "9a9999999999b93f" "9a9999999999b93f" "0100");
+  EXPECT_EQ(hex(turden(v, tur::WSBOOL)[0].govde), "010d");  // fit to page
   double sol;
   std::memcpy(&sol, turden(v, tur::TOPMARGIN)[0].govde.data(), 8);
   EXPECT_EQ(sol, 0.61);
