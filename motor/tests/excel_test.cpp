@@ -290,9 +290,10 @@ TEST(XlsxMetinleri, XmlDisiKarakterlerVeKacisGibiGorunenMetin) {
   // openpyxl gives the stored text; LibreOffice reads the format's escapes as
   // Excel does, and gives the text back as written.
   if (komut_ciktisi("command -v soffice").empty()) GTEST_SKIP() << "LibreOffice kurulu değil";
-  komut_ciktisi("cd '" + k.yol().string() + "' && timeout 120 soffice --headless -env:UserInstallation=file://" +
-                k.yol().string() + "/lo --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' '" + yol.string() +
-                "' >/dev/null 2>&1");
+  cikti::libreoffice(k.yol() / "lo",
+                     "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir '" + k.yol().string() + "' '" +
+                         yol.string() + "'",
+                     k.yol() / "2_Yuklenilen_KDV.csv");
   const std::string csv = cikti::dosya_oku(k.yol() / "2_Yuklenilen_KDV.csv");
   EXPECT_NE(csv.find("_x0041_ ve _x005f_ ve _x12G4_ ve _x00e7"), std::string::npos) << csv;
   EXPECT_NE(csv.find("ÇELİKYOL\uFFFDHIRDAVAT\uFFFD"), std::string::npos) << csv;

@@ -321,6 +321,11 @@ TEST(Listeler, SatirSiniriVeUzunMetinAnlasilirBildirilir) {
   EXPECT_FALSE(fs::exists(yol));
   cok.pop_back();
   ASSERT_TRUE(indirilecek_kdv_listesi_yaz(cok, yol, "2025", "03").ok());
+  // xlrd opens the full sheet: its last row, 65,536, holds the totals of all 65,531.
+  EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1])."
+                                 "sheet_by_index(0); print(s.nrows, s.cell_value(65535, 8), s.cell_value(65535, 9))\" '" +
+                                 yol.string() + "' 2>&1"),
+            "65536 TOPLAM 65537553.1\n");
 
   // A text the format cannot hold is named by list, row, invoice and column.
   std::vector<IndirilecekSatir> s{satir("", "", "ABC2025000000123", "05.03.2025"),
