@@ -15,7 +15,11 @@ Sonuc<CalismaKlasoru> CalismaKlasoru::olustur(std::string_view onek) {
   const std::string bas = "Geçici çalışma klasörü oluşturulamadı: ";
   std::error_code ec;
   const fs::path gecici = fs::temp_directory_path(ec);
-  if (ec) return hata(bas + sistem_hatasi_metni(ec));
+  if (ec) {
+    // Only a TMPDIR that is no folder fails here: name it.
+    const char* tmpdir = std::getenv("TMPDIR");
+    return hata(bas + yollu_sistem_hatasi_metni(fs::path(tmpdir ? tmpdir : ""), ec));
+  }
   std::string sablon = (gecici / (std::string(onek) + "XXXXXX")).string();
   if (!::mkdtemp(sablon.data())) {
     const int e = errno;

@@ -1,0 +1,422 @@
+#include "iade_talep_tablosu.hpp"
+
+#include <charconv>
+#include <system_error>
+#include <utility>
+
+#include "duzeltme_hesabi.hpp"
+#include "mevzuat.hpp"
+#include "platform/calisma_klasoru.hpp"
+#include "platform/cikti_yayini.hpp"
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+#include "platform/takvim.hpp"
+#include "utils.hpp"
+#include "xls_listeleri.hpp"
+
+namespace motor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kEtiket = "[İADE TABLOSU] ";
+
+Ondalik sifir() {
+  static const Ondalik s = *Ondalik::oku("0.00");
+  return s;
+}
+
+// An optional sign, then decimal digits only, in the signed 32-bit range.
+std::optional<int32_t> yil_oku(std::string_view s) {
+  bool eksi = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    eksi = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  int64_t n = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (eksi) n = -n;
+  if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(n);
+}
+
+std::string iki_hane(unsigned n) {
+  char s[4] = {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), 0, 0};
+  return s;
+}
+
+std::string birlestir(const std::vector<std::string>& parcalar, std::string_view ayrac) {
+  std::string s;
+  for (const std::string& p : parcalar) {
+    if (!s.empty()) s += ayrac;
+    s += p;
+  }
+  return s;
+}
+
+// What a run carries from step to step.
+struct Calisma {
+  Calisma(const IadeGirdisi& g, const FaturaDurumlari* d, const IlerlemeBildir& i, const IadeTablosuIslevleri& f)
+      : girdi(g), durumlar(d), ilerleme(i), islevler(f) {}
+  const IadeGirdisi& girdi;
+  const FaturaDurumlari* durumlar;
+  const IlerlemeBildir& ilerleme;
+  const IadeTablosuIslevleri& islevler;
+  int32_t yil = 0;
+  std::string yil_metni;
+  uint64_t sinif = 1;
+
+  AylikIadeSonuclari sonuclar;
+  AylikIade iadeler;
+  std::map<std::string, DonemGrubu> ay_grubu;
+  KontrolSonucu kontrol;
+  std::map<std::string, Ondalik> red;
+  std::optional<Ondalik> mahsup;
+};
+
+// The twelve refund runs, each into the run's own working folder, which goes
+// with everything in it when they are done (or when anything throws).
+Durum iade_calismalari(Calisma& c) {
+  auto klasor = CalismaKlasoru::olustur("iade_tablo_");
+  if (!klasor) return klasor.hata_al();
+  for (unsigned ay = 1; ay <= 12; ++ay) {
+    const std::string ay_metni = iki_hane(ay);
+    c.ilerleme(std::string(kEtiket) + c.yil_metni + "/" + ay_metni + " hesaplanıyor...");
+    IadeGirdisi g = c.girdi;
+    g.ay = ay_metni;
+    g.cikti_klasoru = klasor->yol();
+    g.sadece_secilen_donem = true;
+    auto s = c.islevler.iade_calistir(g, c.durumlar);
+    if (s) {
+      c.sonuclar.emplace(ay_metni, std::move(*s));
+    } else {
+      c.ilerleme(std::string(kEtiket) + c.yil_metni + "/" + ay_metni + " hesaplanamadı: " + s.hata());
+    }
+  }
+  return {};
+}
+
+void gruplari_kur(Calisma& c, std::vector<DonemGrubu>& gruplar) {
+  for (const auto& [ay, sonuc] : c.sonuclar) c.iadeler.emplace(ay, sonuc.iade);
+  gruplar = donemleri_grupla(c.iadeler, c.yil);
+  for (const DonemGrubu& g : gruplar)
+    for (const std::string& ay : g.aylar) c.ay_grubu.insert_or_assign(ay, g);
+}
+
+Durum beyannameleri_oku(Calisma& c) {
+  c.ilerleme(std::string(kEtiket) + "KDV-1 beyannameleri okunuyor...");
+  KontrolGirdisi k;
+  k.vkn = c.girdi.vkn;
+  k.alis_dir = c.girdi.alis_dir;
+  k.satis_dir = c.girdi.satis_dir;
+  k.edefter_dir = c.girdi.edefter_dir;
+  k.pdf_dir = c.girdi.pdf_dir;
+  k.kdv1_dir = c.girdi.kdv1_dir;
+  if (c.durumlar) k.fatura_durumlari = *c.durumlar;
+  k.yil = c.yil;
+  k.mukellef_sinifi = c.sinif;
+  auto sonuc = c.islevler.beyanname_kontrol(k, c.ilerleme);
+  if (!sonuc) return sonuc.hata_al();
+  c.kontrol = std::move(*sonuc);
+  c.red = c.islevler.reddedilen_kdv(c.kontrol);
+  return {};
+}
+
+template <class Harita>
+Ondalik bul_veya_sifir(const Harita& h, const std::string& anahtar) {
+  auto it = h.find(anahtar);
+  return it == h.end() ? sifir() : it->second;
+}
+
+// The month's claim within its group: capped by what the month carries
+// forward, with the texts that tell how the group is evaluated.
+void talebi_belirle(const Calisma& c, IadeTablosuSatiri& r, const std::string& ay, unsigned ay_sayi) {
+  const DonemGrubu& grup = c.ay_grubu.at(ay);
+  r.grup = grup;
+  r.talep = r.out_oncesi < r.iade_hesap ? r.out_oncesi : r.iade_hesap;
+  if (r.talep < r.iade_hesap)
+    r.aciklama.push_back("İade " + tl_metni(r.iade_hesap) + " TL ama indirimle giderilemeyen (devreden) KDV " +
+                         tl_metni(r.out_oncesi) + " TL; talep devreden ile sınırlandı.");
+  const std::string son_ay = grup.aylar.empty() ? std::string() : grup.aylar.back();
+  if (son_ay != ay) {
+    const Ondalik asgari =
+        Ondalik::tam(static_cast<int64_t>(asgari_iade_tutari(c.yil_metni + "-" + ay + "-01")));
+    r.aciklama.push_back("Asgari iade tutarının (" + tl_metni(asgari) +
+                         " TL) altında: bu dönemin iadesi beyannamede gösterilir ve talep edilir; vergi dairesince " +
+                         c.yil_metni + "/" + son_ay + " dönemi iade talebiyle birlikte (" + tl_metni(grup.toplam) +
+                         " TL) değerlendirilir.");
+  } else if (grup.aylar.size() >= 2) {
+    r.aciklama.push_back("Birlikte değerlendirilen dönemler: " + birlestir(grup.aylar, ", ") + " — toplam " +
+                         tl_metni(grup.toplam) + " TL.");
+  }
+  auto son_gun = ayin_son_gunu(c.yil, ay_sayi);
+  const std::string donem_sonu = son_gun ? tarih_yaz("%Y-%m-%d", *son_gun) : c.yil_metni + "-" + ay + "-01";
+  auto s = c.sonuclar.find(ay);
+  const std::vector<KodTevkifati> bos;
+  const std::vector<KodTevkifati>& kodlar = s == c.sonuclar.end() ? bos : s->second.kod_tevkifat;
+  r.usul = iade_usulu_belirle(donem_sonu, kodlar, r.talep, c.girdi.iade_turu, c.girdi.tam_tasdik, c.mahsup);
+  r.mahsup = r.usul->mahsup;
+  r.nakden = r.usul->nakden;
+}
+
+// The carried-forward chain over the filed KDV-1s: computed while each month
+// has its three amounts; the first month without them breaks it for the rest
+// of the year.
+std::vector<IadeTablosuSatiri> zinciri_kur(const Calisma& c) {
+  std::vector<IadeTablosuSatiri> satirlar;
+  Ondalik devir = sifir();
+  bool onceki_hesaplandi = false;
+  bool kesildi = false;
+  for (unsigned ay_sayi = 1; ay_sayi <= 12; ++ay_sayi) {
+    const std::string ay = iki_hane(ay_sayi);
+    IadeTablosuSatiri r;
+    for (Ondalik* t : {&r.iade_hesap, &r.talep, &r.mahsup, &r.nakden, &r.liste_toplam, &r.red, &r.hesaplanan,
+                       &r.devreden_beyan, &r.devreden_yeni, &r.yurtici_beyan, &r.satis_iade, &r.indirim_beyan,
+                       &r.indirim_yeni, &r.odenecek, &r.out_oncesi, &r.out_sonrasi})
+      *t = sifir();
+    r.donem = c.yil_metni + "-" + ay;
+    r.iade_hesap = bul_veya_sifir(c.iadeler, ay);
+    if (auto s = c.sonuclar.find(ay); s != c.sonuclar.end()) r.liste_toplam = s->second.ind_kdv;
+    r.red = bul_veya_sifir(c.red, r.donem);
+
+    const Beyanname* kdv1 = nullptr;
+    if (auto d = c.kontrol.donemler.find(r.donem); d != c.kontrol.donemler.end() && d->second.kdv1)
+      kdv1 = &*d->second.kdv1;
+    if (kesildi || !kdv1 || !kdv1->indirimler_toplami || !kdv1->toplam_kdv || !kdv1->devreden) {
+      r.aciklama.push_back(kesildi ? "Zincir kesildi."
+                                   : "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.");
+      kesildi = true;
+      satirlar.push_back(std::move(r));
+      continue;
+    }
+
+    r.indirim_beyan = *kdv1->indirimler_toplami;
+    r.hesaplanan = *kdv1->toplam_kdv;
+    r.devreden_beyan = *kdv1->devreden;
+    r.devreden_yeni = onceki_hesaplandi ? devir : r.devreden_beyan;
+    r.indirim_yeni = ((r.indirim_beyan - r.devreden_beyan) + r.devreden_yeni) - r.red;
+    const Ondalik fark = r.indirim_yeni - r.hesaplanan;
+    if (fark.negatif_mi()) {
+      r.out_oncesi = sifir();
+      r.odenecek = r.hesaplanan - r.indirim_yeni;
+    } else {
+      r.out_oncesi = fark;
+      r.odenecek = sifir();
+    }
+    if (c.ay_grubu.count(ay)) talebi_belirle(c, r, ay, ay_sayi);
+
+    r.veri = true;
+    r.yurtici_beyan = kdv1->yurtici_alim_kdv ? *kdv1->yurtici_alim_kdv : sifir();
+    r.satis_iade = kdv1->satis_iade_kdv ? *kdv1->satis_iade_kdv : sifir();
+    r.out_sonrasi = r.out_oncesi - r.talep;
+    if (!r.red.sifir_mi())
+      r.aciklama.push_back("Reddedilen/iptal faturaların KDV'si (" + tl_metni(r.red) +
+                           " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
+    if (r.devreden_yeni != r.devreden_beyan)
+      r.aciklama.push_back("Önceki dönemden devreden " + tl_metni(r.devreden_beyan) + " TL yerine " +
+                           tl_metni(r.devreden_yeni) + " TL (önceki düzeltme/iade etkisi).");
+    if (r.odenecek > sifir())
+      r.aciklama.push_back("Bu dönemde ödenecek KDV çıkıyor: " + tl_metni(r.odenecek) + " TL.");
+    devir = r.out_sonrasi;
+    onceki_hesaplandi = true;
+    satirlar.push_back(std::move(r));
+  }
+  return satirlar;
+}
+
+Ondalik m_toplami(std::span<const IndirilecekSatir> satirlar) {
+  Ondalik t = sifir();
+  for (const IndirilecekSatir& s : satirlar) t += s.m;
+  return t;
+}
+
+Ondalik tevkifat_toplami(std::span<const Fatura> faturalar) {
+  Ondalik t = sifir();
+  for (const Fatura& f : faturalar) t += f.tevkif_edilen_kdv;
+  return t;
+}
+
+// Each grouped month with a refund result: its folder, its two lists and how
+// the tax office evaluates it.
+Durum talepleri_yaz(const Calisma& c, const fs::path& klasor, std::vector<IadeTalebi>& talepler,
+                    std::vector<fs::path>& yazilanlar) {
+  for (const auto& [ay, grup] : c.ay_grubu) {
+    auto s = c.sonuclar.find(ay);
+    if (s == c.sonuclar.end()) continue;
+    const IadeSonucu& sonuc = s->second;
+    IadeTalebi t;
+    t.ad = "Donem_" + c.yil_metni + ay;
+    const fs::path talep_klasoru = klasor / t.ad;
+    const fs::path indirilecek = talep_klasoru / ("1_Indirilecek_KDV_" + t.ad + ".xls");
+    if (auto d = c.islevler.indirilecek_listesi(sonuc.ind_satirlar, indirilecek, c.yil_metni, ay); !d) return d;
+    const fs::path satis = talep_klasoru / ("3_Tevkifatli_Satis_" + t.ad + ".xls");
+    if (auto d = c.islevler.tevkifatli_satis_listesi(sonuc.tevkifatli_satislar, satis); !d) return d;
+    yazilanlar.push_back(indirilecek);
+    yazilanlar.push_back(satis);
+    if (grup.aylar.size() == 1) {
+      t.not_metni = "Tek başına değerlendirilir.";
+    } else {
+      const std::string son_ay = grup.aylar.empty() ? std::string() : grup.aylar.back();
+      t.not_metni = c.yil_metni + "/" + son_ay + " dönemi iade talebiyle birlikte değerlendirilir (grup: " +
+                    birlestir(grup.aylar, ", ") + ", toplam " + tl_metni(grup.toplam) + " TL).";
+    }
+    t.aylar = {ay};
+    t.dosyalar = {indirilecek, satis};
+    t.toplam = bul_veya_sifir(c.iadeler, ay);
+    t.ind_adet = sonuc.ind_satirlar.size();
+    t.sat_adet = sonuc.tevkifatli_satislar.size();
+    t.ind_toplam = m_toplami(sonuc.ind_satirlar);
+    t.tev_toplam = tevkifat_toplami(sonuc.tevkifatli_satislar);
+    talepler.push_back(std::move(t));
+  }
+  return {};
+}
+
+// The workbook under a temporary name, then published beside the earlier
+// ones: a name another run took in the same second gets the next suffix.
+Sonuc<fs::path> tabloyu_yaz(const Calisma& c, const IadeTablosuSonucu& r) {
+  const std::string damga = zaman_yaz("%Y%m%d_%H%M%S", simdi());
+  auto takim = CiktiTakimi::ac([&](std::string_view ek) {
+    return std::vector<fs::path>{r.klasor /
+                                 ("Iade_Talepli_KDV1_Tablosu_" + c.yil_metni + "_" + damga + std::string(ek) + ".xlsx")};
+  });
+  if (!takim) return takim.hata_al();
+  if (auto d = c.islevler.tablo(c.yil, r.satirlar, r.talepler, c.sonuclar, takim->gecici_yol(0), c.girdi); !d)
+    return d.hata_al();
+  if (auto d = takim->yayinla(0); !d) return d.hata_al();
+  return takim->yol(0);
+}
+
+}  // namespace
+
+IadeTablosuIslevleri iade_talep_tablosu_islevleri() {
+  IadeTablosuIslevleri f;
+  f.iade_calistir = [](const IadeGirdisi& g, const FaturaDurumlari* d) {
+    return iade_pipeline_calistir(g, d, nullptr, [](const std::string&) {});
+  };
+  f.beyanname_kontrol = [](const KontrolGirdisi& g, const IlerlemeBildir& i) { return beyanname_kontrol_et(g, i); };
+  f.reddedilen_kdv = reddedilen_kdv_haritasi;
+  f.indirilecek_listesi = [](std::span<const IndirilecekSatir> s, const fs::path& y, std::string_view yil,
+                             std::string_view ay) { return indirilecek_kdv_listesi_yaz(s, y, yil, ay); };
+  f.tevkifatli_satis_listesi = [](std::span<const Fatura> s, const fs::path& y) {
+    return tevkifatli_satis_listesi_yaz(s, y);
+  };
+  f.tablo = iade_tablosu_yaz;
+  return f;
+}
+
+Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, int64_t mukellef_sinifi,
+                                                    const FaturaDurumlari* fatura_durumlari,
+                                                    const IlerlemeBildir& ilerleme) {
+  return iade_talep_tablosu_hesapla(girdi, mukellef_sinifi, fatura_durumlari, ilerleme,
+                                    iade_talep_tablosu_islevleri());
+}
+
+Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, int64_t mukellef_sinifi,
+                                                    const FaturaDurumlari* fatura_durumlari,
+                                                    const IlerlemeBildir& ilerleme,
+                                                    const IadeTablosuIslevleri& islevler) {
+  const std::optional<int32_t> yil = yil_oku(girdi.yil);
+  if (!yil) return hata("Geçersiz yıl");
+  Calisma c(girdi, fatura_durumlari, ilerleme, islevler);
+  c.yil = *yil;
+  c.yil_metni = std::to_string(*yil);
+  c.sinif = kontrol_sinifi(mukellef_sinifi);
+
+  IadeTablosuSonucu r;
+  r.yil = *yil;
+  r.klasor = girdi.cikti_klasoru / ("iade_talepleri_" + c.yil_metni);
+  {
+    std::error_code ec;
+    fs::create_directories(r.klasor, ec);
+    if (ec) return hata("Çıktı klasörü oluşturulamadı: " + yollu_sistem_hatasi_metni(r.klasor, ec));
+  }
+
+  if (auto d = iade_calismalari(c); !d) return d.hata_al();
+  gruplari_kur(c, r.gruplar);
+  if (auto d = beyannameleri_oku(c); !d) return d.hata_al();
+  if (auto m = tl_tutar_oku(girdi.mahsup_tutari); m) c.mahsup = *m;
+
+  r.satirlar = zinciri_kur(c);
+  std::vector<fs::path> listeler;
+  if (auto d = talepleri_yaz(c, r.klasor, r.talepler, listeler); !d) return d.hata_al();
+  auto tablo = tabloyu_yaz(c, r);
+  if (!tablo) return tablo.hata_al();
+
+  r.metin = iade_plani_metni(c.yil, c.iadeler, r.gruplar, iade_yontemi_aciklamasi(r.satirlar));
+  for (std::string& s : iade_tablosu_metni(r.satirlar)) r.metin.push_back(std::move(s));
+  r.dosyalar.push_back(*tablo);
+  r.dosyalar.insert(r.dosyalar.end(), listeler.begin(), listeler.end());
+  return r;
+}
+
+// ---- JSON ---------------------------------------------------------------------
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+ojson metinler(const std::vector<std::string>& v) {
+  ojson a = ojson::array();
+  for (const std::string& s : v) a.push_back(utf8_onar(s));
+  return a;
+}
+
+ojson grup_json(const DonemGrubu& g) {
+  return ojson{{"aylar", metinler(g.aylar)}, {"toplam", g.toplam.metin()}, {"not", utf8_onar(g.not_metni)}};
+}
+
+}  // namespace
+
+ojson iade_tablosu_json(const IadeTablosuSonucu& s) {
+  ojson satirlar = ojson::array();
+  for (const IadeTablosuSatiri& r : s.satirlar) {
+    ojson j;
+    j["donem"] = utf8_onar(r.donem);
+    j["veri"] = r.veri;
+    j["aciklama"] = metinler(r.aciklama);
+    j["grup"] = r.grup ? grup_json(*r.grup) : ojson(nullptr);
+    const std::pair<const char*, const Ondalik*> tutarlar[] = {
+        {"iade_hesap", &r.iade_hesap},       {"talep", &r.talep},
+        {"mahsup", &r.mahsup},               {"nakden", &r.nakden},
+        {"liste_toplam", &r.liste_toplam},   {"red", &r.red},
+        {"hesaplanan", &r.hesaplanan},       {"devreden_beyan", &r.devreden_beyan},
+        {"devreden_yeni", &r.devreden_yeni}, {"yurtici_beyan", &r.yurtici_beyan},
+        {"satis_iade", &r.satis_iade},       {"indirim_beyan", &r.indirim_beyan},
+        {"indirim_yeni", &r.indirim_yeni},   {"odenecek", &r.odenecek},
+        {"out_oncesi", &r.out_oncesi},       {"out_sonrasi", &r.out_sonrasi},
+    };
+    for (const auto& [ad, t] : tutarlar) j[ad] = t->metin();
+    satirlar.push_back(std::move(j));
+  }
+  ojson gruplar = ojson::array();
+  for (const DonemGrubu& g : s.gruplar) gruplar.push_back(grup_json(g));
+  ojson talepler = ojson::array();
+  for (const IadeTalebi& t : s.talepler)
+    talepler.push_back(ojson{{"ad", utf8_onar(t.ad)},
+                             {"aylar", metinler(t.aylar)},
+                             {"toplam", t.toplam.metin()},
+                             {"not", utf8_onar(t.not_metni)},
+                             {"ind_adet", t.ind_adet},
+                             {"sat_adet", t.sat_adet},
+                             {"ind_toplam", t.ind_toplam.metin()},
+                             {"tev_toplam", t.tev_toplam.metin()}});
+  ojson dosyalar = ojson::array();
+  for (const fs::path& p : s.dosyalar) dosyalar.push_back(yol_metni(p));
+  ojson j;
+  j["yil"] = s.yil;
+  j["klasor"] = yol_metni(s.klasor);
+  j["satirlar"] = std::move(satirlar);
+  j["metin"] = metinler(s.metin);
+  j["gruplar"] = std::move(gruplar);
+  j["talepler"] = std::move(talepler);
+  j["dosyalar"] = std::move(dosyalar);
+  return j;
+}
+
+}  // namespace motor

@@ -1,0 +1,167 @@
+#pragma once
+// The refund request table of one company's year (iade talepli KDV-1
+// tablosu): which months' withholding refunds can be claimed, and for how
+// much, given the KDV-1 declarations actually filed. Twelve refund runs give
+// each month's refund; the months are grouped into claims; the declaration
+// check reads the year's KDV-1s, whose carried-forward chain is followed with
+// the VAT of rejected or cancelled purchases removed and each claim capped by
+// what the month carries forward. Each claimed month gets its two tax-office
+// lists in a folder of its own, and the year a workbook and a text report.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "beyanname_kontrol.hpp"
+#include "fatura_durum.hpp"
+#include "iade_pipeline.hpp"
+#include "iade_plani.hpp"
+#include "iade_usulu.hpp"
+#include "indirilecek.hpp"
+#include "platform/ondalik.hpp"
+#include "platform/sonuc.hpp"
+#include "ubl.hpp"
+
+namespace motor {
+
+// ---- Records --------------------------------------------------------------------
+
+// One month of the table. Every amount starts at 0.00; nothing is rounded.
+struct IadeTablosuSatiri {
+  std::string donem;  // "2025-03"
+  bool veri = false;  // the month's KDV-1 was complete and the chain reached it
+  std::vector<std::string> aciklama;
+  std::optional<DonemGrubu> grup;  // the claim group of the month, when the chain reached it
+  std::optional<IadeUsulu> usul;   // set exactly when `grup` is
+  Ondalik iade_hesap;    // the month's refund run; 0.00 when it failed
+  Ondalik talep;         // capped by what the month carries forward
+  Ondalik mahsup;
+  Ondalik nakden;
+  Ondalik liste_toplam;  // total of the month's deductible-VAT list
+  Ondalik red;           // rejected or cancelled VAT removed from the deductions
+  Ondalik hesaplanan;
+  Ondalik devreden_beyan;
+  Ondalik devreden_yeni;
+  Ondalik yurtici_beyan;
+  Ondalik satis_iade;
+  Ondalik indirim_beyan;  // holds the declared carried-forward VAT
+  Ondalik indirim_yeni;
+  Ondalik odenecek;
+  Ondalik out_oncesi;   // carried forward before the claim
+  Ondalik out_sonrasi;  // carried into the next month
+};
+
+// One claimed month, with its two lists.
+struct IadeTalebi {
+  std::string ad;                  // "Donem_202503", also its folder
+  std::vector<std::string> aylar;  // {"03"}
+  Ondalik toplam;                  // the month's computed refund, not the capped claim
+  std::string not_metni;           // "not" in the JSON
+  uint64_t ind_adet = 0;
+  uint64_t sat_adet = 0;
+  Ondalik ind_toplam;  // column M of the deductible-VAT list
+  Ondalik tev_toplam;  // withheld VAT of the withheld-sales list
+  std::vector<std::filesystem::path> dosyalar;  // deductible-VAT list, withheld-sales list
+};
+
+struct IadeTablosuSonucu {
+  int32_t yil = 0;
+  std::filesystem::path klasor;  // "iade_talepleri_{yil}" under the company's output folder
+  std::vector<IadeTablosuSatiri> satirlar;  // January to December
+  std::vector<std::string> metin;
+  std::vector<DonemGrubu> gruplar;
+  std::vector<IadeTalebi> talepler;              // ascending months
+  std::vector<std::filesystem::path> dosyalar;   // the workbook, then each claim's two lists
+};
+
+// Month text ("01".."12") -> the month's refund run, for the months whose run succeeded.
+using AylikIadeSonuclari = std::map<std::string, IadeSonucu>;
+
+// ---- The run --------------------------------------------------------------------
+
+// What the run calls outside itself, so that the chain, the claims and the
+// files can be tested on built results. `iade_talep_tablosu_islevleri` gives
+// the real ones; a test replaces some.
+struct IadeTablosuIslevleri {
+  // One month's refund run (its own progress lines are not shown).
+  std::function<Sonuc<IadeSonucu>(const IadeGirdisi&, const FaturaDurumlari*)> iade_calistir;
+  std::function<Sonuc<KontrolSonucu>(const KontrolGirdisi&, const IlerlemeBildir&)> beyanname_kontrol;
+  // Period -> VAT of rejected or cancelled purchases still deducted there.
+  std::function<std::map<std::string, Ondalik>(const KontrolSonucu&)> reddedilen_kdv;
+  std::function<Durum(std::span<const IndirilecekSatir>, const std::filesystem::path&, std::string_view yil,
+                      std::string_view ay)>
+      indirilecek_listesi;
+  std::function<Durum(std::span<const Fatura>, const std::filesystem::path&)> tevkifatli_satis_listesi;
+  std::function<Durum(int32_t yil, const std::vector<IadeTablosuSatiri>&, const std::vector<IadeTalebi>&,
+                      const AylikIadeSonuclari&, const std::filesystem::path&, const IadeGirdisi&)>
+      tablo;
+};
+IadeTablosuIslevleri iade_talep_tablosu_islevleri();
+
+// Computes the refund request table of the year `girdi.yil` and writes it.
+//
+// `girdi` is the company's refund input (its `ay` is not read); each month's
+// refund run gets a copy with the month, a private working folder in the
+// system's temporary folder (mkdtemp, mode 0700, removed on every way out)
+// and no ignore list, which changes only the reconciliation the table does
+// not read. `mukellef_sinifi` is the company's class as stored; below 1
+// counts as 1. `fatura_durumlari` (may be null) goes to every refund run and
+// to the declaration check. `ilerleme` gets the table's own lines
+// ("[İADE TABLOSU] ...") and the check's line, on the calling thread.
+//
+// Writes into `cikti_klasoru`/"iade_talepleri_{yil}": a folder "Donem_{yil}{ay}"
+// per claimed month with its two lists, which replace the lists of an earlier
+// run, and a new workbook "Iade_Talepli_KDV1_Tablosu_{yil}_{stamp}.xlsx" beside
+// the earlier ones (never over one: a name taken in the same second gets "_2").
+// Claim folders of months an earlier run claimed and this one does not stay
+// as they were.
+//
+// Fails with a Turkish message: "Geçersiz yıl", the output folder or the
+// working folder that cannot be made (nothing is written then), the
+// declaration check's failure, or the first list or workbook failure (lists
+// written before it stay). A month whose refund run fails only loses its
+// refund and claim, with a progress line.
+Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, int64_t mukellef_sinifi,
+                                                    const FaturaDurumlari* fatura_durumlari,
+                                                    const IlerlemeBildir& ilerleme);
+Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, int64_t mukellef_sinifi,
+                                                    const FaturaDurumlari* fatura_durumlari,
+                                                    const IlerlemeBildir& ilerleme,
+                                                    const IadeTablosuIslevleri& islevler);
+
+// The result as the command answers it, keys in the order of the records:
+// amounts as plain decimal texts, paths as texts; the rows' `usul` and the
+// claims' `dosyalar` are left out (the result's `dosyalar` names every file).
+nlohmann::ordered_json iade_tablosu_json(const IadeTablosuSonucu& sonuc);
+
+// ---- Texts ----------------------------------------------------------------------
+
+// The monthly table with the corrected chain: a heading, the column titles and
+// one line per row. Widths count characters, not bytes.
+std::vector<std::string> iade_tablosu_metni(const std::vector<IadeTablosuSatiri>& satirlar);
+
+// One line per claimed month with something to claim: offset or cash, and
+// what the cash part needs (nothing, a tax inspection or a YMM report).
+std::vector<std::string> iade_yontemi_aciklamasi(const std::vector<IadeTablosuSatiri>& satirlar);
+
+// ---- The workbook ---------------------------------------------------------------
+
+// Four sheets: the monthly KDV-1 table, the withheld VAT by code, the claims
+// with their procedure, and notes. Creates the parent folder; the file
+// appears whole or not at all and replaces one of the same name.
+Durum iade_tablosu_yaz(int32_t yil, const std::vector<IadeTablosuSatiri>& satirlar,
+                       const std::vector<IadeTalebi>& talepler, const AylikIadeSonuclari& sonuclar,
+                       const std::filesystem::path& yol, const IadeGirdisi& girdi);
+
+// Invoices that carry `kod` exactly (byte for byte, no trimming): the first
+// code, or the code of any of their withholding subtotals.
+uint64_t koda_gore_fatura_say(std::span<const Fatura> faturalar, std::string_view kod);
+
+}  // namespace motor

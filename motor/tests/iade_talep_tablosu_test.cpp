@@ -1,0 +1,736 @@
+// The refund request table of a year: the chain and the claims on built
+// refund results and declarations, the failures, the text report, the
+// workbook as openpyxl and LibreOffice read it, and the developer tool on the
+// test company.
+#include "iade_talep_tablosu.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cikti_yardimci.hpp"
+
+using namespace motor;
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+Ondalik o(const char* s) { return *Ondalik::oku(s); }
+
+// TMPDIR pointed at a private folder for the test's length, so that what the
+// run leaves in the system's temporary folder can be counted.
+class GeciciTmpdir {
+ public:
+  explicit GeciciTmpdir(const fs::path& yol) {
+    if (const char* e = std::getenv("TMPDIR")) eski_ = e;
+    ::setenv("TMPDIR", yol.c_str(), 1);
+  }
+  ~GeciciTmpdir() {
+    if (eski_) ::setenv("TMPDIR", eski_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> eski_;
+};
+
+std::vector<std::string> tablo_klasorleri(const fs::path& k) {
+  std::vector<std::string> r;
+  for (const std::string& ad : cikti::klasor_icerigi(k))
+    if (ad.rfind("iade_tablo_", 0) == 0) r.push_back(ad);
+  return r;
+}
+
+Beyanname kdv1(const char* indirimler, const char* devreden, const char* hesaplanan) {
+  Beyanname b;
+  b.tur = "KDV1";
+  if (indirimler) b.indirimler_toplami = o(indirimler);
+  if (devreden) b.devreden = o(devreden);
+  if (hesaplanan) b.toplam_kdv = o(hesaplanan);
+  return b;
+}
+
+// A month's refund run: its refund, its list total, one row of each list.
+IadeSonucu ay_sonucu(const char* iade, const char* ind_kdv = "0.00") {
+  IadeSonucu s;
+  s.iade = o(iade);
+  s.ind_kdv = o(ind_kdv);
+  s.kod_tevkifat = {{"603", o(iade)}};
+  IndirilecekSatir r;
+  r.belge_kodu = "01";
+  r.fatura_no = "ABC2025000000001";
+  r.m = o(ind_kdv);
+  s.ind_satirlar = {r};
+  Fatura f;
+  f.fatura_no = "SAT2025000000001";
+  f.tevkifat_kodu = "603";
+  f.tevkif_edilen_kdv = o(iade);
+  s.tevkifatli_satislar = {f};
+  return s;
+}
+
+// What the run is fed, and what it handed to the functions it calls.
+struct Sahne {
+  std::map<std::string, Sonuc<IadeSonucu>> aylar;  // missing month: a run without refund
+  std::map<std::string, Beyanname> beyannameler;   // period -> its KDV-1
+  std::map<std::string, Ondalik> red;
+  std::optional<std::string> kontrol_hatasi;
+  std::optional<std::string> liste_hatasi;
+  std::optional<std::string> tablo_hatasi;
+
+  std::vector<IadeGirdisi> calisma_girdileri;
+  std::vector<bool> calisma_klasoru_ozel;  // mode 0700 while the run used it
+  std::optional<KontrolGirdisi> kontrol_girdisi;
+  std::vector<fs::path> yazilan_listeler;
+  std::optional<fs::path> tablo_yolu;
+  std::vector<std::string> ilerleme;
+
+  IadeTablosuIslevleri islevler() {
+    IadeTablosuIslevleri f = iade_talep_tablosu_islevleri();
+    f.iade_calistir = [this](const IadeGirdisi& g, const FaturaDurumlari*) -> Sonuc<IadeSonucu> {
+      calisma_girdileri.push_back(g);
+      struct stat st {};
+      calisma_klasoru_ozel.push_back(::stat(g.cikti_klasoru.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                                     (st.st_mode & 0777) == 0700);
+      auto it = aylar.find(g.ay);
+      if (it == aylar.end()) return ay_sonucu("0.00");
+      return it->second;
+    };
+    f.beyanname_kontrol = [this](const KontrolGirdisi& k, const IlerlemeBildir& i) -> Sonuc<KontrolSonucu> {
+      kontrol_girdisi = k;
+      i("-> KDV-1: denetim satırı");
+      if (kontrol_hatasi) return hata(*kontrol_hatasi);
+      KontrolSonucu s;
+      s.yil = k.yil;
+      for (const auto& [donem, b] : beyannameler) s.donemler[donem].kdv1 = b;
+      return s;
+    };
+    f.reddedilen_kdv = [this](const KontrolSonucu&) { return red; };
+    f.indirilecek_listesi = [this](std::span<const IndirilecekSatir>, const fs::path& y, std::string_view,
+                                   std::string_view) -> Durum {
+      if (liste_hatasi) return hata(*liste_hatasi);
+      fs::create_directories(y.parent_path());
+      cikti::dosya_yaz(y, "xls");
+      yazilan_listeler.push_back(y);
+      return {};
+    };
+    f.tevkifatli_satis_listesi = [this](std::span<const Fatura>, const fs::path& y) -> Durum {
+      yazilan_listeler.push_back(y);
+      return {};
+    };
+    f.tablo = [this](int32_t, const std::vector<IadeTablosuSatiri>&, const std::vector<IadeTalebi>&,
+                     const AylikIadeSonuclari&, const fs::path& y, const IadeGirdisi&) -> Durum {
+      if (tablo_hatasi) return hata(*tablo_hatasi);
+      tablo_yolu = y;
+      cikti::dosya_yaz(y, "xlsx");
+      return {};
+    };
+    return f;
+  }
+
+  Sonuc<IadeTablosuSonucu> calistir(const fs::path& cikti, const std::string& yil = "2025",
+                                    int64_t sinif = 2) {
+    IadeGirdisi g;
+    g.yil = yil;
+    g.ay = "07";
+    g.vkn = "4810273659";
+    g.iade_turu = "MAHSUBEN VE NAKDEN";
+    g.mahsup_tutari = "1.000,00";
+    g.cikti_klasoru = cikti;
+    g.kdv1_dir = "/kdv1";
+    IlerlemeBildir bildir = [this](const std::string& s) { ilerleme.push_back(s); };
+    return iade_talep_tablosu_hesapla(g, sinif, nullptr, bildir, islevler());
+  }
+};
+
+const std::string kIlkBosluk = "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.";
+const std::string kKesildi = "Zincir kesildi.";
+
+}  // namespace
+
+// The worked chain: January's claim capped by what it carries forward, the
+// rejected VAT removed, February taking the recomputed amount; a scale-only
+// difference gives no text; a month with VAT payable; April breaks the chain.
+TEST(IadeTalepTablosu, DuzeltilmisZincir) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  Sahne s;
+  s.aylar.emplace("01", ay_sonucu("70000.00", "12000.00"));
+  s.beyannameler["2025-01"] = kdv1("150000.00", "40000.00", "90000.00");
+  s.beyannameler["2025-02"] = kdv1("80000.00", "60000.00", "10000.00");
+  s.beyannameler["2025-03"] = kdv1("15000.00", "10000.0", "50000.00");
+  s.red["2025-01"] = o("5000.00");
+  auto r = s.calistir(k.yol() / "cikti");
+  ASSERT_TRUE(r) << r.hata();
+  ASSERT_EQ(r->satirlar.size(), 12u);
+
+  const IadeTablosuSatiri& oca = r->satirlar[0];
+  EXPECT_TRUE(oca.veri);
+  EXPECT_EQ(oca.donem, "2025-01");
+  EXPECT_EQ(oca.devreden_yeni, o("40000"));
+  EXPECT_EQ(oca.indirim_yeni, o("145000"));
+  EXPECT_EQ(oca.out_oncesi, o("55000"));
+  EXPECT_EQ(oca.odenecek, o("0"));
+  EXPECT_EQ(oca.iade_hesap, o("70000"));
+  EXPECT_EQ(oca.talep, o("55000"));
+  EXPECT_EQ(oca.out_sonrasi, o("0"));
+  EXPECT_EQ(oca.liste_toplam, o("12000"));
+  EXPECT_EQ(oca.red, o("5000"));
+  ASSERT_TRUE(oca.grup && oca.usul);
+  EXPECT_EQ(oca.mahsup + oca.nakden, o("55000"));
+  EXPECT_EQ(oca.mahsup, o("1000"));
+  EXPECT_EQ(oca.aciklama,
+            (std::vector<std::string>{
+                "İade 70.000,00 TL ama indirimle giderilemeyen (devreden) KDV 55.000,00 TL; talep devreden ile "
+                "sınırlandı.",
+                "Reddedilen/iptal faturaların KDV'si (5.000,00 TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).",
+            }));
+
+  const IadeTablosuSatiri& sub = r->satirlar[1];
+  EXPECT_TRUE(sub.veri);
+  EXPECT_EQ(sub.devreden_beyan, o("60000"));
+  EXPECT_EQ(sub.devreden_yeni, o("0"));
+  EXPECT_EQ(sub.indirim_yeni, o("20000"));
+  EXPECT_EQ(sub.out_oncesi, o("10000"));
+  EXPECT_EQ(sub.talep, o("0"));
+  EXPECT_FALSE(sub.grup || sub.usul);
+  EXPECT_EQ(sub.aciklama, (std::vector<std::string>{"Önceki dönemden devreden 60.000,00 TL yerine 0,00 TL (önceki "
+                                                    "düzeltme/iade etkisi)."}));
+
+  // 10000.0 declared, 10000.00 carried: the same value.
+  const IadeTablosuSatiri& mar = r->satirlar[2];
+  EXPECT_EQ(mar.devreden_yeni, o("10000"));
+  EXPECT_EQ(mar.odenecek, o("35000"));
+  EXPECT_EQ(mar.out_oncesi, o("0"));
+  EXPECT_EQ(mar.aciklama, (std::vector<std::string>{"Bu dönemde ödenecek KDV çıkıyor: 35.000,00 TL."}));
+
+  EXPECT_EQ(r->satirlar[3].aciklama, (std::vector<std::string>{kIlkBosluk}));
+  for (std::size_t i = 4; i < 12; ++i) {
+    EXPECT_FALSE(r->satirlar[i].veri);
+    EXPECT_EQ(r->satirlar[i].aciklama, (std::vector<std::string>{kKesildi})) << i;
+    EXPECT_EQ(r->satirlar[i].hesaplanan.metin(), "0.00");
+  }
+
+  // Each month's run: a copy with the month, the private working folder and
+  // only its period; the folder goes when the runs are done.
+  ASSERT_EQ(s.calisma_girdileri.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    const IadeGirdisi& g = s.calisma_girdileri[i];
+    EXPECT_EQ(g.ay, (i < 9 ? "0" : "") + std::to_string(i + 1));
+    EXPECT_TRUE(g.sadece_secilen_donem);
+    EXPECT_EQ(g.cikti_klasoru.parent_path(), k.yol());
+    EXPECT_EQ(g.cikti_klasoru.filename().string().rfind("iade_tablo_", 0), 0u);
+    EXPECT_EQ(g.cikti_klasoru, s.calisma_girdileri[0].cikti_klasoru);
+    EXPECT_TRUE(s.calisma_klasoru_ozel[i]);
+  }
+  EXPECT_TRUE(tablo_klasorleri(k.yol()).empty());
+
+  // The check: the company's folders, the year, the class; the progress in order.
+  ASSERT_TRUE(s.kontrol_girdisi);
+  EXPECT_EQ(s.kontrol_girdisi->yil, 2025);
+  EXPECT_EQ(s.kontrol_girdisi->mukellef_sinifi, 2u);
+  EXPECT_EQ(s.kontrol_girdisi->kdv1_dir, fs::path("/kdv1"));
+  EXPECT_FALSE(s.kontrol_girdisi->hesap_tarihi);
+  ASSERT_EQ(s.ilerleme.size(), 14u);
+  EXPECT_EQ(s.ilerleme[0], "[İADE TABLOSU] 2025/01 hesaplanıyor...");
+  EXPECT_EQ(s.ilerleme[11], "[İADE TABLOSU] 2025/12 hesaplanıyor...");
+  EXPECT_EQ(s.ilerleme[12], "[İADE TABLOSU] KDV-1 beyannameleri okunuyor...");
+  EXPECT_EQ(s.ilerleme[13], "-> KDV-1: denetim satırı");
+
+  // One claim, its lists, the workbook first in `dosyalar`.
+  ASSERT_EQ(r->talepler.size(), 1u);
+  const fs::path klasor = k.yol() / "cikti" / "iade_talepleri_2025";
+  EXPECT_EQ(r->klasor, klasor);
+  EXPECT_EQ(r->talepler[0].ad, "Donem_202501");
+  EXPECT_EQ(r->talepler[0].toplam, o("70000"));
+  EXPECT_EQ(r->talepler[0].not_metni, "Tek başına değerlendirilir.");
+  ASSERT_TRUE(s.tablo_yolu);
+  EXPECT_EQ(r->dosyalar, (std::vector<fs::path>{
+                             r->dosyalar[0],
+                             klasor / "Donem_202501" / "1_Indirilecek_KDV_Donem_202501.xls",
+                             klasor / "Donem_202501" / "3_Tevkifatli_Satis_Donem_202501.xls",
+                         }));
+  EXPECT_EQ(r->dosyalar[0].parent_path(), klasor);
+  const std::string ad = r->dosyalar[0].filename().string();
+  EXPECT_EQ(ad.rfind("Iade_Talepli_KDV1_Tablosu_2025_", 0), 0u) << ad;
+  EXPECT_EQ(ad.size(), std::string("Iade_Talepli_KDV1_Tablosu_2025_20250612_094501.xlsx").size()) << ad;
+  EXPECT_TRUE(fs::exists(r->dosyalar[0]));
+  EXPECT_EQ(cikti::klasor_icerigi(klasor), (std::vector<std::string>{"Donem_202501", ad}));  // no temporary name left
+
+  // The report: the plan, then the table of fourteen lines.
+  ASSERT_GE(r->metin.size(), 14u);
+  EXPECT_EQ(r->metin[r->metin.size() - 14], "İADE TALEPLİ AYLIK KDV-1 TABLOSU (düzeltilmiş devir zinciri):");
+  EXPECT_EQ(r->metin.back(), "  2025-12   (beyanname verisi yok)");
+}
+
+// June's KDV-1 missing: the months before are computed, June is the first
+// gap, the rest is broken; grouped small months get their texts, and every
+// grouped month with a refund still has its claim and lists.
+TEST(IadeTalepTablosu, HaziranEksikVeGruplar) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  Sahne s;
+  const std::map<std::string, const char*> iadeler = {{"01", "500.00"},  {"02", "600.00"},   {"03", "1500.00"},
+                                                      {"04", "3000.00"}, {"05", "8000.00"},  {"06", "20000.00"},
+                                                      {"07", "15000.00"}};
+  for (const auto& [ay, t] : iadeler) s.aylar.emplace(ay, ay_sonucu(t));
+  for (int ay = 1; ay <= 12; ++ay)
+    if (ay != 6) s.beyannameler[std::string("2025-") + (ay < 10 ? "0" : "") + std::to_string(ay)] =
+        kdv1("900000.00", "800000.00", "1000.00");
+  // A KDV-1 without the carried-forward amount counts as missing too: never reached here.
+  s.beyannameler["2025-08"].devreden.reset();
+  auto r = s.calistir(k.yol());
+  ASSERT_TRUE(r) << r.hata();
+
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_TRUE(r->satirlar[i].veri) << i;
+    EXPECT_TRUE(r->satirlar[i].grup && r->satirlar[i].usul) << i;
+    EXPECT_EQ(r->satirlar[i].talep, r->satirlar[i].iade_hesap) << i;
+  }
+  const std::string alti_mart =
+      "Asgari iade tutarının (2.000,00 TL) altında: bu dönemin iadesi beyannamede gösterilir ve talep edilir; vergi "
+      "dairesince 2025/03 dönemi iade talebiyle birlikte (2.600,00 TL) değerlendirilir.";
+  EXPECT_EQ(r->satirlar[0].aciklama.at(0), alti_mart);
+  EXPECT_EQ(r->satirlar[1].aciklama.at(0), alti_mart);
+  EXPECT_EQ(r->satirlar[2].aciklama.at(0),
+            std::string{"Birlikte değerlendirilen dönemler: 01, 02, 03 — toplam 2.600,00 TL."});
+  EXPECT_EQ(r->satirlar[3].aciklama.at(0),
+            std::string{"Asgari iade tutarının (10.000,00 TL) altında: bu dönemin iadesi beyannamede "
+                                     "gösterilir ve talep edilir; vergi dairesince 2025/05 dönemi iade talebiyle "
+                                     "birlikte (11.000,00 TL) değerlendirilir."});
+  EXPECT_EQ(r->satirlar[5].aciklama, std::vector<std::string>{kIlkBosluk});
+  for (std::size_t i = 5; i < 12; ++i) {
+    EXPECT_FALSE(r->satirlar[i].veri) << i;
+    EXPECT_FALSE(r->satirlar[i].grup || r->satirlar[i].usul) << i;
+    EXPECT_EQ(r->satirlar[i].talep.metin(), "0.00") << i;
+    if (i > 5) {
+      EXPECT_EQ(r->satirlar[i].aciklama, std::vector<std::string>{kKesildi}) << i;
+    }
+  }
+  EXPECT_EQ(r->satirlar[5].iade_hesap, o("20000"));
+
+  ASSERT_EQ(r->talepler.size(), 7u);
+  const std::string ortak = "2025/03 dönemi iade talebiyle birlikte değerlendirilir (grup: 01, 02, 03, toplam 2.600,00 TL).";
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(r->talepler[i].not_metni, ortak) << i;
+    EXPECT_EQ(r->talepler[i].aylar, std::vector<std::string>{"0" + std::to_string(i + 1)});
+  }
+  EXPECT_EQ(r->talepler[5].ad, "Donem_202506");
+  EXPECT_EQ(r->talepler[5].not_metni, "Tek başına değerlendirilir.");
+  EXPECT_EQ(r->talepler[6].ad, "Donem_202507");
+  EXPECT_EQ(r->talepler[6].toplam, o("15000"));
+  EXPECT_EQ(r->talepler[6].ind_adet, 1u);
+  EXPECT_EQ(r->talepler[6].sat_adet, 1u);
+  EXPECT_EQ(r->talepler[6].tev_toplam, o("15000"));
+  ASSERT_EQ(r->dosyalar.size(), 15u);
+  for (std::size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(r->dosyalar[1 + 2 * i], r->talepler[i].dosyalar[0]);
+    EXPECT_EQ(r->dosyalar[2 + 2 * i], r->talepler[i].dosyalar[1]);
+    EXPECT_EQ(r->talepler[i].dosyalar[0].parent_path(), r->klasor / r->talepler[i].ad);
+  }
+  EXPECT_EQ(s.yazilan_listeler, std::vector<fs::path>(r->dosyalar.begin() + 1, r->dosyalar.end()));
+  EXPECT_EQ(r->gruplar.size(), 4u);
+
+  // The JSON of the command: the rows without `usul`, the claims without `dosyalar`.
+  const nlohmann::ordered_json j = iade_tablosu_json(*r);
+  EXPECT_EQ(j["satirlar"][0]["grup"]["aylar"], json({"01", "02", "03"}));
+  EXPECT_TRUE(j["satirlar"][5]["grup"].is_null());
+  EXPECT_FALSE(j["satirlar"][0].contains("usul"));
+  EXPECT_FALSE(j["talepler"][0].contains("dosyalar"));
+  EXPECT_EQ(j["talepler"][6]["ind_adet"], 1);
+  EXPECT_EQ(j["talepler"][0]["not"], ortak);
+  EXPECT_EQ(j["satirlar"][6]["iade_hesap"], "15000.00");
+  EXPECT_EQ(j["dosyalar"].size(), 15u);
+  EXPECT_EQ(j["satirlar"].size(), 12u);
+}
+
+// A failed month loses only its refund and claim; the class below 1 counts as 1.
+TEST(IadeTalepTablosu, HesaplanamayanAy) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  Sahne s;
+  s.aylar.emplace("02", ay_sonucu("20000.00", "500.00"));
+  s.aylar.emplace("03", Sonuc<IadeSonucu>(hata("Satış klasörü okunamadı")));
+  for (const char* d : {"2025-01", "2025-02", "2025-03"}) s.beyannameler[d] = kdv1("50000.00", "40000.00", "0.00");
+  auto r = s.calistir(k.yol(), "+2025", -3);
+  ASSERT_TRUE(r) << r.hata();
+  EXPECT_EQ(r->yil, 2025);
+  EXPECT_EQ(s.kontrol_girdisi->mukellef_sinifi, 1u);
+  EXPECT_EQ(s.ilerleme[3], "[İADE TABLOSU] 2025/03 hesaplanamadı: Satış klasörü okunamadı");
+  EXPECT_EQ(s.ilerleme[4], "[İADE TABLOSU] 2025/04 hesaplanıyor...");
+  EXPECT_EQ(r->satirlar[2].iade_hesap.metin(), "0.00");
+  EXPECT_EQ(r->satirlar[2].liste_toplam.metin(), "0.00");
+  EXPECT_TRUE(r->satirlar[2].veri);
+  EXPECT_FALSE(r->satirlar[2].grup);
+  for (const DonemGrubu& g : r->gruplar)
+    EXPECT_EQ(std::count(g.aylar.begin(), g.aylar.end(), "03"), 0);
+  ASSERT_EQ(r->talepler.size(), 1u);
+  EXPECT_EQ(r->talepler[0].ad, "Donem_202502");
+  EXPECT_EQ(r->satirlar[1].liste_toplam, o("500"));
+}
+
+// Every failure: its Turkish message, what is left on disk, and never a
+// working folder in the system's temporary folder.
+TEST(IadeTalepTablosu, Hatalar) {
+  struct Durum_ {
+    const char* ad;
+    std::string yil = "2025";
+    bool cikti_dosya = false;     // the output folder's place is taken by a file
+    bool tmpdir_dosya = false;    // so is the temporary folder's
+    std::optional<std::string> kontrol, liste, tablo;
+    std::string beklenen;         // the start of the message
+    bool klasor_var = false;      // "iade_talepleri_2025" made
+    std::size_t calisma = 0;      // refund runs made
+  };
+  const std::vector<Durum_> durumlar = {
+      {"yil", "20x5", false, false, {}, {}, {}, "Geçersiz yıl", false, 0},
+      {"bos_yil", "", false, false, {}, {}, {}, "Geçersiz yıl", false, 0},
+      {"cikti", "2025", true, false, {}, {}, {}, "Çıktı klasörü oluşturulamadı: ", false, 0},
+      {"gecici", "2025", false, true, {}, {}, {}, "Geçici çalışma klasörü oluşturulamadı: ", true, 0},
+      {"kontrol", "2025", false, false, "KDV-1 klasörü okunamadı", {}, {}, "KDV-1 klasörü okunamadı", true, 12},
+      {"liste", "2025", false, false, {}, "Liste yazılamadı", {}, "Liste yazılamadı", true, 12},
+      {"tablo", "2025", false, false, {}, {}, "Excel dosyası yazılamadı", "Excel dosyası yazılamadı", true, 12},
+  };
+  for (const Durum_& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    cikti::GeciciKlasor k;
+    const fs::path tmp_yolu = d.tmpdir_dosya ? k.yol() / "tmp_dosya" : k.yol();
+    if (d.tmpdir_dosya) cikti::dosya_yaz(tmp_yolu, "x");
+    GeciciTmpdir tmp(tmp_yolu);
+    const fs::path cikti = k.yol() / "cikti";
+    if (d.cikti_dosya) cikti::dosya_yaz(cikti, "x");
+    Sahne s;
+    s.aylar.emplace("05", ay_sonucu("30000.00"));
+    s.kontrol_hatasi = d.kontrol;
+    s.liste_hatasi = d.liste;
+    s.tablo_hatasi = d.tablo;
+    auto r = s.calistir(cikti, d.yil);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.hata().rfind(d.beklenen, 0), 0u) << r.hata();
+    if (d.cikti_dosya) {
+      EXPECT_NE(r.hata().find(cikti.string()), std::string::npos) << r.hata();
+    }
+    if (d.tmpdir_dosya) {
+      EXPECT_NE(r.hata().find(tmp_yolu.string()), std::string::npos) << r.hata();
+    }
+    EXPECT_EQ(s.calisma_girdileri.size(), d.calisma);
+    const fs::path klasor = cikti / "iade_talepleri_2025";
+    EXPECT_EQ(fs::is_directory(klasor), d.klasor_var);
+    if (d.kontrol || d.liste) {
+      EXPECT_TRUE(cikti::klasor_icerigi(klasor).empty());
+    }
+    if (d.tablo) {
+      EXPECT_EQ(cikti::klasor_icerigi(klasor), std::vector<std::string>{"Donem_202505"});
+    }
+    if (!d.tmpdir_dosya) {
+      EXPECT_TRUE(tablo_klasorleri(k.yol()).empty());
+    }
+  }
+}
+
+// ---- Texts ----------------------------------------------------------------------
+
+TEST(IadeTalepTablosu, TabloMetni) {
+  std::vector<IadeTablosuSatiri> satirlar(12);
+  for (std::size_t i = 0; i < 12; ++i)
+    satirlar[i].donem = "2025-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+  IadeTablosuSatiri& oca = satirlar[0];
+  oca.veri = true;
+  oca.hesaplanan = o("90000");
+  oca.indirim_yeni = o("145000.00");
+  oca.odenecek = o("0");
+  oca.out_oncesi = o("55000.00");
+  oca.talep = o("55000.00");
+  oca.out_sonrasi = o("0.00");
+  IadeTablosuSatiri& sub = satirlar[1];
+  sub.veri = true;
+  sub.hesaplanan = o("123456789012345678.00");  // longer than its column: written whole
+  const std::vector<std::string> m = iade_tablosu_metni(satirlar);
+  ASSERT_EQ(m.size(), 14u);
+  EXPECT_EQ(m[0], "İADE TALEPLİ AYLIK KDV-1 TABLOSU (düzeltilmiş devir zinciri):");
+  EXPECT_EQ(m[1],
+            "  Dönem          Hesaplanan        İndirimler      Ödenecek   Devreden öncesi     İade talebi   Devreden "
+            "sonrası");
+  EXPECT_EQ(m[2],
+            "  2025-01         90.000,00        145.000,00          0,00         55.000,00       55.000,00               "
+            "0,00");
+  EXPECT_EQ(m[3].substr(0, 38), "  2025-02 123.456.789.012.345.678,00  ");
+  EXPECT_EQ(m[7], "  2025-06   (beyanname verisi yok)");
+}
+
+TEST(IadeTalepTablosu, YontemAciklamasi) {
+  struct Durum_ {
+    const char* talep;
+    const char* mahsup;
+    const char* nakden;
+    uint64_t sinir, ymm;
+    const char* ymm_asan;
+    std::string beklenen;  // empty: no line
+  };
+  const std::vector<Durum_> durumlar = {
+      {"30000.00", "30000.00", "0.00", 50000, 1300000, "0",
+       "  2025-03: 30.000,00 TL (mahsuben 30.000,00 + nakden 0,00) → yalnızca mahsuben: tutar sınırı ve "
+       "YMM/VİR/teminat şartı yok."},
+      {"2000000.00", "0", "2000000.00", 50000, 1300000, "700000.00",
+       "  2025-03: 2.000.000,00 TL → YMM limiti 1.300.000,00 TL AŞILIYOR (tam tasdik yok): 1.300.000,00 TL'ye kadar "
+       "nakden VİR veya YMM raporu; aşan 700.000,00 TL mahsuben (belgesiz) veya nakden için yalnızca VİR."},
+      {"45000.00", "5000.00", "40000.00", 50000, 1300000, "0",
+       "  2025-03: 45.000,00 TL (mahsuben 5.000,00 + nakden 40.000,00) → nakden 50.000,00 TL altında: "
+       "teminat/VİR/YMM aranmaz."},
+      {"50000.00", "0.00", "50000.00", 50000, 1300000, "0",
+       "  2025-03: 50.000,00 TL → nakden 50.000,00 TL ≥ 50.000,00 TL: VİR veya YMM raporu (YMM limiti 1.300.000,00 "
+       "TL'yi aşmıyor)."},
+      {"9000.00", "0", "9000.00", 5000, 0, "0",
+       "  2025-03: 9.000,00 TL → nakden 9.000,00 TL ≥ 5.000,00 TL: VİR veya YMM raporu (YMM limiti 0,00 TL'yi "
+       "aşmıyor)."},
+      {"0.00", "0", "0", 50000, 1300000, "0", ""},
+  };
+  for (const Durum_& d : durumlar) {
+    SCOPED_TRACE(d.beklenen);
+    IadeTablosuSatiri r;
+    r.donem = "2025-03";
+    r.talep = o(d.talep);
+    IadeUsulu u;
+    u.mahsup = o(d.mahsup);
+    u.nakden = o(d.nakden);
+    u.nakden_siniri = d.sinir;
+    u.ymm_limiti = d.ymm;
+    u.ymm_asan = o(d.ymm_asan);
+    r.usul = u;
+    IadeTablosuSatiri usulsuz;  // no claim, no line
+    usulsuz.donem = "2025-04";
+    usulsuz.talep = o("1000");
+    const std::vector<std::string> m = iade_yontemi_aciklamasi({r, usulsuz});
+    if (d.beklenen.empty()) {
+      EXPECT_TRUE(m.empty());
+    } else {
+      EXPECT_EQ(m, std::vector<std::string>{d.beklenen});
+    }
+  }
+}
+
+// ---- The workbook ---------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kKitapBetigi = R"PY(
+import sys, openpyxl
+k = openpyxl.load_workbook(sys.argv[1])
+assert k.sheetnames == ["Aylık KDV-1 Tablosu", "Tevkifat Türü Dağılımı", "İade Talepleri", "Notlar"], k.sheetnames
+s = k["Aylık KDV-1 Tablosu"]
+assert s["A1"].value == "2025 — KDV-1 BEYANNAMELERİ: İADE TALEPLİ DÜZENLEME (Ocak'tan itibaren, düzeltilmiş devir zinciri)", s["A1"].value
+assert s["A1"].font.b and s["A1"].font.sz == 13
+assert s["A2"].value.startswith("Mükellef VKN: 4810273659 | Reddedilen/iptal"), s["A2"].value
+assert s["A3"].value is None
+assert s.row_dimensions[4].height == 48, s.row_dimensions[4].height
+assert s["A4"].value == "Dönem" and s["R4"].value == "Açıklama" and s["N4"].value == "  Mahsuben", s["N4"].value
+b = s["B4"]
+assert b.font.b and b.alignment.wrap_text and b.alignment.vertical == "top", b.alignment
+assert b.fill.fill_type == "solid" and b.fill.fgColor.rgb.endswith("DDEBF7"), b.fill.fgColor.rgb
+assert s["A5"].value == "2025-01" and s["B5"].value == 90000 and s["B5"].number_format == "#,##0.00"
+assert s["M5"].value == 55000 and s["Q5"].value == 12000.5, (s["M5"].value, s["Q5"].value)
+assert s["R5"].value == "bir iki", s["R5"].value
+for c in "BCDEFGHIJKLMNOPQ":
+    assert s[c + "6"].value is None, c
+assert s["A6"].value == "2025-02" and s["R6"].value == "Zincir kesildi."
+assert s.column_dimensions["A"].width >= 10 and s.column_dimensions["R"].width >= 90
+d = k["Tevkifat Türü Dağılımı"]
+rows = list(d.iter_rows(min_row=1, values_only=True))
+assert rows[0] == ("Dönem", "İade Hakkı Doğuran İşlem Türü (beyanname kodu)", "e-Fatura tevkifat kodu", "Tevkif edilen KDV", "Fatura adedi"), rows[0]
+assert [r[2] for r in rows[1:]] == ["601", "606", "650", "801", "603"], rows
+assert rows[3][1] == "?" and rows[3][4] == 1 and rows[2][1] == "421", rows[1:4]
+assert rows[1][4] == 2 and rows[1][0] == "2025-01" and rows[5][0] == "2025-03", rows
+assert d["D2"].number_format == "#,##0.00" and d["A2"].number_format == "General"
+t = k["İade Talepleri"]
+rows = list(t.iter_rows(min_row=1, values_only=True))
+assert rows[0][0] == "Talep" and rows[0][6] == "Dosyalar"
+assert rows[1][:6] == ("Donem_202501", "2025/01", 70000, "3 / 1.234,50", "2 / 700,00", "Tek başına değerlendirilir."), rows[1]
+assert rows[1][6] == "1_Indirilecek_KDV_Donem_202501.xls\n3_Tevkifatli_Satis_Donem_202501.xls", rows[1][6]
+assert rows[2][6] == "tek.xls", rows[2]
+assert t["C2"].number_format == "General"
+assert all(v is None for v in rows[3]), rows[3]
+assert rows[4][0] == "2025-01 beyannamesi ile talep" and rows[4][2] == 55000 and rows[4][3] == "Mahsuben 1.000,00 / Nakden 54.000,00", rows[4]
+assert rows[5][3] == "B: B grubu açıklaması" and rows[6][3] == "! Mahsup tutarı kırpıldı", rows[5:7]
+assert t["C6"].number_format == "General"
+n = k["Notlar"]
+notlar = [n.cell(row=i, column=1).value for i in range(1, 7)]
+assert len([x for x in notlar if x]) == 5 and notlar[0].startswith("İade tutarı = tevkifat") and notlar[4].startswith("Bu tablo hazırlık amaçlıdır"), notlar
+assert n.column_dimensions["A"].width >= 160
+print("TAMAM")
+)PY";
+
+}  // namespace
+
+TEST(IadeTalepTablosu, KitapOkuyucularla) {
+  std::vector<IadeTablosuSatiri> satirlar(2);
+  satirlar[0].donem = "2025-01";
+  satirlar[0].veri = true;
+  satirlar[0].hesaplanan = o("90000.00");
+  satirlar[0].talep = o("55000.00");
+  satirlar[0].mahsup = o("1000.00");
+  satirlar[0].nakden = o("54000.00");
+  satirlar[0].liste_toplam = o("12000.50");
+  satirlar[0].aciklama = {"bir", "iki"};
+  IadeUsulu u;
+  UsulGrubu g;
+  g.grup = 'B';
+  g.aciklama = "B grubu açıklaması";
+  u.gruplar = {g};
+  u.notlar = {"Mahsup tutarı kırpıldı"};
+  satirlar[0].usul = u;
+  satirlar[1].donem = "2025-02";
+  satirlar[1].aciklama = {"Zincir kesildi."};
+  satirlar[1].hesaplanan = o("1.00");  // not shown: no data
+
+  std::vector<IadeTalebi> talepler(2);
+  talepler[0].ad = "Donem_202501";
+  talepler[0].aylar = {"01"};
+  talepler[0].toplam = o("70000.00");
+  talepler[0].not_metni = "Tek başına değerlendirilir.";
+  talepler[0].ind_adet = 3;
+  talepler[0].ind_toplam = o("1234.5");
+  talepler[0].sat_adet = 2;
+  talepler[0].tev_toplam = o("700");
+  talepler[0].dosyalar = {"/k/Donem_202501/1_Indirilecek_KDV_Donem_202501.xls",
+                          "/k/Donem_202501/3_Tevkifatli_Satis_Donem_202501.xls"};
+  talepler[1] = talepler[0];
+  talepler[1].ad = "Donem_202502";
+  talepler[1].dosyalar = {"/k/tek.xls", "/k/"};  // a path without a file name is left out
+
+  auto fatura = [](const char* kod) {
+    Fatura f;
+    f.tevkifat_kodu = kod;
+    return f;
+  };
+  AylikIadeSonuclari sonuclar;
+  sonuclar["01"].kod_tevkifat = {{"606", o("10")}, {"801", o("20")}, {"601", o("30")}, {"650", o("40")}};
+  sonuclar["01"].tevkifatli_satislar = {fatura("601"), fatura("601"), fatura("650"), fatura("601 "), fatura("606")};
+  sonuclar["03"].kod_tevkifat = {{"603", o("50")}};
+
+  EXPECT_EQ(koda_gore_fatura_say(sonuclar["01"].tevkifatli_satislar, "601"), 2u);
+  EXPECT_EQ(koda_gore_fatura_say(sonuclar["01"].tevkifatli_satislar, "601 "), 1u);
+  EXPECT_EQ(koda_gore_fatura_say(sonuclar["01"].tevkifatli_satislar, "801"), 0u);
+
+  cikti::GeciciKlasor k;
+  const fs::path yol = k.yol() / "alt" / "klasor" / "tablo.xlsx";
+  IadeGirdisi girdi;
+  girdi.vkn = "4810273659";
+  ASSERT_TRUE(iade_tablosu_yaz(2025, satirlar, talepler, sonuclar, yol, girdi));
+  const fs::path betik = k.yol() / "oku.py";
+  cikti::dosya_yaz(betik, kKitapBetigi);
+  EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 '" + betik.string() + "' '" + yol.string() + "' 2>&1"),
+            "TAMAM\n");
+
+  // The parent folder's place taken by a file: a Turkish message naming it, nothing written.
+  cikti::dosya_yaz(k.yol() / "dosya", "x");
+  auto d = iade_tablosu_yaz(2025, satirlar, talepler, sonuclar, k.yol() / "dosya" / "alt" / "t.xlsx", girdi);
+  ASSERT_FALSE(d);
+  EXPECT_NE(d.hata().find((k.yol() / "dosya").string()), std::string::npos) << d.hata();
+  EXPECT_EQ(d.hata().rfind("Klasör oluşturulamadı: ", 0), 0u) << d.hata();
+
+  if (cikti::komut_ciktisi("command -v soffice").empty()) GTEST_SKIP() << "LibreOffice kurulu değil";
+  const fs::path csv = k.yol() / "csv";
+  cikti::libreoffice(k.yol() / "profil",
+                     "--convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 --outdir '" + csv.string() + "' '" +
+                         yol.string() + "'",
+                     csv / "tablo.csv");
+  const std::string metin = cikti::dosya_oku(csv / "tablo.csv");
+  EXPECT_NE(metin.find("KDV-1 BEYANNAMELERİ: İADE TALEPLİ DÜZENLEME"), std::string::npos) << metin;
+  EXPECT_NE(metin.find("2025-02"), std::string::npos) << metin;
+}
+
+// ---- The developer tool on the test company ---------------------------------------
+
+namespace {
+
+const fs::path kFirma = fs::path(ORVANTA_TEST_VERI) / "kontrol_firma";
+
+constexpr const char* kListeBetigi = R"PY(
+import sys, xlrd
+for yol, ad in ((sys.argv[1], "İndirilecek KDV Listesi"), (sys.argv[2], "Tablo")):
+    s = xlrd.open_workbook(yol).sheet_by_index(0)
+    assert s.name == ad, s.name
+    assert s.row_values(s.nrows - 1)[8] == "TOPLAM"
+print("TAMAM")
+)PY";
+
+}  // namespace
+
+// The table of the test company's year: its folder, claim lists xlrd reads,
+// the workbook; progress before the result; no working folder left behind,
+// also after a failed run; two companies at once; a rerun adds a workbook.
+TEST(IadeTalepTablosu, AracOrnekFirma) {
+  const fs::path arac = cikti::motor_arac_yolu();
+  if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
+  cikti::GeciciKlasor k;
+  const fs::path tmp = k.yol() / "tmp";
+  fs::create_directories(tmp);
+  // Two companies: the test company and a copy of it.
+  const fs::path ikinci = k.yol() / "ikinci";
+  fs::copy(kFirma, ikinci, fs::copy_options::recursive);
+  auto komut = [&](const fs::path& firma, const fs::path& cikti, const std::string& ad) {
+    return "TMPDIR='" + tmp.string() + "' '" + arac.string() + "' iade-tablosu '" + (firma / "firma.json").string() +
+           "' 2025 '" + cikti.string() + "' >'" + (k.yol() / (ad + ".json")).string() + "' 2>'" +
+           (k.yol() / (ad + ".err")).string() + "'; echo $? >'" + (k.yol() / (ad + ".rc")).string() + "'";
+  };
+  const fs::path c1 = k.yol() / "c1", c2 = k.yol() / "c2";
+  cikti::komut_ciktisi("(" + komut(kFirma, c1, "a") + ") & (" + komut(ikinci, c2, "b") + ") & wait");
+  for (const char* ad : {"a", "b"}) {
+    SCOPED_TRACE(ad);
+    EXPECT_EQ(cikti::dosya_oku(k.yol() / (std::string(ad) + ".rc")), "0\n")
+        << cikti::dosya_oku(k.yol() / (std::string(ad) + ".err"));
+  }
+  const json j = json::parse(cikti::dosya_oku(k.yol() / "a.json"));
+  const fs::path klasor = c1 / "iade_talepleri_2025";
+  EXPECT_EQ(j["klasor"], klasor.string());
+  EXPECT_EQ(j["yil"], 2025);
+  ASSERT_EQ(j["satirlar"].size(), 12u);
+  EXPECT_FALSE(j["satirlar"][0].contains("usul"));
+  ASSERT_FALSE(j["talepler"].empty());
+  EXPECT_FALSE(j["talepler"][0].contains("dosyalar"));
+  const std::string kitap = j["dosyalar"][0];
+  EXPECT_EQ(fs::path(kitap).parent_path(), klasor);
+  EXPECT_EQ(fs::path(kitap).filename().string().rfind("Iade_Talepli_KDV1_Tablosu_2025_", 0), 0u);
+  ASSERT_EQ(j["dosyalar"].size(), 1 + 2 * j["talepler"].size());
+  for (const auto& t : j["talepler"]) {
+    const std::string ad = t["ad"];
+    const fs::path d = klasor / ad;
+    const fs::path ind = d / ("1_Indirilecek_KDV_" + ad + ".xls"), sat = d / ("3_Tevkifatli_Satis_" + ad + ".xls");
+    ASSERT_TRUE(fs::exists(ind) && fs::exists(sat)) << ad;
+    const fs::path betik = k.yol() / "liste.py";
+    cikti::dosya_yaz(betik, kListeBetigi);
+    EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 '" + betik.string() + "' '" + ind.string() + "' '" +
+                                   sat.string() + "' 2>&1"),
+              "TAMAM\n");
+  }
+  // The progress lines: the months, the check's read, then its own line.
+  const std::string err = cikti::dosya_oku(k.yol() / "a.err");
+  EXPECT_EQ(err.rfind("[İADE TABLOSU] 2025/01 hesaplanıyor...\n", 0), 0u) << err;
+  EXPECT_NE(err.find("[İADE TABLOSU] 2025/12 hesaplanıyor...\n[İADE TABLOSU] KDV-1 beyannameleri okunuyor...\n"),
+            std::string::npos)
+      << err;
+
+  // Progress before the result, in one stream.
+  const std::string birlikte = cikti::komut_ciktisi("TMPDIR='" + tmp.string() + "' '" + arac.string() +
+                                                    "' iade-tablosu '" + (kFirma / "firma.json").string() +
+                                                    "' 2025 '" + c1.string() + "' 2>&1");
+  const auto ilk_satir = birlikte.find("[İADE TABLOSU] 2025/01");
+  const auto sonuc_basi = birlikte.find("{\n");
+  EXPECT_TRUE(ilk_satir != std::string::npos && sonuc_basi != std::string::npos && ilk_satir < sonuc_basi);
+  // The rerun adds its workbook beside the first one.
+  std::size_t kitaplar = 0;
+  for (const std::string& ad : cikti::klasor_icerigi(klasor)) kitaplar += ad.ends_with(".xlsx");
+  EXPECT_EQ(kitaplar, 2u);
+
+  // A failed run (the output folder's place is a file).
+  cikti::dosya_yaz(k.yol() / "dosya", "x");
+  cikti::komut_ciktisi(komut(kFirma, k.yol() / "dosya", "c"));
+  EXPECT_EQ(cikti::dosya_oku(k.yol() / "c.rc"), "1\n");
+  EXPECT_NE(cikti::dosya_oku(k.yol() / "c.err").find("Çıktı klasörü oluşturulamadı"), std::string::npos);
+  EXPECT_TRUE(cikti::klasor_icerigi(tmp).empty());
+}
