@@ -3,9 +3,16 @@
 #include "firma.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <regex>
+#include <thread>
 
 #include "komut_yardimci.hpp"
 
@@ -307,6 +314,69 @@ TEST(FirmaKomutlari, YerelSil) {
   EXPECT_EQ(o.calistir("firma_yerel_sil", {{"id", "bag"}}).json, "null");
   EXPECT_FALSE(fs::exists(fs::symlink_status(o.veri() / "firmalar" / "bag")));
   EXPECT_TRUE(fs::exists(dis / "firma.json"));
+}
+
+// Two copies of the program saving one company, each through its own
+// dispatcher in its own process: every save answers success, the record reads
+// after each one, and the save acknowledged last is the one on disk.
+TEST(FirmaKomutlari, IkiSurecAyniFirmayiKaydeder) {
+  test::GeciciKlasor ortak_klasor;
+  const fs::path veri = ortak_klasor.yol() / "veri";
+  struct Ortak {
+    std::atomic<int> son_onaylanan[2];
+    std::atomic<int> hata_sayisi;
+    char ilk_hata[512];
+  };
+  void* bellek = ::mmap(nullptr, sizeof(Ortak), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(bellek, MAP_FAILED);
+  Ortak* o = new (bellek) Ortak{};
+  auto hata = [o](const std::string& m) {
+    if (o->hata_sayisi.fetch_add(1) == 0) std::snprintf(o->ilk_hata, sizeof o->ilk_hata, "%s", m.c_str());
+  };
+  auto kayit = [](int p, int i) { return json{{"id", "f1"}, {"unvan", "Süreç " + std::to_string(p) + " kayıt " +
+                                                                      std::to_string(i)}, {"vkn", kVkn}}; };
+  constexpr int kKayit = 200;
+  pid_t cocuklar[2];
+  for (int p = 0; p < 2; ++p) {
+    cocuklar[p] = ::fork();
+    ASSERT_GE(cocuklar[p], 0);
+    if (cocuklar[p] != 0) continue;
+    {
+      test::Ortam u([&](orvanta::Hizmetler& h) {
+        h.yollar = std::make_shared<orvanta::platform::SabitYollar>(veri, ortak_klasor.yol() / "Belgeler");
+      });
+      for (int i = 1; i <= kKayit; ++i) {
+        // The second saves its last only once the first is done, so the
+        // save acknowledged last is one save, not a race of two.
+        if (p == 1 && i == kKayit)
+          while (o->son_onaylanan[0].load() != kKayit) std::this_thread::yield();
+        auto c = u.calistir("firma_kaydet", {{"firma", kayit(p, i)}}, nullptr, std::chrono::minutes(2));
+        if (!c.basarili) {
+          hata(c.mesaj());
+          continue;
+        }
+        o->son_onaylanan[p].store(i);
+        if (!motor::json_dosyasi_oku(veri / "firmalar" / "f1" / "firma.json"))
+          hata("kaydedilen firma.json okunamadı");
+      }
+    }
+    ::_exit(0);
+  }
+  for (pid_t c : cocuklar) {
+    int st = 0;
+    while (::waitpid(c, &st, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  }
+  EXPECT_EQ(o->hata_sayisi.load(), 0) << o->ilk_hata;
+  EXPECT_EQ(o->son_onaylanan[0].load(), kKayit);
+  EXPECT_EQ(o->son_onaylanan[1].load(), kKayit);
+  const fs::path k = veri / "firmalar" / "f1";
+  EXPECT_EQ(json::parse(test::oku(k / "firma.json"))["unvan"], kayit(1, kKayit)["unvan"]);
+  EXPECT_TRUE(motor::json_dosyasi_oku(k / "firma.bak"));
+  for (const auto& e : fs::directory_iterator(k))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".gecici")) << e.path();
+  ::munmap(bellek, sizeof(Ortak));
 }
 
 TEST(FirmaKlasorleri, KlasorAdi) {
