@@ -397,9 +397,13 @@ BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optiona
 }
 
 std::string donem_metni(int64_t yil, int64_t ay) {
+  // Four year digits: the checks read the year back from a period's first
+  // four characters.
+  std::string y = std::to_string(yil < 0 ? -yil : yil);
+  if (y.size() < 4) y.insert(0, 4 - y.size(), '0');
   std::string a = std::to_string(ay);
   if (a.size() < 2) a.insert(0, 2 - a.size(), '0');
-  return std::to_string(yil) + "-" + a;
+  return (yil < 0 ? "-" : "") + y + "-" + a;
 }
 
 void beyannameleri_sirala(std::vector<Beyanname>& beyannameler) {

@@ -158,7 +158,7 @@ void yollari_sirala(std::vector<std::string>& yollar);
 // with a warning. Never fails: an unreadable folder gives an empty result.
 BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur);
 
-// "2025-03".
+// "2025-03"; the year with at least four digits ("0999-01").
 std::string donem_metni(int64_t yil, int64_t ay);
 
 // Ascending: no approval time first, then by approval time, then by file name

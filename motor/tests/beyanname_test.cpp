@@ -646,6 +646,9 @@ TEST(BeyannameKlasoru, DonemSecimi) {
   EXPECT_TRUE(tum.digerleri.at("2025-11").empty());
   EXPECT_EQ(donem_metni(2025, 3), "2025-03");
   EXPECT_EQ(donem_metni(2025, 12), "2025-12");
+  EXPECT_EQ(donem_metni(0, 1), "0000-01");
+  EXPECT_EQ(donem_metni(999, 7), "0999-07");
+  EXPECT_EQ(donem_metni(9999, 12), "9999-12");
 }
 
 }  // namespace

@@ -249,6 +249,18 @@ Durum XlsxSayfasi::satir_yuksekligi_piksel(uint32_t satir, uint32_t piksel) {
   return sonuc(worksheet_set_row_pixels(SAYFA, satir, piksel, nullptr), "satır yüksekliği", satir, 0);
 }
 
+Durum XlsxSayfasi::bolmeleri_dondur(uint32_t satir, uint16_t sutun) {
+  if (satir >= LXW_ROW_MAX || sutun >= LXW_COL_MAX)
+    return sonuc(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, "bölme dondurma", satir, sutun);
+  worksheet_freeze_panes(SAYFA, satir, sutun);  // the library gives no result here
+  return {};
+}
+
+Durum XlsxSayfasi::otomatik_suzgec(uint32_t ilk_satir, uint16_t ilk_sutun, uint32_t son_satir, uint16_t son_sutun) {
+  return sonuc(worksheet_autofilter(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun), "süzgeç", ilk_satir,
+               ilk_sutun);
+}
+
 #undef SAYFA
 
 // ---- workbook ----

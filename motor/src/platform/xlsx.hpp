@@ -67,6 +67,10 @@ class XlsxSayfasi {
   Durum sutun_genisligi(uint16_t sutun, double karakter);
   // Height in screen pixels (points = pixels * 0.75).
   Durum satir_yuksekligi_piksel(uint32_t satir, uint32_t piksel);
+  // Rows above `satir` and columns left of `sutun` stay in view while scrolling.
+  Durum bolmeleri_dondur(uint32_t satir, uint16_t sutun);
+  // A filter button on each column of the first row of the rectangle.
+  Durum otomatik_suzgec(uint32_t ilk_satir, uint16_t ilk_sutun, uint32_t son_satir, uint16_t son_sutun);
 
  private:
   friend class XlsxKitabi;

@@ -1,5 +1,6 @@
 # Prints what openpyxl reads from an .xlsx file as one JSON line: per sheet
-# the cells with their values and formats, the widths, heights and merges.
+# the cells with their values and formats, the widths, heights, merges,
+# frozen panes and filter.
 import json
 import sys
 
@@ -55,5 +56,7 @@ for ws in wb.worksheets:
         "yukseklik": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height is not None},
         "birlesik": [str(r) for r in ws.merged_cells.ranges],
         "en_son_satir": ws.max_row,
+        "donmus": ws.freeze_panes,
+        "suzgec": ws.auto_filter.ref,
     })
 print(json.dumps({"sayfalar": sayfalar}, ensure_ascii=False))
