@@ -40,18 +40,6 @@ std::optional<uint64_t> rakamlar(std::string_view s) {
   return v;
 }
 
-std::optional<int64_t> yil_oku(std::string_view s) {
-  bool eksi = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    eksi = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  auto v = rakamlar(s);
-  if (!v) return std::nullopt;
-  if (eksi ? *v > 2147483648ULL : *v > 2147483647ULL) return std::nullopt;
-  return eksi ? -static_cast<int64_t>(*v) : static_cast<int64_t>(*v);
-}
-
 std::optional<uint64_t> ay_oku(std::string_view s) {
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   auto v = rakamlar(s);
@@ -78,6 +66,18 @@ std::set<std::string>& suren_donemler() {
 }
 
 }  // namespace
+
+std::optional<int32_t> yil_sayisi_oku(std::string_view s) {
+  bool eksi = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    eksi = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  auto v = rakamlar(s);
+  if (!v) return std::nullopt;
+  if (eksi ? *v > 2147483648ULL : *v > 2147483647ULL) return std::nullopt;
+  return static_cast<int32_t>(eksi ? -static_cast<int64_t>(*v) : static_cast<int64_t>(*v));
+}
 
 std::optional<YilIstegi> yil_istegi_oku(const json& j) {
   auto u = komut::kayit_uyeleri(j, {"firma_id", "yil"});
@@ -114,7 +114,7 @@ std::optional<KontrolIstegi> kontrol_istegi_oku(const json& j) {
 }
 
 motor::Sonuc<motor::Donem> donem_dogrula(std::string_view yil, std::string_view ay) {
-  auto y = yil_oku(yil);
+  auto y = yil_sayisi_oku(yil);
   if (!y) return motor::hata("Geçersiz yıl");
   auto a = ay_oku(ay);
   if (!a) return motor::hata("Geçersiz ay");

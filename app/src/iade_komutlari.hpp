@@ -2,6 +2,7 @@
 // The tax-work commands' common frame (request records, the period check, the
 // pipeline input built from the company, progress as "ilerleme" events, the
 // list of produced files) and the refund run and reconciliation view built on it.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct KontrolIstegi {
 std::optional<YilIstegi> yil_istegi_oku(const nlohmann::json& j);
 std::optional<DonemIstegi> donem_istegi_oku(const nlohmann::json& j);
 std::optional<KontrolIstegi> kontrol_istegi_oku(const nlohmann::json& j);
+
+// A signed 32-bit decimal number: one optional "+" or "-", then digits,
+// nothing else; nullopt otherwise.
+std::optional<int32_t> yil_sayisi_oku(std::string_view yil);
 
 // Year: optional sign and decimal digits within int32, else "Geçersiz yıl";
 // month: optional "+" and digits within uint32, else "Geçersiz ay"; then
