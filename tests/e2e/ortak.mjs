@@ -26,11 +26,10 @@ export const KOK = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '.
 
 export function orvantaYolu() {
   if (process.env.ORVANTA_EXE) return process.env.ORVANTA_EXE;
-  for (const d of ['build/debug/app/orvanta', 'build/release/app/orvanta']) {
-    const y = path.join(KOK, d);
-    if (existsSync(y)) return y;
-  }
-  throw new Error('orvanta bulunamadı: önce ./scripts/derle.sh');
+  // Only the test build carries the browser transport.
+  const y = path.join(KOK, 'build/debug/app/orvanta');
+  if (existsSync(y)) return y;
+  throw new Error('orvanta bulunamadı: önce ./scripts/derle.sh Debug');
 }
 
 export function chromiumYolu() {

@@ -236,11 +236,13 @@ size_t yaz_cb(char* p, size_t b, size_t n, void* u) {
   return b * n;
 }
 
+#ifdef ORVANTA_TEST_DERLEMESI
 bool yerel_mi(const std::string& adres) {
   for (const char* o : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://[::1]:"})
     if (adres.rfind(o, 0) == 0) return true;
   return false;
 }
+#endif
 
 }  // namespace
 

@@ -110,7 +110,12 @@ HttpIstemci::HttpIstemci(HttpAyarlari ayarlar) : ayarlar_(std::move(ayarlar)), o
 HttpIstemci::~HttpIstemci() { curl_share_cleanup(ortak_->paylasim); }
 
 motor::Sonuc<HttpYaniti> HttpIstemci::gonder(const HttpIstegi& istek) const {
-  if (auto d = adres_denetle(istek.adres, ayarlar_.yerel_http); !d) return d.hata_al();
+  // Release builds speak https only, whatever the settings say.
+  bool yerel_http = false;
+#ifdef ORVANTA_TEST_DERLEMESI
+  yerel_http = ayarlar_.yerel_http;
+#endif
+  if (auto d = adres_denetle(istek.adres, yerel_http); !d) return d.hata_al();
   CURL* c = curl_easy_init();
   if (!c) return motor::hata("Sunucuyla iletişim kurulamadı.");
   HttpYaniti y;
@@ -123,10 +128,12 @@ motor::Sonuc<HttpYaniti> HttpIstemci::gonder(const HttpIstegi& istek) const {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(sure.count()));
   curl_easy_setopt(c, CURLOPT_USERAGENT, ayarlar_.kullanici_araci.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, ayarlar_.yerel_http ? "https,http" : "https");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, yerel_http ? "https,http" : "https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+#ifdef ORVANTA_TEST_DERLEMESI
   if (!ayarlar_.ca_dosyasi.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ayarlar_.ca_dosyasi.c_str());
+#endif
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, basliklar);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, govde_yaz);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &y.govde);

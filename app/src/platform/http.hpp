@@ -33,9 +33,10 @@ struct HttpAyarlari {
   // The whole request, connecting included, until the answer is complete.
   std::chrono::milliseconds sure_siniri{20000};
   std::string kullanici_araci;
-  // Test builds also talk plain http to the loopback address.
+  // Honoured only by test builds: plain http to the loopback address, and a
+  // certificate authority of the tests' own.
   bool yerel_http = false;
-  std::string ca_dosyasi;  // tests with their own certificate authority
+  std::string ca_dosyasi;
 };
 
 class HttpIstemci {
