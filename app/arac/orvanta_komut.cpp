@@ -11,6 +11,7 @@
 
 #include "guncelleme.hpp"
 #include "gunluk.hpp"
+#include "hesap.hpp"
 #include "komutlar.hpp"
 #include "yapilandirma.hpp"
 #include "platform/acici.hpp"
@@ -59,7 +60,10 @@ int main(int argc, char** argv) {
   };
   Uygulama u(std::move(h));
   // Long commands hold the busy guard; no install can run beside this tool.
-  u.durum_kaydet(std::make_shared<Yonetici>(uygulama_baglami().surum));
+  const UygulamaBaglami baglam = uygulama_baglami();
+  u.durum_kaydet(std::make_shared<Yonetici>(baglam.surum));
+  // The account commands reach the configured backend; no sign-in is stored.
+  u.durum_kaydet(std::make_shared<Hesap>(hesap_http_istemcisi(baglam.surum), baglam.arka_uc, nullptr));
 
   std::optional<Yanit> yanit;
   Cagri c;

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "gunluk.hpp"
 #include "hesap.hpp"
 #include "komutlar.hpp"
 #include "platform/guncelleyici.hpp"
@@ -46,6 +47,11 @@ asio::awaitable<void> zamanlayici_bekle(std::chrono::milliseconds sure) {
 asio::awaitable<void> bekle(const Yonetici& y, std::chrono::milliseconds sure) {
   if (y.ayar().bekle) co_await y.ayar().bekle(sure);
   else co_await zamanlayici_bekle(sure);
+}
+
+// For the library's own texts of failed transfers, which the user never sees.
+std::function<void(const std::string&)> gunluk_yazicisi(Uygulama& u) {
+  return [y = u.yollar_paylasimi()](const std::string& m) { gunluge_yaz(*y, "UYARI", m); };
 }
 
 std::string simdi_metni(Uygulama& u) {
@@ -230,7 +236,7 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
   nlohmann::ordered_json govde;
   govde["p_mevcut"] = mevcut;
   govde["p_kanal"] = "kararli";
-  govde["p_cihaz"] = cihaz_izi(u.ortam().deger("COMPUTERNAME"), u.ortam().deger("USERNAME"));
+  govde["p_cihaz"] = cihaz_izi(platform::bilgisayar_adi(u.ortam()), platform::kullanici_adi(u.ortam()));
   std::string govde_metni = motor::json_kisa_yaz(govde);
 
   struct Girdi {
@@ -238,12 +244,14 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
     std::string mevcut;
     fs::path onbellek;
     std::string govde_metni;
+    std::function<void(const std::string&)> gunluk;
   };
-  auto g = std::make_shared<const Girdi>(Girdi{std::move(ayar), mevcut, onbellek, std::move(govde_metni)});
+  auto g = std::make_shared<const Girdi>(
+      Girdi{std::move(ayar), mevcut, onbellek, std::move(govde_metni), gunluk_yazicisi(u)});
   // Only a shared pointer rides into the worker: g++ 12 destroys the
   // argument of a co_await twice, harmless only for a moved-from pointer.
   auto is = [g]() -> motor::Sonuc<Politika> {
-    const auto& [ayar, mevcut, onbellek, govde_metni] = *g;
+    const auto& [ayar, mevcut, onbellek, govde_metni, gunluk] = *g;
     auto onbellekten = [&]() -> std::optional<Politika> {
       std::ifstream f(onbellek, std::ios::binary);
       if (!f) return std::nullopt;
@@ -256,6 +264,7 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
       HttpAyarlari h;
       h.sure_siniri = ayar.politika_suresi;
       h.kullanici_araci = "Orvanta/" + mevcut;
+      h.gunluk = gunluk;
 #ifdef ORVANTA_TEST_DERLEMESI
       h.yerel_http = ayar.yerel_http;
 #endif
@@ -272,6 +281,7 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
     auto r = istemci->gonder(i);
     if (!r || r->durum < 200 || r->durum > 299) {
       if (auto p = onbellekten()) return *p;
+      if (!r && r.hata() == kYanitCokBuyukMetni) return motor::hata(r.hata());
       if (!r) return motor::hata("politika sunucusuna ulaşılamadı: " + r.hata());
       return motor::hata("politika sunucusu " + durum_satiri(r->durum) + " döndürdü");
     }
@@ -299,12 +309,14 @@ struct Indirilen {
 
 // Manifest, package and signature for one target, on the blocking pool.
 motor::Sonuc<Indirilen> surumu_indir(const GuncellemeAyarlari& ayar, const std::string& mevcut,
-                                     const std::string& hedef) {
+                                     const std::string& hedef, const std::function<void(const std::string&)>& gunluk) {
   if (!guncelleyici::surum_gecerli(hedef)) return motor::hata("Güncelleme sürümü geçersiz: \"" + hedef + "\"");
   guncelleyici::IndirmeAyari ia;
   ia.yerel_http = ayar.yerel_http;
   ia.kullanici_araci = "Orvanta/" + mevcut;
   ia.sinir = guncelleyici::kBildirimSiniri;
+  ia.toplam_sure = ayar.bildirim_suresi;
+  ia.gunluk = gunluk;
   auto govde = guncelleyici::indir(ayar.indirme_tabani + "/surumler/" + hedef + "/latest.json", ia);
   if (!govde) return motor::hata(govde.hata());
   auto b = guncelleyici::bildirim_coz(*govde);
@@ -319,6 +331,8 @@ motor::Sonuc<Indirilen> surumu_indir(const GuncellemeAyarlari& ayar, const std::
   }
   ia.sinir = guncelleyici::kPaketSiniri;
   ia.sure_siniri = 60s;
+  ia.toplam_sure = ayar.paket_suresi;
+  ia.asgari_hiz = ayar.paket_hizi;
   auto paket = guncelleyici::indir(b->adres, ia);
   if (!paket) return motor::hata(paket.hata());
   auto acik = ayar.acik_anahtar.empty() ? std::string(kUretimAnahtari) : ayar.acik_anahtar;
@@ -394,8 +408,12 @@ asio::awaitable<void> guncelleme_denetimi(Uygulama& u, bool elle) {
   });
 
   GuncellemeAyarlari ayar = y.ayar();
-  auto ig = std::make_shared<const std::tuple<GuncellemeAyarlari, std::string, std::string>>(ayar, mevcut, hedef);
-  auto indir_is = [ig] { return surumu_indir(std::get<0>(*ig), std::get<1>(*ig), std::get<2>(*ig)); };
+  auto ig = std::make_shared<const std::tuple<GuncellemeAyarlari, std::string, std::string,
+                                              std::function<void(const std::string&)>>>(
+      ayar, mevcut, hedef, gunluk_yazicisi(u));
+  auto indir_is = [ig] {
+    return surumu_indir(std::get<0>(*ig), std::get<1>(*ig), std::get<2>(*ig), std::get<3>(*ig));
+  };
   auto s = co_await engelleyende(u.calisma(), std::move(indir_is));
   if (!s) {
     std::string m = s.hata();

@@ -67,6 +67,12 @@ struct GuncellemeAyarlari {
   std::filesystem::path program;  // empty: the running executable
   std::vector<std::string> baslatma_argumanlari;
   std::chrono::milliseconds politika_suresi{10000};
+  // Deadlines of a download: the manifest whole; the package at least
+  // `paket_suresi`, more when its size at `paket_hizi` bytes a second needs
+  // it. Loopback tests shorten them.
+  std::chrono::milliseconds bildirim_suresi{60000};
+  std::chrono::milliseconds paket_suresi{600000};
+  std::uint64_t paket_hizi = 20 * 1024;
   // Every wait of the check loop and the install; default a timer.
   Bekleyici bekle;
   // Ends the process after the new program was started; default exit(0).

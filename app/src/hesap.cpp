@@ -39,6 +39,8 @@ const std::string* metin_uye(const json& o, const char* ad) {
 // session; an outage (5xx, 429) or no answer at all keeps it.
 bool yenileme_reddedildi(const ArkaUcSonucu& r) { return r.durum == 400 || r.durum == 401 || r.durum == 403; }
 
+constexpr const char* kOturumDolduMetni = "Oturum süreniz doldu. Yeniden giriş yapın.";
+
 std::string kisa_json(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 asio::awaitable<ArkaUcSonucu> yenile(Uygulama& u, const Hesap& h, const std::string& yenileme) {
@@ -151,7 +153,8 @@ std::string sunucu_hata_metni(std::uint16_t durum, const json& yanit) {
 ArkaUcSonucu arka_uc_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit) {
   ArkaUcSonucu r;
   if (!yanit) {
-    r.mesaj = baglanti_hata_metni(yanit.hata());
+    // An answer cut off at the size limit is no refusal: the session stays.
+    r.mesaj = yanit.hata() == kYanitCokBuyukMetni ? yanit.hata() : baglanti_hata_metni(yanit.hata());
     return r;
   }
   json deger = json::parse(yanit->govde, nullptr, false);
@@ -216,11 +219,27 @@ std::optional<GirisOturumu> oturum_yanitini_coz(const json& yanit, std::int64_t 
   return o;
 }
 
+namespace {
+
+const char* uyelik_metni(Uyelik u) {
+  switch (u) {
+    case Uyelik::aktif:
+      return "aktif";
+    case Uyelik::yok:
+      return "yok";
+    default:
+      return "bilinmiyor";
+  }
+}
+
+}  // namespace
+
 std::string saklanan_metni(const GirisOturumu& o) {
   nlohmann::ordered_json j;
   j["yenileme"] = o.yenileme;
   j["kullanici"] = o.kullanici;
   j["eposta"] = o.eposta;
+  if (o.uyelik != Uyelik::eski_bicim) j["uyelik"] = uyelik_metni(o.uyelik);
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -235,6 +254,12 @@ std::optional<GirisOturumu> saklanani_coz(const std::string& metin) {
   o.yenileme = *y;
   o.kullanici = *k;
   o.eposta = *e;
+  // Anything but the two confirmed answers counts as not confirmed.
+  const std::string* u = metin_uye(j, "uyelik");
+  if (!j.contains("uyelik")) o.uyelik = Uyelik::eski_bicim;
+  else if (u && *u == "aktif") o.uyelik = Uyelik::aktif;
+  else if (u && *u == "yok") o.uyelik = Uyelik::yok;
+  else o.uyelik = Uyelik::bilinmiyor;
   return o;
 }
 
@@ -271,14 +296,23 @@ asio::awaitable<motor::Sonuc<std::string>> erisim_belirteci_al(Uygulama& u, Hesa
   auto r = co_await yenile(u, h, h.oturum->yenileme);
   if (!r) {
     if (yenileme_reddedildi(r)) {
+      // Signed out at once, not at some later refresh: every call would
+      // otherwise answer "Giriş yapılmamış." while the screens stay inside.
       h.oturum.reset();
       co_await saklanan_oturumu_sil(u, h);
-      co_return motor::hata("Oturum süreniz doldu. Yeniden giriş yapın.");
+      HesapDurumu cikis;
+      cikis.cevrimici = true;
+      cikis.mesaj = kOturumDolduMetni;
+      h.durum_ata(std::move(cikis));
+      hesap_degisti_bildir(u, h);
+      co_return motor::hata(kOturumDolduMetni);
     }
     co_return motor::hata(r.mesaj);
   }
   auto yeni = oturum_yanitini_coz(*r.deger, simdi);
   if (!yeni) co_return motor::hata("Oturum yenilenemedi.");
+  yeni->uyelik = h.oturum->uyelik;
+  yeni->eski_bicim_izni = h.oturum->eski_bicim_izni;
   co_await oturumu_sakla(u, h, *yeni);
   h.oturum = *yeni;
   co_return yeni->erisim;
@@ -326,38 +360,61 @@ asio::awaitable<void> hesap_durumunu_yenile(Uygulama& u, Hesap& h) {
 
   // Office membership and role: a procedure of our own on the backend.
   auto r = co_await rpc_cagir(u, h, "profil_bilgisi", json::object());
-  if (r && r->is_object()) {
-    d.cevrimici = true;
-    auto p = r->find("profil_var");
-    d.profil_var = p != r->end() && p->is_boolean() && p->get<bool>();
-    if (const std::string* rol = metin_uye(*r, "rol"); rol && d.profil_var) d.rol = *rol;
-    auto a = r->find("aktif");
-    if (d.profil_var && a != r->end() && a->is_boolean() && !a->get<bool>())
-      d.mesaj = "Hesabınız büro yöneticisi tarafından devre dışı bırakıldı.";
-  } else {
-    bool oturum_bitti;
-    {
-      auto k2 = co_await h.oturum_kilidi.kilitle();
-      oturum_bitti = !h.oturum;
-    }
-    if (oturum_bitti) {
-      // The refresh token was refused on the way: signed out, with the reason.
+  auto kilit2 = co_await h.oturum_kilidi.kilitle();
+  if (!h.oturum || h.oturum->kullanici != d.kullanici) {
+    // The session ended on the way (the refresh token was refused) or
+    // another user signed in meanwhile: that one's own refresh decides.
+    kilit2.birak();
+    if (!h.oturum) {
       HesapDurumu cikis;
       cikis.mesaj = r ? "" : r.hata();
       h.durum_ata(std::move(cikis));
       hesap_degisti_bildir(u, h);
+    }
+    co_return;
+  }
+  GirisOturumu& o = *h.oturum;
+  const Uyelik onceki = o.uyelik;
+  if (r && r->is_object()) {
+    d.cevrimici = true;
+    auto p = r->find("profil_var");
+    bool uye = p != r->end() && p->is_boolean() && p->get<bool>();
+    auto a = r->find("aktif");
+    if (uye && a != r->end() && a->is_boolean() && !a->get<bool>()) {
+      // Deactivated by the office manager: signed out, with the reason.
+      h.oturum.reset();
+      kilit2.birak();
+      co_await saklanan_oturumu_sil(u, h);
+      HesapDurumu cikis;
+      cikis.cevrimici = true;
+      cikis.mesaj = kDevreDisiMetni;
+      h.durum_ata(std::move(cikis));
+      hesap_degisti_bildir(u, h);
       co_return;
     }
-    // Unknown without the backend: the last known membership of the same
-    // user, else taken as present so local work stays open offline.
-    HesapDurumu onceki = h.durum();
-    d.profil_var = onceki.giris && onceki.kullanici == d.kullanici ? onceki.profil_var : true;
+    o.uyelik = uye ? Uyelik::aktif : Uyelik::yok;
+    o.eski_bicim_izni = false;
+    d.profil_var = uye;
+    if (const std::string* rol = metin_uye(*r, "rol"); rol && uye) d.rol = *rol;
+  } else {
+    // Without the backend the membership kept with the sign-in decides. A
+    // sign-in stored before it was kept is let in this once; from now on it
+    // counts as unconfirmed until the backend answers.
+    if (o.uyelik == Uyelik::eski_bicim) {
+      o.uyelik = Uyelik::bilinmiyor;
+      o.eski_bicim_izni = true;
+    }
+    d.profil_var = o.uyelik == Uyelik::aktif || o.eski_bicim_izni;
     d.cevrimici = false;
     if (!r && r.hata().rfind("Sunucuya", 0) == 0)
       d.mesaj = "Sunucuya ulaşılamadı. Çevrimdışı çalışıyorsunuz.";
     else
       d.mesaj = r ? "Hesap bilgisi okunamadı." : r.hata();
   }
+  std::optional<GirisOturumu> saklanacak;
+  if (o.uyelik != onceki) saklanacak = o;
+  kilit2.birak();
+  if (saklanacak) co_await oturumu_sakla(u, h, *saklanacak);
   h.durum_ata(std::move(d));
   hesap_degisti_bildir(u, h);
 }

@@ -45,12 +45,25 @@ struct HesapDurumu {
   std::optional<std::string> rol;
 };
 
+// The user's office membership as the backend last confirmed it, kept with
+// the stored sign-in so that a start without the backend decides the same.
+enum class Uyelik {
+  eski_bicim,  // a sign-in stored before the membership was kept
+  bilinmiyor,  // not confirmed yet
+  yok,         // signed in, but in no office: the office set-up
+  aktif,       // an active member of an office
+};
+
 struct GirisOturumu {
   std::string erisim;    // empty in an offline session
   std::string yenileme;
   std::string kullanici;
   std::string eposta;
   std::int64_t bitis_zamani = 0;  // seconds since 1970 UTC; 0 offline
+  Uyelik uyelik = Uyelik::bilinmiyor;
+  // An old-form sign-in let into the application once, for this run, while
+  // the backend could not be asked.
+  bool eski_bicim_izni = false;
 };
 
 // A lock a task can hold across network waits. Waiters resume in turn on
@@ -170,9 +183,12 @@ asio::awaitable<ArkaUcSonucu> auth_istegi(Uygulama& u, const Hesap& h, std::stri
 // user id. `simdi`: seconds since 1970, for an answer without `expires_at`.
 std::optional<GirisOturumu> oturum_yanitini_coz(const nlohmann::json& yanit, std::int64_t simdi);
 
-// The stored sign-in: {"yenileme":…,"kullanici":…,"eposta":…}, compact.
+// The stored sign-in: {"yenileme":…,"kullanici":…,"eposta":…,"uyelik":…},
+// compact; "uyelik" is "aktif", "yok" or "bilinmiyor" and left out only for
+// an old-form session.
 std::string saklanan_metni(const GirisOturumu& o);
-// An offline session from a stored text, or nothing when it is unusable.
+// An offline session from a stored text, or nothing when it is unusable. A
+// text without "uyelik" (stored by an earlier version) gives eski_bicim.
 std::optional<GirisOturumu> saklanani_coz(const std::string& metin);
 
 // Credential-store writes; every failure is ignored.
@@ -182,8 +198,9 @@ asio::awaitable<void> saklanan_oturumu_sil(Uygulama& u, const Hesap& h);
 // A valid access token, refreshing it when 90 seconds or less are left.
 // Failures: "Giriş yapılmamış.", "Oturum süreniz doldu. Yeniden giriş yapın."
 // (the refresh token was refused: the session and the stored sign-in are
-// gone), "Oturum yenilenemedi.", or the backend's text while it is
-// unreachable or failing (the session stays).
+// gone and the status says signed out, with "hesap-degisti" sent),
+// "Oturum yenilenemedi.", or the backend's text while it is unreachable or
+// failing (the session stays).
 asio::awaitable<motor::Sonuc<std::string>> erisim_belirteci_al(Uygulama& u, Hesap& h);
 
 // A remote procedure with the session's token: base + "/rest/v1/rpc/" + ad.
@@ -195,7 +212,12 @@ nlohmann::json hesap_durumu_json(const HesapDurumu& d);
 // Sends "hesap-degisti" with the current status.
 void hesap_degisti_bildir(Uygulama& u, const Hesap& h);
 // Brings the status in line with the session (asking the backend about the
-// user's office) and announces it. Never fails.
+// user's office) and announces it. Never fails. Only an active membership
+// the backend confirmed opens the application (`profil_var`); a member the
+// office manager deactivated is signed out with kDevreDisiMetni. Without the
+// backend the membership kept with the sign-in decides; an old-form sign-in
+// counts as a member once, for this run only.
+inline constexpr const char* kDevreDisiMetni = "Hesabınız büro yöneticisi tarafından devre dışı bırakıldı.";
 asio::awaitable<void> hesap_durumunu_yenile(Uygulama& u, Hesap& h);
 
 // The procedures `sunucu_cagri` lets through.

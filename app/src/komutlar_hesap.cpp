@@ -13,6 +13,10 @@ namespace {
 using nlohmann::json;
 using JsonSonuc = motor::Sonuc<json>;
 
+// A 2xx answer that is not the backend's JSON: the text for an answer that
+// fits no rule.
+constexpr const char* kBeklenmeyenYanitMetni = "İstek tamamlanamadı.";
+
 std::int64_t saniye(const Uygulama& u) {
   auto s = std::chrono::duration_cast<std::chrono::seconds>(u.simdi().time_since_epoch()).count();
   return s < 0 ? 0 : static_cast<std::int64_t>(s);
@@ -76,6 +80,7 @@ asio::awaitable<JsonSonuc> hesap_baslat(Uygulama& u, std::shared_ptr<Hesap> h) {
           h->oturum = *saklanan;
         }
       } else if (auto yeni = oturum_yanitini_coz(*r.deger, saniye(u))) {
+        yeni->uyelik = saklanan->uyelik;
         co_await oturumu_sakla(u, *h, *yeni);
         h->oturum = *yeni;
       }
@@ -96,7 +101,10 @@ asio::awaitable<JsonSonuc> giris_yap(Uygulama& u, std::string eposta, std::strin
   auto o = oturum_yanitini_coz(*r.deger, saniye(u));
   if (!o) co_return motor::hata("Giriş yanıtı geçersiz.");
   co_await oturumu_yerlestir(u, *h, *o);
-  co_return hesap_durumu_json(h->durum());
+  // A member the office manager deactivated is refused here with the reason.
+  HesapDurumu d = h->durum();
+  if (!d.giris && !d.mesaj.empty()) co_return motor::hata(d.mesaj);
+  co_return hesap_durumu_json(d);
 }
 
 asio::awaitable<JsonSonuc> kayit_ol(Uygulama& u, std::string eposta, std::string parola, std::shared_ptr<Hesap> h) {
@@ -105,6 +113,9 @@ asio::awaitable<JsonSonuc> kayit_ol(Uygulama& u, std::string eposta, std::string
   if (karakter_sayisi(parola) < 8) co_return motor::hata("Parola en az 8 karakter olmalı.");
   auto r = co_await auth_istegi(u, *h, "signup", nesne("email", e, "password", parola));
   if (!r) co_return motor::hata(r.mesaj);
+  // A captive portal's page answers 200 too; only the backend's own object
+  // means the account was made.
+  if (!r.deger->is_object()) co_return motor::hata(kBeklenmeyenYanitMetni);
   auto o = oturum_yanitini_coz(*r.deger, saniye(u));
   if (!o) co_return nesne("onay_bekliyor", true);
   co_await oturumu_yerlestir(u, *h, *o);
@@ -121,6 +132,7 @@ asio::awaitable<motor::Durum> parola_sifirla(Uygulama& u, std::string eposta, st
   if (eposta.find('@') == std::string::npos) co_return motor::hata("Geçerli bir e-posta girin.");
   auto r = co_await auth_istegi(u, *h, "recover", nesne("email", std::string(motor::kirp(eposta))));
   if (!r) co_return motor::hata(r.mesaj);
+  if (!r.deger->is_object()) co_return motor::hata(kBeklenmeyenYanitMetni);
   co_return motor::Durum{};
 }
 

@@ -212,6 +212,56 @@ TEST_F(Guncelleme, IyiPaketHazirOlurVeProgramiDegistirir) {
   EXPECT_NE(std::find(o.olaylar.begin(), o.olaylar.end(), "kaydet-simdi null"), o.olaylar.end());
 }
 
+// A server that trickles the manifest or the package a few bytes a second
+// holds no check for ever: the download is dropped at its deadline, and the
+// next check runs and completes.
+TEST_F(Guncelleme, DamlayanIndirmeSuresindeBirakilir) {
+  GuncellemeAyarlari a = y->ayar();
+  a.bildirim_suresi = std::chrono::milliseconds(1500);
+  a.paket_suresi = std::chrono::milliseconds(1500);
+  y->ayarla(a);
+  yayinla("0.2.0", kBetik);
+  politika(R"({"guncelleme":true,"hedef_surum":"0.2.0"})");
+  for (const fs::path& yavas : {kok / "surumler" / "0.2.0" / "latest.json.damla", kok / "paket" / "orvanta-0.2.0.damla"}) {
+    SCOPED_TRACE(yavas.string());
+    test::yaz(yavas, "");
+    auto j = nlohmann::json::parse(o.calistir("guncelleme_denetle").json);
+    EXPECT_EQ(j["asama"], "hata");
+    EXPECT_EQ(j["hata"], "Güncelleme indirilemedi: süre doldu.");
+    EXPECT_FALSE(y->paket_var());
+    fs::remove(yavas);
+  }
+  auto j = nlohmann::json::parse(o.calistir("guncelleme_denetle").json);
+  EXPECT_EQ(j["asama"], "hazir") << j.dump();
+  EXPECT_TRUE(y->paket_var());
+}
+
+// The transfer's own failures reach the status in Turkish only.
+TEST_F(Guncelleme, AktarimHatalariTurkce) {
+  politika(R"({"guncelleme":true,"hedef_surum":"0.2.0"})");
+  GuncellemeAyarlari a = y->ayar();
+  const std::pair<std::string, const char*> kDurumlar[] = {
+      {"http://127.0.0.1:1", "Güncelleme sunucusuna ulaşılamadı: bağlantı kurulamadı."},
+      {"https://orvanta-yok.invalid", "Güncelleme sunucusuna ulaşılamadı: sunucu adı çözülemedi."},
+  };
+  for (const auto& [taban, beklenen] : kDurumlar) {
+    a.indirme_tabani = taban;
+    y->ayarla(a);
+    auto j = nlohmann::json::parse(o.calistir("guncelleme_denetle").json);
+    EXPECT_EQ(j["asama"], "hata") << taban;
+    EXPECT_EQ(j["hata"], beklenen) << taban;
+  }
+  // A policy answer that is far too large is cut off, not read whole; with
+  // no earlier policy kept to stand in, the check says so.
+  a.indirme_tabani = sunucu->adres();
+  y->ayarla(a);
+  fs::remove(o.veri() / "guncelleme_politika.json");
+  politika(R"({"guncelleme":false,"notlar":")" + std::string(9u << 20, 'a') + R"("})");
+  auto j = nlohmann::json::parse(o.calistir("guncelleme_denetle").json);
+  EXPECT_EQ(j["asama"], "bos");
+  EXPECT_EQ(j["hata"], "Sunucu yanıtı çok büyük.");
+}
+
 TEST_F(Guncelleme, GuvenilmeyenPaketlerHataylaBiter) {
   struct Durum {
     const char* ad;
@@ -497,6 +547,18 @@ TEST(GuncellemeAraligi, OrtamDegeriVeTohum) {
   // FNV-1a 64 of "ABC|" and of "|", as Python computes them.
   EXPECT_EQ(cihaz_izi("ABC", std::nullopt), "939fc88ba58d2695");
   EXPECT_EQ(cihaz_izi(std::nullopt, std::nullopt), "af63f14c8602103b");
+  // Without COMPUTERNAME and USERNAME (always, on Linux) the host and login
+  // names stand in; set, the variables keep their place.
+  char konak[256] = {};
+  ASSERT_EQ(gethostname(konak, sizeof konak - 1), 0);
+  platform::SabitOrtam bos;
+  EXPECT_EQ(platform::bilgisayar_adi(bos), std::string(konak));
+  ASSERT_TRUE(platform::kullanici_adi(bos));
+  EXPECT_FALSE(platform::kullanici_adi(bos)->empty());
+  EXPECT_NE(cihaz_izi(platform::bilgisayar_adi(bos), platform::kullanici_adi(bos)), "af63f14c8602103b");
+  platform::SabitOrtam windows({{"COMPUTERNAME", "ABC"}, {"USERNAME", "ayse"}});
+  EXPECT_EQ(platform::bilgisayar_adi(windows), "ABC");
+  EXPECT_EQ(platform::kullanici_adi(windows), "ayse");
 }
 
 TEST(GuncellemeYedegi, EskiYedeklerBudanir) {

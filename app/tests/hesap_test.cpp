@@ -81,7 +81,7 @@ TEST(ArkaUcIstemcisi, YanitOkuma) {
   EXPECT_FALSE(red);
   EXPECT_EQ(red.durum, 502);
   EXPECT_EQ(red.mesaj, "Sunucu şu an yanıt veremiyor. Biraz sonra yeniden deneyin.");
-  auto yok = arka_uc_yanitini_coz(motor::Sonuc<HttpYaniti>(motor::hata("Sunucu zamanında yanıt vermedi (zaman aşımı).")));
+  auto yok = arka_uc_yanitini_coz(motor::Sonuc<HttpYaniti>(motor::hata("zaman aşımı.")));
   EXPECT_TRUE(yok.ulasilamadi());
   EXPECT_EQ(yok.mesaj, kZamanAsimiMetni);
 }
@@ -116,7 +116,24 @@ TEST(Oturum, TokenYanitiOkuma) {
 
 TEST(Oturum, SaklananBicimi) {
   GirisOturumu o{"erisim-gizli", "yen", "kul", "ç@b.c", 99};
+  EXPECT_EQ(saklanan_metni(o), R"({"yenileme":"yen","kullanici":"kul","eposta":"ç@b.c","uyelik":"bilinmiyor"})");
+  o.uyelik = Uyelik::aktif;
+  EXPECT_EQ(saklanan_metni(o), R"({"yenileme":"yen","kullanici":"kul","eposta":"ç@b.c","uyelik":"aktif"})");
+  o.uyelik = Uyelik::eski_bicim;
   EXPECT_EQ(saklanan_metni(o), R"({"yenileme":"yen","kullanici":"kul","eposta":"ç@b.c"})");
+  // The membership member as stored; an earlier version's text has none.
+  const std::pair<const char*, Uyelik> kUyelikler[] = {
+      {R"({"yenileme":"y","kullanici":"k","eposta":"e","uyelik":"aktif"})", Uyelik::aktif},
+      {R"({"yenileme":"y","kullanici":"k","eposta":"e","uyelik":"yok"})", Uyelik::yok},
+      {R"({"yenileme":"y","kullanici":"k","eposta":"e","uyelik":"AKTIF"})", Uyelik::bilinmiyor},
+      {R"({"yenileme":"y","kullanici":"k","eposta":"e","uyelik":true})", Uyelik::bilinmiyor},
+      {R"({"yenileme":"y","kullanici":"k","eposta":"e"})", Uyelik::eski_bicim},
+  };
+  for (const auto& [metin, uyelik] : kUyelikler) {
+    auto c = saklanani_coz(metin);
+    ASSERT_TRUE(c) << metin;
+    EXPECT_EQ(c->uyelik, uyelik) << metin;
+  }
   auto geri = saklanani_coz(R"({"eposta":"e@x.y","fazla":1,"kullanici":"k","yenileme":"y"})");
   ASSERT_TRUE(geri);
   EXPECT_EQ(geri->yenileme, "y");
@@ -371,6 +388,17 @@ TEST_F(HesapSunucuda, KullanilmisYenilemeAnahtariOturumuKapatir) {
             "Oturum süreniz doldu. Yeniden giriş yapın.");
   EXPECT_FALSE(oturum());
   EXPECT_FALSE(*depo_.oku()) << "saklanan oturum silinir";
+  // Signed out at once, and the screens are told so.
+  auto simdi = basarili("hesap_durumu");
+  EXPECT_EQ(simdi["giris"], false);
+  EXPECT_EQ(simdi["mesaj"], "Oturum süreniz doldu. Yeniden giriş yapın.");
+  {
+    std::lock_guard l(ortam_->ana.kilit());
+    ASSERT_FALSE(ortam_->olaylar.empty());
+    auto son = ortam_->olaylar.back();
+    EXPECT_EQ(son.rfind("hesap-degisti ", 0), 0u) << son;
+    EXPECT_EQ(json::parse(son.substr(14))["giris"], false) << son;
+  }
   auto sayi = sunucu_->istek_sayisi();
   EXPECT_EQ(basarisiz("sunucu_cagri", {{"fonksiyon", "kullanici_listesi"}}), "Giriş yapılmamış.");
   EXPECT_EQ(basarisiz("kayit_tamamla", {{"buroUnvan", "B"}, {"ad", "A"}}), "Giriş yapılmamış.");
@@ -582,6 +610,73 @@ TEST_F(HesapSunucuda, BaglantiHatalari) {
   // An address that is not a web address at all.
   hesap_ = hesap_kur("ftp://127.0.0.1:1");
   EXPECT_EQ(basarisiz("parola_sifirla", {{"eposta", "a@b.co"}}), kBaglantiMetni);
+}
+
+// Only a membership the backend confirmed, and that is active, opens the
+// application; a deactivated member is refused with the reason.
+TEST_F(HesapSunucuda, DevreDisiUyeGiremez) {
+  sunucu_->kullanici("pasif@ornek.com", "parola-123", {{"buro", "B"}, {"rol", "uzman"}, {"aktif", false}});
+  EXPECT_EQ(basarisiz("giris_yap", {{"eposta", "pasif@ornek.com"}, {"parola", "parola-123"}}),
+            "Hesabınız büro yöneticisi tarafından devre dışı bırakıldı.");
+  auto d = basarili("hesap_durumu");
+  EXPECT_EQ(d["giris"], false);
+  EXPECT_EQ(d["profil_var"], false);
+  EXPECT_EQ(d["mesaj"], "Hesabınız büro yöneticisi tarafından devre dışı bırakıldı.");
+  EXPECT_FALSE(oturum());
+  EXPECT_FALSE(*depo_.oku()) << "pasif üyenin oturumu saklanmaz";
+}
+
+// With the backend down, the membership kept with the sign-in decides; a
+// sign-in stored by an earlier version gets in once and is then unconfirmed
+// until the backend answers again.
+TEST_F(HesapSunucuda, CevrimdisiUyelikSaklanandanOkunur) {
+  int bos_port;
+  {
+    test::ArkaUcSunucusu gecici;
+    bos_port = gecici.port();
+  }
+  auto cevrimdisi_baslat = [&](const std::string& saklanan) {
+    ASSERT_TRUE(depo_.yaz(saklanan));
+    hesap_ = hesap_kur("http://127.0.0.1:" + std::to_string(bos_port));
+  };
+  const std::string kBas = R"({"yenileme":"y","kullanici":"k","eposta":"e@x.y")";
+  const std::pair<std::string, bool> kDurumlar[] = {
+      {kBas + R"(,"uyelik":"aktif"})", true},
+      {kBas + R"(,"uyelik":"yok"})", false},
+      {kBas + R"(,"uyelik":"bilinmiyor"})", false},
+  };
+  for (const auto& [saklanan, uye] : kDurumlar) {
+    cevrimdisi_baslat(saklanan);
+    auto d = basarili("hesap_baslat");
+    EXPECT_EQ(d["giris"], true) << saklanan;
+    EXPECT_EQ(d["cevrimici"], false) << saklanan;
+    EXPECT_EQ(d["profil_var"], uye) << saklanan;
+    EXPECT_EQ(**depo_.oku(), saklanan);
+  }
+  // The old form: in, once; the same run stays in across refreshes.
+  cevrimdisi_baslat(kBas + "}");
+  EXPECT_EQ(basarili("hesap_baslat")["profil_var"], true);
+  EXPECT_EQ(basarili("hesap_baslat")["profil_var"], true);
+  EXPECT_EQ(**depo_.oku(), kBas + R"(,"uyelik":"bilinmiyor"})");
+  hesap_ = hesap_kur("http://127.0.0.1:" + std::to_string(bos_port));
+  EXPECT_EQ(basarili("hesap_baslat")["profil_var"], false);
+  // Once the backend answers, the confirmed membership is written.
+  hesap_ = hesap_kur(sunucu_->adres());
+  sunucu_->kullanici("uye@ornek.com", "parola-123", {{"buro", "B"}});
+  basarili("giris_yap", {{"eposta", "uye@ornek.com"}, {"parola", "parola-123"}});
+  auto kayitli = saklanani_coz(**depo_.oku());
+  ASSERT_TRUE(kayitli);
+  EXPECT_EQ(kayitli->uyelik, Uyelik::aktif);
+}
+
+// A 200 answer that is no JSON object (a captive portal's page) is no
+// success for sign-up or password reset.
+TEST_F(HesapSunucuda, BeklenmeyenBasariliYanit) {
+  for (const char* yol : {"/auth/v1/signup", "/auth/v1/recover"})
+    sunucu_->ariza({{"path", yol}, {"status", 200}, {"body", "<html><body>Giriş yapın</body></html>"}});
+  EXPECT_EQ(basarisiz("kayit_ol", {{"eposta", "yeni@ornek.com"}, {"parola", "parola-123"}}), "İstek tamamlanamadı.");
+  EXPECT_EQ(basarisiz("parola_sifirla", {{"eposta", "yeni@ornek.com"}}), "İstek tamamlanamadı.");
+  EXPECT_FALSE(oturum());
 }
 
 TEST_F(HesapSunucuda, YanlisAnahtarReddedilir) {

@@ -111,7 +111,7 @@ TEST(Http, SureSiniriVeIstegeOzelSinir) {
   auto bas = std::chrono::steady_clock::now();
   auto y = istemci.gonder(i);
   ASSERT_FALSE(y);
-  EXPECT_EQ(y.hata(), "Sunucu zamanında yanıt vermedi (zaman aşımı).");
+  EXPECT_EQ(y.hata(), "zaman aşımı.");
   EXPECT_LT(std::chrono::steady_clock::now() - bas, std::chrono::milliseconds(380));
   i.sure_siniri = std::chrono::milliseconds(3000);
   auto y2 = istemci.gonder(i);
@@ -134,7 +134,7 @@ TEST(Http, GuvensizAdresGonderilmez) {
       {&yerel, "http://example.com/", "Sunucu adresi güvenli değil (yalnızca https kullanılabilir)."},
       {&yerel, "ftp://127.0.0.1/", "Sunucu adresi güvenli değil (yalnızca https kullanılabilir)."},
       {&yerel, "bu bir adres değil", "Sunucu adresi geçersiz."},
-      {&yerel, "http://127.0.0.1:1/", "Sunucuya bağlanılamadı. İnternet bağlantınızı denetleyin."},
+      {&yerel, "http://127.0.0.1:1/", "bağlantı kurulamadı."},
   };
   for (const auto& d : durumlar) {
     HttpIstegi i;

@@ -110,7 +110,9 @@ const parcalar = (ust, alt) => Object.assign([...ust, ...alt], { ayir: ust.lengt
 
 // ---- Sign-in screen -----------------------------------------------------------
 
-export function girisEkrani(kok, { surum = '', bitti } = {}) {
+// `mesaj`: why the account stands here (deactivated, session ended), shown
+// in the first view's message box.
+export function girisEkrani(kok, { surum = '', bitti, mesaj = '' } = {}) {
   const goster = cerceve(kok, surum);
   let eposta = '';
   const tamam = async () => { if (bitti) await bitti(); };
@@ -201,8 +203,10 @@ export function girisEkrani(kok, { surum = '', bitti } = {}) {
     const f = gorunumler[gorunum]();
     f.dataset.gorunum = gorunum;
     goster(f);
+    return f;
   }
-  ac('giris');
+  const ilk = ac('giris');
+  if (mesaj) hataYaz(ilk, mesaj);
 }
 
 // ---- Office setup -------------------------------------------------------------

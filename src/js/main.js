@@ -87,7 +87,7 @@ async function ac() {
 export async function yonlendir() {
   temizle();
   if (!S.hesap || !S.hesap.giris) {
-    await girisCiz('girisEkrani', { surum: surumMetni, bitti: hesapGuncelle });
+    await girisCiz('girisEkrani', { surum: surumMetni, bitti: hesapGuncelle, mesaj: (S.hesap && S.hesap.mesaj) || '' });
     return;
   }
   if (!S.hesap.profil_var) {

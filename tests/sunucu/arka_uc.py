@@ -17,10 +17,12 @@ import pathlib
 import secrets
 import ssl
 import string
+import struct
 import sys
 import threading
 import time
 import uuid
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
@@ -39,6 +41,25 @@ class Yanit(Exception):
 
 def hata(durum, **alanlar):
     raise Yanit(durum, alanlar)
+
+
+_bombalar = {}
+
+
+def gzip_bombasi(mib):
+    """A gzip body of about mib KiB that unpacks to mib MiB of zeros: one
+    fully flushed deflate piece of 1 MiB, repeated."""
+    if mib not in _bombalar:
+        blok = bytes(1 << 20)
+        c = zlib.compressobj(9, zlib.DEFLATED, -15)
+        parca = c.compress(blok) + c.flush(zlib.Z_FULL_FLUSH)
+        son = c.flush()
+        crc = 0
+        for _ in range(mib):
+            crc = zlib.crc32(blok, crc)
+        _bombalar[mib] = (b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03" + parca * mib + son +
+                          struct.pack("<II", crc & 0xFFFFFFFF, (mib << 20) & 0xFFFFFFFF))
+    return _bombalar[mib]
 
 
 class Durum:
@@ -359,6 +380,9 @@ def t_istekler(s, i):
 def t_ariza(s, i):
     """{path, status, body, delay_ms, close_without_response, times}; {"temizle": true} drops all.
 
+    Oversized answers: "buyuk_mib": n sends n MiB of JSON text; "gzip_mib": n
+    sends a gzip body that unpacks to n MiB.
+
     A dropped connection that was reused is retried once by libcurl: give
     such faults times >= 2, or none, and clear them afterwards."""
     if isinstance(i.govde, dict) and i.govde.get("temizle"):
@@ -422,17 +446,22 @@ def isleyici_sinifi(s):
         def log_message(self, *a):
             pass
 
-        def yanitla(self, durum, govde=None, ham=None):
+        def yanitla(self, durum, govde=None, ham=None, kodlama=None):
             if ham is None and govde is not None:
                 ham = json.dumps(govde, ensure_ascii=False).encode("utf-8")
             ham = ham or b""
             self.send_response(durum)
+            if kodlama:
+                self.send_header("Content-Encoding", kodlama)
             if ham:
                 self.send_header("Content-Type", "application/json; charset=utf-8")
             self.send_header("Content-Length", str(len(ham)))
             self.end_headers()
             if ham and self.command != "HEAD":
-                self.wfile.write(ham)
+                try:
+                    self.wfile.write(ham)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client stopped reading, as a size limit does
 
         def isle(self):
             parca = urlsplit(self.path)
@@ -480,6 +509,13 @@ def isleyici_sinifi(s):
                     self.connection.shutdown(2)
                 except OSError:
                     pass
+                return True
+            if a.get("gzip_mib"):
+                self.yanitla(a.get("status", 200), ham=gzip_bombasi(int(a["gzip_mib"])), kodlama="gzip")
+                return True
+            if a.get("buyuk_mib"):
+                n = int(a["buyuk_mib"]) << 20
+                self.yanitla(a.get("status", 200), ham=b'{"x":"' + b"a" * (n - 8) + b'"}')
                 return True
             if a.get("status"):
                 govde = a.get("body")

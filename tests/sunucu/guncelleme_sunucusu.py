@@ -4,11 +4,13 @@
 Serves files below --kok: GET /surumler/{v}/latest.json and /paket/{name};
 POST /rest/v1/rpc/guncelleme_politikasi answers kok/politika.json (status
 from kok/politika_durum, default 200). GET /yonlendir goes to plain http
-elsewhere; GET /buyuk announces a huge body. Prints its port, ends after
+elsewhere; GET /buyuk announces a huge body. A file with a companion
+"{name}.damla" is sent at 2 bytes a second. Prints its port, ends after
 --omur seconds."""
 import argparse
 import os
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -63,7 +65,20 @@ def main():
             yol = os.path.realpath(os.path.join(kok, self.path.lstrip("/")))
             if not yol.startswith(kok + os.sep) or not os.path.isfile(yol):
                 return self.cevap(404, b"{}")
-            self.cevap(200, open(yol, "rb").read(), "application/octet-stream")
+            govde = open(yol, "rb").read()
+            if os.path.exists(yol + ".damla"):
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(govde)))
+                self.end_headers()
+                try:
+                    for i in range(0, len(govde), 2):
+                        self.wfile.write(govde[i:i + 2])
+                        self.wfile.flush()
+                        time.sleep(1)
+                except OSError:
+                    pass
+                return
+            self.cevap(200, govde, "application/octet-stream")
 
     s = ThreadingHTTPServer(("127.0.0.1", 0), Isleyici)
     print(s.server_address[1], flush=True)

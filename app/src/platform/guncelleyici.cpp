@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_dosya.hpp"
+#include "platform/http.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 extern char** environ;
@@ -226,6 +228,26 @@ struct Alici {
   bool asti = false;
 };
 
+struct Sure {
+  std::chrono::steady_clock::time_point baslangic = std::chrono::steady_clock::now();
+  std::chrono::milliseconds en_az;
+  std::uint64_t hiz;
+  std::uint64_t sinir;
+  bool doldu = false;
+};
+
+int ilerleme_cb(void* u, curl_off_t toplam, curl_off_t, curl_off_t, curl_off_t) {
+  auto* s = static_cast<Sure*>(u);
+  auto sure = s->en_az;
+  if (s->hiz > 0) {
+    const std::uint64_t boyut = toplam > 0 ? static_cast<std::uint64_t>(toplam) : s->sinir;
+    sure = std::max(sure, std::chrono::milliseconds(boyut / s->hiz * 1000));
+  }
+  if (std::chrono::steady_clock::now() - s->baslangic <= sure) return 0;
+  s->doldu = true;
+  return 1;
+}
+
 size_t yaz_cb(char* p, size_t b, size_t n, void* u) {
   auto* a = static_cast<Alici*>(u);
   if (a->veri.size() + b * n > a->sinir) {
@@ -270,6 +292,10 @@ motor::Sonuc<std::string> indir(const std::string& adres, const IndirmeAyari& ay
   // A large package may take long, but a stalled one is given up.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<long long>(1, ayar.sure_siniri.count() / 1000)));
+  Sure sure{std::chrono::steady_clock::now(), ayar.toplam_sure, ayar.asgari_hiz, ayar.sinir};
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ilerleme_cb);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sure);
   if (!ayar.kullanici_araci.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, ayar.kullanici_araci.c_str());
 #ifdef ORVANTA_TEST_DERLEMESI
   if (!ayar.ca_dosyasi.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ayar.ca_dosyasi.c_str());
@@ -279,10 +305,13 @@ motor::Sonuc<std::string> indir(const std::string& adres, const IndirmeAyari& ay
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &durum);
   curl_easy_cleanup(c);
   if (r == CURLE_FILESIZE_EXCEEDED || a.asti) return motor::hata("İndirilen dosya izin verilen boyutu aşıyor.");
+  if (sure.doldu) return motor::hata(kSureDolduMetni);
   if (r == CURLE_TOO_MANY_REDIRECTS) return motor::hata("Güncelleme sunucusu çok fazla yönlendirme yaptı.");
   if (r == CURLE_UNSUPPORTED_PROTOCOL) return motor::hata("Güncelleme sunucusu güvenli olmayan bir adrese yönlendirdi.");
-  if (r == CURLE_OPERATION_TIMEDOUT) return motor::hata("Güncelleme sunucusu yanıt vermedi (zaman aşımı).");
-  if (r != CURLE_OK) return motor::hata(std::string("Güncelleme sunucusuna ulaşılamadı: ") + curl_easy_strerror(r));
+  if (r != CURLE_OK) {
+    if (ayar.gunluk) ayar.gunluk(std::string("Güncelleme indirmesi başarısız: ") + curl_easy_strerror(r));
+    return motor::hata("Güncelleme sunucusuna ulaşılamadı: " + aktarim_hatasi_metni(r));
+  }
   if (durum != 200) return motor::hata("Güncelleme sunucusu " + std::to_string(durum) + " döndürdü.");
   return std::move(a.veri);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,11 +47,23 @@ struct IndirmeAyari {
   std::string ca_dosyasi;
   std::string kullanici_araci;
   std::uint64_t sinir = kPaketSiniri;
+  // A connection that brings nothing for this long is given up.
   std::chrono::milliseconds sure_siniri{20000};
+  // The whole download ends by this deadline, so a server that trickles a
+  // few bytes a second cannot hold a check for ever. With `asgari_hiz` (bytes
+  // per second) the deadline grows to size / asgari_hiz, the size being the
+  // announced one or, without one, `sinir`.
+  std::chrono::milliseconds toplam_sure{60000};
+  std::uint64_t asgari_hiz = 0;
+  // Gets the library's own (English) text of a failed transfer.
+  std::function<void(const std::string&)> gunluk;
 };
+inline constexpr const char* kSureDolduMetni = "Güncelleme indirilemedi: süre doldu.";
 // GET of one address into memory: https only, at most 3 redirects (https
 // only), refused when the announced or the received length passes the
-// limit, status 200 only.
+// limit, status 200 only, ended at its deadline with kSureDolduMetni.
+// Transfer failures read "Güncelleme sunucusuna ulaşılamadı: " and the
+// short name of the failure.
 motor::Sonuc<std::string> indir(const std::string& adres, const IndirmeAyari& ayar);
 
 // The running executable.

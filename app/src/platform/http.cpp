@@ -18,8 +18,20 @@ struct Kilitler {
   std::mutex m[CURL_LOCK_DATA_LAST];
 };
 
+struct Govde {
+  std::string* veri;
+  std::size_t sinir;
+  bool asti = false;
+};
+
+// Stops the transfer at the limit: nothing more is read or unpacked.
 size_t govde_yaz(char* p, size_t boyut, size_t n, void* hedef) {
-  static_cast<std::string*>(hedef)->append(p, boyut * n);
+  auto* g = static_cast<Govde*>(hedef);
+  if (g->veri->size() + boyut * n > g->sinir) {
+    g->asti = true;
+    return 0;
+  }
+  g->veri->append(p, boyut * n);
   return boyut * n;
 }
 
@@ -63,31 +75,27 @@ motor::Durum adres_denetle(const std::string& adres, bool yerel_http) {
   return motor::hata("Sunucu adresi güvenli değil (yalnızca https kullanılabilir).");
 }
 
-std::string hata_metni(CURLcode c) {
-  switch (c) {
+}  // namespace
+
+std::string aktarim_hatasi_metni(int curl_kodu) {
+  switch (static_cast<CURLcode>(curl_kodu)) {
     case CURLE_OPERATION_TIMEDOUT:
-      return "Sunucu zamanında yanıt vermedi (zaman aşımı).";
+      return "zaman aşımı.";
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-      return "Sunucuya bağlanılamadı. İnternet bağlantınızı denetleyin.";
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-      return "Sunucuyla güvenli bağlantı kurulamadı.";
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return "Sunucu adresi desteklenmiyor.";
+      return "sunucu adı çözülemedi.";
+    case CURLE_PARTIAL_FILE:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-      return "Sunucu bağlantısı yarıda kesildi.";
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return "bağlantı yarıda kesildi.";
     default:
-      return "Sunucuyla iletişim kurulamadı.";
+      return "bağlantı kurulamadı.";
   }
 }
-
-}  // namespace
 
 struct HttpIstemci::Ortak {
   CURLSH* paylasim = nullptr;
@@ -135,8 +143,10 @@ motor::Sonuc<HttpYaniti> HttpIstemci::gonder(const HttpIstegi& istek) const {
   if (!ayarlar_.ca_dosyasi.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ayarlar_.ca_dosyasi.c_str());
 #endif
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, basliklar);
+  Govde govde{&y.govde, ayarlar_.azami_yanit};
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ayarlar_.azami_yanit));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, govde_yaz);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &y.govde);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &govde);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, baslik_yaz);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &y.basliklar);
   if (istek.yontem == "GET") {
@@ -150,7 +160,12 @@ motor::Sonuc<HttpYaniti> HttpIstemci::gonder(const HttpIstegi& istek) const {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &y.durum);
   curl_easy_cleanup(c);
   curl_slist_free_all(basliklar);
-  if (sonuc != CURLE_OK) return motor::hata(hata_metni(sonuc));
+  if (govde.asti || sonuc == CURLE_FILESIZE_EXCEEDED) return motor::hata(kYanitCokBuyukMetni);
+  if (sonuc != CURLE_OK) {
+    if (ayarlar_.gunluk) ayarlar_.gunluk(std::string("HTTP aktarımı başarısız: ") + curl_easy_strerror(sonuc));
+    if (sonuc == CURLE_UNSUPPORTED_PROTOCOL) return motor::hata("Sunucu adresi desteklenmiyor.");
+    return motor::hata(aktarim_hatasi_metni(sonuc));
+  }
   return y;
 }
 

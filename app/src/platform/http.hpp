@@ -2,6 +2,8 @@
 // The shared HTTP client (libcurl): blocking requests, safe to use from many
 // workers at once; connections are pooled between them.
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,9 +31,17 @@ struct HttpYaniti {
   HttpBasliklari basliklar;  // names in lower case
 };
 
+// The answer of a backend that was cut off at the size limit.
+inline constexpr const char* kYanitCokBuyukMetni = "Sunucu yanıtı çok büyük.";
+
 struct HttpAyarlari {
   // The whole request, connecting included, until the answer is complete.
   std::chrono::milliseconds sure_siniri{20000};
+  // The body after decompression: a gzip answer of 1 MiB may unpack to 1 GiB.
+  std::size_t azami_yanit = 8u << 20;
+  // Gets the library's own (English) text of a failed transfer; the caller
+  // sees only the Turkish one.
+  std::function<void(const std::string&)> gunluk;
   std::string kullanici_araci;
   // Honoured only by test builds: plain http to the loopback address, and a
   // certificate authority of the tests' own.
@@ -46,8 +56,9 @@ class HttpIstemci {
   HttpIstemci(const HttpIstemci&) = delete;
   HttpIstemci& operator=(const HttpIstemci&) = delete;
 
-  // Any status code is an answer; a failure is a Turkish text (no
-  // connection, time-out, refused address).
+  // Any status code is an answer. A failure is a Turkish text: the short
+  // name of a transfer failure (aktarim_hatasi_metni), kYanitCokBuyukMetni,
+  // or a refused address.
   motor::Sonuc<HttpYaniti> gonder(const HttpIstegi& istek) const;
   const HttpAyarlari& ayarlar() const { return ayarlar_; }
 
@@ -56,6 +67,12 @@ class HttpIstemci {
   HttpAyarlari ayarlar_;
   std::unique_ptr<Ortak> ortak_;
 };
+
+// The short Turkish name of a failed transfer, for texts such as
+// "Güncelleme sunucusuna ulaşılamadı: {}": "bağlantı kurulamadı.",
+// "bağlantı yarıda kesildi.", "sunucu adı çözülemedi." or "zaman aşımı.".
+// `curl_kodu` is libcurl's CURLcode.
+std::string aktarim_hatasi_metni(int curl_kodu);
 
 // The account's client: 20 s per request, user agent "Orvanta/" + version.
 std::shared_ptr<HttpIstemci> hesap_http_istemcisi(const std::string& surum);

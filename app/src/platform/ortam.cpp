@@ -102,6 +102,22 @@ std::shared_ptr<const Ortam> sistem_ortami() {
   return o;
 }
 
+std::optional<std::string> bilgisayar_adi(const Ortam& ortam) {
+  if (auto d = ortam.deger("COMPUTERNAME")) return d;
+  char ad[256] = {};
+  if (::gethostname(ad, sizeof ad - 1) == 0 && ad[0]) return std::string(ad);
+  return std::nullopt;
+}
+
+std::optional<std::string> kullanici_adi(const Ortam& ortam) {
+  if (auto d = ortam.deger("USERNAME")) return d;
+  struct passwd pw, *sonuc = nullptr;
+  char tampon[4096];
+  if (::getpwuid_r(::getuid(), &pw, tampon, sizeof tampon, &sonuc) == 0 && sonuc && pw.pw_name && pw.pw_name[0])
+    return std::string(pw.pw_name);
+  return ortam.deger("USER");
+}
+
 std::optional<std::string> SabitOrtam::deger(const std::string& ad) const {
   auto it = d_.find(ad);
   if (it == d_.end()) return std::nullopt;

@@ -21,6 +21,12 @@ class Ortam {
 // The process environment.
 std::shared_ptr<const Ortam> sistem_ortami();
 
+// The computer's and the user's names for the device fingerprint. Linux sets
+// neither COMPUTERNAME nor USERNAME: without them the host name and the login
+// name stand in, so installations do not all send the same fingerprint.
+std::optional<std::string> bilgisayar_adi(const Ortam& ortam);
+std::optional<std::string> kullanici_adi(const Ortam& ortam);
+
 // A fixed set of values, for tests and tools.
 class SabitOrtam : public Ortam {
  public:

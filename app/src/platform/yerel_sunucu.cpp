@@ -175,6 +175,15 @@ void YerelKabuk::sahte_istek(SoupServerMessage* m, const std::string& yol) {
   } else if (yol == "/__sahte/pencereler") {
     std::lock_guard k(m_);
     cevap = acilan_pencereler_;
+  } else if (yol == "/__sahte/sir") {
+    // The stored sign-in: {"metin": text} puts one in place (null removes
+    // it); the answer is what is stored now.
+    if (json.is_object() && json.contains("metin")) {
+      if (json["metin"].is_string()) (void)sir_.yaz(json["metin"].get<std::string>());
+      else (void)sir_.sil();
+    }
+    auto o = sir_.oku();
+    cevap = o && *o ? nlohmann::json(**o) : nlohmann::json();
   } else if (yol == "/__sahte/olay" && json.is_object() && json.contains("ad") && json["ad"].is_string()) {
     olay_gonder(json["ad"].get<std::string>(), json.value("yuk", nlohmann::json()));
   } else {
