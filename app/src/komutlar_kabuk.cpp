@@ -27,10 +27,11 @@ const char* kAciciYok = "Sistem açıcısı kullanılamıyor.";
 
 // Handed to the desktop's default program only when it is a document: on Linux
 // any file can be made executable whatever its name, so names alone are not
-// enough and the blocked-extension list of other systems does not apply.
+// enough and the blocked-extension list of other systems does not apply. No
+// web pages: a page from a company folder would run in the browser from file://.
 // The e-ledger folder keeps its style sheets (.xsl, .xslt) beside the journals.
-const char* const kBelgeUzantilari[] = {"xml",  "zip", "pdf", "xls", "xlsx", "xlsm", "ods", "csv", "txt", "rtf",
-                                        "json", "jpg", "jpeg", "png", "webp", "gif", "bmp", "html", "xsl", "xslt"};
+const char* const kBelgeUzantilari[] = {"xml", "zip", "pdf", "xls", "xlsx", "xlsm", "ods", "csv", "txt", "rtf",
+                                        "json", "jpg", "jpeg", "png", "webp", "gif", "bmp", "xsl", "xslt"};
 
 bool icinde(const fs::path& kok, const fs::path& p) {
   auto [a, b] = std::mismatch(kok.begin(), kok.end(), p.begin(), p.end());

@@ -141,6 +141,7 @@ TEST(KabukKomutlari, FirmaYolunuAc) {
   test::yaz(cikti / "uzantisiz", "x");
   test::yaz(cikti / "calisir.pdf", "x");
   ::chmod((cikti / "calisir.pdf").c_str(), 0755);
+  test::yaz(cikti / "sayfa.html", "<script>alert(1)</script>");
   test::yaz(disari / "gizli.pdf", "x");
   test::yaz(disari / "zararli.exe", "x");
   fs::create_symlink(disari / "gizli.pdf", cikti / "bag.pdf");
@@ -166,6 +167,8 @@ TEST(KabukKomutlari, FirmaYolunuAc) {
       {cikti / "betik.Js", false, "Bu dosya türü açılamaz.", ""},
       {cikti / "uzantisiz", false, "Bu dosya türü açılamaz.", ""},
       {cikti / "calisir.pdf", false, "Bu dosya türü açılamaz.", ""},
+      // A page in a company folder is someone else's, and a browser would run it from file://.
+      {cikti / "sayfa.html", false, "Bu dosya türü açılamaz.", ""},
       {cikti / "bag.pdf", false, "Bu dosya firmanın klasörleri dışında.", ""},
       {disari / "zararli.exe", false, "Bu dosya firmanın klasörleri dışında.", ""},
       {kok, false, "Bu dosya firmanın klasörleri dışında.", ""},

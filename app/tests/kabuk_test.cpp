@@ -35,7 +35,7 @@ TEST(Kabuk, GezinmeYalnizcaUygulamaSayfalari) {
       {"orvanta://localhost/fatura.html?y=a", true},
       {"about:blank", true},
       {"about:srcdoc", true},
-      {"data:text/html,<p>x</p>", true},
+      {"data:text/html,<p>x</p>", false},
       {"blob:orvanta://localhost/0c6f", true},
       {"https://example.com/", false},
       {"http://127.0.0.1:8080/", false},

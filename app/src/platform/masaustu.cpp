@@ -573,9 +573,11 @@ int MasaustuKabuk::calistir(int argc, char** argv) {
 
 }  // namespace
 
+// No data: addresses: a page built from one would stand in the window with
+// the program's own look (frames use srcdoc, not data:).
 bool gezinmeye_izin(const std::string& u) {
   if (u.rfind(kKok, 0) == 0) return true;
-  return u == "about:blank" || u == "about:srcdoc" || u.rfind("data:", 0) == 0 || u.rfind("blob:orvanta:", 0) == 0;
+  return u == "about:blank" || u == "about:srcdoc" || u.rfind("blob:orvanta:", 0) == 0;
 }
 
 std::vector<std::string> birakilan_yollar(const std::vector<std::string>& uriler) {
