@@ -510,8 +510,11 @@ TEST_F(Guncelleme, GercekProgramKurulur) {
             "hazir");
   ASSERT_TRUE(o.calistir("guncelleme_kur", nlohmann::json::object(), nullptr, sure).basarili);
   EXPECT_EQ(test::oku(kurulu), bayt);
+  // Starting a large debug build takes long on a loaded machine: the wait
+  // ends when the program does, only the bound is generous.
   int kod = -1;
-  for (int i = 0; i < 1000 && kod < 0; ++i) {
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (kod < 0 && std::chrono::steady_clock::now() < son) {
     int st = 0;
     pid_t p = waitpid(-1, &st, WNOHANG);
     // Other children of this process (earlier stand-ins) may end first.

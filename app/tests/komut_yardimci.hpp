@@ -49,7 +49,9 @@ class AnaKuyruk {
     cv_.notify_all();
   }
   // Runs queued work until `bitti` holds or the time is up.
-  bool pompala(const std::function<bool()>& bitti, std::chrono::milliseconds sure = std::chrono::seconds(5)) {
+  // The bound only keeps a broken test from hanging; on a loaded machine a
+  // download or a refund run may take many seconds.
+  bool pompala(const std::function<bool()>& bitti, std::chrono::milliseconds sure = std::chrono::seconds(90)) {
     auto son = std::chrono::steady_clock::now() + sure;
     for (;;) {
       std::function<void()> f;
@@ -120,7 +122,7 @@ class Ortam {
   // be given more time on a loaded machine.
   Cevap calistir(const std::string& ad, nlohmann::json arg = nlohmann::json::object(),
                  const orvanta::komut::KomutTablosu* tablo = nullptr,
-                 std::chrono::milliseconds sure = std::chrono::seconds(5)) {
+                 std::chrono::milliseconds sure = std::chrono::seconds(60)) {
     size_t once = cevap_sayisi();
     cagir(ad, std::move(arg), tablo);
     ana.pompala([&] { return cevaplar.size() > once; }, sure);
