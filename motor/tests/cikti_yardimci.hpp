@@ -79,4 +79,12 @@ inline std::vector<std::string> klasor_icerigi(const std::filesystem::path& k) {
   return r;
 }
 
+// The temporary files a writer left in a folder (names ending in ".gecici"), sorted.
+inline std::vector<std::string> geciciler(const std::filesystem::path& k) {
+  std::vector<std::string> r;
+  for (const std::string& ad : klasor_icerigi(k))
+    if (ad.size() > 7 && ad.ends_with(".gecici")) r.push_back(ad);
+  return r;
+}
+
 }  // namespace cikti

@@ -31,16 +31,7 @@ class GeciciKlasor {
 
 std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 
-// The names in a folder that end in ".gecici", sorted.
-std::vector<std::string> geciciler(const fs::path& klasor) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::directory_iterator(klasor)) {
-    const std::string ad = e.path().filename().string();
-    if (ad.size() > 7 && ad.substr(ad.size() - 7) == ".gecici") v.push_back(ad);
-  }
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using cikti::geciciler;
 void yaz(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 }  // namespace

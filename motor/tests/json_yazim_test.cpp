@@ -50,15 +50,7 @@ class GeciciKlasor {
   fs::path yol_;
 };
 
-std::vector<std::string> geciciler(const fs::path& klasor) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::directory_iterator(klasor)) {
-    const std::string ad = e.path().filename().string();
-    if (ad.size() > 7 && ad.substr(ad.size() - 7) == ".gecici") v.push_back(ad);
-  }
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using cikti::geciciler;
 
 std::string kayit(int surec, int sira, size_t dolgu) {
   return motor::json_guzel_yaz(json{{"surec", surec}, {"sira", sira}, {"dolgu", std::string(dolgu, 'x')}});
