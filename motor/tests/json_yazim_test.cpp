@@ -2,6 +2,7 @@
 // at random points, two processes saving one store, a file system that
 // fills up, and target names near the file system's limit.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -178,18 +180,10 @@ TEST(JsonYazim, IkiSurecAyniFirmayiKaydeder) {
   ::munmap(o, sizeof(Ortak));
 }
 
-TEST(JsonYazim, DolanDiskteYedekSaglamKalir) {
-  if (::geteuid() != 0) GTEST_SKIP() << "küçük bir tmpfs bağlamak için root gerekir";
-  GeciciKlasor k;
-  const fs::path kok = k.yol() / "kucuk";
-  fs::create_directory(kok);
-  if (::mount("tmpfs", kok.c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "tmpfs bağlanamadı: " << std::strerror(errno);
-  struct Ayir {
-    fs::path yol;
-    ~Ayir() { ::umount2(yol.c_str(), MNT_DETACH); }
-  } ayir{kok};
+namespace {
 
+// A save on a small file system that fills up, at `kok`.
+void dolan_diskte_kaydet(const fs::path& kok) {
   const fs::path hedef = kok / "firma.json";
   const std::string v1 = kayit(0, 1, 20000), v2 = kayit(0, 2, 20000), v3 = kayit(0, 3, 20000);
   ASSERT_TRUE(json_yaz_atomik(hedef, v1).ok());
@@ -217,6 +211,58 @@ TEST(JsonYazim, DolanDiskteYedekSaglamKalir) {
   EXPECT_EQ(cikti::dosya_oku(hedef), v3);
   EXPECT_EQ(cikti::dosya_oku(kok / "firma.bak"), v2);
   EXPECT_EQ(geciciler(kok), std::vector<std::string>{});
+}
+
+bool yaz_dosyaya(const char* yol, const std::string& metin) {
+  std::ofstream f(yol);
+  return static_cast<bool>(f << metin << std::flush);
+}
+
+// Makes this process root of a user and mount namespace of its own, where an
+// ordinary user may mount a tmpfs. Only a single-threaded process may.
+bool kendi_ad_alanina_gec() {
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  return yaz_dosyaya("/proc/self/setgroups", "deny") &&
+         yaz_dosyaya("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+         yaz_dosyaya("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
+}  // namespace
+
+// As root the small file system is mounted here; otherwise a child mounts it
+// in a namespace of its own, so the test runs without root too. The child's
+// failures are printed as they happen; its exit status carries them here.
+TEST(JsonYazim, DolanDiskteYedekSaglamKalir) {
+  GeciciKlasor k;
+  const fs::path kok = k.yol() / "kucuk";
+  fs::create_directory(kok);
+  if (::geteuid() == 0) {
+    if (::mount("tmpfs", kok.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "tmpfs bağlanamadı: " << std::strerror(errno);
+    struct Ayir {
+      fs::path yol;
+      ~Ayir() { ::umount2(yol.c_str(), MNT_DETACH); }
+    } ayir{kok};
+    dolan_diskte_kaydet(kok);
+    return;
+  }
+  constexpr int kBaglanamadi = 77;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!kendi_ad_alanina_gec() || ::mount("tmpfs", kok.c_str(), "tmpfs", 0, "size=256k") != 0)
+      ::_exit(kBaglanamadi);
+    dolan_diskte_kaydet(kok);
+    std::fflush(nullptr);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  const int st = cocugu_bekle(pid);
+  if (WIFEXITED(st) && WEXITSTATUS(st) == kBaglanamadi)
+    GTEST_SKIP() << "küçük bir tmpfs bağlanamadı (root değil, kullanıcı ad alanı da yok)";
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "alt süreç: " << st;
 }
 
 TEST(JsonYazim, AdiSinirdakiHedefKaydedilir) {
