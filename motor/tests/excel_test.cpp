@@ -286,9 +286,9 @@ TEST(XlsxMetinleri, XmlDisiKarakterlerVeKacisGibiGorunenMetin) {
   EXPECT_EQ(h["C2"]["v"], "A\uFFFDB\uFFFD");
   EXPECT_EQ(h["E2"]["v"], "ÇELİKYOL\uFFFDHIRDAVAT\uFFFD");
   EXPECT_EQ(h["F2"]["v"], "12\uFFFD3\uFFFD4");
+  EXPECT_EQ(h["G2"]["v"], "_x0041_ ve _x005f_ ve _x12G4_ ve _x00e7");
 
-  // openpyxl gives the stored text; LibreOffice reads the format's escapes as
-  // Excel does, and gives the text back as written.
+  // Both readers take the escaped underscore back: the text reads as written.
   if (komut_ciktisi("command -v soffice").empty()) GTEST_SKIP() << "LibreOffice kurulu değil";
   cikti::libreoffice(k.yol() / "lo",
                      "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir '" + k.yol().string() + "' '" +
