@@ -5,6 +5,9 @@
 // Complexity is fitted over 10k / 100k / 1M invoices and must come out n log n.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -105,23 +108,56 @@ const Donem& donem(int64_t n) {
   return *d;
 }
 
+// Heap bytes in use, the large blocks malloc maps on their own included.
+std::size_t yigin_bayti() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// The anchor is copying the inputs once: every row holds a copy of its
+// invoice's texts or of its ledger lines, so that is the floor of the work.
+// Counters: kopya_sn, mutabakat_sn, kopya_orani (reconciliation ÷ copy), and
+// the result's heap bytes per input line (invoices and ledger lines).
+// Target at 100,000 invoices: under 0.25 s. On a machine where a first touch
+// of memory is slow, the result's size (some 190 MB there) decides the time.
 void BM_DefterMutabakati(benchmark::State& state) {
+  using Saat = std::chrono::steady_clock;
   const int64_t n = state.range(0);
   const Donem& d = donem(n);
+  double kopya_sn = 0, mutabakat_sn = 0, bayt = 0;
   for (auto _ : state) {
+    auto bas = Saat::now();
+    {
+      std::vector<Fatura> f = d.faturalar;
+      std::vector<Defter191Satiri> l = d.defter.satirlar;
+      benchmark::DoNotOptimize(f.data());
+      benchmark::DoNotOptimize(l.data());
+      kopya_sn += std::chrono::duration<double>(Saat::now() - bas).count();
+    }
+    const std::size_t once = yigin_bayti();
+    bas = Saat::now();
     MutabakatSonucu s = defter_mutabakati(d.faturalar, d.defter, "2025", "03");
+    const double sn = std::chrono::duration<double>(Saat::now() - bas).count();
     benchmark::DoNotOptimize(s.satirlar.data());
-    state.PauseTiming();
+    bayt = static_cast<double>(yigin_bayti() - once);
+    mutabakat_sn += sn;
+    state.SetIterationTime(sn);
     { MutabakatSonucu bosalt = std::move(s); }  // freeing the rows is not the reconciliation
-    state.ResumeTiming();
   }
+  const double adet = static_cast<double>(state.iterations());
   state.SetComplexityN(n);
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["kopya_sn"] = kopya_sn / adet;
+  state.counters["mutabakat_sn"] = mutabakat_sn / adet;
+  state.counters["kopya_orani"] = mutabakat_sn / kopya_sn;
+  state.counters["bayt_satir_basina"] =
+      bayt / static_cast<double>(d.faturalar.size() + d.defter.satirlar.size());
 }
 BENCHMARK(BM_DefterMutabakati)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 

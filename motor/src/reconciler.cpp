@@ -438,6 +438,15 @@ bool mukerrer_kayit_mi(std::span<const Defter191Satiri* const> satirlar, const O
 
 std::string siralama_tarihi(std::string_view tarih) {
   std::string_view t = kirp(tarih);
+  // Nearly every date is ASCII "05.03.2025": its characters are its bytes.
+  if (t.size() >= 10 && t[2] == '.' && t[5] == '.' &&
+      std::all_of(t.begin(), t.begin() + 10, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string anahtar(10, '-');
+    t.copy(anahtar.data(), 4, 6);
+    t.copy(anahtar.data() + 5, 2, 3);
+    t.copy(anahtar.data() + 8, 2, 0);
+    return anahtar;
+  }
   if (karakter_sayisi(t) >= 10) {
     auto k = [&](std::size_t bas, std::size_t adet) { return karakter_araligi(t, bas, adet); };
     if (k(2, 1) == "." && k(5, 1) == ".") {
