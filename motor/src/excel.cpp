@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "beyanname_raporu.hpp"
 #include "platform/dosya_yaz.hpp"
@@ -147,12 +149,16 @@ constexpr DetaySutunu kDetaySutunlari[] = {
     {"Açıklama / Mutabakat Notu", 45},
 };
 
-XlsxRenk satir_rengi(const MutabakatSatiri& s) {
-  if (s.yok_sayildi) return 0xE0E0E0;
-  if (s.durum == "TAM_ESLESTI") return 0xE2EFDA;
-  if (s.durum == "TUTAR_FARKI") return 0xFFF2CC;
-  if (s.durum == "DEFTERDE_YOK") return 0xFCE4D6;
-  return 0xDDEBF7;
+// The tints of the detail rows: ignored, matched, amounts differ, not in the
+// ledger, no XML (the rest).
+constexpr XlsxRenk kSatirRenkleri[] = {0xE0E0E0, 0xE2EFDA, 0xFFF2CC, 0xFCE4D6, 0xDDEBF7};
+
+std::size_t satir_rengi(const MutabakatSatiri& s) {
+  if (s.yok_sayildi) return 0;
+  if (s.durum == "TAM_ESLESTI") return 1;
+  if (s.durum == "TUTAR_FARKI") return 2;
+  if (s.durum == "DEFTERDE_YOK") return 3;
+  return 4;
 }
 
 Durum ozet_sayfasi_yaz(XlsxSayfasi& s, const MutabakatSonucu& m) {
@@ -226,6 +232,35 @@ Durum ozet_sayfasi_yaz(XlsxSayfasi& s, const MutabakatSonucu& m) {
   return {};
 }
 
+// The formats of the detail rows, made once for the sheet.
+struct DetayBicimleri {
+  XlsxHazirBicim orta, sol, tutar, kalin_tutar;
+  XlsxHazirBicim durumlar[std::size(kSatirRenkleri)];  // the status cell in each row tint
+};
+
+Sonuc<DetayBicimleri> detay_bicimleri(XlsxSayfasi& s) {
+  DetayBicimleri d;
+  XlsxBicimi kalin_tutar = tutar_hali(duz_bicim());
+  kalin_tutar.kalin = true;
+  std::vector<std::pair<XlsxHazirBicim*, XlsxBicimi>> liste = {
+      {&d.orta, ortali(duz_bicim())},
+      {&d.sol, sola_dayali(duz_bicim())},
+      {&d.tutar, tutar_hali(duz_bicim())},
+      {&d.kalin_tutar, kalin_tutar},
+  };
+  for (std::size_t i = 0; i < std::size(kSatirRenkleri); ++i) {
+    XlsxBicimi durum = ortali(kalin_bicim());
+    durum.dolgu = kSatirRenkleri[i];
+    liste.emplace_back(&d.durumlar[i], durum);
+  }
+  for (const auto& [hedef, bicim] : liste) {
+    auto h = s.hazirla(bicim);
+    if (!h) return h.hata_al();
+    *hedef = *h;
+  }
+  return d;
+}
+
 Durum detay_sayfasi_yaz(XlsxSayfasi& s, const MutabakatSonucu& m) {
   const XlsxBicimi baslik = sutun_basligi_bicimi();
   for (uint16_t c = 0; c < std::size(kDetaySutunlari); ++c) {
@@ -234,18 +269,18 @@ Durum detay_sayfasi_yaz(XlsxSayfasi& s, const MutabakatSonucu& m) {
   }
   DENE(s.satir_yuksekligi_piksel(0, 37));
 
-  const XlsxBicimi orta = ortali(duz_bicim());
-  const XlsxBicimi sol = sola_dayali(duz_bicim());
-  const XlsxBicimi tutar = tutar_hali(duz_bicim());
-  XlsxBicimi kalin_tutar = tutar;
-  kalin_tutar.kalin = true;
+  auto bicimler = detay_bicimleri(s);
+  if (!bicimler) return bicimler.hata_al();
+  const XlsxHazirBicim& orta = bicimler->orta;
+  const XlsxHazirBicim& sol = bicimler->sol;
+  const XlsxHazirBicim& tutar = bicimler->tutar;
+  const XlsxHazirBicim& kalin_tutar = bicimler->kalin_tutar;
   // Differences up to two kuruş are rounding between invoice lines and the ledger.
   static const Ondalik kTolerans = *Ondalik::oku("0.02");
 
   uint32_t satir = 1;
   for (const MutabakatSatiri& r : m.satirlar) {
-    XlsxBicimi durum = ortali(kalin_bicim());
-    durum.dolgu = satir_rengi(r);
+    const XlsxHazirBicim& durum = bicimler->durumlar[satir_rengi(r)];
     const std::string not_metni =
         r.yok_sayildi ? "[Görmezden gelindi - neden: " + r.yok_neden + "] " + r.aciklama : r.aciklama;
     DENE(s.satir_yuksekligi_piksel(satir, 27));
@@ -312,18 +347,23 @@ std::vector<std::vector<ListeHucresi>> yuklenilen_kdv_satirlari(const std::vecto
 Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std::filesystem::path& yol) {
   const auto satirlar = yuklenilen_kdv_satirlari(faturalar);
   DENE(klasoru_hazirla(yol));
-  auto kitap = XlsxKitabi::ac(yol);
+  auto kitap = XlsxKitabi::ac(yol, XlsxYazim::SatirSirasiyla);
   if (!kitap) return kitap.hata_al();
   auto sayfa = kitap->sayfa_ekle("Yuklenilen_KDV");
   if (!sayfa) return sayfa.hata_al();
   XlsxSayfasi& s = *sayfa;
 
   const XlsxBicimi baslik = baslik_bicimi();
-  const XlsxBicimi kenarlik = kenarlik_bicimi();
-  XlsxBicimi metin = kenarlik;
-  metin.sayi_bicimi = "@";
-  XlsxBicimi tutar = kenarlik;
-  tutar.sayi_bicimi = kTutarBicimi;
+  XlsxBicimi metin_degeri = kenarlik_bicimi();
+  metin_degeri.sayi_bicimi = "@";
+  XlsxBicimi tutar_degeri = kenarlik_bicimi();
+  tutar_degeri.sayi_bicimi = kTutarBicimi;
+  auto kenarlik = s.hazirla(kenarlik_bicimi());
+  if (!kenarlik) return kenarlik.hata_al();
+  auto metin = s.hazirla(metin_degeri);
+  if (!metin) return metin.hata_al();
+  auto tutar = s.hazirla(tutar_degeri);
+  if (!tutar) return tutar.hata_al();
 
   size_t uzunluk[kYuklenilenSutun];
   for (uint16_t c = 0; c < kYuklenilenSutun; ++c) {
@@ -335,7 +375,8 @@ Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std
     for (uint16_t c = 0; c < kYuklenilenSutun; ++c) {
       const ListeHucresi& h = satir[c];
       uzunluk[c] = std::max(uzunluk[c], gorunen_uzunluk(h));
-      const XlsxBicimi& b = metin_sutunu_mu(c) ? metin : (std::holds_alternative<double>(h) ? tutar : kenarlik);
+      const XlsxHazirBicim& b =
+          metin_sutunu_mu(c) ? *metin : (std::holds_alternative<double>(h) ? *tutar : *kenarlik);
       if (const auto* m = std::get_if<std::string>(&h))
         DENE(s.metin_veya_bos_yaz(r, c, *m, b));
       else if (const auto* n = std::get_if<int64_t>(&h))
@@ -352,7 +393,7 @@ Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std
 
 Durum mutabakat_raporu_yaz(const MutabakatSonucu& sonuc, const std::filesystem::path& yol) {
   DENE(klasoru_hazirla(yol));
-  auto kitap = XlsxKitabi::ac(yol);
+  auto kitap = XlsxKitabi::ac(yol, XlsxYazim::SatirSirasiyla);
   if (!kitap) return kitap.hata_al();
   auto ozet = kitap->sayfa_ekle("Mutabakat Özeti");
   if (!ozet) return ozet.hata_al();

@@ -638,6 +638,42 @@ TEST(XlsxHatalari, GecersizSayfaAdiVeKaydedilmeyenKitap) {
   EXPECT_TRUE(klasordekiler(k.yol()).empty());
 }
 
+// Written row by row, a workbook keeps its texts in their cells: they read
+// back as written, and a row already left cannot be written again.
+TEST(XlsxSatirSirasiyla, MetinlerAyniDonerGeriDonulmez) {
+  GeciciKlasor k;
+  const fs::path yol = k.yol() / "s.xlsx";
+  auto kitap = XlsxKitabi::ac(yol, XlsxYazim::SatirSirasiyla);
+  ASSERT_TRUE(kitap) << kitap.hata();
+  auto s = kitap->sayfa_ekle("Sayfa");
+  ASSERT_TRUE(s) << s.hata();
+  XlsxBicimi kalin;
+  kalin.kalin = true;
+  auto h = s->hazirla(kalin);
+  ASSERT_TRUE(h) << h.hata();
+  const std::string metinler[] = {"  baştaki ve sondaki boşluk  ", "iki\nsatır", "=1+1", "Ğüşİöç", "A&B <c>"};
+  for (uint32_t i = 0; i < std::size(metinler); ++i) ASSERT_TRUE(s->metin_yaz(i, 0, metinler[i], *h));
+  ASSERT_TRUE(s->birlestir(5, 0, 5, 2, "birleşik", XlsxBicimi{}));
+  ASSERT_TRUE(s->sayi_yaz(6, 1, 2.5, XlsxBicimi{}));
+  const Durum geri = s->metin_yaz(1, 1, "geç", *h);
+  ASSERT_FALSE(geri);
+  turkce_ve_yollu(geri.hata(), yol);
+  EXPECT_NE(geri.hata().find("geride kalmış bir satır"), std::string::npos) << geri.hata();
+  EXPECT_NE(geri.hata().find("B2 hücresi"), std::string::npos) << geri.hata();
+  ASSERT_TRUE(kitap->kaydet());
+
+  const json sayfa = oku(yol)[0];
+  for (uint32_t i = 0; i < std::size(metinler); ++i) {
+    const json& hucre = sayfa["hucreler"][xlsx_hucre_adi(i, 0)];
+    EXPECT_EQ(hucre["v"], metinler[i]) << i;
+    EXPECT_EQ(hucre["kalin"], true) << i;
+  }
+  EXPECT_EQ(sayfa["hucreler"]["A6"]["v"], "birleşik");
+  EXPECT_EQ(sayfa["birlesik"], json::array({"A6:C6"})) << sayfa.dump();
+  EXPECT_EQ(sayfa["hucreler"]["B7"]["v"], 2.5);
+  EXPECT_FALSE(sayfa["hucreler"].contains("B2"));
+}
+
 TEST(XlsxHucreAdi, SutunHarfleri) {
   EXPECT_EQ(xlsx_hucre_adi(0, 0), "A1");
   EXPECT_EQ(xlsx_hucre_adi(9, 25), "Z10");

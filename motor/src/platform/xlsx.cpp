@@ -22,6 +22,7 @@ struct XlsxKitabiIci {
   std::string klasor;     // the library's own temporary files go here too
   lxw_workbook* kitap = nullptr;
   std::map<XlsxBicimi, lxw_format*> bicimler;
+  bool satir_sirasiyla = false;
   bool kaydedildi = false;
 
   ~XlsxKitabiIci() {
@@ -202,29 +203,61 @@ Durum XlsxSayfasi::sonuc(int kod, const char* islem, uint32_t satir, uint16_t su
   const auto e = static_cast<lxw_error>(kod);
   const std::string hucre = xlsx_hucre_adi(satir, sutun);
   gunlukle(kitap_->yol_metni, std::string(islem) + " " + ad_ + "!" + hucre, e);
-  return hata(kitap_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(e) + " (" + ad_ + " sayfası, " + hucre +
-              " hücresi)");
+  // Within Excel's limits, the cell can only be out of range for lying in a row already left.
+  const bool gecilmis = e == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE && kitap_->satir_sirasiyla &&
+                        satir < LXW_ROW_MAX && sutun < LXW_COL_MAX;
+  return hata(kitap_->yol_metni + ": Excel dosyası yazılamadı: " +
+              (gecilmis ? std::string("satır sırasıyla yazılan sayfada geride kalmış bir satıra yazılamaz")
+                        : lxw_nedeni(e)) +
+              " (" + ad_ + " sayfası, " + hucre + " hücresi)");
 }
 
 #define SAYFA static_cast<lxw_worksheet*>(sayfa_)
+#define BICIM static_cast<lxw_format*>(bicim.bicim_)
+
+Sonuc<XlsxHazirBicim> XlsxSayfasi::hazirla(const XlsxBicimi& bicim) {
+  lxw_format* f = kitap_->bicim(bicim);
+  if (!f) return hata(kitap_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  XlsxHazirBicim h;
+  h.bicim_ = f;
+  return h;
+}
+
+Durum XlsxSayfasi::metin_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxHazirBicim& bicim) {
+  // worksheet_write_string never reads a formula out of a text: "=..." stays text.
+  return sonuc(worksheet_write_string(SAYFA, satir, sutun, hucre_metni(metin).c_str(), BICIM), "metin", satir,
+               sutun);
+}
+
+Durum XlsxSayfasi::sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxHazirBicim& bicim) {
+  return sonuc(worksheet_write_number(SAYFA, satir, sutun, sayi, BICIM), "sayı", satir, sutun);
+}
+
+Durum XlsxSayfasi::bos_yaz(uint32_t satir, uint16_t sutun, const XlsxHazirBicim& bicim) {
+  return sonuc(worksheet_write_blank(SAYFA, satir, sutun, BICIM), "boş hücre", satir, sutun);
+}
+
+Durum XlsxSayfasi::metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin,
+                                      const XlsxHazirBicim& bicim) {
+  return metin.empty() ? bos_yaz(satir, sutun, bicim) : metin_yaz(satir, sutun, metin, bicim);
+}
 
 Durum XlsxSayfasi::metin_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxBicimi& bicim) {
-  lxw_format* f = kitap_->bicim(bicim);
-  if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
-  // worksheet_write_string never reads a formula out of a text: "=..." stays text.
-  return sonuc(worksheet_write_string(SAYFA, satir, sutun, hucre_metni(metin).c_str(), f), "metin", satir, sutun);
+  auto h = hazirla(bicim);
+  if (!h) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
+  return metin_yaz(satir, sutun, metin, *h);
 }
 
 Durum XlsxSayfasi::sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxBicimi& bicim) {
-  lxw_format* f = kitap_->bicim(bicim);
-  if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
-  return sonuc(worksheet_write_number(SAYFA, satir, sutun, sayi, f), "sayı", satir, sutun);
+  auto h = hazirla(bicim);
+  if (!h) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
+  return sayi_yaz(satir, sutun, sayi, *h);
 }
 
 Durum XlsxSayfasi::bos_yaz(uint32_t satir, uint16_t sutun, const XlsxBicimi& bicim) {
-  lxw_format* f = kitap_->bicim(bicim);
-  if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
-  return sonuc(worksheet_write_blank(SAYFA, satir, sutun, f), "boş hücre", satir, sutun);
+  auto h = hazirla(bicim);
+  if (!h) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", satir, sutun);
+  return bos_yaz(satir, sutun, *h);
 }
 
 Durum XlsxSayfasi::metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxBicimi& bicim) {
@@ -261,6 +294,7 @@ Durum XlsxSayfasi::otomatik_suzgec(uint32_t ilk_satir, uint16_t ilk_sutun, uint3
                ilk_sutun);
 }
 
+#undef BICIM
 #undef SAYFA
 
 // ---- workbook ----
@@ -270,7 +304,7 @@ XlsxKitabi::XlsxKitabi(XlsxKitabi&&) noexcept = default;
 XlsxKitabi& XlsxKitabi::operator=(XlsxKitabi&&) noexcept = default;
 XlsxKitabi::~XlsxKitabi() = default;
 
-Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol) {
+Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol, XlsxYazim yazim) {
   auto ic = std::make_unique<XlsxKitabiIci>();
   ic->yol = yol;
   ic->yol_metni = utf8_onar(yol.native());
@@ -286,6 +320,8 @@ Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol) {
 
   lxw_workbook_options secenek{};
   secenek.tmpdir = ic->klasor.data();
+  ic->satir_sirasiyla = yazim == XlsxYazim::SatirSirasiyla;
+  secenek.constant_memory = ic->satir_sirasiyla ? LXW_TRUE : LXW_FALSE;
   ic->kitap = workbook_new_opt(ic->gecici.c_str(), &secenek);
   if (!ic->kitap) {
     gunlukle(ic->yol_metni, "kitap", LXW_ERROR_MEMORY_MALLOC_FAILED);

@@ -51,16 +51,38 @@ struct XlsxBicimi {
 
 struct XlsxKitabiIci;
 
+// A format made once in its workbook (`XlsxSayfasi::hazirla`): a busy sheet
+// writes with it without looking the format value up for every cell. Valid
+// while the workbook lives, in that workbook only.
+class XlsxHazirBicim {
+ private:
+  friend class XlsxSayfasi;
+  void* bicim_ = nullptr;  // lxw_format
+};
+
+// How a workbook is held until it is saved. `SatirSirasiyla` keeps only the
+// row being written: every sheet is written from its first row to its last,
+// a row is finished once a later one is begun, texts are stored in their
+// cells rather than in the shared table, and merged cells stay within one row.
+enum class XlsxYazim : uint8_t { Serbest, SatirSirasiyla };
+
 // A worksheet of an open workbook; valid while the workbook lives. Rows and
 // columns count from 0. Failures are Turkish and name the file and the cell.
 class XlsxSayfasi {
  public:
+  Sonuc<XlsxHazirBicim> hazirla(const XlsxBicimi& bicim);
+
   Durum metin_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxBicimi& bicim);
   Durum sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxBicimi& bicim);
   // A cell with no value that still shows its format (borders, fill).
   Durum bos_yaz(uint32_t satir, uint16_t sutun, const XlsxBicimi& bicim);
   // Text, or a blank cell with the format when the text is empty.
   Durum metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxBicimi& bicim);
+
+  Durum metin_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxHazirBicim& bicim);
+  Durum sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxHazirBicim& bicim);
+  Durum bos_yaz(uint32_t satir, uint16_t sutun, const XlsxHazirBicim& bicim);
+  Durum metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxHazirBicim& bicim);
   Durum birlestir(uint32_t ilk_satir, uint16_t ilk_sutun, uint32_t son_satir, uint16_t son_sutun,
                   std::string_view metin, const XlsxBicimi& bicim);
   // Width as Excel shows it, in characters.
@@ -87,7 +109,7 @@ class XlsxSayfasi {
 class XlsxKitabi {
  public:
   // Reserves the temporary file beside `yol`; the folder must exist.
-  static Sonuc<XlsxKitabi> ac(const std::filesystem::path& yol);
+  static Sonuc<XlsxKitabi> ac(const std::filesystem::path& yol, XlsxYazim yazim = XlsxYazim::Serbest);
 
   XlsxKitabi(XlsxKitabi&&) noexcept;
   XlsxKitabi& operator=(XlsxKitabi&&) noexcept;
