@@ -347,7 +347,7 @@ std::vector<std::vector<ListeHucresi>> yuklenilen_kdv_satirlari(const std::vecto
 Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std::filesystem::path& yol) {
   const auto satirlar = yuklenilen_kdv_satirlari(faturalar);
   DENE(klasoru_hazirla(yol));
-  auto kitap = XlsxKitabi::ac(yol, XlsxYazim::SatirSirasiyla);
+  auto kitap = XlsxKitabi::ac(yol);
   if (!kitap) return kitap.hata_al();
   auto sayfa = kitap->sayfa_ekle("Yuklenilen_KDV");
   if (!sayfa) return sayfa.hata_al();
@@ -393,7 +393,7 @@ Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std
 
 Durum mutabakat_raporu_yaz(const MutabakatSonucu& sonuc, const std::filesystem::path& yol) {
   DENE(klasoru_hazirla(yol));
-  auto kitap = XlsxKitabi::ac(yol, XlsxYazim::SatirSirasiyla);
+  auto kitap = XlsxKitabi::ac(yol);
   if (!kitap) return kitap.hata_al();
   auto ozet = kitap->sayfa_ekle("Mutabakat Özeti");
   if (!ozet) return ozet.hata_al();
