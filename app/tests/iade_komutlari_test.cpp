@@ -353,12 +353,15 @@ TEST(BozukDurumDeposu, SonucVerenKomutlarReddeder) {
                                "içe aktarın. Durumlar okunmadan işlem yapılmaz.";
   const auto once = agac(f.o.veri());
   const json fatura_istegi{{"istek", {{"firma_id", kId}, {"yil", "2025"}, {"ay", "03"}, {"yon", "SATIS"}}}};
+  const json kontrol_istegi{{"istek", {{"firma_id", kId}, {"yil", "2025"}, {"hesap_tarihi", nullptr}}}};
   const std::pair<const char*, json> komutlar[] = {
       {"iade_calistir", istek("2025", "03")},
       {"mutabakat_getir", istek("2025", "03")},
       {"fatura_listesi", fatura_istegi},
       {"fatura_durum_kayitlari", json{{"firmaId", kId}}},
       {"kit_hesapla_komutu", json{{"istek", istek("2025", "03")["istek"]}, {"muafYuzdeyeDahil", true}}},
+      {"beyanname_kontrol", kontrol_istegi},
+      {"beyanname_raporu_yaz", kontrol_istegi},
   };
   for (const auto& [ad, arg] : komutlar) {
     auto c = f.o.calistir(ad, arg);
