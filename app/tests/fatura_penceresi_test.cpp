@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gtk_pencere.hpp"
 #include "guncelleme.hpp"
 #include "komutlar.hpp"
 #include "platform/ana_dongu.hpp"
@@ -21,31 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-GtkWindow* basligi(const std::string& baslik) {
-  GList* l = gtk_window_list_toplevels();
-  GtkWindow* bulunan = nullptr;
-  for (GList* i = l; i; i = i->next)
-    if (baslik == (gtk_window_get_title(GTK_WINDOW(i->data)) ?: "")) bulunan = GTK_WINDOW(i->data);
-  g_list_free(l);
-  return bulunan;
-}
-
-// Pixels of the template's heading colour (#123456) in a grab of the window
-// from the X server, that is what the user sees.
+// Pixels of the template's heading colour (#123456) on screen.
 int baslik_rengi_sayisi(GtkWindow* w) {
-  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
-  if (!g) return 0;
-  GdkPixbuf* p = gdk_pixbuf_get_from_window(g, 0, 0, gdk_window_get_width(g), gdk_window_get_height(g));
-  if (!p) return 0;
-  int n = 0, kanal = gdk_pixbuf_get_n_channels(p), satir = gdk_pixbuf_get_rowstride(p);
-  const guchar* v = gdk_pixbuf_read_pixels(p);
-  for (int y = 0; y < gdk_pixbuf_get_height(p); ++y)
-    for (int x = 0; x < gdk_pixbuf_get_width(p); ++x) {
-      const guchar* q = v + y * satir + x * kanal;
-      if (q[0] == 0x12 && q[1] == 0x34 && q[2] == 0x56) ++n;
-    }
-  g_object_unref(p);
-  return n;
+  return sinama::nokta_say(w, 0, 0, 0, 0, [](int r, int g, int b) { return r == 0x12 && g == 0x34 && b == 0x56; });
 }
 
 struct Durum {
@@ -116,7 +95,7 @@ TEST(FaturaPenceresi, GercekPenceredeSablonlaAcilir) {
   guint bekleyen = g_timeout_add(100, [](gpointer p) -> gboolean {
     Durum& d = *static_cast<Durum*>(p);
     if (!d.acildi && d.acma_hatasi.empty()) return G_SOURCE_CONTINUE;
-    GtkWindow* w = basligi("Fatura TDR2025000000101");
+    GtkWindow* w = sinama::basligi("Fatura TDR2025000000101");
     if (!w) {
       d.bitti = true;
       g_application_quit(g_application_get_default());

@@ -15,6 +15,7 @@
 
 #include "platform/ana_dongu.hpp"
 #include "platform/masaustu.hpp"
+#include "gtk_pencere.hpp"
 #include "sanal_ekran.hpp"
 
 namespace orvanta {
@@ -165,15 +166,7 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
     if (pencere == "fatura-1") EXPECT_NE(komut, "yanki") << "yasak komut dağıtıcıya ulaştı";
 }
 
-
-GtkWindow* basligi(const char* baslik) {
-  GList* l = gtk_window_list_toplevels();
-  GtkWindow* bulunan = nullptr;
-  for (GList* i = l; i; i = i->next)
-    if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(i->data)), baslik) == 0) bulunan = GTK_WINDOW(i->data);
-  g_list_free(l);
-  return bulunan;
-}
+using sinama::basligi;
 
 // A close request can be refused; the process lives on while any window is
 // open, and ends with 0 when the last one closes.

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "gtk_pencere.hpp"
 #include "guncelleme.hpp"
 #include "komutlar.hpp"
 #include "platform/ana_dongu.hpp"
@@ -23,15 +25,6 @@ namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
-
-GtkWindow* basligi(const std::string& baslik) {
-  GList* l = gtk_window_list_toplevels();
-  GtkWindow* bulunan = nullptr;
-  for (GList* i = l; i; i = i->next)
-    if (baslik == (gtk_window_get_title(GTK_WINDOW(i->data)) ?: "")) bulunan = GTK_WINDOW(i->data);
-  g_list_free(l);
-  return bulunan;
-}
 
 // Draws the screen for the test company's March 2025 into the page, once the
 // shell has loaded, and answers what the screen shows.
@@ -77,21 +70,12 @@ void cagir(Durum& d, const std::string& ad, nlohmann::json arg, std::function<vo
 }
 
 // Pixels of the drawing's colour (within a small distance, for smoothing)
-// inside its box, in a grab from the X server.
+// inside its box.
 int renkli_nokta(GtkWindow* w, const int kutu[4], int r, int g, int b) {
-  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w));
-  if (!gw || kutu[2] <= 0 || kutu[3] <= 0) return 0;
-  GdkPixbuf* p = gdk_pixbuf_get_from_window(gw, kutu[0], kutu[1], kutu[2], kutu[3]);
-  if (!p) return 0;
-  int n = 0, kanal = gdk_pixbuf_get_n_channels(p), satir = gdk_pixbuf_get_rowstride(p);
-  const guchar* v = gdk_pixbuf_read_pixels(p);
-  for (int y = 0; y < gdk_pixbuf_get_height(p); ++y)
-    for (int x = 0; x < gdk_pixbuf_get_width(p); ++x) {
-      const guchar* q = v + y * satir + x * kanal;
-      if (std::abs(q[0] - r) + std::abs(q[1] - g) + std::abs(q[2] - b) < 90) ++n;
-    }
-  g_object_unref(p);
-  return n;
+  if (kutu[2] <= 0 || kutu[3] <= 0) return 0;
+  return sinama::nokta_say(w, kutu[0], kutu[1], kutu[2], kutu[3], [&](int x, int y, int z) {
+    return std::abs(x - r) + std::abs(y - g) + std::abs(z - b) < 90;
+  });
 }
 
 TEST(MutabakatPenceresi, SimgelerGercekPenceredeCizimdir) {
@@ -134,7 +118,7 @@ TEST(MutabakatPenceresi, SimgelerGercekPenceredeCizimdir) {
   // makes the test slower.
   g_timeout_add(100, [](gpointer p) -> gboolean {
     Durum& d = *static_cast<Durum*>(p);
-    GtkWindow* w = basligi("Orvanta");
+    GtkWindow* w = sinama::basligi("Orvanta");
     if (!w || d.firma_id.empty()) return G_SOURCE_CONTINUE;
     auto* v = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(w)));
     if (!d.istendi) {

@@ -416,7 +416,9 @@ test('companies: one title, two tax numbers, two folder trees; missing folders a
   await sayfa.waitForSelector('.toast:text("Klasörler önerildi:")');
   assert.equal(await sayfa.inputValue('input[name="alis_dir"]'), path.join(firmalarKoku, 'ABC Ltd. Şti', '1_Alis_Faturalari'));
   // ... a folder the user picked is kept, the rest get a tree of their own.
-  const secilen = path.join(o.ev, 'Documents', 'Orvanta', 'Firmalar', 'ABC Ltd. Şti', '6_Ciktilar');
+  const secilen = path.join(o.ev, 'Ortak satış');
+  mkdirSync(secilen);
+  await sayfa.fill('input[name="satis_dir"]', secilen);
   await sayfa.fill('input[name="vkn"]', '9876543210');
   await sayfa.click('button:text("Firmayı ekle")');
   await sayfa.waitForFunction(() => document.querySelectorAll('#icerik tr[data-firma]').length === 2);
@@ -427,7 +429,7 @@ test('companies: one title, two tax numbers, two folder trees; missing folders a
   const b = kayitlar.find((f) => f.vkn === '9876543210');
   assert.equal(b.alis_dir, path.join(ikinci, '1_Alis_Faturalari'));
   assert.equal(b.cikti_dir, path.join(ikinci, '6_Ciktilar'));
-  assert.ok(existsSync(secilen));
+  assert.equal(b.satis_dir, secilen);
 
   // Its form marks a folder that is not there; saving is still allowed.
   await sayfa.click(`#icerik tr[data-firma="${b.id}"] button:text("Ayarlar")`);
