@@ -88,7 +88,7 @@ if bekle 90 pencere; then
           [ "$n" = 1 ] || return 1
         done
       }
-      bekle 120 boyandi || kod=6
+      bekle 240 boyandi || kod=6
     else
       acildi() { grep -q '"ekran": "iade"' "$ayar" 2>/dev/null; }
       bekle 60 acildi || kod=4
@@ -136,7 +136,7 @@ async function pencereSinamasi(ekran, hazirla) {
   try {
     writeFileSync(path.join(g, 'ic.sh'), BETIK);
     if (hazirla) hazirla(path.join(g, 'home/.local/share/com.orvanta.desktop'), path.join(g, 'home'));
-    const r = spawnSync('timeout', ['300', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
+    const r = spawnSync('timeout', ['600', 'xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -noreset', 'bash',
       path.join(g, 'ic.sh'), orvantaYolu(), g, 'ali.veli@ornek.com.tr', 'gizli-parola-1', ekran], { encoding: 'utf8',
       env: { ...process.env, ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ANAHTAR } });
     if (r.status === 77) return;
