@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -125,9 +126,16 @@ TEST(JsonYazim, OldurulenYaziciHedefiVeYedegiBozmaz) {
   }
   EXPECT_EQ(bozuk, 0) << "of " << kOldurme << " kills";
 
-  // The next save removes what the killed writers left.
+  // The next save removes what the killed writers left. On a busy machine a
+  // killed writer's process id may already belong to a new process, whose
+  // file is rightly kept: only files of ids that are gone count.
   ASSERT_TRUE(json_yaz_atomik(hedef, kayit(0, -1, 10)).ok());
-  EXPECT_EQ(geciciler(k.yol()), std::vector<std::string>{});
+  std::vector<std::string> kalan = geciciler(k.yol());
+  std::erase_if(kalan, [](const std::string& ad) {
+    const pid_t sahip = static_cast<pid_t>(std::atoll(ad.c_str() + std::strlen(".orvanta-")));
+    return sahip > 0 && ::kill(sahip, 0) == 0;
+  });
+  EXPECT_EQ(kalan, std::vector<std::string>{});
   EXPECT_EQ((*motor::json_dosyasi_oku(hedef))["sira"], -1);
   ::munmap(o, sizeof(Ortak));
 }
