@@ -14,7 +14,7 @@ export const EKRANLAR = [
   { id: 'belgeler', ad: 'Belgeler', ikon: 'klasor', yukle: () => import('./ekran_belgeler.js') },
   { id: 'faturalar', ad: 'Faturalar', ikon: 'fatura', yukle: () => import('./ekran_faturalar.js') },
   { id: 'mutabakat', ad: 'e-Defter mutabakatı', ikon: 'defter', yukle: () => import('./ekran_mutabakat.js') },
-  { id: 'beyanname', ad: 'Beyannameler', ikon: 'beyanname', yukle: null },
+  { id: 'beyanname', ad: 'Beyannameler', ikon: 'beyanname', yukle: () => import('./ekran_beyanname.js') },
   { id: 'kit', ad: 'Karşıt inceleme', ikon: 'kit', yukle: () => import('./ekran_kit.js') },
   { id: 'plan', ad: 'Yıllık iade planı', ikon: 'plan', yukle: null },
   { id: 'firmalar', ad: 'Firmalar', ikon: 'firma', yukle: () => import('./ekran_firmalar.js') },
