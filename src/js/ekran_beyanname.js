@@ -89,7 +89,7 @@ export function ciz(kap, { S, git, donemSec }) {
     else S.yil = y;
     git('beyanname');
   };
-  const yilSecici = h('select', { 'aria-label': 'Yıl', onchange: (e) => yilSec(Number(e.target.value)) },
+  const yilSecici = h('select.yil-secici', { 'aria-label': 'Yıl', onchange: (e) => yilSec(Number(e.target.value)) },
     Array.from({ length: 8 }, (_, i) => simdi - 5 + i).map((y) => h('option', { value: String(y), selected: y === yil },
       String(y))));
   const raporDugmesi = h('button.btn', { type: 'button' }, ikon('indir', 16), 'Excel raporu yaz');

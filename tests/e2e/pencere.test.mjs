@@ -3,7 +3,8 @@
 // into the window opens the application, a menu entry switches the screen
 // (seen in the stored settings), the documents screen draws the company's
 // year with its missing documents, the counter-examination screen opens with
-// its company and paints its rows, and no page failure reaches the log.
+// its company and paints its rows, the declarations screen checks its
+// company's year and shows the findings, and no page failure reaches the log.
 // ORVANTA_KABUK_GORUNTUSU=<file.png> keeps the screenshots.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -89,6 +90,50 @@ if bekle 90 pencere; then
         done
       }
       bekle 240 boyandi || kod=6
+    elif [ "$5" = beyanname ]; then
+      # The declarations screen, stored as the last one, opens with its
+      # company; its primary button (the one patch of the accent colour in the
+      # content) runs the check, and the keyboard then opens the findings tab.
+      say() { # colour: its pixels in the content area, right of the side panel (the
+        # window manager's frame makes the reported top a little low: 30 rows more)
+        convert "$g/ekran2.png" -crop "$((WIDTH - 300))"x"$HEIGHT"+"$((X + 300))"+"$((Y - 30))" +repage -fuzz 1% -fill '#010203' \
+          -opaque "#$1" -fuzz 0 -fill black +opaque '#010203' -fill white -opaque '#010203' \
+          -format "%[fx:int(mean*w*h)] %@" info: 2>/dev/null
+      }
+      dugme() {
+        import -window root "$g/ekran2.png" 2>/dev/null || return 1
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        # Past the sign-in screen, whose own button has the same colour.
+        [ "$(convert "$g/ekran2.png" -format "%[hex:p{$((X + 20)),$((Y + HEIGHT / 2))}]" info: 2>/dev/null)" != 13305F ] ||
+          return 1
+        read -r n kutu <<<"$(say 1F4FA3)"
+        [ -n "$n" ] && [ "$n" -gt 1500 ] && [ "$n" -lt 8000 ]
+      }
+      if bekle 120 dugme; then
+        IFS='x+' read -r bw bh bx by <<<"$kutu"
+        xdotool mousemove $((X + 300 + bx + bw / 2)) $((Y - 30 + by + bh / 2)) click 1
+        # The summary box (the pale accent) shows once the check has answered.
+        sonuc() {
+          import -window root "$g/ekran2.png" 2>/dev/null || return 1
+          read -r n _ <<<"$(say E6EDF8)"
+          [ -n "$n" ] && [ "$n" -gt 3000 ]
+        }
+        if bekle 120 sonuc; then
+          read -r once _ <<<"$(say F7F9FB)"
+          xdotool key --delay 60 Tab Tab Return
+          # The findings table's header row joins the log box's pale surface.
+          bulgular() {
+            import -window root "$g/ekran2.png" 2>/dev/null || return 1
+            read -r n _ <<<"$(say F7F9FB)"
+            [ -n "$n" ] && [ "$n" -gt $((once + 8000)) ]
+          }
+          bekle 60 bulgular || kod=8
+        else
+          kod=7
+        fi
+      else
+        kod=6
+      fi
     else
       acildi() { grep -q '"ekran": "iade"' "$ayar" 2>/dev/null; }
       bekle 60 acildi || kod=4
@@ -127,7 +172,8 @@ exit $kod
 // Signs in through the program's window under a virtual display and runs the
 // script's checks; `hazirla` (data folder, HOME) seeds the data folder first,
 // `ekran` names the screen the run is about ("iade": the start screen, menu
-// switches and the documents screen; "kit": the counter-examination screen).
+// switches and the documents screen; "kit": the counter-examination screen;
+// "beyanname": the declarations screen's findings).
 async function pencereSinamasi(ekran, hazirla) {
   const arka = await arkaUcBaslat();
   await fetch(arka.adres + '/_test/kullanici', { method: 'POST', headers: { 'Content-Type': 'application/json' },
@@ -140,13 +186,7 @@ async function pencereSinamasi(ekran, hazirla) {
       path.join(g, 'ic.sh'), orvantaYolu(), g, 'ali.veli@ornek.com.tr', 'gizli-parola-1', ekran], { encoding: 'utf8',
       env: { ...process.env, ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ANAHTAR } });
     if (r.status === 77) return;
-    const cikti = existsSync(path.join(g, 'cikti')) ? readFileSync(path.join(g, 'cikti'), 'utf8') : '';
-    assert.equal(r.status, 0, 'pencere çizilmedi: ' + r.stdout + r.stderr + cikti);
-    const kayit = path.join(g, 'home/.local/share/com.orvanta.desktop/gunluk/orvanta.log');
-    const satirlar = existsSync(kayit) ? readFileSync(kayit, 'utf8').split('\n').filter(Boolean) : [];
-    assert.ok(satirlar.some((s) => s.includes('Uygulama açıldı')), satirlar.join('\n'));
-    // Page failures are written by the user log as "[screen] js: ..." at HATA.
-    assert.deepEqual(satirlar.filter((s) => /\bHATA\b.*\] (js|komut):/.test(s)), []);
+    // Kept before the checks, so a failing run leaves its screens to look at.
     const goruntu = process.env.ORVANTA_KABUK_GORUNTUSU;
     if (goruntu) {
       const ad = (n) => goruntu.replace(/\.png$/, (ekran === 'iade' ? '' : '-' + ekran) + n + '.png');
@@ -154,6 +194,13 @@ async function pencereSinamasi(ekran, hazirla) {
         if (existsSync(path.join(g, 'ekran' + n + '.png'))) copyFileSync(path.join(g, 'ekran' + n + '.png'), ad(n && '-' + n));
       }
     }
+    const cikti = existsSync(path.join(g, 'cikti')) ? readFileSync(path.join(g, 'cikti'), 'utf8') : '';
+    assert.equal(r.status, 0, 'pencere çizilmedi (' + r.status + '): ' + r.stdout + r.stderr + cikti);
+    const kayit = path.join(g, 'home/.local/share/com.orvanta.desktop/gunluk/orvanta.log');
+    const satirlar = existsSync(kayit) ? readFileSync(kayit, 'utf8').split('\n').filter(Boolean) : [];
+    assert.ok(satirlar.some((s) => s.includes('Uygulama açıldı')), satirlar.join('\n'));
+    // Page failures are written by the user log as "[screen] js: ..." at HATA.
+    assert.deepEqual(satirlar.filter((s) => /\bHATA\b.*\] (js|komut):/.test(s)), []);
   } finally {
     arka.cocuk.kill();
     rmSync(g, { recursive: true, force: true });
@@ -167,6 +214,19 @@ test('the program window: drawn, signed in to the menu, menu entries open their 
     // The refund tests' company, and its year in the stored settings.
     firmaKur(veri, ev);
     writeFileSync(path.join(veri, 'ayarlar.json'), JSON.stringify({ yil: 2025, ay: 3 }));
+  }));
+
+test('the declarations screen in the program window: opened with its company, checked, the findings tab drawn', atla,
+  () => pencereSinamasi('beyanname', (veri, ev) => {
+    const kaynak = path.join(KOK, 'motor/tests/veri/kontrol_firma');
+    const f = JSON.parse(readFileSync(path.join(kaynak, 'firma.json'), 'utf8'));
+    for (const k of ['alis_dir', 'satis_dir', 'edefter_dir', 'pdf_dir', 'kdv1_dir']) f[k] = path.join(kaynak, f[k]);
+    f.cikti_dir = path.join(ev, 'Ciktilar');
+    const k = path.join(veri, 'firmalar', f.id);
+    mkdirSync(k, { recursive: true });
+    writeFileSync(path.join(k, 'firma.json'), JSON.stringify(f, null, 2));
+    copyFileSync(path.join(kaynak, 'fatura_durumlari.json'), path.join(k, 'fatura_durumlari.json'));
+    writeFileSync(path.join(veri, 'ayarlar.json'), JSON.stringify({ ekran: 'beyanname', son_firma: f.id, yil: 2025, ay: 3 }));
   }));
 
 test('the counter-examination screen in the program window: opened with its company, computed, rows tinted', atla,
