@@ -32,7 +32,7 @@ class ArkaUcSunucusu {
     posix_spawn_file_actions_adddup2(&fa, boru[1], 1);
     posix_spawn_file_actions_addclose(&fa, boru[0]);
     std::vector<std::string> a = {"/usr/bin/python3", std::string(ORVANTA_KOK) + "/tests/sunucu/arka_uc.py", "--omur",
-                                  "120"};
+                                  "600"};
     a.insert(a.end(), ek.begin(), ek.end());
     std::vector<char*> argv;
     for (auto& s : a) argv.push_back(s.data());

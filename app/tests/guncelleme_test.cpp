@@ -47,7 +47,7 @@ class Sunucu {
     posix_spawn_file_actions_adddup2(&fa, boru[1], 1);
     posix_spawn_file_actions_addclose(&fa, boru[0]);
     std::vector<std::string> a = {"/usr/bin/python3", std::string(ORVANTA_KOK) + "/tests/sunucu/guncelleme_sunucusu.py",
-                                  "--kok", kok.string(), "--omur", "60"};
+                                  "--kok", kok.string(), "--omur", "600"};
     std::vector<char*> argv;
     for (auto& s : a) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -506,8 +506,8 @@ TEST_F(Guncelleme, GercekProgramKurulur) {
   // Checking, downloading and installing the whole debug executable takes
   // longer than the dispatcher helper's usual wait on a loaded machine.
   const auto sure = std::chrono::seconds(180);
-  ASSERT_EQ(nlohmann::json::parse(o.calistir("guncelleme_denetle", nlohmann::json::object(), nullptr, sure).json)["asama"],
-            "hazir");
+  auto denetim = nlohmann::json::parse(o.calistir("guncelleme_denetle", nlohmann::json::object(), nullptr, sure).json);
+  ASSERT_EQ(denetim["asama"], "hazir") << denetim.dump();
   ASSERT_TRUE(o.calistir("guncelleme_kur", nlohmann::json::object(), nullptr, sure).basarili);
   EXPECT_EQ(test::oku(kurulu), bayt);
   // Starting a large debug build takes long on a loaded machine: the wait

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -59,6 +60,7 @@ struct Durum {
   std::string firma_id, sonuc;
   bool istendi = false, bitti = false;
   int cizgi_noktasi = -1;
+  std::chrono::steady_clock::time_point cizim_sonu{};
 };
 
 void cagir(Durum& d, const std::string& ad, nlohmann::json arg, std::function<void(Yanit)> cevap) {
@@ -146,6 +148,11 @@ TEST(MutabakatPenceresi, SimgelerGercekPenceredeCizimdir) {
       const int kutu[4] = {j["kutu"][0], j["kutu"][1], j["kutu"][2], j["kutu"][3]};
       // The warning drawing of "FARKLILIK VAR ⚠" takes the error colour.
       d.cizgi_noktasi = renkli_nokta(w, kutu, 0xB3, 0x26, 0x1E);
+      // The page may be laid out before the window shows its paint: look
+      // again on later ticks until the drawing is there or a bound passes.
+      const auto simdi = std::chrono::steady_clock::now();
+      if (d.cizim_sonu == std::chrono::steady_clock::time_point{}) d.cizim_sonu = simdi + std::chrono::seconds(90);
+      if (d.cizgi_noktasi < 5 && simdi < d.cizim_sonu) return G_SOURCE_CONTINUE;
     }
     d.bitti = true;
     g_application_quit(g_application_get_default());
