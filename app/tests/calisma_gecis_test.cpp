@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -31,9 +32,15 @@ TEST(CalismaGecisi, YakalananlarBirKezYokEdilir) {
         bitti = true;
       },
       asio::detached);
-  for (int i = 0; i < 500 && !bitti; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The bounds only catch a hang; a loaded machine just takes longer.
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!bitti && std::chrono::steady_clock::now() < son) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(bitti);
   EXPECT_GE(sayac_icinde.load(), 2);
+  // A worker drops its copy of the last job just after handing back the
+  // result, so the count settles a moment after the coroutine ends.
+  while (p.use_count() > 1 && std::chrono::steady_clock::now() < son)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(p.use_count(), 1);
 }
 
