@@ -4,9 +4,7 @@
 #include "fatura_komutlari.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "defter_arama.hpp"
 #include "fatura_klasoru.hpp"
@@ -16,6 +14,7 @@
 #include "guncelleme.hpp"
 #include "komutlar.hpp"
 #include "platform/diyaloglar.hpp"
+#include "platform/dosya_oku.hpp"
 #include "platform/kabuk.hpp"
 #include "platform/metin.hpp"
 #include "platform/xml.hpp"
@@ -142,25 +141,19 @@ motor::Sonuc<fs::path> firma_dosyasi(Uygulama& u, const std::string& firma_id, c
   return firma_yolu_dogrula(*firma, yol);
 }
 
+// The same reader as the engine's: a FIFO or a device under the file's name
+// answers at once instead of blocking the command.
 std::optional<std::string> dosya_metni(const fs::path& yol, std::string& hata) {
-  std::ifstream g(yol, std::ios::binary);
-  if (!g) {
-    std::error_code ec(errno, std::generic_category());
-    hata = ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+  auto s = motor::duzenli_dosya_oku(yol);
+  if (!s) {
+    hata = s.hata();
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << g.rdbuf();
-  if (g.bad()) {
-    hata = "okuma hatası";
-    return std::nullopt;
-  }
-  std::string s = std::move(ss).str();
-  if (!motor::utf8_gecerli_mi(s)) {
+  if (!motor::utf8_gecerli_mi(*s)) {
     hata = "dosya geçerli UTF-8 metni değil";
     return std::nullopt;
   }
-  return s;
+  return *std::move(s);
 }
 
 motor::Sonuc<json> fatura_ayrinti(Uygulama& u, std::string firma_id, std::string yol) {
@@ -194,7 +187,8 @@ motor::Sonuc<json> fatura_xml_metni(Uygulama& u, std::string firma_id, std::stri
   auto belge = motor::XmlBelge::ayristir(*metin);
   if (!belge) return json(xml_metnini_sinirla(std::move(*metin)));
   std::string cikti;
-  motor::xml_goster(cikti, belge->kok(), 0);
+  // A character is at most four bytes: this many always reach the cut.
+  motor::xml_goster(cikti, belge->kok(), 0, 4 * kXmlSiniri + 4);
   return json(xml_metnini_sinirla(std::move(cikti)));
 }
 

@@ -3,6 +3,8 @@
 // reads, the ledger search, the window itself and the pickers.
 #include "fatura_komutlari.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "guncelleme.hpp"
@@ -196,6 +198,32 @@ TEST_F(FaturaKomutlari, SayfaninOkumalariYolDenetimindenGecer) {
   EXPECT_EQ(x.get<std::string>().rfind("Dosya okunamadı: ", 0), 0u) << x;
   x = json::parse(o.calistir("fatura_xml_metni", {{"firmaId", id}, {"yol", (kok / "1_Alis/bozuk.xml").string()}}).json);
   EXPECT_EQ(x, "<Invoice><cbc:ID>yarım");
+}
+
+// A FIFO under an invoice's name answers at once; a file nested deeper than
+// any invoice opens as its cut raw text, and the list leaves both out.
+TEST_F(FaturaKomutlari, DusmancaDosyalar) {
+  const fs::path fifo = kok / "1_Alis/x.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path derin = kok / "1_Alis/derin.xml";
+  fs::copy_file(fs::path(ORVANTA_KOK) / "motor/tests/veri/dusmanca/fatura_derin_20k.xml", derin);
+  for (const char* komut : {"fatura_ayrinti", "fatura_xml_metni"}) {
+    auto c = o.calistir(komut, {{"firmaId", id}, {"yol", fifo.string()}});
+    EXPECT_NE(c.json.find("normal bir dosya değil"), std::string::npos) << komut << c.json;
+  }
+  EXPECT_EQ(o.calistir("fatura_sablon", {{"firmaId", id}, {"yol", fifo.string()}}).json, "null");
+  json a = json::parse(o.calistir("fatura_ayrinti", {{"firmaId", id}, {"yol", derin.string()}}).json);
+  EXPECT_NE(a.value("hata", "").find("XML 1.000 düzeyden derin"), std::string::npos) << a;
+  json x = json::parse(o.calistir("fatura_xml_metni", {{"firmaId", id}, {"yol", derin.string()}}).json);
+  EXPECT_LE(x.get<std::string>().size(), test::oku(derin).size());
+  EXPECT_EQ(x.get<std::string>().rfind("<Invoice ", 0), 0u);
+
+  json l = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "3"}, {"yon", "ALIS"}});
+  std::string haric = l["haric"].dump();
+  EXPECT_NE(haric.find("XML Okuma Hatası: x.xml - normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı."),
+            std::string::npos) << haric;
+  EXPECT_NE(haric.find("XML Okuma Hatası: derin.xml - XML 1.000 düzeyden derin; okunmadı."), std::string::npos)
+      << haric;
 }
 
 TEST(FaturaXmlSiniri, KarakterleSayilir) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "pdf_metin.hpp"
+#include "platform/dosya_oku.hpp"
 #include "platform/metin.hpp"
 #include "utils.hpp"
 
@@ -348,16 +349,11 @@ std::vector<TevkifatSatiri> tevkifat_satirlarini_kopyala(const std::vector<Tevki
 
 std::vector<std::string> pdf_dosyalari(const fs::path& klasor) {
   std::vector<std::string> yollar;
-  std::error_code ec;
-  fs::directory_iterator it(klasor, ec);
-  if (ec) return yollar;
-  for (fs::directory_iterator son; it != son; it.increment(ec)) {
-    if (ec) break;
-    std::error_code ec2;
-    fs::file_status durum = it->status(ec2);  // follows links
-    if (ec2 || !fs::is_regular_file(durum)) continue;
-    if (!pdf_uzantili(it->path().filename().native())) continue;
-    yollar.push_back(it->path().native());
+  auto girdiler = klasor_girdileri(klasor);
+  if (!girdiler) return yollar;
+  for (const KlasorGirdisi& g : *girdiler) {
+    if (!pdf_uzantili(g.yol.filename().native()) || !duzenli_mi(g)) continue;  // links followed
+    yollar.push_back(g.yol.native());
   }
   return yollar;
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -33,13 +35,19 @@ std::string defter_tarafi(std::string_view kirpilmis) {
 std::string dosya_adi_metni(const std::string& yol) { return fs::path(yol).filename().string(); }
 
 Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol) {
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking, and a regular file only: a FIFO under a journal's name
+  // would hold the search for ever.
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return hata(son_sistem_hatasi_metni());
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int e = errno;
     ::close(fd);
     return hata(sistem_hatasi_metni(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return hata(std::string(kNormalDosyaDegil));
   }
   YevmiyeMetni m;
   size_t boyut = static_cast<size_t>(st.st_size);
@@ -78,20 +86,16 @@ namespace {
 
 bool xml_ile_biter(std::string_view ad) { return ad.size() >= 4 && ad.substr(ad.size() - 4) == ".xml"; }
 
-// Lists the regular files (links followed) of one folder, not recursively.
-// Returns the error when the folder exists but cannot be listed (to the end).
+// Lists the regular files (links followed) of one folder, not recursively;
+// an entry that cannot be read is passed over. Returns the system's text when
+// the folder exists but cannot be opened.
 template <class F>
-std::error_code dosyalari_gez(const fs::path& klasor, F&& f) {
-  std::error_code ec;
-  fs::directory_iterator it(klasor, ec);
-  if (ec) return ec;
-  for (fs::directory_iterator son; it != son; it.increment(ec)) {
-    if (ec) return ec;
-    std::error_code ec2;
-    if (!it->is_regular_file(ec2) || ec2) continue;
-    f(it->path());
-  }
-  return ec;
+std::optional<std::string> dosyalari_gez(const fs::path& klasor, F&& f) {
+  auto girdiler = klasor_girdileri(klasor);
+  if (!girdiler) return girdiler.hata();
+  for (const KlasorGirdisi& g : *girdiler)
+    if (duzenli_mi(g)) f(g.yol);
+  return std::nullopt;
 }
 
 bool klasor_mu(const fs::path& p) {
@@ -100,15 +104,14 @@ bool klasor_mu(const fs::path& p) {
 }
 
 void klasor_tara(const fs::path& klasor, std::set<std::string>& dosyalar, std::vector<std::string>* uyarilar) {
-  std::error_code ec = dosyalari_gez(klasor, [&](const fs::path& p) {
+  auto h = dosyalari_gez(klasor, [&](const fs::path& p) {
     std::string ad = kucuk_harf(p.filename().string());
     size_t y = ad.find("y-");
     if (y == std::string::npos || !xml_ile_biter(ad)) return;
     if (karakter_sayisi(std::string_view(ad).substr(y + 2)) < 4) return;
     dosyalar.insert(p.string());
   });
-  if (ec && uyarilar)
-    uyarilar->push_back(okunamayan_dosya_uyarisi(klasor.string(), "klasör listelenemedi: " + sistem_hatasi_metni(ec)));
+  if (h && uyarilar) uyarilar->push_back(okunamayan_dosya_uyarisi(klasor.string(), "klasör listelenemedi: " + *h));
 }
 
 std::string iki_haneli_ay(const std::string& ay) {
@@ -135,7 +138,7 @@ std::vector<std::string> defter_dosyalari_bul(const std::string& klasor_metni, c
   if (fs::path p = klasor / mm; klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
   if (fs::path p = klasor / donem; donem != mm && klasor_mu(p)) klasor_tara(p, dosyalar, uyarilar);
   if (klasor_mu(klasor)) {
-    std::error_code ec = dosyalari_gez(klasor, [&](const fs::path& p) {
+    auto h = dosyalari_gez(klasor, [&](const fs::path& p) {
       std::string ad = kucuk_harf(p.filename().string());
       size_t d = ad.find(donem_kucuk);
       if (d == std::string::npos || !xml_ile_biter(ad)) return;
@@ -144,8 +147,7 @@ std::vector<std::string> defter_dosyalari_bul(const std::string& klasor_metni, c
       if (karakter_sayisi(std::string_view(ad).substr(y + 3)) < 4) return;
       dosyalar.insert(p.string());
     });
-    if (ec && uyarilar)
-      uyarilar->push_back(okunamayan_dosya_uyarisi(klasor_metni, "klasör listelenemedi: " + sistem_hatasi_metni(ec)));
+    if (h && uyarilar) uyarilar->push_back(okunamayan_dosya_uyarisi(klasor_metni, "klasör listelenemedi: " + *h));
   }
   return {dosyalar.begin(), dosyalar.end()};
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 namespace motor {
@@ -66,21 +67,16 @@ std::string donem_metni(const FaturaDonemi& donem) {
 }
 
 Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::path& klasor) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::directory_iterator it(klasor, ec);
-  if (ec) return hata(sistem_hatasi_metni(ec));
-  std::vector<fs::path> yollar;
-  for (fs::directory_iterator son; it != son; it.increment(ec)) {
-    if (ec) break;
-    const fs::path& p = it->path();
-    std::error_code e2;
+  auto girdiler = klasor_girdileri(klasor);
+  if (!girdiler) return hata(yol_metni(klasor) + ": " + girdiler.hata());
+  std::vector<std::filesystem::path> yollar;
+  for (const KlasorGirdisi& g : *girdiler) {
     // Links are followed (a link to an invoice file counts as that file, a
-    // dangling one is skipped); for plain entries the listing's own file
-    // type answers without another system call.
-    const bool klasor_mu = it->is_directory(e2);
-    if (e2 || klasor_mu) continue;
-    if (xml_uzantili(p.filename().string())) yollar.push_back(p);
+    // dangling one is skipped by the reader); for plain entries the listing's
+    // own file type answers without another system call. A FIFO or a device
+    // is handed on: the reader refuses it with its reason.
+    if (klasor_mu(g)) continue;
+    if (xml_uzantili(g.yol.filename().string())) yollar.push_back(g.yol);
   }
   std::sort(yollar.begin(), yollar.end());
   return yollar;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
 #include "utils.hpp"
@@ -213,17 +214,10 @@ std::string bosluksuz(std::string_view s) {
   return r;
 }
 
-std::string basili_ad(XmlDugum e) {
-  const std::string_view uri = e.ad_alani();
-  if (uri.empty()) return std::string(e.yerel_ad());
-  if (uri == kXmlAdAlani) return "xml:" + std::string(e.yerel_ad());
-  for (const XmlBaglama& b : e.baglamalar()) {
-    if (b.uri != uri) continue;
-    if (b.onek.empty()) return std::string(e.yerel_ad());
-    return std::string(b.onek) + ":" + std::string(e.yerel_ad());
-  }
-  return std::string(e.ad());
-}
+// The name as the file writes it: the namespace is bound under that prefix at
+// the element, so it is the one binding in scope that names it for sure, and
+// it costs no walk over the ancestors.
+std::string basili_ad(XmlDugum e) { return std::string(e.ad()); }
 
 constexpr std::size_t kEkSiniri = 120;
 
@@ -338,7 +332,7 @@ std::string xml_kacis(std::string_view metin) {
   return r;
 }
 
-void xml_goster(std::string& cikti, XmlDugum kok, std::size_t kok_derinligi) {
+void xml_goster(std::string& cikti, XmlDugum kok, std::size_t kok_derinligi, std::size_t en_cok) {
   if (!kok || !kok.eleman_mi()) return;
   // An explicit stack: a crafted file nested a few hundred thousand levels
   // deep must not overflow the call stack of the command's worker.
@@ -351,7 +345,9 @@ void xml_goster(std::string& cikti, XmlDugum kok, std::size_t kok_derinligi) {
   std::vector<Adim> yigin;
   yigin.push_back({kok, kok_derinligi, false, {}});
   std::vector<XmlDugum> cocuklar;
-  while (!yigin.empty()) {
+  // Indentation grows with the depth: the printout stops at the caller's
+  // limit instead of being built whole and cut afterwards.
+  while (!yigin.empty() && cikti.size() < en_cok) {
     Adim a = std::move(yigin.back());
     yigin.pop_back();
     const std::string girinti(2 * a.derinlik, ' ');
@@ -395,11 +391,8 @@ void xml_goster(std::string& cikti, XmlDugum kok, std::size_t kok_derinligi) {
 
 std::vector<fs::path> klasor_yollari(const fs::path& klasor) {
   std::vector<fs::path> r;
-  std::error_code ec;
-  fs::directory_iterator it(klasor, ec), son;
-  // An entry the listing cannot deliver ends the iteration in std::filesystem;
-  // what was listed so far is kept.
-  for (; !ec && it != son; it.increment(ec)) r.push_back(it->path());
+  if (auto girdiler = klasor_girdileri(klasor))
+    for (KlasorGirdisi& g : *girdiler) r.push_back(std::move(g.yol));
   return r;
 }
 

@@ -64,8 +64,10 @@ std::vector<FaturaVergisi> fatura_vergilerini_oku(const nlohmann::json& gorunum)
 std::optional<std::string> gomulu_sablon(const XmlBelge& belge);
 
 // Appends the element and its descendants as indented lines, with the file's
-// own prefixes and long embedded attachments shortened to one line.
-void xml_goster(std::string& cikti, XmlDugum e, std::size_t derinlik);
+// own prefixes and long embedded attachments shortened to one line. Stops
+// after the line that takes `cikti` to `en_cok` bytes or beyond.
+void xml_goster(std::string& cikti, XmlDugum e, std::size_t derinlik,
+                std::size_t en_cok = static_cast<std::size_t>(-1));
 // "&", "<" and ">" escaped; quotation marks stay.
 std::string xml_kacis(std::string_view metin);
 

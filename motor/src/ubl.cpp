@@ -12,9 +12,8 @@
 #include <optional>
 #include <string>
 
-#include <pugixml.hpp>
-
 #include "platform/metin.hpp"
+#include "platform/xml.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "utils.hpp"
 
@@ -29,15 +28,11 @@ constexpr std::string_view kNsCbc =
 
 // ---- element lookups
 //
-// pugixml knows no namespaces and every accessor is a call into the shared
-// library, so the tree is walked once into a flat pre-order index holding
-// each element's local name and resolved namespace URI; every lookup below
-// runs on that index. Descendants of element i are i+1 .. son_alt.
-
-std::string_view yerel_ad(const char* ad) {
-  const char* iki = std::strchr(ad, ':');
-  return iki ? std::string_view(iki + 1) : std::string_view(ad);
-}
+// The tree comes from the engine's one XML entry (platform/xml), which the
+// invoice window and the lookup by number use too, so a file is refused or
+// read alike everywhere. The reader walks it once into a flat pre-order index
+// holding each element's local name and namespace; every lookup below runs on
+// that index. Descendants of element i are i+1 .. son_alt.
 
 // The namespaces the reader asks for, as small numbers so that a lookup
 // compares one integer instead of a 70-byte URI.
@@ -63,93 +58,58 @@ struct OgeBilgisi {
   int32_t ilk_cocuk = -1;
   int32_t sonraki = -1;
   int32_t son_alt = 0;
-  pugi::xml_node dugum;
+  XmlDugum dugum;
 };
 
 struct Agac {
-  struct Bag {
-    std::string_view onek;
-    Ns ns;
-  };
-  struct Cerceve {
-    int32_t i;
-    size_t bag;
-    int32_t son_cocuk;
-  };
   std::vector<OgeBilgisi> v;
-  std::vector<Bag> baglar_;
-  std::vector<Cerceve> yigin_;
-  bool bildirim_ara_ = true;
 
-  // pugixml's own traversal runs inside the library; walking the tree
-  // through its accessors costs several times more.
-  struct Gezgin : pugi::xml_tree_walker {
-    Agac* a;
-    bool for_each(pugi::xml_node& n) override {
-      if (n.type() != pugi::node_element) return true;
-      a->ekle(n, static_cast<size_t>(depth()) + 1);
-      return true;
-    }
-  };
-
-  // `xmlns_sayisi`: how often "xmlns" occurs in the raw text. When the root
-  // declares all of them, no other element can, and the attribute scan of
-  // every other element is skipped.
-  void kur(pugi::xml_node kok, size_t xmlns_sayisi) {
+  // An explicit stack: no nesting in a foreign file can exhaust the call stack.
+  void kur(XmlDugum kok) {
     v.clear();
-    baglar_.clear();
-    yigin_.clear();
     if (!kok) return;
-    ekle(kok, 0);
-    bildirim_ara_ = baglar_.size() < xmlns_sayisi;
-    Gezgin g;
-    g.a = this;
-    kok.traverse(g);
-    kapat(0);
-  }
-
-  // Closes the open elements deeper than `derinlik`.
-  void kapat(size_t derinlik) {
-    while (yigin_.size() > derinlik) {
-      const Cerceve& c = yigin_.back();
-      v[c.i].son_alt = static_cast<int32_t>(v.size()) - 1;
-      baglar_.resize(c.bag);
-      yigin_.pop_back();
-    }
-  }
-
-  // Appends element n whose parent is the open element at depth-1.
-  void ekle(pugi::xml_node n, size_t derinlik) {
-    kapat(derinlik);
-    const size_t bag = baglar_.size();
-    if (derinlik == 0 || bildirim_ara_)
-    for (pugi::xml_attribute at = n.first_attribute(); at; at = at.next_attribute()) {
-      const char* an = at.name();
-      if (std::strncmp(an, "xmlns", 5) != 0) continue;
-      if (an[5] == '\0') baglar_.push_back({std::string_view(), ns_kimligi(at.value())});
-      else if (an[5] == ':') baglar_.push_back({std::string_view(an + 6), ns_kimligi(at.value())});
-    }
-    const char* ad = n.name();
-    const char* iki = std::strchr(ad, ':');
-    std::string_view onek = iki ? std::string_view(ad, iki - ad) : std::string_view();
-    OgeBilgisi o;
-    o.yerel = iki ? std::string_view(iki + 1) : std::string_view(ad);
-    for (size_t k = baglar_.size(); k-- > 0;)
-      if (ayni(baglar_[k].onek, onek)) {
-        o.ns = baglar_[k].ns;
-        break;
+    struct Seviye {
+      XmlAralik::iterator it;
+      int32_t i;
+      int32_t son_cocuk;
+    };
+    std::vector<Seviye> yigin;
+    std::string_view son_uri;
+    Ns son_ns = kNsBaska;
+    auto ekle = [&](XmlDugum n) {
+      const std::string_view uri = n.ad_alani();
+      // Elements of one namespace share one URI text: compare its address first.
+      if (uri.data() != son_uri.data() || uri.size() != son_uri.size()) {
+        son_uri = uri;
+        son_ns = ns_kimligi(uri);
       }
-    o.dugum = n;
-    const int32_t i = static_cast<int32_t>(v.size());
-    o.son_alt = i;
-    v.push_back(o);
-    if (!yigin_.empty()) {
-      Cerceve& ust = yigin_.back();
-      if (ust.son_cocuk < 0) v[ust.i].ilk_cocuk = i;
-      else v[ust.son_cocuk].sonraki = i;
-      ust.son_cocuk = i;
+      OgeBilgisi o;
+      o.yerel = n.yerel_ad();
+      o.ns = son_ns;
+      o.dugum = n;
+      const int32_t i = static_cast<int32_t>(v.size());
+      o.son_alt = i;
+      v.push_back(o);
+      if (!yigin.empty()) {
+        Seviye& ust = yigin.back();
+        if (ust.son_cocuk < 0) v[ust.i].ilk_cocuk = i;
+        else v[ust.son_cocuk].sonraki = i;
+        ust.son_cocuk = i;
+      }
+      yigin.push_back({n.elemanlar().begin(), i, -1});
+    };
+    ekle(kok);
+    while (!yigin.empty()) {
+      Seviye& s = yigin.back();
+      if (s.it == XmlAralik::iterator()) {
+        v[s.i].son_alt = static_cast<int32_t>(v.size()) - 1;
+        yigin.pop_back();
+        continue;
+      }
+      const XmlDugum c = *s.it;
+      ++s.it;
+      ekle(c);
     }
-    yigin_.push_back({i, bag, -1});
   }
 };
 
@@ -225,152 +185,30 @@ Dugum ilk_yol(Dugum n, std::initializer_list<Adim> adimlar) {
   return bulunan;
 }
 
-bool metin_dugumu(pugi::xml_node n) {
-  return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
-}
+bool metin_mi(XmlDugum n) { return n.tur() == XmlTur::metin || n.tur() == XmlTur::cdata; }
 
 // The first child's text (adjacent text and CDATA joined), trimmed; the
 // default when the element is missing or starts with something else.
 std::string metni(Dugum d, std::string_view varsayilan) {
   if (!d) return std::string(varsayilan);
-  pugi::xml_node c = d.b().dugum.first_child();
-  if (!c || !metin_dugumu(c)) return std::string(varsayilan);
-  pugi::xml_node sonraki = c.next_sibling();
-  if (!sonraki || !metin_dugumu(sonraki)) return std::string(kirp(c.value()));
-  std::string s;
-  for (; c && metin_dugumu(c); c = c.next_sibling()) s += c.value();
-  return std::string(kirp(s));
+  const XmlDugum e = d.b().dugum;
+  const XmlDugum c = e.ilk_cocuk();
+  if (!c || !metin_mi(c)) return std::string(varsayilan);
+  return std::string(kirp(e.metin()));
 }
 
-// All text below the element in document order; iterative, so no nesting
-// depth in a foreign file can exhaust the stack.
+// All text below the element in document order.
 std::string tum_metin(Dugum d) {
   std::string s;
   if (!d) return s;
-  const pugi::xml_node kok = d.b().dugum;
-  pugi::xml_node n = kok.first_child();
-  while (n) {
-    if (metin_dugumu(n)) s += n.value();
-    if (n.type() == pugi::node_element && n.first_child()) {
-      n = n.first_child();
-      continue;
-    }
-    while (n != kok && !n.next_sibling()) n = n.parent();
-    if (n == kok) break;
-    n = n.next_sibling();
-  }
+  for (XmlDugum n : d.b().dugum.torunlar())
+    if (metin_mi(n)) s += n.deger();
   return s;
 }
 
 std::string_view nitelik(Dugum d, std::string_view yerel) {
   if (!d) return {};
-  for (pugi::xml_attribute a = d.b().dugum.first_attribute(); a; a = a.next_attribute())
-    if (yerel_ad(a.name()) == yerel) return a.value();
-  return {};
-}
-
-// ---- bytes, UTF-8 and parsing
-
-// The first ill-formed UTF-8 sequence, as a text for the user.
-std::optional<std::string> utf8_hatasi(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    // Invoices are mostly ASCII: skip eight plain bytes at a time.
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (w & 0x8080808080808080ULL) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t uzunluk = 0;
-    unsigned alt = 0x80, ust = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) uzunluk = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      uzunluk = 3;
-      if (c == 0xE0) alt = 0xA0;
-      if (c == 0xED) ust = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      uzunluk = 4;
-      if (c == 0xF0) alt = 0x90;
-      if (c == 0xF4) ust = 0x8F;
-    }
-    bool iyi = uzunluk != 0 && i + uzunluk <= n;
-    for (size_t j = 1; iyi && j < uzunluk; ++j) {
-      unsigned d = p[i + j];
-      if (j == 1 ? (d < alt || d > ust) : (d < 0x80 || d > 0xBF)) iyi = false;
-    }
-    if (!iyi) return "geçersiz UTF-8 dizisi, bayt konumu " + std::to_string(i);
-    i += uzunluk;
-  }
-  return std::nullopt;
-}
-
-Sonuc<std::string> dosya_oku(const std::filesystem::path& yol) {
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return hata(son_sistem_hatasi_metni());
-  struct stat st{};
-  size_t beklenen = 0;
-  const bool duzenli = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (duzenli && st.st_size > 0) beklenen = static_cast<size_t>(st.st_size);
-  // One byte more than the size: a short read of a regular file is its end,
-  // which saves the extra call, and a file that grew meanwhile is still
-  // read whole.
-  std::string icerik(beklenen + 1, '\0');
-  size_t dolu = 0;
-  for (;;) {
-    if (dolu == icerik.size()) icerik.resize(icerik.size() * 2 + 4096);
-    ssize_t n = ::read(fd, icerik.data() + dolu, icerik.size() - dolu);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string h = son_sistem_hatasi_metni();
-      ::close(fd);
-      return hata(h);
-    }
-    if (n == 0) break;
-    dolu += static_cast<size_t>(n);
-    if (duzenli && dolu < icerik.size()) break;
-  }
-  ::close(fd);
-  icerik.resize(dolu);
-  return icerik;
-}
-
-const char* ayristirma_hatasi(pugi::xml_parse_status s) {
-  switch (s) {
-    case pugi::status_out_of_memory: return "bellek yetersiz";
-    case pugi::status_unrecognized_tag: return "tanınmayan etiket";
-    case pugi::status_bad_pi: return "hatalı işleme talimatı veya XML bildirimi";
-    case pugi::status_bad_comment: return "hatalı yorum";
-    case pugi::status_bad_cdata: return "hatalı CDATA bölümü";
-    case pugi::status_bad_doctype: return "hatalı belge türü bildirimi";
-    case pugi::status_bad_pcdata: return "hatalı metin bölümü";
-    case pugi::status_bad_start_element: return "hatalı açılış etiketi";
-    case pugi::status_bad_attribute: return "hatalı nitelik";
-    case pugi::status_bad_end_element: return "hatalı kapanış etiketi";
-    case pugi::status_end_element_mismatch: return "açılış ve kapanış etiketleri uyuşmuyor";
-    case pugi::status_no_document_element: return "kök öğe yok";
-    default: return "XML ayrıştırılamadı";
-  }
-}
-
-// Parses in place of the text's copy; a DOCTYPE is refused (no entity
-// tricks from foreign files). Returns the error text, or nothing.
-std::optional<std::string> xml_ayristir(pugi::xml_document& belge, char* veri, size_t boyut) {
-  constexpr unsigned kSecenekler = pugi::parse_default | pugi::parse_doctype | pugi::parse_comments |
-                                   pugi::parse_pi | pugi::parse_ws_pcdata_single;
-  pugi::xml_parse_result r = belge.load_buffer_inplace(veri, boyut, kSecenekler, pugi::encoding_utf8);
-  if (!r) return std::string(ayristirma_hatasi(r.status)) + " (bayt " + std::to_string(r.offset) + ")";
-  for (pugi::xml_node n = belge.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_doctype) return std::string("belge türü bildirimi (DOCTYPE) kabul edilmez");
-  return std::nullopt;
+  return d.b().dugum.nitelik(yerel).value_or(std::string_view());
 }
 
 // ---- the invoice
@@ -409,14 +247,28 @@ Dugum ilk_toplam_alani(const Okuyucu& o, std::string_view alan) {
 }
 
 std::string taraf_vkn(const std::vector<Dugum>& taraflar) {
-  for (Dugum t : taraflar)
-    for (Dugum pid : alt_ogeler(t, kNsCacId, "PartyIdentification"))
+  // A party inside one already searched lies in that subtree, which held no
+  // number: each element is looked at once, however deep parties nest.
+  int32_t aranan_son = -1;
+  for (Dugum t : taraflar) {
+    if (t.i <= aranan_son) continue;
+    aranan_son = t.b().son_alt;
+    std::optional<std::string> bulunan;
+    altlari_gez(t, [&](Dugum pid) {
+      if (!eslesir(pid.b(), kNsCacId, "PartyIdentification")) return false;
       for (int32_t j = pid.b().ilk_cocuk; j >= 0; j = pid.a->v[j].sonraki) {
         Dugum c{pid.a, j};
         if (!eslesir(c.b(), kNsCbcId, "ID")) continue;
         std::string_view sema = nitelik(c, "schemeID");
-        if (sema == "VKN" || sema == "TCKN") return metni(c, "");
+        if (sema == "VKN" || sema == "TCKN") {
+          bulunan = metni(c, "");
+          return true;
+        }
       }
+      return false;
+    });
+    if (bulunan) return *bulunan;
+  }
   return {};
 }
 
@@ -445,8 +297,8 @@ std::string taraf_unvani(const std::vector<Dugum>& taraflar, bool yedekli) {
 
 // Whether all the text below the element is exactly `beklenen`.
 bool tum_metin_esit(Dugum d, std::string_view beklenen) {
-  pugi::xml_node c = d.b().dugum.first_child();
-  if (c && metin_dugumu(c) && !c.next_sibling() && !c.first_child()) return beklenen == c.value();
+  const XmlDugum c = d.b().dugum.ilk_cocuk();
+  if (c && c.tur() == XmlTur::metin && !c.sonraki_kardes()) return beklenen == c.deger();
   return tum_metin(d) == beklenen;
 }
 
@@ -599,13 +451,8 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     Dugum miktar_ogesi = cocuk(satir, kNsCbcId, "InvoicedQuantity");
     DENE(miktar, ondalik_oku(metni(miktar_ogesi, "1")));
     std::string birim_kodu = "C62";
-    if (miktar_ogesi) {
-      for (pugi::xml_attribute a = miktar_ogesi.b().dugum.first_attribute(); a; a = a.next_attribute())
-        if (yerel_ad(a.name()) == "unitCode") {
-          birim_kodu = a.value();
-          break;
-        }
-    }
+    if (miktar_ogesi)
+      if (auto b = miktar_ogesi.b().dugum.nitelik("unitCode")) birim_kodu = std::string(*b);
     DENE(net, tutar_oku(metni(cocuk(satir, kNsCbcId, "LineExtensionAmount"), "0")));
     Dugum st;
     kdv_alt_toplamlari(satir, [&](Dugum d) {
@@ -814,23 +661,14 @@ HaricFatura haric_birak(const FaturaOzeti& ozet, std::string dosya_yolu, std::st
 
 namespace {
 
-// Parses the bytes in place (the buffer is the caller's own copy).
-Sonuc<OkunanFatura> bayt_oku(std::string& icerik, const std::filesystem::path& dosya_yolu, bool satis_mi,
-                             const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  if (auto h = utf8_hatasi(icerik)) return OkunanFatura(okunamadi(dosya_yolu, "UTF-8 değil: " + *h));
-  // Some exporters write the byte-order mark more than once.
-  size_t bas = 0;
-  while (icerik.compare(bas, 3, "\xEF\xBB\xBF") == 0) bas += 3;
-  size_t xmlns_sayisi = 0;
-  for (size_t k = icerik.find("xmlns", bas); k != std::string::npos; k = icerik.find("xmlns", k + 5)) ++xmlns_sayisi;
-  pugi::xml_document belge;
-  if (auto h = xml_ayristir(belge, icerik.data() + bas, icerik.size() - bas))
-    return OkunanFatura(okunamadi(dosya_yolu, *h));
+Sonuc<OkunanFatura> belge_oku(Sonuc<XmlBelge> belge, const std::filesystem::path& dosya_yolu, bool satis_mi,
+                              const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
+  if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
   // One tree index per thread, reused: its storage outlives the call, the
   // document it points into does not.
   static thread_local Agac agac;
   Okuyucu o(agac);
-  o.agac.kur(belge.document_element(), xmlns_sayisi);
+  o.agac.kur(belge->kok());
   if (!o.agac.v.empty()) o.kok = Dugum{&o.agac, 0};
   if (o.kok && eslesir(o.kok.b(), kNsKokId, "Invoice")) o.baslik = o.kok;
   o.dizinle();
@@ -853,15 +691,12 @@ Sonuc<OkunanFatura> bayt_oku(std::string& icerik, const std::filesystem::path& d
 Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
                                           bool satis_mi, const std::string& firma_vkn,
                                           const std::vector<std::string>& red_kelimeleri) {
-  std::string kopya(icerik);
-  return bayt_oku(kopya, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return belge_oku(XmlBelge::ayristir(icerik), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  auto icerik = dosya_oku(dosya_yolu);
-  if (!icerik) return OkunanFatura(okunamadi(dosya_yolu, icerik.hata()));
-  return bayt_oku(*icerik, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return belge_oku(XmlBelge::dosyadan(dosya_yolu), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 }  // namespace motor

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
 
 #include "ornek_fatura.hpp"
+#include "platform/xml.hpp"
 
 namespace {
 
@@ -271,6 +275,66 @@ TEST(FaturaKlasoru, AlisKlasoruBastanSona) {
   int tevkifat_uyarisi = 0;
   for (const std::string& u : t->uyarilar) tevkifat_uyarisi += u.rfind("[TEVKİFATLI ALIŞ - 2 NO'LU KDV]", 0) == 0;
   EXPECT_EQ(tevkifat_uyarisi, 1);
+}
+
+// A FIFO, a link to a device and files larger or deeper than any invoice are
+// left out with their reasons, at once; the ordinary invoice beside them is
+// read. The namespace layer and the intake refuse the same documents.
+TEST(FaturaKlasoru, DusmancaKlasor) {
+  ornek::GeciciKlasor k;
+  ornek::yaz(k.yol / "a.xml", alis("ABC2025000000001", "2025-03-01").xml());
+  ASSERT_EQ(::mkfifo((k.yol / "x.xml").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", k.yol / "z.xml");
+  std::string cok;
+  cok.reserve(4 * kXmlEnCokOge + 16);
+  cok += "<r>";
+  for (std::size_t i = 0; i < kXmlEnCokOge; ++i) cok += "<a/>";
+  cok += "</r>";
+  ornek::yaz(k.yol / "cok.xml", cok);
+  std::string derin;
+  for (std::size_t i = 0; i <= kXmlEnCokDerinlik; ++i) derin += "<a>";
+  for (std::size_t i = 0; i <= kXmlEnCokDerinlik; ++i) derin += "</a>";
+  ornek::yaz(k.yol / "derin.xml", derin);
+  const std::string fatura = alis("ABC2025000000002", "2025-03-01").xml();
+  const struct {
+    const char* ad;
+    std::string xml;
+  } bozuklar[] = {
+      {"iki_kok.xml", fatura + "<Ek/>"},
+      {"onek.xml", std::string(fatura).insert(fatura.find("</cbc:ID>"), "<q:x/>")},
+      {"varlik.xml", std::string(fatura).insert(fatura.find("</cbc:ID>"), "&nbsp;")},
+      {"nitelik.xml", std::string(fatura).insert(fatura.find("schemeID=") , "schemeID=\"TCKN\" ")},
+      {"denetim.xml", std::string(fatura).insert(fatura.find("</cbc:ID>"), "\x01")},
+  };
+  for (const auto& b : bozuklar) ornek::yaz(k.yol / b.ad, b.xml);
+
+  auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "03"});
+  ASSERT_TRUE(t.ok()) << t.hata();
+  EXPECT_EQ(numaralar(t->faturalar), (std::vector<std::string>{"ABC2025000000001"}));
+  std::map<std::string, std::string> nedenler;
+  for (const OkunanFatura& o : t->haric) {
+    const HaricFatura& h = std::get<HaricFatura>(o);
+    nedenler[h.fatura_no] = h.uyari;
+  }
+  const std::string normal_degil = "normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı.";
+  EXPECT_EQ(nedenler["x.xml"], "XML Okuma Hatası: x.xml - " + normal_degil);
+  EXPECT_EQ(nedenler["z.xml"], "XML Okuma Hatası: z.xml - " + normal_degil);
+  EXPECT_EQ(nedenler["cok.xml"], "XML Okuma Hatası: cok.xml - XML çok büyük (en fazla 2.000.000 öğe); okunmadı.");
+  EXPECT_EQ(nedenler["derin.xml"], "XML Okuma Hatası: derin.xml - XML 1.000 düzeyden derin; okunmadı.");
+  EXPECT_EQ(nedenler.size(), 4u + std::size(bozuklar));
+  for (const auto& b : bozuklar) {
+    // The same reason as the namespace layer's, which the invoice view uses.
+    auto belge = XmlBelge::ayristir(b.xml);
+    ASSERT_FALSE(belge.ok()) << b.ad;
+    EXPECT_EQ(nedenler[b.ad], "XML Okuma Hatası: " + std::string(b.ad) + " - " + belge.hata());
+  }
+  EXPECT_EQ(t->uyarilar.size(), nedenler.size());
+
+  // One element fewer than the cap and exactly the deepest nesting still read.
+  auto sinirda = XmlBelge::ayristir(cok.substr(0, cok.size() - 8) + "</r>");
+  EXPECT_TRUE(sinirda.ok()) << sinirda.hata();
+  auto en_derin = XmlBelge::ayristir(derin.substr(3, derin.size() - 7));
+  EXPECT_TRUE(en_derin.ok()) << en_derin.hata();
 }
 
 }  // namespace

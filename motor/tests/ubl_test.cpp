@@ -599,7 +599,8 @@ TEST(UblOku, AdAlaniBildirimleriHerYerde) {
 }
 
 TEST(UblOku, DerinIcIceGecmeCokmez) {
-  // A hostile nesting depth must neither crash nor hang the reader.
+  // A hostile nesting depth must neither crash nor hang the reader; beyond
+  // 1,000 levels the file is left out unread.
   ornek::Fatura o;
   std::string derin;
   for (int i = 0; i < 200000; ++i) derin += "<a>";
@@ -609,7 +610,8 @@ TEST(UblOku, DerinIcIceGecmeCokmez) {
   o.vergiler.clear();
   auto r = oku(o.xml(), false, kAlici);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(std::get<Fatura>(*r).toplam_kdv.metin(), "0.00");
+  EXPECT_EQ(std::get<HaricFatura>(*r).uyari.substr(std::get<HaricFatura>(*r).uyari.find(" - ")),
+            " - XML 1.000 düzeyden derin; okunmadı.");
 }
 
 }  // namespace

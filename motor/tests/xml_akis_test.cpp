@@ -81,8 +81,10 @@ std::string dosya(const fs::path& p) { return cikti::dosya_oku(p); }
 TEST(XmlAkis, AgacOkuyucusuylaAyniGorunum) {
   // Public XBRL GL samples (comments inside elements, several namespaces) and our journals.
   std::vector<fs::path> dosyalar;
+  // The hostile files are not documents: their own tests take them.
   for (const auto& e : fs::recursive_directory_iterator(ORVANTA_TEST_VERI))
-    if (e.is_regular_file() && (e.path().extension() == ".xml" || e.path().extension() == ".XML"))
+    if (e.is_regular_file() && (e.path().extension() == ".xml" || e.path().extension() == ".XML") &&
+        e.path().parent_path().string().find("/dusmanca") == std::string::npos)
       dosyalar.push_back(e.path());
   ASSERT_GE(dosyalar.size(), 5u);
   for (const fs::path& p : dosyalar) {
@@ -106,7 +108,7 @@ TEST(XmlAkis, MetinVeBasvurular) {
     const char* dokum;
   } durumlar[] = {
       {"<a>x &amp; &lt;y&gt; &#304;&#x131; &quot;&apos;</a>", "0 a {} = x & <y> İı \"'\n"},
-      {"<a>&bilinmeyen; &amp</a>", "0 a {} = &bilinmeyen; &amp\n"},
+      {"<a>&bilinmeyen &amp</a>", "0 a {} = &bilinmeyen &amp\n"},
       {"<a>ön<![CDATA[<b>&amp;]]>son<b/>sonra</a>", "0 a {} = ön<b>&amp;son\n1 b {} = \n"},
       {"<a><!-- yorum -->x</a>", "0 a {} = \n"},
       {"<a>  <?pi x?>x</a>", "0 a {} = \n"},
@@ -156,7 +158,8 @@ TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
       "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>", "<a:b:c xmlns:a=\"u\"/>", "<a><b></a></b>", "<a><b>",
       "<a x=\"1\" x2></a>", "<a x=1/>", "<a x='1'y='2'/>", "<a><!-- açık</a>", "<a><![CDATA[x</a>",
       "<a>&#xD800;</a>", "<1a/>", "<a></b>", "<!DOCTYPE a><a/>", "<a>&#x110000;</a>", "<a>&#65;&#x42;</a>",
-      "<a/><!-- c --> <?pi?>", "<a><b/></a >", "<a></a", "<a/ >", "<a b=\"1\"/ >", "<a>x<b>y</b>z</a>",
+      "<a/><!-- c --> <?pi?>", "<a>&nbsp;</a>", "<a>&amp x;</a>", "<a x='1' y='2' x='3'/>", "<a>\x01</a>",
+      "<a b='1' c='1' d='1' e='1' f='1' g='1' h='1' i='1' j='1' b='2'/>", "<a><b/></a >", "<a></a", "<a/ >", "<a b=\"1\"/ >", "<a>x<b>y</b>z</a>",
       "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
   };
   for (const char* b : belgeler) {

@@ -137,9 +137,10 @@ TEST(Xml, ElemanMetniBastakiMetinVeCdataBirlesimi) {
       {"<a><?p v?>x</a>", ""},
       {"<a><b>x</b>y</a>", ""},
       {"<a/>", ""},
-      {"<a>   </a>", ""},
+      // White space that is the whole content stays: the invoice reader reads it as empty text.
+      {"<a>   </a>", "   "},
       {"<a>&lt;&amp;&gt;&quot;&apos;&#x131;&#305;</a>", "<&>\"'ıı"},
-      {"<a>&bilinmeyen;</a>", "&bilinmeyen;"},
+      {"<a>&bilinmeyen</a>", "&bilinmeyen"},
       {"<a><![CDATA[&#0;&amp;]]></a>", "&#0;&amp;"},
       {"<a>x\r\ny</a>", "x\ny"},
   };
@@ -208,7 +209,16 @@ TEST(Xml, BozukBelgelerTurkceHataVerir) {
        "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 1, sütun 1)"},
       {"<?xml version='1.0'?>\n<!DOCTYPE r SYSTEM 'http://example.invalid/r.dtd'>\n<r/>",
        "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 2, sütun 1)"},
-      {"<r><!DOCTYPE r></r>", "hatalı belge türü bildirimi (satır 1, sütun 4)"},
+      {"<r><!DOCTYPE r></r>", "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 1, sütun 4)"},
+      // Refused as the invoice intake refuses them.
+      {"<a>&bilinmeyen;</a>", "tanımsız varlık başvurusu '&bilinmeyen;' (satır 1, sütun 4)"},
+      {"<a v='&nbsp;'/>", "tanımsız varlık başvurusu '&nbsp;' (satır 1, sütun 7)"},
+      {"<a>&amp x; &#; &1x;</a>", ""},
+      {"<a x='1' y='2' x='3'/>", "nitelik iki kez yazılmış 'x' (satır 1, sütun 16)"},
+      {"<a p:x='1' xmlns:p='u' p:x='2'/>", "nitelik iki kez yazılmış 'p:x' (satır 1, sütun 24)"},
+      {"<a>\x01</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
+      {"<a>\xEF\xBF\xBE</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
+      {"<a>\t\r\n</a>", ""},
   };
   for (const auto& d : durumlar) {
     auto r = XmlBelge::ayristir(d.xml);

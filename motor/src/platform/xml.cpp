@@ -8,14 +8,34 @@
 #include <cstring>
 #include <variant>
 
+#include <unordered_map>
+
+#include "platform/dosya_oku.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/xml_akis.hpp"
 
 namespace motor {
 
-struct XmlBelge::Ic {
+struct XmlAgaci {
   std::string tampon;  // parsed in place; node names and values point into it
   pugi::xml_document belge;
+  // The namespace of every element, by the address of its name in `tampon`:
+  // names lie in the buffer in document order, so the table is sorted as it
+  // is built.
+  struct AdAlani {
+    const char* ad;
+    std::uint32_t uri;
+  };
+  std::vector<AdAlani> ad_alanlari;
+  std::vector<std::string_view> urilar{std::string_view()};
+
+  std::string_view ad_alani(const char* ad) const {
+    auto it = std::lower_bound(ad_alanlari.begin(), ad_alanlari.end(), ad,
+                               [](const AdAlani& a, const char* b) { return std::less<const char*>()(a.ad, b); });
+    if (it == ad_alanlari.end() || it->ad != ad) return {};
+    return urilar[it->uri];
+  }
 };
 
 namespace {
@@ -27,9 +47,11 @@ using pugi::xml_node_struct;
 // per indentation run would double the memory of a large journal). Leading text is
 // kept inside its element (parse_embed_pcdata) for the same reason; XmlDugum still
 // shows it as the first child.
+// White space that is an element's only content is kept: the invoice reader
+// reads such an element as empty text, not as a missing one.
 constexpr unsigned kAyristirmaSecenekleri = pugi::parse_default | pugi::parse_pi |
                                             pugi::parse_comments | pugi::parse_doctype |
-                                            pugi::parse_embed_pcdata;
+                                            pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
 
 xml_node N(xml_node_struct* d) { return xml_node(d); }
 
@@ -97,32 +119,17 @@ bool xml_karakteri(unsigned long c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Offset of the first numeric reference to a character XML does not allow, outside
-// comments, CDATA sections and processing instructions, where "&#" is plain text.
-std::optional<std::size_t> gecersiz_karakter_basvurusu(std::string_view t) {
-  // Most documents hold no numeric reference at all: one fast search decides.
-  if (t.find("&#") == std::string_view::npos) return std::nullopt;
-  auto atla = [&](std::size_t i, std::string_view bas, std::string_view son) -> std::size_t {
-    if (t.compare(i, bas.size(), bas) != 0) return 0;
-    std::size_t k = t.find(son, i + bas.size());
-    return k == std::string_view::npos ? t.size() : k + son.size();
-  };
+using xml_akis::ic::ad_basi;
+using xml_akis::ic::ad_karakteri;
+
+// The reference that starts at t[i] ("&"): the reason it is refused, or
+// nothing. A "&" that does not start a complete reference stays literal text,
+// as the parser keeps it.
+std::optional<std::string> basvuru_hatasi(std::string_view t, std::size_t i) {
   const std::size_t n = t.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char c = t[i];
-    if (c == '<') {
-      std::size_t sonra = atla(i, "<!--", "-->");
-      if (!sonra) sonra = atla(i, "<![CDATA[", "]]>");
-      if (!sonra) sonra = atla(i, "<?", "?>");
-      i = sonra ? sonra : i + 1;
-      continue;
-    }
-    if (c != '&' || i + 1 >= n || t[i + 1] != '#') {
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 2;
+  std::size_t j = i + 1;
+  if (j < n && t[j] == '#') {
+    ++j;
     const bool onaltilik = j < n && t[j] == 'x';
     if (onaltilik) ++j;
     unsigned long deger = 0;
@@ -137,17 +144,90 @@ std::optional<std::size_t> gecersiz_karakter_basvurusu(std::string_view t) {
       deger = deger * (onaltilik ? 16 : 10) + v;
       if (deger > 0x10FFFF) deger = 0x110000;  // stays out of range, never wraps
     }
-    // Anything else is not a reference for the parser and stays literal text.
-    if (basamak > 0 && j < n && t[j] == ';' && !xml_karakteri(deger)) return i;
-    i += 2;
+    if (basamak > 0 && j < n && t[j] == ';' && !xml_karakteri(deger)) return std::string("geçersiz karakter başvurusu");
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (j >= n || !ad_basi(static_cast<unsigned char>(t[j]))) return std::nullopt;
+  while (j < n && ad_karakteri(static_cast<unsigned char>(t[j]))) ++j;
+  if (j >= n || t[j] != ';') return std::nullopt;
+  const std::string_view ad = t.substr(i + 1, j - i - 1);
+  if (ad == "amp" || ad == "lt" || ad == "gt" || ad == "quot" || ad == "apos") return std::nullopt;
+  // Only a document type could declare it, and those are refused.
+  return "tanımsız varlık başvurusu '&" + std::string(ad) + ";'";
+}
+
+// What is refused before a tree is built: characters XML does not allow,
+// references it cannot resolve, and documents larger or deeper than any
+// invoice. Markup errors are left to the parser; the scan only has to find
+// tags, comments, CDATA sections and processing instructions.
+std::optional<AyristirmaHatasi> on_tara(std::string_view t) {
+  const std::size_t n = t.size();
+  if (auto k = xml_akis::ic::yasak_karakter_konumu(t)) return AyristirmaHatasi{"XML'in izin vermediği karakter", *k};
+  // Each search is bounded by the text's end: a document without "&" costs
+  // one pass, not one per text.
+  auto metin_denetle = [&](std::size_t bas, std::size_t son) -> std::optional<AyristirmaHatasi> {
+    const std::string_view metin = t.substr(0, son);
+    for (std::size_t k = metin.find('&', bas); k != std::string_view::npos; k = metin.find('&', k + 1))
+      if (auto h = basvuru_hatasi(metin, k)) return AyristirmaHatasi{*h, k};
+    return std::nullopt;
+  };
+  std::size_t p = 0, derinlik = 0, oge = 0;
+  for (;;) {
+    const std::size_t q = t.find('<', p);
+    if (auto h = metin_denetle(p, q == std::string_view::npos ? n : q)) return h;
+    if (q == std::string_view::npos || q + 1 >= n) return std::nullopt;
+    auto atla = [&](std::string_view bas, std::string_view son) -> std::size_t {
+      if (t.compare(q, bas.size(), bas) != 0) return 0;
+      const std::size_t k = t.find(son, q + bas.size());
+      return k == std::string_view::npos ? n : k + son.size();
+    };
+    std::size_t sonra = atla("<!--", "-->");
+    if (!sonra) sonra = atla("<![CDATA[", "]]>");
+    if (!sonra) sonra = atla("<?", "?>");
+    if (sonra) {
+      p = sonra;
+      continue;
+    }
+    if (t[q + 1] == '!') {
+      if (t.compare(q, 9, "<!DOCTYPE") == 0)
+        return AyristirmaHatasi{"belge türü bildirimi (DOCTYPE) kabul edilmiyor", q};
+      return std::nullopt;  // the parser names what this is
+    }
+    // A tag runs to the first ">" outside a quoted value.
+    std::size_t r = q + 1;
+    char tirnak = 0;
+    for (; r < n; ++r) {
+      const char c = t[r];
+      if (tirnak) {
+        if (c == tirnak) tirnak = 0;
+        else if (c == '&')
+          if (auto h = basvuru_hatasi(t, r)) return AyristirmaHatasi{*h, r};
+      } else if (c == '"' || c == '\'') {
+        tirnak = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (r >= n) return std::nullopt;
+    if (t[q + 1] == '/') {
+      if (derinlik > 0) --derinlik;
+    } else {
+      if (++oge > kXmlEnCokOge) return AyristirmaHatasi{"XML çok büyük (en fazla 2.000.000 öğe); okunmadı.", std::nullopt};
+      if (t[r - 1] != '/' && ++derinlik > kXmlEnCokDerinlik)
+        return AyristirmaHatasi{"XML 1.000 düzeyden derin; okunmadı.", std::nullopt};
+    }
+    p = r + 1;
+  }
 }
 
 // Checks what pugixml leaves to us: one root element and nothing but comments and
-// processing instructions beside it, no document type declaration, and every
-// prefix bound. Element and attribute names point into `tampon`.
-std::optional<AyristirmaHatasi> yapi_denetle(const pugi::xml_document& belge, const char* tampon) {
+// processing instructions beside it, no document type declaration, every prefix
+// bound, no attribute twice; and notes each element's namespace in `agac`.
+// Element and attribute names point into `tampon`. Prefixes resolve through one
+// stack per prefix, so deep nesting costs nothing per level.
+std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
+  const pugi::xml_document& belge = agac.belge;
+  const char* tampon = agac.tampon.data();
   auto konum = [&](const char* p) { return static_cast<std::size_t>(p - tampon); };
   int kok_sayisi = 0;
   for (xml_node c = belge.first_child(); c; c = c.next_sibling()) {
@@ -171,26 +251,31 @@ std::optional<AyristirmaHatasi> yapi_denetle(const pugi::xml_document& belge, co
     }
   }
 
-  struct Baglama {
-    std::string_view onek, uri;
-  };
-  std::vector<Baglama> baglamalar;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> kapsam;  // prefix -> URIs, innermost last
+  std::vector<std::string_view> bildirilen;                                   // prefixes as declared
   std::vector<std::size_t> isaretler;
-  auto bagli = [&](std::string_view onek) {
-    if (onek == "xml") return true;
-    for (auto it = baglamalar.rbegin(); it != baglamalar.rend(); ++it)
-      if (it->onek == onek) return true;
-    return false;
+  std::unordered_map<std::string_view, std::uint32_t> uri_nolari{{std::string_view(), 0}};
+  auto coz = [&](std::string_view onek) -> std::optional<std::string_view> {
+    if (onek == "xml") return kXmlAdAlani;
+    auto it = kapsam.find(onek);
+    if (it == kapsam.end() || it->second.empty()) {
+      if (onek.empty()) return std::string_view();
+      return std::nullopt;
+    }
+    return it->second.back();
   };
   auto onek_hatasi = [&](std::string_view onek, const char* yer) {
     return AyristirmaHatasi{"tanımlanmamış ad alanı öneki '" + std::string(onek) + "'",
                             konum(yer)};
   };
+  std::vector<std::string_view> adlar;
 
   xml_node n = ilk_eleman(belge);
   while (n) {
-    isaretler.push_back(baglamalar.size());
+    isaretler.push_back(bildirilen.size());
+    adlar.clear();
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      adlar.push_back(sv(a.name()));
       auto onek = bildirim_oneki(sv(a.name()));
       if (!onek) continue;
       std::string_view uri = sv(a.value());
@@ -199,14 +284,23 @@ std::optional<AyristirmaHatasi> yapi_denetle(const pugi::xml_document& belge, co
         neden.append(*onek).append("' öneki boş ad alanına bağlanamaz");
         return AyristirmaHatasi{std::move(neden), konum(a.name())};
       }
-      baglamalar.push_back({*onek, uri});
+      kapsam[*onek].push_back(uri);
+      bildirilen.push_back(*onek);
     }
+    if (adlar.size() > 1)
+      if (auto k = xml_akis::ic::tekrarlanan_ad(adlar))
+        return AyristirmaHatasi{"nitelik iki kez yazılmış '" + std::string(adlar[*k]) + "'", konum(adlar[*k].data())};
     std::string_view ad = sv(n.name());
-    if (auto onek = onek_of(ad); !onek.empty() && !bagli(onek)) return onek_hatasi(onek, n.name() - 1);
+    const std::string_view onek = onek_of(ad);
+    auto uri = coz(onek);
+    if (!uri) return onek_hatasi(onek, n.name() - 1);
+    auto [yer, yeni] = uri_nolari.try_emplace(*uri, static_cast<std::uint32_t>(agac.urilar.size()));
+    if (yeni) agac.urilar.push_back(*uri);
+    agac.ad_alanlari.push_back({n.name(), yer->second});
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       std::string_view an = sv(a.name());
       if (bildirim_oneki(an)) continue;
-      if (auto onek = onek_of(an); !onek.empty() && !bagli(onek)) return onek_hatasi(onek, a.name());
+      if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
     }
 
     if (xml_node c = ilk_eleman(n)) {
@@ -214,7 +308,8 @@ std::optional<AyristirmaHatasi> yapi_denetle(const pugi::xml_document& belge, co
       continue;
     }
     while (n) {
-      baglamalar.resize(isaretler.back());
+      for (std::size_t k = bildirilen.size(); k > isaretler.back(); --k) kapsam[bildirilen[k - 1]].pop_back();
+      bildirilen.resize(isaretler.back());
       isaretler.pop_back();
       if (xml_node s = sonraki_eleman(n)) {
         n = s;
@@ -244,27 +339,6 @@ std::string konumlu(const AyristirmaHatasi& h, std::optional<std::string_view> o
   for (std::size_t i = satir_basi; i < k; ++i)
     if ((static_cast<unsigned char>(ozgun[i]) & 0xC0) != 0x80) ++sutun;
   return h.neden + " (satır " + std::to_string(satir) + ", sütun " + std::to_string(sutun) + ")";
-}
-
-Sonuc<std::string> dosya_oku(const std::filesystem::path& yol) {
-  std::FILE* f = std::fopen(yol.c_str(), "rb");
-  if (!f) return hata(son_sistem_hatasi_metni());
-  std::string s;
-  char parca[1 << 16];
-  // The size is only a hint: the file may change while it is read.
-  std::error_code ec;
-  auto boyut = std::filesystem::file_size(yol, ec);
-  if (!ec) s.reserve(boyut);
-  for (;;) {
-    std::size_t n = std::fread(parca, 1, sizeof parca, f);
-    s.append(parca, n);
-    if (n < sizeof parca) break;
-  }
-  const bool hatali = std::ferror(f);
-  const int no = errno;
-  std::fclose(f);
-  if (hatali) return hata(sistem_hatasi_metni(no));
-  return s;
 }
 
 }  // namespace
@@ -297,6 +371,7 @@ std::string_view XmlDugum::yerel_ad() const { return eleman_mi() ? yerel_of(ad()
 
 std::string_view XmlDugum::ad_alani() const {
   if (!eleman_mi()) return {};
+  if (agac_) return agac_->ad_alani(N(d_).name());
   const std::string_view onek = this->onek();
   if (onek == "xml") return kXmlAdAlani;
   for (xml_node e = N(d_); e && eleman(e); e = e.parent())
@@ -329,21 +404,21 @@ std::string XmlDugum::metin() const {
 
 XmlDugum XmlDugum::ust() const {
   if (!d_) return {};
-  if (gomulu_) return XmlDugum(d_, false);
-  return XmlDugum(N(d_).parent().internal_object(), false);
+  if (gomulu_) return yeni(d_, false);
+  return yeni(N(d_).parent().internal_object(), false);
 }
 
 XmlDugum XmlDugum::ilk_cocuk() const {
   if (!d_ || gomulu_) return {};
   xml_node n = N(d_);
-  if (eleman(n) && *n.value()) return XmlDugum(d_, true);
-  return XmlDugum(n.first_child().internal_object(), false);
+  if (eleman(n) && *n.value()) return yeni(d_, true);
+  return yeni(n.first_child().internal_object(), false);
 }
 
 XmlDugum XmlDugum::sonraki_kardes() const {
   if (!d_) return {};
-  if (gomulu_) return XmlDugum(N(d_).first_child().internal_object(), false);
-  return XmlDugum(N(d_).next_sibling().internal_object(), false);
+  if (gomulu_) return yeni(N(d_).first_child().internal_object(), false);
+  return yeni(N(d_).next_sibling().internal_object(), false);
 }
 
 XmlAralik XmlDugum::cocuklar() const { return XmlAralik(*this, XmlAralik::Tur::cocuk); }
@@ -432,7 +507,7 @@ XmlAralik::iterator XmlAralik::begin() const {
     case Tur::eleman:
     case Tur::torun_eleman:
       if (kok_.gomulu_) return end();
-      return iterator(XmlDugum(ilk_eleman(N(kok_.d_)).internal_object(), false), kok_, tur_);
+      return iterator(kok_.yeni(ilk_eleman(N(kok_.d_)).internal_object(), false), kok_, tur_);
   }
   return end();
 }
@@ -443,7 +518,7 @@ XmlAralik::iterator& XmlAralik::iterator::operator++() {
       n_ = n_.sonraki_kardes();
       break;
     case Tur::eleman:
-      n_ = XmlDugum(sonraki_eleman(N(n_.d_)).internal_object(), false);
+      n_ = n_.yeni(sonraki_eleman(N(n_.d_)).internal_object(), false);
       break;
     case Tur::torun: {
       if (XmlDugum c = n_.ilk_cocuk()) {
@@ -464,14 +539,14 @@ XmlAralik::iterator& XmlAralik::iterator::operator++() {
     case Tur::torun_eleman: {
       xml_node n = N(n_.d_);
       if (xml_node c = ilk_eleman(n)) {
-        n_ = XmlDugum(c.internal_object(), false);
+        n_ = kok_.yeni(c.internal_object(), false);
         break;
       }
       const xml_node kok = N(kok_.d_);
       n_ = XmlDugum();
       while (n && n != kok) {
         if (xml_node s = sonraki_eleman(n)) {
-          n_ = XmlDugum(s.internal_object(), false);
+          n_ = kok_.yeni(s.internal_object(), false);
           break;
         }
         n = n.parent();
@@ -484,52 +559,64 @@ XmlAralik::iterator& XmlAralik::iterator::operator++() {
 
 // --- XmlBelge ------------------------------------------------------------------
 
-XmlBelge::XmlBelge(std::unique_ptr<Ic> ic) : ic_(std::move(ic)) {}
+XmlBelge::XmlBelge(std::unique_ptr<XmlAgaci> ic) : ic_(std::move(ic)) {}
 XmlBelge::XmlBelge(XmlBelge&&) noexcept = default;
 XmlBelge& XmlBelge::operator=(XmlBelge&&) noexcept = default;
 XmlBelge::~XmlBelge() = default;
 
-XmlDugum XmlBelge::belge() const { return XmlDugum(ic_->belge.internal_object(), false); }
+XmlDugum XmlBelge::belge() const { return XmlDugum(ic_->belge.internal_object(), false, ic_.get()); }
 
 XmlDugum XmlBelge::kok() const {
-  return XmlDugum(ilk_eleman(ic_->belge).internal_object(), false);
+  return XmlDugum(ilk_eleman(ic_->belge).internal_object(), false, ic_.get());
 }
 
 namespace {
 
-std::variant<std::unique_ptr<XmlBelge::Ic>, AyristirmaHatasi> yerinde_ayristir(std::string bayt) {
+// What is refused before anything is copied or built: bytes that are no
+// UTF-8, then the scan above.
+std::optional<AyristirmaHatasi> once_denetle(std::string_view bayt) {
   if (auto k = utf8_hata_konumu(bayt))
     return AyristirmaHatasi{"UTF-8 değil: geçersiz UTF-8 baytı (konum " + std::to_string(*k) + ")",
                             std::nullopt};
   const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
-  if (auto k = gecersiz_karakter_basvurusu(std::string_view(bayt).substr(bom)))
-    return AyristirmaHatasi{"geçersiz karakter başvurusu", bom + *k};
-  auto ic = std::make_unique<XmlBelge::Ic>();
+  if (auto h = on_tara(bayt.substr(bom))) {
+    if (h->konum) *h->konum += bom;
+    return h;
+  }
+  return std::nullopt;
+}
+
+// Parses bytes that passed once_denetle.
+std::variant<std::unique_ptr<XmlAgaci>, AyristirmaHatasi> yerinde_ayristir(std::string bayt) {
+  const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
+  auto ic = std::make_unique<XmlAgaci>();
   ic->tampon = std::move(bayt);
   char* bas = ic->tampon.data() + bom;
   auto r = ic->belge.load_buffer_inplace(bas, ic->tampon.size() - bom, kAyristirmaSecenekleri,
                                          pugi::encoding_utf8);
   if (!r) return AyristirmaHatasi{durum_nedeni(r.status), bom + static_cast<std::size_t>(r.offset)};
-  if (auto h = yapi_denetle(ic->belge, ic->tampon.data())) return *h;
+  if (auto h = yapi_denetle(*ic)) return *h;
   return ic;
 }
 
 }  // namespace
 
 Sonuc<XmlBelge> XmlBelge::ayristir(std::string_view bayt) {
+  if (auto h = once_denetle(bayt)) return hata(konumlu(*h, bayt));
   auto r = yerinde_ayristir(std::string(bayt));
   if (auto* h = std::get_if<AyristirmaHatasi>(&r)) return hata(konumlu(*h, bayt));
   return XmlBelge(std::move(std::get<0>(r)));
 }
 
 Sonuc<XmlBelge> XmlBelge::dosyadan(const std::filesystem::path& yol) {
-  auto bayt = dosya_oku(yol);
+  auto bayt = duzenli_dosya_oku(yol);
   if (!bayt) return bayt.hata_al();
+  if (auto h = once_denetle(*bayt)) return hata(konumlu(*h, *bayt));
   auto r = yerinde_ayristir(*std::move(bayt));
   if (auto* h = std::get_if<AyristirmaHatasi>(&r)) {
     // The parse changed the bytes in place; the line and column come from a
     // fresh read, which costs only on this path.
-    auto ozgun = dosya_oku(yol);
+    auto ozgun = duzenli_dosya_oku(yol);
     return hata(konumlu(*h, ozgun ? std::optional<std::string_view>(*ozgun) : std::nullopt));
   }
   return XmlBelge(std::move(std::get<0>(r)));

@@ -42,12 +42,21 @@ struct XmlNitelik {
 };
 
 class XmlAralik;
+// A parsed document: its bytes, its tree and the namespace of each element.
+struct XmlAgaci;
+
+// What a document may hold before it is parsed at all: a tree costs about
+// eighty bytes per element, and the readers walk it without recursion, but
+// no invoice comes near these.
+inline constexpr std::size_t kXmlEnCokOge = 2'000'000;
+inline constexpr std::size_t kXmlEnCokDerinlik = 1'000;
 
 class XmlDugum {
  public:
   XmlDugum() = default;
   explicit operator bool() const { return d_ != nullptr; }
-  bool operator==(const XmlDugum&) const = default;
+  // The same node; every missing node is the same, whatever tree it came from.
+  bool operator==(const XmlDugum& o) const { return d_ == o.d_ && (!d_ || gomulu_ == o.gomulu_); }
 
   XmlTur tur() const;
   bool eleman_mi() const;
@@ -58,7 +67,8 @@ class XmlDugum {
   std::string_view onek() const;
   // Element: the name without its prefix ("ID").
   std::string_view yerel_ad() const;
-  // Element: its namespace URI, empty when it is in no namespace.
+  // Element: its namespace URI, empty when it is in no namespace. Resolved
+  // once for every element when the document is parsed.
   std::string_view ad_alani() const;
   // Element in exactly this namespace with exactly this local name. An element in
   // no namespace never matches a non-empty URI.
@@ -68,7 +78,8 @@ class XmlDugum {
   std::string_view deger() const;
   // Element: its leading text and CDATA children joined, untrimmed; empty when it
   // starts with an element, a comment or a processing instruction. Text that is
-  // only white space is dropped by the parser. Other nodes: their content.
+  // only white space is dropped by the parser unless it is the element's only
+  // content. Other nodes: their content.
   std::string metin() const;
 
   // Parent: an element, or the document node for the root element.
@@ -100,6 +111,7 @@ class XmlDugum {
   // Bindings in scope at an element: its own declarations first, then those of
   // each ancestor outwards, each prefix once (an inner one hides an outer), the
   // implicit "xml" binding last. A default namespace undone by xmlns="" is absent.
+  // Walks every ancestor: for one element, not for each of a whole tree.
   std::vector<XmlBaglama> baglamalar() const;
 
   // Byte offset of the node's name (or content) in the text after its leading
@@ -109,8 +121,12 @@ class XmlDugum {
  private:
   friend class XmlBelge;
   friend class XmlAralik;
-  XmlDugum(pugi::xml_node_struct* d, bool gomulu) : d_(d), gomulu_(gomulu) {}
+  XmlDugum(pugi::xml_node_struct* d, bool gomulu, const XmlAgaci* agac) : d_(d), agac_(agac), gomulu_(gomulu) {}
+  XmlDugum yeni(pugi::xml_node_struct* d, bool gomulu = false) const {
+    return d ? XmlDugum(d, gomulu, agac_) : XmlDugum();
+  }
   pugi::xml_node_struct* d_ = nullptr;
+  const XmlAgaci* agac_ = nullptr;
   // The element's leading text, which the parser keeps inside the element itself
   // to save a node per text; it is still seen as the element's first child.
   bool gomulu_ = false;
@@ -156,16 +172,19 @@ class XmlAralik {
 class XmlBelge {
  public:
   // Parses UTF-8 bytes. Leading byte-order marks are skipped, however many.
-  // Errors are Turkish: "UTF-8 değil: ..." for bytes that are not UTF-8, else the
-  // parser's reason with the line and column, for example
-  // "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 3, sütun 5)".
+  // Errors are Turkish: "UTF-8 değil: ..." for bytes that are not UTF-8; "XML çok
+  // büyük (en fazla 2.000.000 öğe); okunmadı." and "XML 1.000 düzeyden derin;
+  // okunmadı." before any parsing; else the reason with the line and column, for
+  // example "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 3, sütun 5)".
+  // Refused besides what the parser refuses: a document type declaration, a
+  // second root, an unbound prefix, an undefined entity, a repeated attribute,
+  // a character XML does not allow (raw or as a reference).
   static Sonuc<XmlBelge> ayristir(std::string_view bayt);
-  // Reads the whole file, then as ayristir. A read failure gives the system's text
-  // of the error ("Böyle bir dosya ya da dizin yok (os error 2)"). The bytes are
-  // parsed in place, so the file is held once in memory.
+  // Reads the whole file (a regular file only, at most 256 MB), then as
+  // ayristir. A read failure gives the reader's text ("Böyle bir dosya ya da
+  // dizin yok (os error 2)", "normal bir dosya değil ..."). The bytes are parsed
+  // in place, so the file is held once in memory.
   static Sonuc<XmlBelge> dosyadan(const std::filesystem::path& yol);
-
-  struct Ic;  // the parsed tree and the bytes it points into
 
   XmlBelge(XmlBelge&&) noexcept;
   XmlBelge& operator=(XmlBelge&&) noexcept;
@@ -180,8 +199,8 @@ class XmlBelge {
   XmlAralik dugumler() const { return belge().torunlar(); }
 
  private:
-  explicit XmlBelge(std::unique_ptr<Ic> ic);
-  std::unique_ptr<Ic> ic_;
+  explicit XmlBelge(std::unique_ptr<XmlAgaci> ic);
+  std::unique_ptr<XmlAgaci> ic_;
 };
 
 }  // namespace motor

@@ -22,15 +22,23 @@ bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
 
 Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
   const Cozum kendisi{s.substr(p, 1), 1, false};
+  if (p + 1 < s.size() && ad_basi(static_cast<unsigned char>(s[p + 1]))) {
+    size_t j = p + 2;
+    while (j < s.size() && ad_karakteri(static_cast<unsigned char>(s[j]))) ++j;
+    if (j >= s.size() || s[j] != ';') return kendisi;
+    const std::string_view ad = s.substr(p + 1, j - p - 1);
+    const size_t uzunluk = j - p + 1;
+    if (ad == "lt") return {"<", uzunluk, false};
+    if (ad == "gt") return {">", uzunluk, false};
+    if (ad == "amp") return {"&", uzunluk, false};
+    if (ad == "apos") return {"'", uzunluk, false};
+    if (ad == "quot") return {"\"", uzunluk, false};
+    return {{}, uzunluk, false, true};
+  }
   size_t son = s.find(';', p + 1);
   if (son == std::string_view::npos || son - p > 12) return kendisi;
   std::string_view ad = s.substr(p + 1, son - p - 1);
   size_t uzunluk = son - p + 1;
-  if (ad == "lt") return {"<", uzunluk, false};
-  if (ad == "gt") return {">", uzunluk, false};
-  if (ad == "amp") return {"&", uzunluk, false};
-  if (ad == "apos") return {"'", uzunluk, false};
-  if (ad == "quot") return {"\"", uzunluk, false};
   if (ad.size() < 2 || ad[0] != '#') return kendisi;
   bool onaltilik = ad[1] == 'x';
   std::string_view rakamlar = ad.substr(onaltilik ? 2 : 1);
@@ -53,6 +61,34 @@ Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
   tampon.clear();
   if (!kod_noktasi_ekle(kp, tampon)) return {{}, uzunluk, true};
   return {tampon, uzunluk, false};
+}
+
+std::optional<size_t> yasak_karakter_konumu(std::string_view t) {
+  const auto* b = reinterpret_cast<const unsigned char*>(t.data());
+  const size_t n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = b[i];
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
+    if (c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> tekrarlanan_ad(const std::vector<std::string_view>& adlar) {
+  // Pairwise for the usual few, sorted for many.
+  if (adlar.size() <= 8) {
+    for (size_t j = 1; j < adlar.size(); ++j)
+      for (size_t i = 0; i < j; ++i)
+        if (adlar[i] == adlar[j]) return j;
+    return std::nullopt;
+  }
+  std::vector<size_t> sira(adlar.size());
+  for (size_t i = 0; i < sira.size(); ++i) sira[i] = i;
+  std::stable_sort(sira.begin(), sira.end(), [&](size_t a, size_t b) { return adlar[a] < adlar[b]; });
+  std::optional<size_t> ilk;
+  for (size_t k = 1; k < sira.size(); ++k)
+    if (adlar[sira[k]] == adlar[sira[k - 1]] && (!ilk || sira[k] < *ilk)) ilk = sira[k];
+  return ilk;
 }
 
 std::string nitelik_degeri(std::string_view ham) {

@@ -46,13 +46,20 @@ Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden);
 // Appends the UTF-8 form of a numeric reference; false for an impossible code point.
 bool kod_noktasi_ekle(uint32_t kp, std::string& hedef);
 // Resolves "&...;" at s[p] (s[p] == '&'): the text it stands for and its length.
-// Unknown or unterminated references stand for themselves ("&").
+// Unterminated references stand for themselves ("&"); a named one other than
+// the five of XML is undefined (only a document type could declare it).
 struct Cozum {
   std::string_view metin;
   size_t uzunluk;
   bool gecersiz;
+  bool tanimsiz = false;
 };
 Cozum referans_coz(std::string_view s, size_t p, std::string& tampon);
+// Offset of the first character XML does not allow written as it is: a
+// control character other than tab and line ends, U+FFFE or U+FFFF.
+std::optional<size_t> yasak_karakter_konumu(std::string_view s);
+// Offset of the second occurrence of a name given twice, or nothing.
+std::optional<size_t> tekrarlanan_ad(const std::vector<std::string_view>& adlar);
 // Decodes an attribute value (references, white space normalised as XML says).
 std::string nitelik_degeri(std::string_view ham);
 
@@ -81,6 +88,8 @@ Durum oku(std::string_view belge, Isleyici& o) {
   bool kok_bitti = false;
   bool kok_var = false;
   auto hata_ = [&](size_t k, std::string_view neden) -> Durum { return hata_olustur(belge, k, neden); };
+  if (auto k = yasak_karakter_konumu(belge)) return hata_(*k, "XML'in izin vermediği karakter");
+  std::vector<std::string_view> nitelik_adlari;
 
   // Prefix -> namespace URI; "xml" is bound by XML itself.
   auto coz = [&](std::string_view onek, bool *bulundu) -> std::string_view {
@@ -112,6 +121,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
       } else {
         Cozum c = referans_coz(std::string_view(s, son), j, tampon);
         if (c.gecersiz) return hata_(j, "geçersiz karakter başvurusu");
+        if (c.tanimsiz) return hata_(j, "tanımsız varlık başvurusu");
         o.metin(c.metin);
         j += c.uzunluk;
       }
@@ -187,6 +197,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
       size_t onceki_baglama = baglamalar.size();
       bool bos = false;
       bool ad_alani_nitelikleri = false;
+      nitelik_adlari.clear();
       for (;;) {
         size_t b = p;
         while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
@@ -205,6 +216,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
         size_t na = p;
         while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
         std::string_view nitelik(s + na, p - na);
+        nitelik_adlari.push_back(nitelik);
         while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
         if (p >= n || s[p] != '=') return hata_(na, "nitelik değeri eksik");
         ++p;
@@ -229,6 +241,9 @@ Durum oku(std::string_view belge, Isleyici& o) {
         if (p < n && !bosluk(static_cast<unsigned char>(s[p])) && s[p] != '>' && s[p] != '/')
           return hata_(p, "nitelikler arasında boşluk yok");
       }
+      if (nitelik_adlari.size() > 1)
+        if (auto k = tekrarlanan_ad(nitelik_adlari))
+          return hata_(static_cast<size_t>(nitelik_adlari[*k].data() - s), "nitelik iki kez yazılmış");
       if (ad_alani_nitelikleri) {
         // Prefixed attributes must be bound too; re-scan only the rare tags that have them.
         size_t r = ad_bas + ad.size();

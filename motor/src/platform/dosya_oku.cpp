@@ -1,0 +1,152 @@
+#include "platform/dosya_oku.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/sistem_hatasi.hpp"
+
+namespace motor {
+
+namespace {
+
+struct Tanitici {
+  int fd = -1;
+  ~Tanitici() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string cok_buyuk(std::uint64_t en_cok) {
+  return "dosya çok büyük (en fazla " + std::to_string(en_cok >> 20) + " MB)";
+}
+
+}  // namespace
+
+Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok) {
+  // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a
+  // writer; fstat then tells what was opened before anything is read.
+  Tanitici t;
+  t.fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (t.fd < 0) {
+    const int e = errno;
+    struct stat st {};
+    if (e == ENXIO && ::stat(yol.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return hata(std::string(kNormalDosyaDegil));
+    return hata(sistem_hatasi_metni(e));
+  }
+  struct stat st {};
+  if (::fstat(t.fd, &st) != 0) return hata(son_sistem_hatasi_metni());
+  if (S_ISDIR(st.st_mode)) return hata(sistem_hatasi_metni(EISDIR));
+  if (!S_ISREG(st.st_mode)) return hata(std::string(kNormalDosyaDegil));
+  const std::uint64_t boyut = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (boyut > en_cok) return hata(cok_buyuk(en_cok));
+  // One byte more than the size: a short read is the end of a regular file,
+  // and a file that grew meanwhile is still noticed.
+  std::string icerik;
+  try {
+    icerik.resize(static_cast<size_t>(boyut) + 1);
+  } catch (const std::bad_alloc&) {
+    return hata(sistem_hatasi_metni(ENOMEM));
+  }
+  size_t dolu = 0;
+  for (;;) {
+    if (dolu == icerik.size()) {
+      if (icerik.size() > en_cok) return hata(cok_buyuk(en_cok));
+      icerik.resize(icerik.size() * 2 + 4096);
+    }
+    const ssize_t n = ::read(t.fd, icerik.data() + dolu, icerik.size() - dolu);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return hata(son_sistem_hatasi_metni());
+    if (n == 0) break;
+    dolu += static_cast<size_t>(n);
+    if (dolu < icerik.size()) break;
+  }
+  if (dolu > en_cok) return hata(cok_buyuk(en_cok));
+  icerik.resize(dolu);
+  return icerik;
+}
+
+namespace {
+
+bool sistem_okuyucusu(void* klasor, std::string& ad, unsigned char& tur, int& hata_no) {
+  errno = 0;
+  const dirent* d = ::readdir(static_cast<DIR*>(klasor));
+  if (!d) {
+    if (errno == 0) return false;
+    hata_no = errno;
+    return true;
+  }
+  ad = d->d_name;
+  tur = d->d_type;
+  hata_no = 0;
+  return true;
+}
+
+std::filesystem::file_type tur_of(unsigned char t) {
+  using std::filesystem::file_type;
+  switch (t) {
+    case DT_REG: return file_type::regular;
+    case DT_DIR: return file_type::directory;
+    case DT_LNK: return file_type::symlink;
+    case DT_FIFO: return file_type::fifo;
+    case DT_CHR: return file_type::character;
+    case DT_BLK: return file_type::block;
+    case DT_SOCK: return file_type::socket;
+    default: return file_type::none;
+  }
+}
+
+// A listing error that repeats this often in a row is the folder's end for us.
+constexpr int kArdisikHataSiniri = 16;
+
+}  // namespace
+
+namespace ic {
+
+Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor, GirdiOkuyucu okuyucu) {
+  DIR* d = ::opendir(klasor.c_str());
+  if (!d) return hata(sistem_hatasi_metni(errno));
+  std::vector<KlasorGirdisi> r;
+  std::string ad;
+  unsigned char tur = 0;
+  int hata_no = 0, ardisik = 0;
+  while (okuyucu(d, ad, tur, hata_no)) {
+    if (hata_no != 0) {
+      if (++ardisik >= kArdisikHataSiniri) break;
+      continue;
+    }
+    ardisik = 0;
+    if (ad == "." || ad == "..") continue;
+    r.push_back({klasor / ad, tur_of(tur)});
+  }
+  ::closedir(d);
+  return r;
+}
+
+}  // namespace ic
+
+Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor) {
+  return ic::klasor_girdileri(klasor, sistem_okuyucusu);
+}
+
+bool klasor_mu(const KlasorGirdisi& g) {
+  using std::filesystem::file_type;
+  if (g.tur == file_type::directory) return true;
+  if (g.tur != file_type::symlink && g.tur != file_type::none) return false;
+  std::error_code ec;
+  return std::filesystem::is_directory(g.yol, ec);
+}
+
+bool duzenli_mi(const KlasorGirdisi& g) {
+  using std::filesystem::file_type;
+  if (g.tur == file_type::regular) return true;
+  if (g.tur != file_type::symlink && g.tur != file_type::none) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(g.yol, ec);
+}
+
+}  // namespace motor

@@ -1,0 +1,53 @@
+#pragma once
+// Whole-file reads and folder listings of outside files. A file is opened
+// without blocking and checked to be a regular file before a byte is read: a
+// FIFO named like an invoice would block the caller for ever, and a link to a
+// device would read without end. A listing skips an entry it cannot read and
+// goes on with the rest.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sonuc.hpp"
+
+namespace motor {
+
+// Every reader of outside files stops here: far above any real document.
+inline constexpr std::uint64_t kEnBuyukDosya = 256ull << 20;
+
+// The reason given for a FIFO, a device or a socket under a file name.
+inline constexpr std::string_view kNormalDosyaDegil = "normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı.";
+
+// The bytes of a regular file. Fails with the system's text of the error
+// ("Böyle bir dosya ya da dizin yok (os error 2)"), kNormalDosyaDegil, or
+// "dosya çok büyük (en fazla 256 MB)" above `en_cok` bytes; never with the path.
+Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok = kEnBuyukDosya);
+
+// One entry of a folder: its path and the type the listing knows without a
+// further system call (`none` when it does not; a link stays a link).
+struct KlasorGirdisi {
+  std::filesystem::path yol;
+  std::filesystem::file_type tur = std::filesystem::file_type::none;
+};
+
+// The direct entries of a folder in the order the system lists them, "." and
+// ".." left out. An entry the system cannot deliver is passed over. Fails
+// with the system's text when the folder cannot be opened.
+Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor);
+
+// Whether the entry is a folder / a regular file, links followed; false when
+// that cannot be told.
+bool klasor_mu(const KlasorGirdisi& g);
+bool duzenli_mi(const KlasorGirdisi& g);
+
+namespace ic {
+// The seam of the listing: the system's readdir, or a test's stand-in that
+// fails on some entries. Returns false at the end of the folder; sets `hata`
+// (and returns true) for an entry that could not be read.
+using GirdiOkuyucu = bool (*)(void* klasor, std::string& ad, unsigned char& tur, int& hata);
+Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor, GirdiOkuyucu okuyucu);
+}  // namespace ic
+
+}  // namespace motor
