@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "fatura_durum.hpp"
 #include "platform/csv.hpp"
+#include "platform/dosya_oku.hpp"
 #include "platform/duzenli.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
@@ -71,17 +71,8 @@ Sonuc<Tablo> sayfa_tablosu(const XlsOkunanKitap& kitap) {
 }
 
 Sonuc<std::string> baytlari_oku(const std::filesystem::path& yol) {
-  std::ifstream f(yol, std::ios::binary);
-  if (!f) return hata(yollu_sistem_hatasi_metni(yol, errno ? errno : ENOENT));
-  std::error_code ec;
-  if (std::filesystem::is_directory(yol, ec)) return hata(yollu_sistem_hatasi_metni(yol, EISDIR));
-  std::string v;
-  char tampon[1 << 16];
-  while (f.read(tampon, sizeof tampon) || f.gcount() > 0) {
-    v.append(tampon, static_cast<size_t>(f.gcount()));
-    if (v.size() > kEnBuyukMetin) return hata(yol.filename().string() + ": dosya çok büyük (en fazla 256 MiB)");
-  }
-  if (f.bad()) return hata(yollu_sistem_hatasi_metni(yol, EIO));
+  auto v = duzenli_dosya_oku(yol, kEnBuyukMetin);
+  if (!v) return hata(yol.string() + ": " + v.hata());
   return v;
 }
 

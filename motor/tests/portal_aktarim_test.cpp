@@ -2,6 +2,8 @@
 // tables, the header search, the status words and the marks in the store.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -166,6 +168,57 @@ TEST(TabloOku, BozukVeDusmancaDosyalar) {
   auto t = tablo_oku(k.yol() / "klasor.xlsx");
   ASSERT_FALSE(t.ok());
   EXPECT_NE(t.hata().find("Bir dizin"), std::string::npos) << t.hata();
+
+  // A FIFO or a device under a portal file's name answers at once, in every format.
+  for (const char* ad : {"durum.csv", "durum.xlsx", "durum.xls", "durum.txt"}) {
+    SCOPED_TRACE(ad);
+    ASSERT_EQ(::mkfifo((k.yol() / ad).c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", k.yol() / (std::string("aygit-") + ad));
+    for (const fs::path& yol : {k.yol() / ad, k.yol() / (std::string("aygit-") + ad)}) {
+      auto f = tablo_oku(yol);
+      ASSERT_FALSE(f.ok());
+      EXPECT_EQ(f.hata(), yol.string() + ": normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı.");
+    }
+  }
+}
+
+// Shapes that once read past a buffer, reserved by a lying size or cost
+// gigabytes: each answers its Turkish message.
+TEST(TabloOku, DusmancaTablolar) {
+  const fs::path d = fs::path(ORVANTA_TEST_VERI) / "dusmanca";
+  const struct {
+    const char* ad;
+    const char* mesaj;
+  } durumlar[] = {
+      {"cfb_kisa_fat_sektoru.xls", "Bileşik dosya bozuk: FAT sektörü"},
+      {"cfb_kisa_difat_sektoru.xls", "Bileşik dosya bozuk: DIFAT sektörü"},
+      {"libfuzzer_cfb_fat_okuma_tasmasi.xls", "Bileşik dosya bozuk: FAT sektörü"},
+      {"libfuzzer_cfb_reserve_oom.xls", "Bileşik dosya bozuk: akış boyu"},
+      {"cfb_kok_boyu_2e64.xls", "Bileşik dosya bozuk: akış boyu"},
+      {"cfb_akis_boyu_2e64.xls", "Bileşik dosya bozuk: akış boyu"},
+      {"cfb_akis_boyu_200gb.xls", "Bileşik dosya bozuk: akış boyu"},
+      {"xlsx_ss_bomb.xlsx", "Çalışma kitabının 'xl/sharedStrings.xml' bölümünde çok fazla XML öğesi var"},
+      {"xlsx_240mb_bos_eleman.xlsx", "Çalışma kitabının 'xl/worksheets/sheet1.xml' bölümünde çok fazla XML öğesi var"},
+  };
+  for (const auto& c : durumlar) {
+    auto t = tablo_oku(d / c.ad);
+    ASSERT_FALSE(t.ok()) << c.ad;
+    EXPECT_EQ(t.hata().rfind(c.mesaj, 0), 0u) << c.ad << ": " << t.hata();
+  }
+}
+
+// A formula whose cached value is empty is an empty cell, not a bad number.
+TEST(TabloOku, BosOnbellekliFormul) {
+  auto kitap = xlsx_dosyasi_oku(kVeri / "formul_bos.xlsx");
+  ASSERT_TRUE(kitap.ok()) << kitap.hata();
+  ASSERT_EQ(kitap->sayfalar.size(), 1u);
+  std::vector<std::string> turler;
+  for (const XlsOkunanHucre& h : kitap->sayfalar[0].hucreler)
+    if (h.satir == 1) turler.push_back(h.tur == XlsHucreTuru::Bos ? "bos" : h.tur == XlsHucreTuru::Sayi ? "sayi" : "metin");
+  EXPECT_EQ(turler, (std::vector<std::string>{"metin", "metin", "bos", "bos", "sayi"}));
+  auto t = tablo_oku(kVeri / "formul_bos.xlsx");
+  ASSERT_TRUE(t.ok()) << t.hata();
+  EXPECT_EQ((*t)[1][1], "İptal");
 }
 
 TEST(TabloOku, ZipBombasiVeHucreSiniri) {

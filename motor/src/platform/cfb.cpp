@@ -187,8 +187,10 @@ class Dosya {
     const uint32_t birim = sektor_ / 4;
     for (uint32_t n = 0; fat_sektorleri.size() < fat_sayisi; ++n) {
       if (n >= difat_sayisi || n > sektor_sayisi_) return bozuk("DIFAT zinciri");
+      // A sector cut short by the file's end is refused: every read stays
+      // within the bytes present.
       auto s = sektor(difat);
-      if (s.empty()) return bozuk("DIFAT sektörü");
+      if (s.size() < sektor_) return bozuk("DIFAT sektörü");
       for (uint32_t i = 0; i + 1 < birim && fat_sektorleri.size() < fat_sayisi; ++i)
         fat_sektorleri.push_back(biff::u32_oku(s.data() + 4 * i));
       difat = biff::u32_oku(s.data() + 4 * (birim - 1));
@@ -196,7 +198,7 @@ class Dosya {
     fat_.reserve(size_t{fat_sayisi} * birim);
     for (uint32_t fs : fat_sektorleri) {
       auto s = sektor(fs);
-      if (s.empty()) return bozuk("FAT sektörü");
+      if (s.size() < sektor_) return bozuk("FAT sektörü");
       for (uint32_t i = 0; i < birim; ++i) fat_.push_back(biff::u32_oku(s.data() + 4 * i));
     }
 
@@ -278,6 +280,9 @@ class Dosya {
   Sonuc<std::string> zincir_oku(const std::vector<uint32_t>& fat, uint32_t bas, uint32_t boy,
                                 uint64_t boyut, bool boyutlu) const {
     std::string s;
+    // Every byte of a stream lies in the file once: a larger size is a lie,
+    // and must not size a reservation.
+    if (boyutlu && boyut > d_.size()) return bozuk("akış boyu");
     if (boyutlu) s.reserve(boyut);
     // A chain that visits a sector twice is a loop, not a longer stream.
     std::vector<bool> gorulen(fat.size());

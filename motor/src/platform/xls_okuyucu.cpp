@@ -4,13 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/biff.hpp"
 #include "platform/cfb.hpp"
+#include "platform/dosya_oku.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 namespace motor {
@@ -29,7 +28,6 @@ constexpr double k1904Farki = 1462;
 // Memory guards against hostile files: a cell costs some 60 bytes here, and
 // blank-cell records can list one cell per two bytes of the file.
 constexpr size_t kEnCokHucre = 5'000'000;
-constexpr uintmax_t kEnBuyukDosya = 256u << 20;
 
 Hata bozuk(const std::string& neden) { return hata(".xls dosyası bozuk: " + neden); }
 
@@ -426,16 +424,9 @@ Sonuc<XlsOkunanKitap> xls_oku(std::string_view dosya) {
 }
 
 Sonuc<XlsOkunanKitap> xls_dosyasi_oku(const std::filesystem::path& yol) {
-  std::error_code ec;
-  const uintmax_t boyut = std::filesystem::file_size(yol, ec);
-  if (ec) return hata(yollu_sistem_hatasi_metni(yol, ec));
-  if (boyut > kEnBuyukDosya) return hata(yol.string() + ": Dosya çok büyük (en fazla 256 MB)");
-  std::ifstream f(yol, std::ios::binary);
-  if (!f) return hata(yollu_sistem_hatasi_metni(yol, errno));
-  std::stringstream s;
-  s << f.rdbuf();
-  if (f.bad()) return hata(yollu_sistem_hatasi_metni(yol, errno));
-  return xls_oku(s.str());
+  auto v = duzenli_dosya_oku(yol, kEnBuyukDosya);
+  if (!v) return hata(yol.string() + ": " + v.hata());
+  return xls_oku(*v);
 }
 
 }  // namespace motor

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
@@ -65,6 +65,9 @@ class Arsiv {
   bool var(const std::string& ad) const { return bul(ad) >= 0; }
 
   // A part's bytes, at most the size limit, whatever the directory claims.
+  // Every part is XML, and a tree costs some sixty bytes per element: a part
+  // stops as soon as it holds more elements than its limit, so a bomb of
+  // empty elements is refused after a fraction of it is unpacked.
   Sonuc<std::string> oku(const std::string& ad) const {
     const zip_int64_t i = bul(ad);
     if (i < 0) return bozuk("'" + ad + "' bölümü yok");
@@ -74,9 +77,13 @@ class Arsiv {
     if ((st.valid & ZIP_STAT_SIZE) && st.size > s_.parca_boyutu) return cok_buyuk(ad);
     std::unique_ptr<zip_file_t, DosyaKapat> f(zip_fopen_index(z_.get(), i, 0));
     if (!f) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(z_.get()))));
+    // A kept cell takes a few elements; the rest is room for the formatting
+    // a real workbook carries.
+    const size_t oge_siniri = 4 * s_.hucre_sayisi + 1'000'000;
     std::string v;
-    v.resize((st.valid & ZIP_STAT_SIZE) ? static_cast<size_t>(st.size) : 0);
-    size_t dolu = 0;
+    // The claimed size is only a first guess, never more than a few MiB of it.
+    v.resize((st.valid & ZIP_STAT_SIZE) ? std::min<size_t>(static_cast<size_t>(st.size), 4 << 20) : 0);
+    size_t dolu = 0, taranan = 0, oge = 0;
     for (;;) {
       if (dolu == v.size()) {
         if (v.size() > s_.parca_boyutu) return cok_buyuk(ad);
@@ -86,6 +93,16 @@ class Arsiv {
       if (n < 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_file_get_error(f.get()))));
       if (n == 0) break;
       dolu += static_cast<size_t>(n);
+      // Every "<" that does not end an element; the last byte waits for the next.
+      for (const char* p = v.data() + taranan, *son = v.data() + dolu - 1; p < son; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(son - p)));
+        if (!p) break;
+        if (p[1] != '/') ++oge;
+      }
+      taranan = dolu - 1;
+      if (oge > oge_siniri)
+        return hata("Çalışma kitabının '" + ad + "' bölümünde çok fazla XML öğesi var (en fazla " +
+                    std::to_string(oge_siniri) + ")");
     }
     if (dolu > s_.parca_boyutu) return cok_buyuk(ad);
     v.resize(dolu);
@@ -345,7 +362,8 @@ Durum sayfa_oku(const Arsiv& a, const std::string& ad, const KitapBilgisi& kb,
       if (t == "inlineStr") {
         h.tur = XlsHucreTuru::Metin;
         if (pugi::xml_node is = cocuk(c, "is")) h.metin = dize_metni(is);
-      } else if (!v) {
+      } else if (!v || *vm == '\0') {
+        // Script-made workbooks leave a formula's cached value empty.
         h.tur = XlsHucreTuru::Bos;
       } else if (t == "s") {
         double d = 0;
@@ -525,21 +543,11 @@ Sonuc<XlsOkunanKitap> xlsx_oku(std::string_view dosya, size_t en_fazla_sayfa, co
 
 Sonuc<XlsOkunanKitap> xlsx_dosyasi_oku(const std::filesystem::path& yol, size_t en_fazla_sayfa,
                                        const XlsxSinirlari& sinir) {
-  std::ifstream f(yol, std::ios::binary);
-  if (!f) return hata(yollu_sistem_hatasi_metni(yol, errno ? errno : ENOENT));
-  std::error_code ec;
-  if (std::filesystem::is_directory(yol, ec)) return hata(yollu_sistem_hatasi_metni(yol, EISDIR));
-  f.seekg(0, std::ios::end);
-  const std::streamoff boy = f.tellg();
-  if (boy < 0) return hata(yollu_sistem_hatasi_metni(yol, EIO));
   // A zip's own size is not bounded by its parts' limit, but a workbook this
   // big is no portal export.
-  if (static_cast<uint64_t>(boy) > sinir.parca_boyutu * 4)
-    return hata("Dosya çok büyük (en fazla " + std::to_string(sinir.parca_boyutu * 4 >> 20) + " MiB)");
-  std::string v(static_cast<size_t>(boy), '\0');
-  f.seekg(0);
-  if (!f.read(v.data(), boy)) return hata(yollu_sistem_hatasi_metni(yol, EIO));
-  return xlsx_oku(v, en_fazla_sayfa, sinir);
+  auto v = duzenli_dosya_oku(yol, sinir.parca_boyutu * 4);
+  if (!v) return hata(yol.string() + ": " + v.hata());
+  return xlsx_oku(*v, en_fazla_sayfa, sinir);
 }
 
 }  // namespace motor

@@ -186,8 +186,33 @@ def el_yapimi():
             z.writestr(ad, v.encode("utf-8"))
 
 
+def formul_bos():
+    # Formulas whose cached value is empty, as script-made workbooks hold them.
+    ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+    rns = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    parcalar = {
+        "[Content_Types].xml": '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>',
+        "_rels/.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="' + rel + 'officeDocument" Target="xl/workbook.xml"/></Relationships>',
+        "xl/_rels/workbook.xml.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="' + rel + 'worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
+        "xl/workbook.xml": '<?xml version="1.0"?><workbook ' + ns + ' ' + rns + '><sheets>'
+        '<sheet name="Liste" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        "xl/worksheets/sheet1.xml": '<?xml version="1.0"?><worksheet ' + ns + '><sheetData>'
+        '<row r="1"><c r="A1" t="inlineStr"><is><t>Fatura No</t></is></c><c r="B1" t="inlineStr"><is><t>Durum</t></is></c></row>'
+        '<row r="2"><c r="A2" t="inlineStr"><is><t>ABC2025000000017</t></is></c><c r="B2" t="str"><f>"İptal"</f><v>İptal</v></c>'
+        '<c r="C2"><f>1+1</f><v></v></c><c r="D2" t="s"><f>X1</f><v/></c><c r="E2"><v>7</v></c></row>'
+        '</sheetData></worksheet>',
+    }
+    with zipfile.ZipFile(yol("formul_bos.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+        for ad, v in parcalar.items():
+            z.writestr(ad, v.encode("utf-8"))
+
+
 csvler()
 el_yapimi()
+formul_bos()
 xlsx("portal.xlsx", UST + [BASLIK] + SATIRLAR)
 xlsm()
 xls_portal()
