@@ -151,8 +151,18 @@ Sonuc<std::optional<Ondalik>> tl_tutar_oku(std::string_view metin) {
   } else {
     std::size_t noktalar = 0;
     for (char c : s) noktalar += c == '.';
+    // Several dots are thousands marks only when each sets off three digits:
+    // "1.234.56" is a mistyped amount, never 123456.
+    auto uclu_gruplar = [&] {
+      for (std::size_t k = s.find('.'); k != std::string::npos; k = s.find('.', k + 1)) {
+        std::size_t j = k + 1;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+        if (j - k - 1 != 3 || (j < s.size() && s[j] != '.')) return false;
+      }
+      return true;
+    };
     if (noktalar > 1) {
-      s = karakteri_sil(s, '.');
+      if (uclu_gruplar()) s = karakteri_sil(s, '.');
     } else if (noktalar == 1 && s.size() - s.find('.') - 1 == 3) {
       s = karakteri_sil(s, '.');  // 1.234 is a thousands mark, not 1.234 lira
     }

@@ -120,6 +120,11 @@ TEST(Utils, TlTutarOku) {
       {"1.2345", "1.2345"},
       {"1.5", "1.5"},
       {"1.234.567", "1234567"},
+      // Dots that do not each set off three digits are no thousands marks.
+      {"1.234.56", "!Geçersiz tutar: 1.234.56"},
+      {"12.34.567", "!Geçersiz tutar: 12.34.567"},
+      {"1.234.5678", "!Geçersiz tutar: 1.234.5678"},
+      {"-12.500.000", "-12500000"},
       {"1,234.56", "1.23456"},
       {"TL", ""},
       {"", ""},
