@@ -111,6 +111,23 @@ TEST(JsonDosya, OkumaKurali) {
     EXPECT_EQ(motor::json_dosyasi_oku(p).has_value(), d.kullanilir) << d.icerik;
   }
   EXPECT_FALSE(motor::json_yedekli_oku(k.yol() / "yok.json").has_value());
+
+  // Nesting that would crash the writer of the answer is refused; brackets
+  // inside strings do not count.
+  auto ic_ice = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_TRUE(motor::json_ayristir(ic_ice(1000)).has_value());
+  EXPECT_FALSE(motor::json_ayristir(ic_ice(1001)).has_value());
+  EXPECT_FALSE(motor::json_ayristir(ic_ice(100000)).has_value());
+  EXPECT_TRUE(motor::json_ayristir("[\"" + std::string(5000, '[') + "\\\"\"]").has_value());
+  auto h = motor::json_nedenli_ayristir(ic_ice(100000));
+  ASSERT_FALSE(h.ok());
+  EXPECT_EQ(h.hata(), "JSON 1.000 düzeyden derin");
+  // The store readers fall back to the backup, as for any unparsable file.
+  yaz(p, ic_ice(100000));
+  yaz(motor::uzanti_degistir(p, "bak"), "{\"yedek\": 1}");
+  auto y = motor::json_yedekli_oku(p);
+  ASSERT_TRUE(y.has_value());
+  EXPECT_EQ((*y)["yedek"], 1);
 }
 
 TEST(JsonDosya, HedefYerindeKlasorVarsa) {

@@ -215,8 +215,35 @@ fs::path uzanti_degistir(const fs::path& yol, std::string_view uzanti) {
   return p;
 }
 
+namespace {
+
+// Whether arrays and objects nest deeper than any file of ours: the writer
+// and the readers of the tree recurse once per level.
+bool cok_derin(std::string_view metin) {
+  constexpr std::size_t kEnCokDerinlik = 1000;
+  std::size_t derinlik = 0;
+  bool dizede = false;
+  for (std::size_t i = 0; i < metin.size(); ++i) {
+    const char c = metin[i];
+    if (dizede) {
+      if (c == '\\') ++i;
+      else if (c == '"') dizede = false;
+    } else if (c == '"') {
+      dizede = true;
+    } else if (c == '[' || c == '{') {
+      if (++derinlik > kEnCokDerinlik) return true;
+    } else if ((c == ']' || c == '}') && derinlik > 0) {
+      --derinlik;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Sonuc<nlohmann::json> json_nedenli_ayristir(std::string_view metin) {
   if (metin.find_first_not_of(" \t\r\n") == std::string_view::npos) return hata("dosya boş");
+  if (cok_derin(metin)) return hata("JSON 1.000 düzeyden derin");
   // nlohmann skips a byte-order mark silently; the standard form has none.
   if (metin.substr(0, 3) == "\xEF\xBB\xBF") return hata("dosya bayt sırası işaretiyle başlıyor");
   if (!utf8_gecerli_mi(metin)) return hata("dosya UTF-8 olmayan baytlar içeriyor");
