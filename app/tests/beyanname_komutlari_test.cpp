@@ -258,7 +258,8 @@ TEST(BeyannameKomutlari, GirisHatalariKontrolCalismadan) {
   KontrolOrtami k(okunamaz);
   auto c = k.calistir("beyanname_kontrol", istek("2025"));
   EXPECT_FALSE(c.basarili);
-  EXPECT_EQ(c.mesaj(), "Bir dizin değil (os error 20)");
+  // A folder that cannot be listed is named before the system's text.
+  EXPECT_EQ(c.mesaj(), (kFirma / "firma.json").string() + ": Bir dizin değil (os error 20)");
   EXPECT_EQ(k.yonetici->is_sayaci.load(), 0);
 }
 

@@ -712,8 +712,10 @@ print("TAMAM")
 )PY";
 
 // A supplier name with characters that XML cannot hold (U+FFFF, U+FFFE, as
-// numeric references in the invoice): both .xlsx files of the run still open
-// in openpyxl, with U+FFFD in their place.
+// numeric references in the invoice): the invoice view refuses such a file,
+// so the run leaves it out with the same reason, and both .xlsx files of the
+// run still open in openpyxl. (The writers' own replacement of such
+// characters is tested with the workbooks.)
 TEST(IadePipeline, XmlDisiKarakterliUnvanXlsxDosyalariniBozmaz) {
   cikti::GeciciKlasor k;
   const fs::path firma = k.yol() / "firma";
@@ -731,6 +733,9 @@ TEST(IadePipeline, XmlDisiKarakterliUnvanXlsxDosyalariniBozmaz) {
   g.alis_dir = firma / "1_Alis_Faturalari";
   auto c = calistir(g);
   ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const std::string uyarilar = testing::PrintToString(c.sonuc->uyarilar);
+  EXPECT_NE(uyarilar.find("XML Okuma Hatası: TDR2025000000101.xml - geçersiz karakter başvurusu"), std::string::npos)
+      << uyarilar;
   const fs::path betik = k.yol() / "oku.py";
   cikti::dosya_yaz(betik, R"PY(
 import glob, os, sys
@@ -741,7 +746,6 @@ for desen in ("2_Yuklenilen_KDV_*.xlsx", "6_EDefter_191_Mutabakat_Raporu_*.xlsx"
     (yol,) = glob.glob(os.path.join(k, desen))
     metinler = [v for ws in openpyxl.load_workbook(yol).worksheets
                 for r in ws.iter_rows(values_only=True) for v in r if isinstance(v, str)]
-    assert any("ÇELİKYOL\ufffdHIRDAVAT\ufffd" in m for m in metinler), (desen, metinler)
     assert not any("\uffff" in m or "\ufffe" in m for m in metinler), desen
     bulunan += 1
 print(bulunan)
