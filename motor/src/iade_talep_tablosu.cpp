@@ -367,11 +367,11 @@ ojson metinler(const std::vector<std::string>& v) {
   return a;
 }
 
-ojson grup_json(const DonemGrubu& g) {
+}  // namespace
+
+ojson donem_grubu_json(const DonemGrubu& g) {
   return ojson{{"aylar", metinler(g.aylar)}, {"toplam", g.toplam.metin()}, {"not", utf8_onar(g.not_metni)}};
 }
-
-}  // namespace
 
 ojson iade_tablosu_json(const IadeTablosuSonucu& s) {
   ojson satirlar = ojson::array();
@@ -380,7 +380,7 @@ ojson iade_tablosu_json(const IadeTablosuSonucu& s) {
     j["donem"] = utf8_onar(r.donem);
     j["veri"] = r.veri;
     j["aciklama"] = metinler(r.aciklama);
-    j["grup"] = r.grup ? grup_json(*r.grup) : ojson(nullptr);
+    j["grup"] = r.grup ? donem_grubu_json(*r.grup) : ojson(nullptr);
     const std::pair<const char*, const Ondalik*> tutarlar[] = {
         {"iade_hesap", &r.iade_hesap},       {"talep", &r.talep},
         {"mahsup", &r.mahsup},               {"nakden", &r.nakden},
@@ -395,7 +395,7 @@ ojson iade_tablosu_json(const IadeTablosuSonucu& s) {
     satirlar.push_back(std::move(j));
   }
   ojson gruplar = ojson::array();
-  for (const DonemGrubu& g : s.gruplar) gruplar.push_back(grup_json(g));
+  for (const DonemGrubu& g : s.gruplar) gruplar.push_back(donem_grubu_json(g));
   ojson talepler = ojson::array();
   for (const IadeTalebi& t : s.talepler)
     talepler.push_back(ojson{{"ad", utf8_onar(t.ad)},

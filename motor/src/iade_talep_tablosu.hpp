@@ -140,6 +140,8 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
 // amounts as plain decimal texts, paths as texts; the rows' `usul` and the
 // claims' `dosyalar` are left out (the result's `dosyalar` names every file).
 nlohmann::ordered_json iade_tablosu_json(const IadeTablosuSonucu& sonuc);
+// {aylar, toplam, not}, the total as a plain decimal text.
+nlohmann::ordered_json donem_grubu_json(const DonemGrubu& grup);
 
 // ---- Texts ----------------------------------------------------------------------
 

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# orvanta_komut iade_plani and iade_talep_tablosu_komutu on the declaration
+# check's test company, registered in a temporary HOME with a temporary folder
+# of its own: the plan with a month whose run fails, a plan without an output
+# folder, two plans at once, the refusals, the table with its files and
+# progress, and no working folder left behind.
+set -u
+arac=${1:?orvanta_komut}
+kok=$(cd "$(dirname "$0")/../.." && pwd)
+kaynak=$kok/motor/tests/veri/kontrol_firma
+ev=$(mktemp -d)
+trap 'rm -rf "$ev"' EXIT
+export HOME=$ev TMPDIR=$ev/tmp
+unset XDG_DATA_HOME XDG_CONFIG_HOME
+mkdir -p "$TMPDIR"
+veri=$ev/veri
+cp -r "$kaynak" "$veri"
+firmalar=$ev/.local/share/com.orvanta.desktop/firmalar
+kur() { # id, output folder
+  mkdir -p "$firmalar/$1"
+  cp "$veri/fatura_durumlari.json" "$firmalar/$1/"
+  python3 - "$veri" "$2" "$firmalar/$1/firma.json" "$1" <<'PY'
+import json, sys
+veri, cikti, hedef, kimlik = sys.argv[1:]
+f = json.load(open(veri + "/firma.json", encoding="utf-8"))
+for k in ("alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"):
+    f[k] = veri + "/" + f[k]
+f["cikti_dir"] = cikti
+f["id"] = kimlik
+json.dump(f, open(hedef, "w", encoding="utf-8"), ensure_ascii=False)
+PY
+}
+kur karacam "$ev/Ciktilar"
+kur ciktisiz ""
+kur bosluklu "   "
+hata=0
+beklenen() { # description, expected, actual
+  [ "$2" = "$3" ] || { echo "HATA: $1: beklenen [$2], gelen [$3]"; hata=1; }
+}
+kalan() { ls "$TMPDIR" | grep -c "^$1"; }
+istek() { echo "{\"istek\":{\"firma_id\":\"$1\",\"yil\":\"$2\"}}"; }
+
+# The plan of the year, with March's ledger broken so that its run fails.
+sed -i 's|decimals="INF">[0-9.]*|decimals="INF">12a.5|' "$veri/3_eDefter/4810273659-202503-Y-000001.xml"
+"$arac" iade_plani "$(istek karacam 2025)" >"$ev/plan.json" 2>"$ev/plan.err" ||
+  { echo "HATA: iade_plani: $(cat "$ev/plan.json" "$ev/plan.err")"; exit 1; }
+python3 - "$ev/plan.json" "$ev/plan.err" <<'PY' || hata=1
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+olaylar = [json.loads(s[len("olay ilerleme: "):]) for s in open(sys.argv[2], encoding="utf-8").read().splitlines()
+           if s.startswith("olay ilerleme: ")]
+hata = []
+if sorted(r) != ["gruplar", "iadeler", "metin", "yil"]: hata.append(f"anahtarlar {sorted(r)}")
+if [i["ay"] for i in r["iadeler"]] != [f"{a:02}" for a in range(1, 13)]: hata.append("on iki ay yok")
+tutar = {i["ay"]: i["tutar"] for i in r["iadeler"]}
+if tutar["03"] != "0.00" or tutar["01"] != "700.00": hata.append(f"tutarlar {tutar}")
+if len(olaylar) != 1 or not olaylar[0].startswith("[İADE PLANI] 2025/03 hesaplanamadı: "): hata.append(f"olaylar {olaylar}")
+if not r["gruplar"] or sorted(r["gruplar"][0]) != ["aylar", "not", "toplam"]: hata.append(f"gruplar {r['gruplar']}")
+if r["yil"] != 2025 or not r["metin"]: hata.append("yıl ya da metin")
+if hata: print("HATA: plan:", "; ".join(hata)); sys.exit(1)
+PY
+beklenen "plan çalışma klasörü" "0" "$(kalan iade_plan_)"
+cp "$kaynak/3_eDefter/4810273659-202503-Y-000001.xml" "$veri/3_eDefter/"
+
+# Without an output folder, and two companies at once.
+"$arac" iade_plani "$(istek ciktisiz 2025)" >"$ev/p1.json" 2>/dev/null & p1=$!
+"$arac" iade_plani "$(istek karacam 2025)" >"$ev/p2.json" 2>/dev/null & p2=$!
+wait $p1; k1=$?; wait $p2; k2=$?
+beklenen "iki plan birlikte" "0 0" "$k1 $k2"
+beklenen "çıktı klasörsüz plan, Mart" "9750.00" "$(python3 -c '
+import json, sys; print({i["ay"]: i["tutar"] for i in json.load(open(sys.argv[1]))["iadeler"]}["03"])' "$ev/p1.json")"
+beklenen "iki plan aynı" "$(cat "$ev/p1.json")" "$(cat "$ev/p2.json")"
+beklenen "iki plandan sonra çalışma klasörü" "0" "$(kalan iade_plan_)"
+
+for y in 1999 2101; do
+  cikti=$("$arac" iade_plani "$(istek karacam $y)" 2>&1); kod=$?
+  beklenen "plan $y" "1 Dönem geçersiz." "$kod $cikti"
+  cikti=$("$arac" iade_talep_tablosu_komutu "$(istek karacam $y)" 2>&1); kod=$?
+  beklenen "tablo $y" "1 Dönem geçersiz." "$kod $cikti"
+done
+cikti=$("$arac" iade_plani "$(istek karacam abc)" 2>&1); kod=$?
+beklenen "plan abc" "1 Geçersiz yıl" "$kod $cikti"
+
+# The table: its files, its own and the check's progress, none of the pipeline's.
+"$arac" iade_talep_tablosu_komutu "$(istek karacam 2025)" >"$ev/tablo.json" 2>"$ev/tablo.err" ||
+  { echo "HATA: iade_talep_tablosu_komutu: $(cat "$ev/tablo.json" "$ev/tablo.err")"; exit 1; }
+python3 - "$ev/tablo.json" "$ev/tablo.err" "$ev/Ciktilar/iade_talepleri_2025" <<'PY' || hata=1
+import json, os, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+olaylar = [json.loads(s[len("olay ilerleme: "):]) for s in open(sys.argv[2], encoding="utf-8").read().splitlines()
+           if s.startswith("olay ilerleme: ")]
+hata = []
+if sorted(r) != ["dosyalar", "gruplar", "klasor", "metin", "satirlar", "talepler", "yil"]: hata.append(f"anahtarlar {sorted(r)}")
+if r["klasor"] != sys.argv[3]: hata.append(r["klasor"])
+if len(r["satirlar"]) != 12 or "usul" in r["satirlar"][0]: hata.append("satırlar")
+s = r["satirlar"][0]
+if not isinstance(s["iade_hesap"], str) or s["grup"] is None or not s["veri"]: hata.append(f"ocak {s}")
+if r["satirlar"][5]["grup"] is not None or r["satirlar"][5]["veri"]: hata.append("haziran")
+t = r["talepler"]
+if [x["ad"] for x in t] != ["Donem_202501", "Donem_202503"]: hata.append(f"talepler {t}")
+if any(not isinstance(x["ind_adet"], int) or not isinstance(x["sat_adet"], int) or "dosyalar" in x for x in t): hata.append("sayılar")
+d = r["dosyalar"]
+if len(d) != 5 or not d[0]["ad"].startswith("Iade_Talepli_KDV1_Tablosu_2025_") or d[0]["uzanti"] != "xlsx": hata.append(f"dosyalar {d}")
+if any(x["boyut"] <= 0 or os.path.getsize(x["yol"]) != x["boyut"] for x in d): hata.append("boyutlar")
+if [x["ad"] for x in d[1:3]] != ["1_Indirilecek_KDV_Donem_202501.xls", "3_Tevkifatli_Satis_Donem_202501.xls"]: hata.append("listeler")
+kendi = [o for o in olaylar if o.startswith("[İADE TABLOSU] ")]
+if len(kendi) != 13 or kendi[-1] != "[İADE TABLOSU] KDV-1 beyannameleri okunuyor...": hata.append(f"kendi satırları {kendi}")
+baska = [o for o in olaylar if not o.startswith("[İADE TABLOSU] ")]
+if len(baska) != 1 or not baska[0].startswith("-> KDV-1: "): hata.append(f"başka satırlar {baska}")
+if hata: print("HATA: tablo:", "; ".join(hata)); sys.exit(1)
+PY
+beklenen "tablo çalışma klasörü" "0" "$(kalan iade_tablo_)"
+
+for f in ciktisiz bosluklu; do
+  cikti=$("$arac" iade_talep_tablosu_komutu "$(istek $f 2025)" 2>&1); kod=$?
+  beklenen "tablo $f" "1 Çıktı klasörü seçilmemiş. Firma ayarlarından bir çıktı klasörü seçin." "$kod $cikti"
+done
+[ $hata = 0 ] && echo "orvanta_komut yıllık plan ve talep tablosu sınaması geçti"
+exit $hata
