@@ -534,7 +534,10 @@ TEST_F(YolKoruyucu, IcerisiAcilirDisiReddedilir) {
   EXPECT_EQ(ac(cikti).json, "null");
   EXPECT_EQ(ac(kok / "6_Ciktilar" / ".." / "6_Ciktilar" / "liste.xls", true).json, "null");
   EXPECT_EQ(ac(kok / "7_Fisler" / "fis.jpg").json, "null");
-  EXPECT_EQ(o.acici.kayitlar().size(), 4u);
+  // A folder opens whatever its name looks like: the document types are for files.
+  fs::create_directories(cikti / "iade_talepleri_2025" / "arsiv.js");
+  EXPECT_EQ(ac(cikti / "iade_talepleri_2025" / "arsiv.js").json, "null");
+  EXPECT_EQ(o.acici.kayitlar().size(), 5u);
 
   const std::string disarida = "Bu dosya firmanın klasörleri dışında.";
   EXPECT_EQ(ac(kok / "6_CiktilarX" / "a.txt").mesaj(), disarida);
@@ -543,7 +546,7 @@ TEST_F(YolKoruyucu, IcerisiAcilirDisiReddedilir) {
   EXPECT_EQ(ac(cikti / "yok.txt").mesaj(), "Dosya bulunamadı.");
   EXPECT_EQ(ac("").mesaj(), "Dosya bulunamadı.");
   EXPECT_EQ(ac(cikti / "betik.txt").mesaj(), "Bu dosya türü açılamaz.");
-  EXPECT_EQ(o.acici.kayitlar().size(), 4u);
+  EXPECT_EQ(o.acici.kayitlar().size(), 5u);
 
   auto c = o.calistir("yol_ac", {{"firmaId", "yok"}, {"yol", (cikti / "liste.xls").string()}, {"klasordeGoster", false}});
   EXPECT_EQ(c.mesaj(), "Firma bulunamadı");

@@ -16,7 +16,7 @@ export const EKRANLAR = [
   { id: 'mutabakat', ad: 'e-Defter mutabakatı', ikon: 'defter', yukle: () => import('./ekran_mutabakat.js') },
   { id: 'beyanname', ad: 'Beyannameler', ikon: 'beyanname', yukle: () => import('./ekran_beyanname.js') },
   { id: 'kit', ad: 'Karşıt inceleme', ikon: 'kit', yukle: () => import('./ekran_kit.js') },
-  { id: 'plan', ad: 'Yıllık iade planı', ikon: 'plan', yukle: null },
+  { id: 'plan', ad: 'Yıllık iade planı', ikon: 'plan', yukle: () => import('./ekran_plan.js') },
   { id: 'firmalar', ad: 'Firmalar', ikon: 'firma', yukle: () => import('./ekran_firmalar.js') },
 ];
 export const AYARLAR_EKRANI = {

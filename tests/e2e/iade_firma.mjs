@@ -1,21 +1,26 @@
 // The engine's test company (motor/tests/veri/iade_firma) registered in a
 // browser test's temporary data folder, with absolute folders.
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { KOK } from './ortak.mjs';
 
 export const VERI = path.join(KOK, 'motor', 'tests', 'veri', 'iade_firma');
 
-export function firmaKur(veriKlasoru, ev, degistir = {}) {
-  const f = JSON.parse(readFileSync(path.join(VERI, 'firma.json'), 'utf8'));
-  for (const k of ['alis_dir', 'satis_dir', 'edefter_dir', 'pdf_dir', 'kdv1_dir']) f[k] = path.join(VERI, f[k]);
+// The declaration check's test company: a year with KDV-1 declarations.
+export const KONTROL_VERI = path.join(KOK, 'motor', 'tests', 'veri', 'kontrol_firma');
+
+export function firmaKur(veriKlasoru, ev, degistir = {}, kaynak = VERI) {
+  const f = JSON.parse(readFileSync(path.join(kaynak, 'firma.json'), 'utf8'));
+  for (const k of ['alis_dir', 'satis_dir', 'edefter_dir', 'pdf_dir', 'kdv1_dir']) f[k] = path.join(kaynak, f[k]);
   f.cikti_dir = path.join(ev, 'Ciktilar');
   f.vkn = '4810273659';
   Object.assign(f, degistir);
   const k = path.join(veriKlasoru, 'firmalar', f.id);
   mkdirSync(k, { recursive: true });
   writeFileSync(path.join(k, 'firma.json'), JSON.stringify(f, null, 2));
-  for (const d of ['fatura_durumlari.json', 'yok_sayilanlar.json']) copyFileSync(path.join(VERI, d), path.join(k, d));
+  for (const d of ['fatura_durumlari.json', 'yok_sayilanlar.json']) {
+    if (existsSync(path.join(kaynak, d))) copyFileSync(path.join(kaynak, d), path.join(k, d));
+  }
   return f;
 }
 
