@@ -1,7 +1,8 @@
-// varlik_paketle KLASOR CIKTI.cpp
-// Compresses every file of the interface folder with Brotli and writes them as
-// a C++ table sorted by path, so the program carries its pages inside itself
-// and looks them up without touching the disk.
+// varlik_paketle KLASOR... CIKTI.cpp
+// Compresses every file of the interface folders (the sources, then the files
+// the build writes from its settings) with Brotli and writes them as a C++
+// table sorted by path, so the program carries its pages inside itself and
+// looks them up without touching the disk.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -60,26 +61,30 @@ bool yol_uygun(const std::string& yol) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "kullanım: varlik_paketle KLASOR CIKTI.cpp\n";
+  if (argc < 3) {
+    std::cerr << "kullanım: varlik_paketle KLASOR... CIKTI.cpp\n";
     return 2;
   }
   try {
-    fs::path kok = argv[1];
     std::vector<Girdi> girdiler;
-    for (const auto& e : fs::recursive_directory_iterator(kok)) {
-      if (!e.is_regular_file()) continue;
-      auto goreli = fs::relative(e.path(), kok).generic_string();
-      if (goreli.empty() || goreli[0] == '.' || goreli.find("/.") != std::string::npos) continue;
-      Girdi g;
-      g.yol = "/" + goreli;
-      if (!yol_uygun(g.yol)) throw std::runtime_error("desteklenmeyen dosya adı: " + g.yol);
-      g.acik = oku(e.path());
-      g.sikisik = sikistir(g.acik, kip(g.yol));
-      girdiler.push_back(std::move(g));
+    for (int k = 1; k + 1 < argc; ++k) {
+      fs::path kok = argv[k];
+      for (const auto& e : fs::recursive_directory_iterator(kok)) {
+        if (!e.is_regular_file()) continue;
+        auto goreli = fs::relative(e.path(), kok).generic_string();
+        if (goreli.empty() || goreli[0] == '.' || goreli.find("/.") != std::string::npos) continue;
+        Girdi g;
+        g.yol = "/" + goreli;
+        if (!yol_uygun(g.yol)) throw std::runtime_error("desteklenmeyen dosya adı: " + g.yol);
+        g.acik = oku(e.path());
+        g.sikisik = sikistir(g.acik, kip(g.yol));
+        girdiler.push_back(std::move(g));
+      }
     }
     std::sort(girdiler.begin(), girdiler.end(),
               [](const Girdi& a, const Girdi& b) { return a.yol < b.yol; });
+    for (size_t i = 1; i < girdiler.size(); ++i)
+      if (girdiler[i].yol == girdiler[i - 1].yol) throw std::runtime_error("iki kez: " + girdiler[i].yol);
 
     std::ostringstream o;
     o << "// Written by varlik_paketle from the interface folder; do not edit.\n"
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
       << "  return {tablo, " << girdiler.size() << "};\n}\n\n}  // namespace orvanta\n";
 
     // Rewrite only on change, so an untouched interface does not relink.
-    fs::path cikti = argv[2];
+    fs::path cikti = argv[argc - 1];
     std::string yeni = o.str();
     if (fs::exists(cikti) && oku(cikti) == yeni) return 0;
     std::ofstream f(cikti, std::ios::binary | std::ios::trunc);

@@ -27,6 +27,12 @@ using nlohmann::json;
 
 std::atomic<unsigned long long> fatura_penceresi_sayaci{0};
 
+SecilenDosyalar& secilen_dosyalar(const Uygulama& u) {
+  // The first registration stays, so every caller sees the same set.
+  u.durum_kaydet(std::make_shared<SecilenDosyalar>());
+  return *u.durum<SecilenDosyalar>();
+}
+
 std::string url_kodla(std::string_view metin) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string s;
@@ -138,7 +144,7 @@ motor::Sonuc<json> fatura_listesi(Uygulama& u, FaturaIstegi istek) {
 motor::Sonuc<fs::path> firma_dosyasi(Uygulama& u, const std::string& firma_id, const std::string& yol) {
   auto firma = firma_oku(u, firma_id);
   if (!firma) return motor::hata(firma.hata());
-  return firma_yolu_dogrula(*firma, yol);
+  return firma_yolu_dogrula(u, *firma, yol);
 }
 
 // The same reader as the engine's: a FIFO or a device under the file's name
@@ -218,7 +224,7 @@ motor::Durum fatura_penceresi_ac(Uygulama& u, std::string firma_id, std::string 
   auto firma = firma_oku(u, firma_id);
   if (!firma) return motor::hata(firma.hata());
   if (!yol.empty()) {
-    auto p = firma_yolu_dogrula(*firma, yol);
+    auto p = firma_yolu_dogrula(u, *firma, yol);
     if (!p) return motor::hata(p.hata());
   }
   unsigned long long n = fatura_penceresi_sayaci.fetch_add(1);
@@ -248,7 +254,9 @@ motor::Sonuc<json> dosya_sec(Uygulama& u, const std::string& baslik, const std::
   auto c = (*d)->dosya_sec({baslik, uzantilar, false});
   if (!c) return motor::hata(c.hata());
   if (!*c || (*c)->empty()) return json(nullptr);
-  return json(motor::utf8_onar((*c)->front()));
+  std::string yol = motor::utf8_onar((*c)->front());
+  secilen_dosyalar(u).ekle(yol);
+  return json(yol);
 }
 
 motor::Sonuc<json> dosyalar_sec(Uygulama& u, std::string baslik, std::optional<std::vector<std::string>> uzantilar) {
@@ -257,8 +265,14 @@ motor::Sonuc<json> dosyalar_sec(Uygulama& u, std::string baslik, std::optional<s
   auto c = (*d)->dosya_sec({baslik, uzantilar ? *uzantilar : std::vector<std::string>{"xml", "pdf"}, true});
   if (!c) return motor::hata(c.hata());
   json dizi = json::array();
-  if (*c)
-    for (const auto& y : **c) dizi.push_back(motor::utf8_onar(y));
+  if (*c) {
+    auto& secilen = secilen_dosyalar(u);
+    for (const auto& y : **c) {
+      std::string yol = motor::utf8_onar(y);
+      secilen.ekle(yol);
+      dizi.push_back(std::move(yol));
+    }
+  }
   return dizi;
 }
 

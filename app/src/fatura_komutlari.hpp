@@ -2,6 +2,9 @@
 // The invoice commands of the interface: the listing of a company's invoice
 // folder, the invoice window and what its page reads, and the pickers.
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +30,27 @@ std::string xml_metnini_sinirla(std::string metin);
 
 // The number the next invoice window gets ("fatura-N"); never reused.
 extern std::atomic<unsigned long long> fatura_penceresi_sayaci;
+
+class Uygulama;
+
+// The file paths the file pickers answered during this run of the program
+// (not the folders): a page may have a photo read from disk only when the
+// user chose that file.
+class SecilenDosyalar {
+ public:
+  void ekle(const std::string& yol) {
+    std::lock_guard k(m_);
+    yollar_.insert(yol);
+  }
+  bool secildi_mi(const std::string& yol) const {
+    std::lock_guard k(m_);
+    return yollar_.count(yol) > 0;
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::set<std::string> yollar_;
+};
+SecilenDosyalar& secilen_dosyalar(const Uygulama& u);
 
 }  // namespace orvanta

@@ -1,7 +1,5 @@
 #include "firma.hpp"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <fstream>
 #include <limits>
@@ -52,12 +50,6 @@ bool tamsayi_al(const json& o, const char* ad, int64_t& hedef) {
   if (!it->is_number_integer()) return false;
   hedef = it->get<int64_t>();
   return true;
-}
-
-bool sayi_harf_mi(char32_t c) {
-  if (motor::alfabetik_mi(c)) return true;
-  int t = u_charType(static_cast<UChar32>(c));
-  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
 
 std::string_view uclari_at(std::string_view s, char c) {
@@ -247,21 +239,44 @@ motor::Sonuc<fs::path> fis_klasoru(std::string_view alis_dir) {
   return ust / "7_Fisler";
 }
 
-std::vector<std::string> firma_klasorleri(const Firma& f) {
+bool fis_klasoru_paylasiliyor(const Uygulama& u, const Firma& f) {
+  auto fis = fis_klasoru(f.alis_dir);
+  if (!fis) return false;
+  std::error_code ec;
+  const fs::path bu = fs::weakly_canonical(*fis, ec);
+  if (ec) return false;
+  auto liste = firmalari_listele(u);
+  if (!liste) return false;
+  for (const auto& o : *liste) {
+    if (o.id == f.id) continue;
+    auto ofis = fis_klasoru(o.alis_dir);
+    if (!ofis) continue;
+    fs::path diger = fs::weakly_canonical(*ofis, ec);
+    if (!ec && diger == bu) return true;
+  }
+  return false;
+}
+
+std::string paylasilan_fis_klasoru_metni(const fs::path& klasor) {
+  return "Bu fiş klasörünü başka bir firma da kullanıyor: " + motor::utf8_onar(klasor.native()) +
+         ". Firmaların alış faturası klasörlerini ayırın.";
+}
+
+std::vector<std::string> firma_klasorleri(const Uygulama& u, const Firma& f) {
   std::vector<std::string> v{f.alis_dir, f.satis_dir, f.edefter_dir, f.pdf_dir, f.kdv1_dir, f.cikti_dir};
-  if (auto fis = fis_klasoru(f.alis_dir)) v.push_back(fis->string());
+  if (auto fis = fis_klasoru(f.alis_dir); fis && !fis_klasoru_paylasiliyor(u, f)) v.push_back(fis->string());
   return v;
 }
 
-motor::Sonuc<fs::path> firma_yolu_dogrula(const Firma& f, const std::string& yol) {
-  return klasorler_icinde(firma_klasorleri(f), yol);
+motor::Sonuc<fs::path> firma_yolu_dogrula(const Uygulama& u, const Firma& f, const std::string& yol) {
+  return klasorler_icinde(firma_klasorleri(u, f), yol);
 }
 
 motor::Sonuc<std::string> firma_klasor_adi(std::string_view unvan) {
   std::string eslenmis;
   eslenmis.reserve(unvan.size());
   for (char32_t c : motor::Karakterler(unvan)) {
-    if (sayi_harf_mi(c) || c == U' ' || c == U'-' || c == U'.') motor::utf8_ekle(eslenmis, c);
+    if (motor::harf_ya_da_rakam_mi(c) || c == U' ' || c == U'-' || c == U'.') motor::utf8_ekle(eslenmis, c);
     else eslenmis.push_back('_');
   }
   std::string_view s = uclari_at(eslenmis, ' ');

@@ -80,13 +80,22 @@ motor::Sonuc<nlohmann::ordered_json> firma_yanitla(const motor::Sonuc<Firma>& so
 // "7_Fisler"; neither created nor examined.
 motor::Sonuc<std::filesystem::path> fis_klasoru(std::string_view alis_dir);
 
-// The six folders of the record, then its receipts folder when it has one.
-std::vector<std::string> firma_klasorleri(const Firma& f);
+// Whether another stored company's receipts folder is the same folder as this
+// one's (compared in weakly canonical form: it may not exist yet). Their
+// receipts would mix, so neither may use it.
+bool fis_klasoru_paylasiliyor(const Uygulama& u, const Firma& f);
+// "Bu fiş klasörünü başka bir firma da kullanıyor: {klasor}. Firmaların alış
+// faturası klasörlerini ayırın."
+std::string paylasilan_fis_klasoru_metni(const std::filesystem::path& klasor);
+
+// The six folders of the record, then its receipts folder when it has one and
+// no other company shares it.
+std::vector<std::string> firma_klasorleri(const Uygulama& u, const Firma& f);
 
 // The path guard: the canonical form of `yol` when it lies inside one of the
 // company's folders; "Dosya bulunamadı." or "Bu dosya firmanın klasörleri
 // dışında." otherwise. Go on with the path given back, not with `yol`.
-motor::Sonuc<std::filesystem::path> firma_yolu_dogrula(const Firma& f, const std::string& yol);
+motor::Sonuc<std::filesystem::path> firma_yolu_dogrula(const Uygulama& u, const Firma& f, const std::string& yol);
 
 // The document folder's name derived from a title (letters, digits, space,
 // "-" and "." kept, the rest "_"; trimmed; at most 60 characters), or

@@ -90,7 +90,7 @@ motor::Sonuc<json> tevkifat_secenekleri(Uygulama&) { return json(motor::tevkifat
 motor::Durum yol_ac(Uygulama& u, std::string firma_id, std::string yol, bool klasorde_goster) {
   auto f = firma_oku(u, firma_id);
   if (!f) return motor::hata(f.hata());
-  return firma_yolunu_ac(u, firma_klasorleri(*f), yol, klasorde_goster);
+  return firma_yolunu_ac(u, firma_klasorleri(u, *f), yol, klasorde_goster);
 }
 
 using komut::Bicim;

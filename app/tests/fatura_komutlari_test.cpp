@@ -8,52 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "guncelleme.hpp"
+#include "kayit_kabuk.hpp"
 #include "komut_yardimci.hpp"
-#include "platform/kabuk.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-class KayitKabuk : public orvanta::Kabuk {
- public:
-  void olay_gonder(const std::string&, const nlohmann::json&) override {}
-  motor::Durum pencere_ac(const orvanta::PencereIstegi& i) override {
-    std::lock_guard k(m);
-    if (reddet) return motor::hata("Pencere kurulamadı.");
-    pencereler.push_back(i);
-    return {};
-  }
-  bool pencere_istegi(const std::string&, orvanta::PencereIslemi) override { return false; }
-  bool pencere_var(const std::string&) override { return false; }
-  void kapanis_isleyici_ayarla(orvanta::KapanisIsleyici) override {}
-  orvanta::Diyaloglar& diyaloglar() override { return d; }
-  orvanta::Acici& acici() override { return a; }
-  orvanta::SirDeposu& sir_deposu() override { return s; }
-
-  struct Diyalog : orvanta::Diyaloglar {
-    motor::Sonuc<std::optional<std::vector<std::string>>> dosya_sec(const orvanta::DosyaSecimi& secim) override {
-      secimler.push_back(secim);
-      return cevap;
-    }
-    motor::Sonuc<std::optional<std::string>> klasor_sec(const std::string& baslik) override {
-      secimler.push_back({baslik, {}, false});
-      if (!cevap) return std::optional<std::string>{};
-      return std::optional<std::string>{cevap->front()};
-    }
-    void mesaj_goster(const std::string&, const std::string&, orvanta::MesajTuru) override {}
-    std::vector<orvanta::DosyaSecimi> secimler;
-    std::optional<std::vector<std::string>> cevap;
-  } d;
-  std::mutex m;
-  std::vector<orvanta::PencereIstegi> pencereler;
-  bool reddet = false;
-
- private:
-  orvanta::SahteAcici a;
-  orvanta::BellekSirDeposu s;
-};
 
 class FaturaKomutlari : public ::testing::Test {
  protected:
@@ -83,7 +44,7 @@ class FaturaKomutlari : public ::testing::Test {
     return v;
   }
   std::shared_ptr<orvanta::Yonetici> yonetici = std::make_shared<orvanta::Yonetici>("0.1.7");
-  KayitKabuk kabuk;
+  test::KayitKabuk kabuk;
   test::Ortam o{[this](orvanta::Hizmetler& h) { h.kabuk = &kabuk; }};
   fs::path kok;
   std::string id;

@@ -564,7 +564,7 @@ TEST(YolKoruyucuKlasorsuz, HerYolReddedilir) {
   json f = kaydet(o, firma_kaydi("Boş"));
   test::yaz(o.klasor.yol() / "a.txt", "x");
   orvanta::Firma firma = *orvanta::firma_oku(*o.u, f["id"].get<std::string>());
-  EXPECT_EQ(orvanta::firma_yolu_dogrula(firma, (o.klasor.yol() / "a.txt").string()).hata(),
+  EXPECT_EQ(orvanta::firma_yolu_dogrula(*o.u, firma, (o.klasor.yol() / "a.txt").string()).hata(),
             "Bu dosya firmanın klasörleri dışında.");
 }
 

@@ -1,9 +1,10 @@
 // The documents screen: files dropped or picked are classified first and
-// copied into the company's folders only once the user confirms; below, the
-// year's documents month by month with the missing ones marked, the five type
-// folders and the files of one of them.
+// copied into the company's folders only once the user confirms; then the
+// receipts card; below, the year's documents month by month with the missing
+// ones marked, the five type folders and the files of one of them.
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
+import { fisBolumu } from './fis_arayuz.js';
 import {
   h, bosalt, ikon, rozet, bildir, bekle, bosEkran, hataGoster, calistir, boyutYaz, secimliSatirlar, AYLAR,
 } from './yardimci.js';
@@ -94,6 +95,7 @@ export function ciz(kap, { S, git }) {
   });
 
   const onizlemeAlani = h('div.belge-onizleme');
+  const fisler = fisBolumu(firma);
   const ozetAlani = h('div.belge-ozet');
   const kartAlani = h('div.belge-kartlar');
   const listeAlani = h('div.belge-liste');
@@ -106,7 +108,7 @@ export function ciz(kap, { S, git }) {
         h('div', { style: 'margin:4px 0 10px' }, 'XML fatura, e-Defter XML ve KDV PDF’leri; dosya ya da klasör, tek tek ya da ' +
           'toplu. Önce sınıflandırılır, onayınızla firma klasörlerine kopyalanır.'),
         h('div.eylemler', { style: 'justify-content:center' }, dosyaDugme, klasorDugme)),
-      onizlemeAlani, ozetAlani, kartAlani, listeAlani));
+      onizlemeAlani, fisler.el, ozetAlani, kartAlani, listeAlani));
 
   // ---- Preview -------------------------------------------------------------
 
@@ -348,5 +350,8 @@ export function ciz(kap, { S, git }) {
     onizle(yollar);
   }
   ozetiYukle();
-  return () => { bitti = true; };
+  return () => {
+    bitti = true;
+    fisler.temizle();
+  };
 }

@@ -10,6 +10,7 @@
 // `o.adres` is the first URL (with its key), `o.kok` the origin,
 // `o.ev` the temporary HOME, `o.gunluk()` the lines of orvanta.log,
 // `o.sahte(yol, govde)` posts to the server's /__sahte/ test routes.
+// `arkaUcBaslat()` starts the loopback stand-in backend (tests/sunucu/arka_uc.py).
 //
 // No test waits a fixed time and then counts: `durumBekle` polls a state
 // until it holds, and a test that counts what timers do runs the pages on
@@ -37,6 +38,33 @@ export function chromiumYolu() {
     if (y && existsSync(y)) return y;
   }
   throw new Error('chromium bulunamadı');
+}
+
+export const ARKA_UC_ANAHTARI = 'sb_publishable_deneme_anahtari_0123456789abcde';
+
+// The stand-in backend on a free loopback port: {cocuk, adres, kontrol(yol, govde)}; the
+// test ends it with cocuk.kill().
+export function arkaUcBaslat() {
+  const c = spawn('/usr/bin/python3', [path.join(KOK, 'tests/sunucu/arka_uc.py'), '--omur', '600', '--anahtar',
+    ARKA_UC_ANAHTARI], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((coz, red) => {
+    let cikti = '';
+    c.stdout.on('data', (p) => {
+      cikti += p;
+      const m = /^(\d+)\n/.exec(cikti);
+      if (!m) return;
+      const adres = 'http://127.0.0.1:' + m[1];
+      coz({
+        cocuk: c, adres,
+        async kontrol(yol, govde) {
+          const r = await fetch(adres + yol, govde === undefined ? {} : {
+            method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(govde) });
+          return r.json();
+        },
+      });
+    });
+    c.on('exit', (k) => red(new Error('arka uç kapandı: ' + k)));
+  });
 }
 
 export const KROM_BAYRAKLARI = ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',

@@ -8,28 +8,12 @@
 // ORVANTA_KABUK_GORUNTUSU=<file.png> keeps the screenshots.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { KOK, orvantaYolu } from './ortak.mjs';
+import { ARKA_UC_ANAHTARI as ANAHTAR, KOK, arkaUcBaslat, orvantaYolu } from './ortak.mjs';
 import { firmaKur } from './iade_firma.mjs';
-
-const ANAHTAR = 'sb_publishable_deneme_anahtari_0123456789abcde';
-
-function arkaUcBaslat() {
-  const c = spawn('/usr/bin/python3', [path.join(KOK, 'tests/sunucu/arka_uc.py'), '--omur', '600', '--anahtar', ANAHTAR],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((coz, red) => {
-    let cikti = '';
-    c.stdout.on('data', (p) => {
-      cikti += p;
-      const m = /^(\d+)\n/.exec(cikti);
-      if (m) coz({ cocuk: c, adres: 'http://127.0.0.1:' + m[1] });
-    });
-    c.on('exit', (k) => red(new Error('arka uç kapandı: ' + k)));
-  });
-}
 
 const ARACLAR = ['xvfb-run', 'Xvfb', 'dbus-launch', 'xdotool', 'import', 'convert', 'openbox'];
 const eksik = ARACLAR.filter((a) => spawnSync('sh', ['-c', 'command -v ' + a], { stdio: 'ignore' }).status !== 0);

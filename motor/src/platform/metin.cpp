@@ -99,6 +99,12 @@ bool bosluk_mu(char32_t c) {
 
 bool alfabetik_mi(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 
+bool harf_ya_da_rakam_mi(char32_t c) {
+  if (alfabetik_mi(c)) return true;
+  int t = u_charType(static_cast<UChar32>(c));
+  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
 std::string_view bastan_kirp(std::string_view metin) {
   std::size_t i = 0;
   while (i < metin.size()) {

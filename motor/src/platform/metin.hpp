@@ -19,6 +19,9 @@ std::string kucuk_harf(std::string_view metin);
 // Unicode properties. White_Space does not include U+200B or U+FEFF.
 bool bosluk_mu(char32_t c);
 bool alfabetik_mi(char32_t c);
+// Alphabetic, or a number of any script (decimal digits, letter numbers,
+// other numbers such as "²").
+bool harf_ya_da_rakam_mi(char32_t c);
 
 // White_Space trimming; the result points into the argument.
 std::string_view kirp(std::string_view metin);

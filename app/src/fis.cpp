@@ -1,0 +1,379 @@
+// Receipts: the store under `7_Fisler`, the photo reader for the screen and
+// the backend's reading of a photo. A record is written under a temporary
+// name and claimed under its final one in a step that refuses a taken name,
+// so a confirmed receipt is never cut short by a crash and two saves of the
+// same receipt at once take two names.
+#include "fis.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "belgeler.hpp"
+#include "calisma.hpp"
+#include "fatura_komutlari.hpp"
+#include "komutlar.hpp"
+#include "platform/cikti_yayini.hpp"
+#include "platform/dosya_yaz.hpp"
+#include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
+#include "platform/kod_cozme.hpp"
+#include "platform/metin.hpp"
+#include "platform/sistem_hatasi.hpp"
+#include "uygulama.hpp"
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uint64_t kAzamiResim = 26214400;  // 25 MiB
+constexpr int kEnFazlaAd = 10000;
+
+std::string metin(const fs::path& p) { return motor::utf8_onar(p.native()); }
+
+// "2025-03-14": four, two and two ASCII digits joined by "-", a real day.
+bool takvim_tarihi_mi(const json& t) {
+  if (!t.is_string()) return false;
+  const std::string& s = t.get_ref<const std::string&>();
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (s[i] < '0' || s[i] > '9') return false;
+  int y = std::stoi(s.substr(0, 4)), a = std::stoi(s.substr(5, 2)), g = std::stoi(s.substr(8, 2));
+  return std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(a)),
+                                     std::chrono::day(static_cast<unsigned>(g))}
+      .ok();
+}
+
+// The total with two decimals, the double's exact value rounded, ties to even.
+std::string iki_ondalik(double d) {
+  char b[400];
+  std::snprintf(b, sizeof b, "%.2f", d);
+  return b;
+}
+
+std::string kayit_zamani(const Uygulama& u) {
+  std::time_t t = std::chrono::system_clock::to_time_t(u.simdi());
+  std::tm yerel{};
+  ::localtime_r(&t, &yerel);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &yerel);
+  return b;
+}
+
+// A finished temporary file with `veri` in `klasor`, flushed; errno on failure.
+int gecici_yaz(const fs::path& klasor, std::string_view veri, fs::path& yol) {
+  motor::GeciciDosya g;
+  if (int e = motor::gecici_dosya_ac(klasor, g, 0644)) return e;
+  int e = motor::hepsini_yaz(g.fd, veri);
+  if (!e && ::fsync(g.fd) != 0) e = errno;
+  if (::close(g.fd) != 0 && !e) e = errno;
+  if (e) {
+    ::unlink(g.yol.c_str());
+    return e;
+  }
+  yol = g.yol;
+  return 0;
+}
+
+// "json" for "a.json"; nothing for ".json" or a name without a dot.
+std::optional<std::string> ham_uzanti(const fs::path& yol) {
+  const std::string ad = yol.filename().native();
+  std::size_t n = ad.rfind('.');
+  if (n == std::string::npos || n == 0) return std::nullopt;
+  return ad.substr(n + 1);
+}
+
+}  // namespace
+
+std::string dosya_adi_temizle(std::string_view girdi) {
+  std::string s;
+  for (char32_t c : motor::Karakterler(girdi)) {
+    if (motor::harf_ya_da_rakam_mi(c) || c == U'-') motor::utf8_ekle(s, c);
+    else s.push_back('_');
+  }
+  std::size_t bas = s.find_first_not_of('_');
+  if (bas == std::string::npos) return {};
+  std::size_t son = s.find_last_not_of('_');
+  return std::string(motor::ilk_karakterler(std::string_view(s).substr(bas, son - bas + 1), 30));
+}
+
+bool duz_resim_adi_mi(std::string_view ad) {
+  if (ad.empty() || ad == "." || ad == "..") return false;
+  if (ad.find('/') != std::string_view::npos || ad.find('\\') != std::string_view::npos) return false;
+  return ad.size() > 4 && ad.substr(ad.size() - 4) == ".jpg";
+}
+
+std::vector<FisOgesi> fis_kayitlari(const std::vector<fs::path>& yollar) {
+  std::vector<FisOgesi> v;
+  for (const auto& y : yollar) {
+    auto uz = ham_uzanti(y);
+    if (!uz || *uz != "json") continue;
+    auto j = motor::json_dosyasi_oku(y);
+    if (!j) continue;
+    FisOgesi o;
+    o.yol = y;
+    if (j->is_object()) {
+      auto r = j->find("resim");
+      if (r != j->end() && r->is_string() && duz_resim_adi_mi(r->get_ref<const std::string&>())) {
+        fs::path p = y.parent_path() / r->get<std::string>();
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0) o.resim = std::move(p);
+      }
+    }
+    o.kayit = std::move(*j);
+    v.push_back(std::move(o));
+  }
+  return v;
+}
+
+void fisleri_tarihe_gore_sirala(std::vector<FisOgesi>& fisler) {
+  auto tarih = [](const FisOgesi& o) -> const std::string* {
+    if (!o.kayit.is_object()) return nullptr;
+    auto it = o.kayit.find("tarih");
+    return it != o.kayit.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+  };
+  std::stable_sort(fisler.begin(), fisler.end(), [&](const FisOgesi& a, const FisOgesi& b) {
+    const std::string *ta = tarih(a), *tb = tarih(b);
+    if (!ta || !tb) return ta && !tb;
+    return *ta > *tb;  // std::string compares bytes as unsigned
+  });
+}
+
+motor::Sonuc<fs::path> firmanin_fis_klasoru(const Uygulama& u, const Firma& f) {
+  auto k = fis_klasoru(f.alis_dir);
+  if (!k) return k;
+  if (fis_klasoru_paylasiliyor(u, f)) return motor::hata(paylasilan_fis_klasoru_metni(*k));
+  return k;
+}
+
+motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& kayit,
+                               const std::optional<std::string>& goruntu) {
+  auto klasor = firmanin_fis_klasoru(u, f);
+  if (!klasor) return motor::hata(klasor.hata());
+  if (!kayit.is_object() || !kayit.contains("tarih") || !takvim_tarihi_mi(kayit["tarih"]))
+    return motor::hata("Fiş tarihi gerekli (GG.AA.YYYY).");
+  auto t = kayit.find("toplam");
+  if (t == kayit.end() || !t->is_number() || !(t->get<double>() > 0))
+    return motor::hata("Fiş toplamı sıfırdan büyük olmalı.");
+  // The photo is decoded before anything is made, so a refused save writes nothing.
+  std::optional<std::string> resim;
+  if (goruntu && !goruntu->empty()) {
+    auto b = motor::base64_coz(motor::kirp(*goruntu));
+    if (!b) return motor::hata("Görüntü çözülemedi.");
+    resim = std::move(*b);
+  }
+  const std::string tarih = kayit["tarih"].get<std::string>();
+  const fs::path ay = *klasor / tarih.substr(0, 7);
+  std::error_code ec;
+  fs::create_directories(ay, ec);
+  if (ec) return motor::hata(motor::yollu_sistem_hatasi_metni(ay, ec));
+
+  auto s = kayit.find("satici_unvan");
+  std::string ad_parcasi = dosya_adi_temizle(s != kayit.end() && s->is_string() ? s->get<std::string>() : "fis");
+  std::string kok = tarih + "_" + ad_parcasi + "_" + iki_ondalik(t->get<double>());
+  std::replace(kok.begin(), kok.end(), '.', ',');
+
+  json kopya = kayit;
+  if (!resim) {
+    auto r = kopya.find("resim");
+    if (r != kopya.end() && !(r->is_string() && duz_resim_adi_mi(r->get_ref<const std::string&>()))) kopya.erase(r);
+  }
+  kopya["kayit_zamani"] = kayit_zamani(u);
+
+  fs::path resim_gecici;
+  if (resim) {
+    if (int e = gecici_yaz(ay, *resim, resim_gecici)) return motor::hata(motor::sistem_hatasi_metni(e));
+  }
+  auto resmi_birak = [&] {
+    if (!resim_gecici.empty()) ::unlink(resim_gecici.c_str());
+  };
+  for (int n = 1; n <= kEnFazlaAd; ++n) {
+    const std::string taban = n == 1 ? kok : kok + "_" + std::to_string(n);
+    const fs::path yol = ay / (taban + ".json");
+    struct stat st;
+    if (::lstat(yol.c_str(), &st) == 0) continue;
+    if (resim) kopya["resim"] = taban + ".jpg";
+    fs::path gecici;
+    if (int e = gecici_yaz(ay, motor::json_guzel_yaz(kopya), gecici)) {
+      resmi_birak();
+      return motor::hata(motor::sistem_hatasi_metni(e));
+    }
+    bool dolu = false;
+    motor::Durum d = motor::yeni_ad_olarak_yayinla(gecici, yol, &dolu);
+    if (!d) {
+      ::unlink(gecici.c_str());
+      if (dolu) continue;  // another save took this name a moment ago
+      resmi_birak();
+      return motor::hata(d.hata());
+    }
+    if (resim) {
+      const fs::path jpg = ay / (taban + ".jpg");
+      if (::rename(resim_gecici.c_str(), jpg.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(yol.c_str());
+        resmi_birak();
+        return motor::hata(motor::sistem_hatasi_metni(e));
+      }
+    }
+    return json{{"yol", metin(yol)}};
+  }
+  resmi_birak();
+  return motor::hata(motor::sistem_hatasi_metni(EEXIST));
+}
+
+motor::Sonuc<json> fisleri_listele(const Uygulama& u, const Firma& f) {
+  auto klasor = firmanin_fis_klasoru(u, f);
+  if (!klasor) return motor::hata(klasor.hata());
+  std::vector<fs::path> yollar;
+  dosyalari_topla(*klasor, yollar, 0);
+  auto fisler = fis_kayitlari(yollar);
+  fisleri_tarihe_gore_sirala(fisler);
+  if (fisler.size() > 2000) fisler.resize(2000);
+  json liste = json::array();
+  for (auto& o : fisler) {
+    liste.push_back({{"kayit", std::move(o.kayit)},
+                     {"resim", o.resim ? json(metin(*o.resim)) : json(nullptr)},
+                     {"yol", metin(o.yol)}});
+  }
+  return json{{"fisler", std::move(liste)}, {"klasor", metin(*klasor)}};
+}
+
+motor::Durum fisi_sil(const Uygulama& u, const Firma& f, const std::string& yol) {
+  auto klasor = firmanin_fis_klasoru(u, f);
+  if (!klasor) return motor::hata(klasor.hata());
+  std::error_code ec;
+  const fs::path kok = fs::canonical(*klasor, ec);
+  if (ec) return motor::hata("Fiş klasörü bulunamadı.");
+  const fs::path kayit = yol.empty() ? fs::path() : fs::canonical(yol, ec);
+  if (ec || kayit.empty()) return motor::hata("Dosya bulunamadı.");
+  auto [a, b] = std::mismatch(kok.begin(), kok.end(), kayit.begin(), kayit.end());
+  auto uz = ham_uzanti(kayit);
+  if (a != kok.end() || b == kayit.end() || !uz || *uz != "json") return motor::hata("Bu dosya silinemez.");
+  fs::path resim = kayit;
+  resim.replace_extension("jpg");
+  ::unlink(resim.c_str());
+  if (::unlink(kayit.c_str()) != 0) return motor::hata(motor::son_sistem_hatasi_metni());
+  return {};
+}
+
+motor::Sonuc<json> fis_goruntusunu_oku(const Uygulama& u, const std::string& yol) {
+  // Only what the user picked in this run: a page cannot read any image of the disk.
+  if (!secilen_dosyalar(u).secildi_mi(yol)) return motor::hata("Bu dosya seçilmemiş; fotoğrafı yeniden seçin.");
+  const fs::path p(yol);
+  auto uz = ham_uzanti(p);
+  const std::string kucuk = uz ? motor::kucuk_harf(motor::utf8_onar(*uz)) : std::string();
+  if (!uz || (kucuk != "jpg" && kucuk != "jpeg" && kucuk != "png" && kucuk != "webp" && kucuk != "bmp" &&
+              kucuk != "gif"))
+    return motor::hata("Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir.");
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return motor::hata(motor::son_sistem_hatasi_metni());
+  if (static_cast<std::uint64_t>(st.st_size) > kAzamiResim) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return motor::hata(motor::son_sistem_hatasi_metni());
+  std::string bayt;
+  char tampon[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, tampon, sizeof tampon);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      const int e = errno;
+      ::close(fd);
+      return motor::hata(motor::sistem_hatasi_metni(e));
+    }
+    if (r == 0) break;
+    bayt.append(tampon, static_cast<std::size_t>(r));
+    if (bayt.size() > kAzamiResim) {
+      ::close(fd);
+      return motor::hata("Dosya çok büyük (en fazla 25 MB).");
+    }
+  }
+  ::close(fd);
+  auto ad = dosya_adi(p);
+  return json{{"ad", ad ? metin(*ad) : std::string()}, {"base64", motor::base64_yaz(bayt)}};
+}
+
+std::string fis_hata_metni(std::string_view hata) {
+  std::size_t n = hata.find(": ");
+  return std::string(n == std::string_view::npos ? hata : hata.substr(n + 2));
+}
+
+asio::awaitable<motor::Sonuc<json>> fis_oku(Uygulama& u, Hesap& h, std::string goruntu,
+                                           std::chrono::milliseconds sinir) {
+  auto belirtec = co_await erisim_belirteci_al(u, h);
+  if (!belirtec) co_return motor::hata(belirtec.hata());
+  HttpIstegi istek;
+  istek.yontem = "POST";
+  istek.adres = h.arka_uc().taban_adres + "/functions/v1/fis-oku";
+  istek = apikey_basligi_ekle(std::move(istek), h.arka_uc());
+  istek.basliklar.emplace_back("Authorization", "Bearer " + *belirtec);
+  istek.basliklar.emplace_back("Content-Type", "application/json");
+  {
+    nlohmann::ordered_json govde;
+    govde["goruntu"] = std::move(goruntu);
+    govde["tip"] = "image/jpeg";
+    istek.govde = govde.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
+  istek.sure_siniri = sinir;
+  const HttpIstemci* istemci = &h.http();
+  const HttpIstegi* paket = &istek;
+  auto yanit = co_await engelleyende(u.calisma(), [istemci, paket] { return istemci->gonder(*paket); });
+  if (!yanit) co_return motor::hata(baglanti_hata_metni(yanit.hata()));
+  json deger = json::parse(yanit->govde, nullptr, false);
+  if (deger.is_discarded()) deger = nullptr;
+  if (yanit->durum >= 200 && yanit->durum <= 299) co_return deger;
+  std::string mesaj = "Fiş okunamadı.";
+  if (deger.is_object()) {
+    auto it = deger.find("hata");
+    if (it != deger.end() && it->is_string()) mesaj = it->get<std::string>();
+  }
+  co_return motor::hata(fis_hata_metni(mesaj));
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+namespace {
+
+motor::Sonuc<json> fis_kaydet(Uygulama& u, std::string firma_id, json kayit, std::optional<std::string> goruntu) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return fisi_kaydet(u, *f, kayit, goruntu);
+}
+
+motor::Sonuc<json> fis_listesi(Uygulama& u, std::string firma_id) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return fisleri_listele(u, *f);
+}
+
+motor::Durum fis_sil(Uygulama& u, std::string firma_id, std::string yol) {
+  auto f = firma_oku(u, firma_id);
+  if (!f) return motor::hata(f.hata());
+  return fisi_sil(u, *f, yol);
+}
+
+motor::Sonuc<json> fis_goruntusu_oku(Uygulama& u, std::string yol) { return fis_goruntusunu_oku(u, yol); }
+
+asio::awaitable<motor::Sonuc<json>> fis_oku_sunucu(Uygulama& u, std::string goruntu, std::shared_ptr<Hesap> h) {
+  co_return co_await fis_oku(u, *h, std::move(goruntu));
+}
+
+using komut::Bicim;
+const komut::Kayit k1{"fis_kaydet", Bicim::B, fis_kaydet, komut::metin{"firmaId"}, komut::json_deger{"kayit"},
+                      komut::metin_ya_da_yok{"goruntu"}};
+const komut::Kayit k2{"fis_listesi", Bicim::B, fis_listesi, komut::metin{"firmaId"}};
+const komut::Kayit k3{"fis_sil", Bicim::B, fis_sil, komut::metin{"firmaId"}, komut::metin{"yol"}};
+const komut::Kayit k4{"fis_goruntusu_oku", Bicim::B, fis_goruntusu_oku, komut::metin{"yol"}};
+const komut::Kayit k5{"fis_oku_sunucu", Bicim::A, fis_oku_sunucu, komut::metin{"goruntu"},
+                      komut::durum<Hesap>{"Hesap"}};
+
+}  // namespace
+}  // namespace orvanta

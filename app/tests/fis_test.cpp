@@ -1,0 +1,260 @@
+// Receipts: the name rules as tables, the list order, saves at the same
+// moment, the photo reader that opens only what a picker answered, and the
+// backend's reading against the stand-in.
+#include "fis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "arka_uc_sunucusu.hpp"
+#include "kayit_kabuk.hpp"
+#include "komut_yardimci.hpp"
+#include "platform/kod_cozme.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+TEST(Fis, DosyaAdiTemizle) {
+  struct Durum {
+    const char* girdi;
+    const char* cikti;
+  };
+  const Durum durumlar[] = {
+      {"Kuzey Akaryakıt Ltd. Şti.", "Kuzey_Akaryakıt_Ltd__Şti"},
+      {"***", ""},
+      {"", ""},
+      {"__a__b__", "a__b"},
+      {"Çağ-Öz İnş. 2²", "Çağ-Öz_İnş__2²"},  // other numbers are digits too
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"},
+      {"ğğğğğğğğğğğğğğğğğğğğğğğğğğğğğ x", "ğğğğğğğğğğğğğğğğğğğğğğğğğğğğğ_"},  // a "_" cut last stays
+      {"a/b\\c..d", "a_b_c__d"},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(orvanta::dosya_adi_temizle(d.girdi), d.cikti) << d.girdi;
+}
+
+TEST(Fis, DuzResimAdi) {
+  struct Durum {
+    const char* ad;
+    bool duz;
+  };
+  const Durum durumlar[] = {{"a.jpg", true},      {"2025-03-14_x_1,00.jpg", true}, {"../x.jpg", false},
+                            {"a/b.jpg", false},   {"..\\x.jpg", false},            {"a.JPG", false},
+                            {"a.png", false},     {".jpg", false},                 {"", false},
+                            {"..", false}};
+  for (const auto& d : durumlar) EXPECT_EQ(orvanta::duz_resim_adi_mi(d.ad), d.duz) << d.ad;
+}
+
+TEST(Fis, TariheGoreSiralama) {
+  std::vector<orvanta::FisOgesi> v;
+  for (json k : {json{{"tarih", "2025-03-14"}, {"n", 1}}, json{{"n", 2}}, json{{"tarih", "2025-04-01"}, {"n", 3}},
+                 json{{"tarih", "2025-03-14"}, {"n", 4}}, json::array(), json{{"tarih", 5}, {"n", 6}},
+                 json{{"tarih", "2025-03-140"}, {"n", 7}}})
+    v.push_back({"x", k, std::nullopt});
+  orvanta::fisleri_tarihe_gore_sirala(v);
+  std::vector<std::string> sira;
+  for (const auto& o : v) sira.push_back(o.kayit.is_object() ? std::to_string(o.kayit.value("n", 0)) : "[]");
+  // The longer text is the greater where one begins with the other.
+  EXPECT_EQ(sira, (std::vector<std::string>{"3", "7", "1", "4", "2", "[]", "6"}));
+}
+
+class FisKomutlari : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kok = o.klasor.yol() / "Belgeler" / "Firma";
+    fs::create_directories(kok);
+    auto c = o.calistir("firma_kaydet", {{"firma", {{"unvan", "KARAÇAM"}, {"vkn", "4810273659"},
+                                                    {"alis_dir", (kok / "1_Alis").string()}}}});
+    ASSERT_TRUE(c.basarili) << c.json;
+    id = json::parse(c.json)["id"];
+  }
+  test::KayitKabuk kabuk;
+  test::Ortam o{[this](orvanta::Hizmetler& h) { h.kabuk = &kabuk; }};
+  fs::path kok;
+  std::string id;
+};
+
+// Saves of one receipt at the same moment each take a name of their own.
+TEST_F(FisKomutlari, AyniAndaKayitlarAyriAdAlir) {
+  constexpr int kAdet = 8;
+  for (int i = 0; i < kAdet; ++i)
+    o.cagir("fis_kaydet", {{"firmaId", id}, {"kayit", {{"tarih", "2025-03-14"}, {"toplam", 5}}},
+                           {"goruntu", motor::base64_yaz("foto " + std::to_string(i))}});
+  // The condition runs under the queue's lock: it reads the answers directly.
+  o.ana.pompala([&] { return o.cevaplar.size() >= kAdet + 1; }, std::chrono::seconds(30));
+  std::set<std::string> yollar;
+  {
+    std::lock_guard l(o.ana.kilit());
+    for (std::size_t i = 1; i < o.cevaplar.size(); ++i) {
+      ASSERT_TRUE(o.cevaplar[i].basarili) << o.cevaplar[i].json;
+      yollar.insert(json::parse(o.cevaplar[i].json)["yol"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(yollar.size(), static_cast<std::size_t>(kAdet));
+  // Each record names its own photo, and nothing temporary is left.
+  std::set<std::string> fotolar;
+  for (const auto& y : yollar) {
+    json k = json::parse(test::oku(y));
+    fotolar.insert(test::oku(fs::path(y).parent_path() / k["resim"].get<std::string>()));
+  }
+  EXPECT_EQ(fotolar.size(), static_cast<std::size_t>(kAdet));
+  for (const auto& e : fs::directory_iterator(kok / "7_Fisler" / "2025-03"))
+    EXPECT_EQ(e.path().extension() == ".gecici", false) << e.path();
+}
+
+// Only a file that a picker answered in this run may be read: no page can
+// read any image of the disk through this command.
+TEST_F(FisKomutlari, GoruntuYalnizcaSecilenDosyadan) {
+  const fs::path d = o.klasor.yol() / "resimler";
+  fs::create_directories(d);
+  test::yaz(d / "FOTO.JPG", "jpeg baytlari");
+  test::yaz(d / "a.gif", "gif");
+  test::yaz(d / "tara.tiff", "tiff");
+  test::yaz(d / ".jpg", "x");
+  test::yaz(d / "sinir.jpg", std::string(26214400, 'x'));
+  test::yaz(d / "buyuk.jpg", std::string(26214401, 'x'));
+  test::yaz(d / "secilmedi.jpg", "x");
+  std::vector<std::string> secilen;
+  for (const char* ad : {"FOTO.JPG", "a.gif", "tara.tiff", ".jpg", "sinir.jpg", "buyuk.jpg", "yok.jpg"})
+    secilen.push_back((d / ad).string());
+  kabuk.d.cevap = secilen;
+  ASSERT_TRUE(o.calistir("dosyalar_sec", {{"baslik", "Fiş fotoğrafı seçin"}, {"uzantilar", {"jpg"}}}).basarili);
+  kabuk.d.cevap = std::vector<std::string>{d.string()};
+  ASSERT_TRUE(o.calistir("klasor_sec", {{"baslik", "x"}}).basarili);
+
+  auto oku = [&](const fs::path& p) { return o.calistir("fis_goruntusu_oku", {{"yol", p.string()}}); };
+  auto c = oku(d / "FOTO.JPG");
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_EQ(json::parse(c.json), json({{"ad", "FOTO.JPG"}, {"base64", motor::base64_yaz("jpeg baytlari")}}));
+  EXPECT_TRUE(oku(d / "a.gif").basarili);
+  // The largest photo allowed, read directly: through the dispatcher a loaded
+  // machine could take longer than the test's wait for an answer.
+  auto sinir = orvanta::fis_goruntusunu_oku(*o.u, (d / "sinir.jpg").string());
+  ASSERT_TRUE(sinir.ok()) << sinir.hata();
+  EXPECT_EQ((*sinir)["base64"].get_ref<const std::string&>().size(), 26214400u / 3 * 4 + 4);
+  struct Durum {
+    fs::path yol;
+    const char* mesaj;
+  };
+  const Durum durumlar[] = {
+      {d / "tara.tiff", "Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir."},
+      {d / ".jpg", "Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir."},
+      {d / "buyuk.jpg", "Dosya çok büyük (en fazla 25 MB)."},
+      {d / "yok.jpg", "Böyle bir dosya ya da dizin yok (os error 2)"},
+      {d / "secilmedi.jpg", "Bu dosya seçilmemiş; fotoğrafı yeniden seçin."},
+      {d, "Bu dosya seçilmemiş; fotoğrafı yeniden seçin."},  // a picked folder does not count
+      {d / "." / "FOTO.JPG", "Bu dosya seçilmemiş; fotoğrafı yeniden seçin."},
+  };
+  for (const auto& x : durumlar) {
+    c = oku(x.yol);
+    EXPECT_FALSE(c.basarili) << x.yol;
+    EXPECT_EQ(c.mesaj(), x.mesaj) << x.yol;
+  }
+}
+
+// ---- Reading by the backend, against the stand-in ---------------------------
+
+class FisOkuma : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sunucu_ = new test::ArkaUcSunucusu(); }
+  static void TearDownTestSuite() {
+    delete sunucu_;
+    sunucu_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(sunucu_->hazir());
+    sunucu_->sifirla();
+    orvanta::HttpAyarlari a;
+    a.sure_siniri = std::chrono::seconds(5);
+    a.yerel_http = true;
+    hesap_ = std::make_shared<orvanta::Hesap>(std::make_shared<orvanta::HttpIstemci>(a),
+                                              orvanta::ArkaUcAyari{sunucu_->adres(), test::kDenemeAnahtari}, nullptr);
+    o_.u->durum_kaydet(hesap_);
+  }
+  void giris() {
+    sunucu_->kullanici("ali@ornek.com", "parola-123", {{"buro", "Büro"}});
+    ASSERT_TRUE(o_.calistir("giris_yap", {{"eposta", "ali@ornek.com"}, {"parola", "parola-123"}}).basarili);
+  }
+  void betik(json yanitlar) { sunucu_->kontrol("/_test/fis", {{"yanitlar", std::move(yanitlar)}}); }
+  // The function with a short limit, as a task on the runtime.
+  motor::Sonuc<json> oku(const std::string& goruntu, std::chrono::milliseconds sinir = std::chrono::seconds(5)) {
+    std::optional<motor::Sonuc<json>> r;
+    std::mutex m;
+    asio::co_spawn(
+        o_.u->calisma().gorevler(),
+        [&, goruntu]() -> asio::awaitable<void> {
+          auto s = co_await orvanta::fis_oku(*o_.u, *hesap_, goruntu, sinir);
+          std::lock_guard l(m);
+          r.emplace(std::move(s));
+        },
+        asio::detached);
+    for (;;) {
+      {
+        std::lock_guard l(m);
+        if (r) return std::move(*r);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  static test::ArkaUcSunucusu* sunucu_;
+  test::Ortam o_;
+  std::shared_ptr<orvanta::Hesap> hesap_;
+};
+test::ArkaUcSunucusu* FisOkuma::sunucu_ = nullptr;
+
+TEST_F(FisOkuma, OturumsuzHicbirSeyGitmez) {
+  auto c = o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}});
+  EXPECT_FALSE(c.basarili);
+  EXPECT_EQ(c.mesaj(), "Giriş yapılmamış.");
+  EXPECT_EQ(sunucu_->istek_sayisi(), 0u);
+}
+
+TEST_F(FisOkuma, IstekVeYanitlar) {
+  giris();
+  auto c = o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_EQ(json::parse(c.json)["sonuc"]["satici_unvan"], "Kuzey Akaryakıt Ltd. Şti.");
+  auto istekler = sunucu_->istekler();
+  const json& i = istekler.back();
+  EXPECT_EQ(i["yol"], "/functions/v1/fis-oku");
+  EXPECT_EQ(i["yontem"], "POST");
+  EXPECT_EQ(i["basliklar"]["apikey"], test::kDenemeAnahtari);
+  EXPECT_EQ(i["basliklar"]["authorization"].get<std::string>().rfind("Bearer erisim-", 0), 0u);
+  EXPECT_EQ(i["basliklar"]["content-type"], "application/json");
+  EXPECT_EQ(i["govde"], json({{"goruntu", "QUJD"}, {"tip", "image/jpeg"}}));
+
+  struct Durum {
+    json yanit;
+    std::optional<std::string> mesaj;  // nothing: the answer is null
+  };
+  const Durum durumlar[] = {
+      {{{"durum", 422}, {"govde", {{"hata", "OKUNAMADI: Fotoğraf net değil."}}}}, "Fotoğraf net değil."},
+      {{{"durum", 400}, {"govde", {{"hata", "A: b: c"}}}}, "b: c"},
+      {{{"durum", 400}, {"govde", {{"hata", "Kota doldu"}}}}, "Kota doldu"},
+      {{{"durum", 500}, {"ham", ""}}, "Fiş okunamadı."},
+      {{{"durum", 502}, {"ham", "<html>Bad gateway</html>"}}, "Fiş okunamadı."},
+      {{{"durum", 422}, {"govde", {{"hata", 5}}}}, "Fiş okunamadı."},
+      {{{"durum", 200}, {"ham", "<html>bakım</html>"}}, std::nullopt},
+  };
+  for (const auto& d : durumlar) {
+    betik(json::array({d.yanit}));
+    auto r = oku("QUJD");
+    if (d.mesaj) {
+      ASSERT_FALSE(r.ok()) << d.yanit;
+      EXPECT_EQ(r.hata(), *d.mesaj);
+    } else {
+      ASSERT_TRUE(r.ok()) << r.hata();
+      EXPECT_TRUE(r->is_null());
+    }
+  }
+  // Slower than the request's own limit: the client's time-out text.
+  betik(json::array({{{"gecikme_ms", 2500}}}));
+  auto r = oku("QUJD", std::chrono::milliseconds(1000));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.hata(), orvanta::kZamanAsimiMetni);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The receipts card of the documents screen: photos from the computer or a
+// phone are read by the backend, each reading waits on a check card for the
+// user to correct and confirm, and only then is the receipt saved; below,
+// the saved receipts with their photos. Everything that comes from the
+// backend or the phone is set as text.
+import { Api } from './api.js';
+import { TELEFON_SAYFASI } from './yapi.js';
+import qrcode from './qrcode/qrcode.mjs';
+import { h, bosalt, ikon, rozet, bildir, modal, tl, secimliSatirlar } from './yardimci.js';
+
+export const TURLER = [
+  ['AKARYAKIT', 'Akaryakıt'], ['YAZARKASA', 'Yazarkasa fişi'], ['NOTER', 'Noter / harç'], ['YEMEK', 'Yemek'],
+  ['ULASIM', 'Ulaşım'], ['KIRTASIYE', 'Kırtasiye'], ['DIGER', 'Diğer'],
+];
+const TUR_ADI = Object.fromEntries(TURLER);
+export const POLL_ARALIGI = 2500;
+const AZAMI_KENAR = 1800;
+const JPEG_KALITESI = 0.82;
+
+const hataMetni = (e) => (e && typeof e.message === 'string' && e.message ? e.message : String(e));
+const sayiMi = (x) => typeof x === 'number' && Number.isFinite(x);
+
+// A total typed the Turkish way: with a "," every "." groups thousands; without
+// one, several "." or one "." before exactly three digits group thousands and
+// any other "." is the decimal point. A text that does not read gives 0.
+export function tlSayisi(metin) {
+  let t = String(metin ?? '').trim().replaceAll('TL', '').replaceAll(' ', '');
+  if (t === '') return 0;
+  if (t.includes(',')) {
+    t = t.replaceAll('.', '').replaceAll(',', '.');
+  } else {
+    const noktalar = t.split('.').length - 1;
+    if (noktalar > 1 || (noktalar === 1 && t.length - t.indexOf('.') - 1 === 3)) t = t.replaceAll('.', '');
+  }
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t)) return 0;
+  const n = Number(t);
+  return Number.isFinite(n) ? n : 0;
+}
+
+// A number as the field shows it: "1500,5".
+const alanSayisi = (n) => (sayiMi(n) && n !== 0 ? String(n).replace('.', ',') : '');
+const para = (n) => tl((Math.round((sayiMi(n) ? n : 0) * 100) / 100).toFixed(2));
+
+export function guvenRozeti(guven) {
+  const g = sayiMi(guven) ? guven : 0;
+  return rozet('Okuma güveni %' + Math.round(g * 100), g >= 0.8 ? 'tamam' : 'dikkat');
+}
+
+// The photo made smaller (at most 1800 pixels on the longer side) and sent as
+// JPEG: what goes to the backend and into the store.
+// The picked file's kind by its first bytes; the web view sniffs any other.
+const IMZALAR = [['/9j/', 'image/jpeg'], ['iVBORw0KGgo', 'image/png'], ['R0lGOD', 'image/gif'], ['UklGR', 'image/webp'],
+  ['Qk', 'image/bmp']];
+const resimTuru = (b64) => (IMZALAR.find(([on]) => b64.startsWith(on)) || [null, 'image/*'])[1];
+
+export async function kucult(base64) {
+  const resim = new Image();
+  resim.src = 'data:' + resimTuru(String(base64)) + ';base64,' + base64;
+  try {
+    await resim.decode();
+  } catch (_) {
+    throw new Error('Görüntü açılamadı.');
+  }
+  const olcek = Math.min(1, AZAMI_KENAR / Math.max(resim.naturalWidth, resim.naturalHeight));
+  const tuval = document.createElement('canvas');
+  tuval.width = Math.round(resim.naturalWidth * olcek);
+  tuval.height = Math.round(resim.naturalHeight * olcek);
+  tuval.getContext('2d').drawImage(resim, 0, 0, tuval.width, tuval.height);
+  const adres = tuval.toDataURL('image/jpeg', JPEG_KALITESI);
+  return adres.slice(adres.indexOf(',') + 1);
+}
+
+// ISO/IEC 18004, byte mode, level M, the smallest version; SVG that fills its image.
+export function qrAdresi(metin) {
+  const q = qrcode(0, 'M');
+  q.addData(metin, 'Byte');
+  q.make();
+  return 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(q.createSvgTag({ cellSize: 6, margin: 4, scalable: true }));
+}
+
+const yerelTarih = (t) => (typeof t === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(t) &&
+  !Number.isNaN(Date.parse(t + 'T00:00:00Z')) && new Date(t + 'T00:00:00Z').toISOString().slice(0, 10) === t ? t : '');
+
+const kalemMetni = (k) => {
+  let s = String(k.ad ?? '');
+  if (k.miktar !== undefined && k.miktar !== null && k.miktar !== '') s += ' ' + k.miktar;
+  if (k.birim) s += ' ' + k.birim;
+  return s + ' (' + para(Number(k.tutar)) + ' TL, %' + (k.kdv_orani ?? '') + ')';
+};
+
+export function fisBolumu(firma) {
+  const firmaId = firma.id;
+  let zamanlayici = null;
+  let bitti = false;
+  const kuyruk = h('div.fis-kuyruk', { style: 'display:flex;flex-direction:column;gap:10px' });
+  const liste = h('div.fis-liste');
+  const secDugme = h('button.btn.ana', { type: 'button' }, ikon('arti'), ' Fotoğraf seç');
+  const telefonDugme = h('button.btn', { type: 'button' }, 'Telefondan çek (QR)');
+  const el = h('section.kart.fis-bolumu',
+    h('div.kart-baslik', h('h2', 'Fiş ve makbuzlar (OCR)')),
+    h('p.soluk', { style: 'margin:0 0 8px' }, 'Akaryakıt, yazarkasa, noter ve benzeri XML’i olmayan belgeleri fotoğrafından ' +
+      'okur. Okunan bilgiyi siz kontrol edip onaylarsınız; onaylanmadan hiçbir şey kaydedilmez.'),
+    h('div.eylemler', { style: 'margin-bottom:8px' }, secDugme, telefonDugme),
+    kuyruk, liste);
+
+  const ustune = (kart) => kuyruk.prepend(kart);
+
+  // ---- Photos from the computer ----------------------------------------------
+
+  secDugme.addEventListener('click', async () => {
+    let yollar;
+    try {
+      yollar = await Api.dosyalarSec('Fiş fotoğrafı seçin', ['jpg', 'jpeg', 'png', 'webp']);
+    } catch (e) {
+      bildir(hataMetni(e), 'hata');
+      return;
+    }
+    for (const yol of Array.isArray(yollar) ? yollar : []) {
+      if (bitti) return;
+      await fotoOku(yol);
+    }
+  });
+
+  async function fotoOku(yol) {
+    const bekleyen = h('div.kart.fis-bekle', h('div.bekle', h('span.donen', { 'aria-hidden': 'true' }), h('span', 'Fiş okunuyor…')));
+    ustune(bekleyen);
+    try {
+      const dosya = await Api.fisGoruntusuOku(yol);
+      const kucuk = await kucult(dosya.base64);
+      const yanit = await Api.fisOkuSunucu(kucuk);
+      const sonuc = yanit.sonuc;  // a reply that is no JSON (null) fails here
+      bekleyen.remove();
+      if (!bitti) ustune(kontrolKarti(sonuc, kucuk));
+    } catch (e) {
+      const ad = String(yol).split(/[\\/]/).pop();
+      bekleyen.replaceWith(h('div.hata-kutu', { role: 'alert' }, ad + ': ' + hataMetni(e)));
+    }
+  }
+
+  // ---- Check card ----------------------------------------------------------------
+
+  function kontrolKarti(sonuc, foto) {
+    const s = sonuc && typeof sonuc === 'object' ? sonuc : {};
+    const girdi = (ad, deger, tur = 'text') => h('input', { type: tur, 'aria-label': ad, deger: deger ?? '' });
+    const tarih = girdi('Tarih', yerelTarih(s.tarih), 'date');
+    const belgeNo = girdi('Belge no', s.belge_no);
+    const tur = h('select', { 'aria-label': 'Belge türü' }, TURLER.map(([k, ad]) => h('option', { value: k }, ad)));
+    tur.value = TUR_ADI[s.belge_turu] ? s.belge_turu : TURLER[0][0];
+    const satici = girdi('Satıcı', s.satici_unvan);
+    const vkn = girdi('VKN', s.satici_vkn);
+    const toplam = girdi('Toplam', alanSayisi(s.toplam));
+    const kdvToplami = (Array.isArray(s.kdv_ozeti) ? s.kdv_ozeti : [])
+      .reduce((t, k) => t + (k && sayiMi(k.kdv) ? k.kdv : 0), 0);
+    const kdv = girdi('KDV', alanSayisi(Math.round(kdvToplami * 100) / 100));
+    const aciklama = girdi('Açıklama', s.aciklama);
+    const alan = (etiket, g) => h('label.alan', h('span.alan-ad', etiket), g);
+    const uyarilar = Array.isArray(s.uyarilar) ? s.uyarilar : [];
+    const kalemler = Array.isArray(s.kalemler) ? s.kalemler.filter((k) => k && typeof k === 'object') : [];
+    const kaydet = h('button.btn.ana.kucuk', { type: 'button' }, 'Onayla ve kaydet');
+    const kart = h('div.kart.fis-kart',
+      h('img.fis-resim', { src: 'data:image/jpeg;base64,' + foto, alt: 'Fiş fotoğrafı' }),
+      h('div', { style: 'display:flex;flex-direction:column;gap:8px;min-width:0' },
+        h('div.eylemler', { style: 'gap:8px' }, h('b', 'Okunan bilgileri kontrol edin'), guvenRozeti(s.guven)),
+        uyarilar.length > 0 && h('div.dikkat-kutu', { style: 'white-space:pre-line' }, uyarilar.map(String).join('\n')),
+        h('div.fis-form', alan('Tarih', tarih), alan('Belge no', belgeNo), alan('Tür', tur),
+          alan('Satıcı unvanı', satici), alan('Satıcı VKN', vkn), alan('Toplam (TL)', toplam),
+          alan('KDV toplamı (TL)', kdv), alan('Açıklama / plaka', aciklama)),
+        kalemler.length > 0 && h('small.soluk', 'Kalemler: ' + kalemler.map(kalemMetni).join(' · ')),
+        h('div.eylemler', kaydet,
+          h('button.btn.kucuk', { type: 'button', onclick: () => kart.remove() }, 'Vazgeç'))));
+    kaydet.addEventListener('click', async () => {
+      kaydet.disabled = true;
+      const kayit = {
+        ...s,
+        tarih: tarih.value,
+        belge_turu: tur.value,
+        belge_no: belgeNo.value.trim(),
+        satici_unvan: satici.value.trim(),
+        satici_vkn: vkn.value.replace(/\D/g, ''),
+        toplam: tlSayisi(toplam.value),
+        kdv_toplam: tlSayisi(kdv.value),
+        aciklama: aciklama.value.trim(),
+      };
+      try {
+        await Api.fisKaydet(firmaId, kayit, foto);
+      } catch (e) {
+        bildir(hataMetni(e), 'hata');
+        kaydet.disabled = false;
+        return;
+      }
+      bildir('Fiş kaydedildi.', 'tamam');
+      kart.remove();
+      listeyiYukle();
+    });
+    return kart;
+  }
+
+  // ---- Photos from the phone -------------------------------------------------------
+
+  function durdur() {
+    if (zamanlayici !== null) { clearInterval(zamanlayici); zamanlayici = null; }
+  }
+
+  telefonDugme.addEventListener('click', async () => {
+    let oturum;
+    try {
+      oturum = await Api.sunucu('telefon_oturumu_ac');
+    } catch (e) {
+      bildir(hataMetni(e), 'hata');
+      return;
+    }
+    const kod = String(oturum && oturum.kod);
+    const bitis = Date.parse(oturum && oturum.bitis);
+    let doldu = false;
+    const geriSayim = h('div.fis-geri-sayim');
+    durdur();
+    const yokla = async () => {
+      const kalan = bitis - Date.now();
+      if (!(kalan >= 0)) {
+        geriSayim.textContent = 'Süre doldu — yeni QR açın.';
+        doldu = true;
+        clearInterval(benim);
+        if (zamanlayici === benim) zamanlayici = null;
+        return;
+      }
+      geriSayim.textContent = 'Bağlantı ' + Math.max(0, Math.round(kalan / 60000)) + ' dakika daha geçerli.';
+      let gelenler;
+      try {
+        gelenler = await Api.sunucu('telefon_fisleri_al', { p_kod: kod });
+      } catch (_) {
+        return;  // the next poll tries again
+      }
+      for (const o of Array.isArray(gelenler) ? gelenler : []) {
+        if (bitti || !o || typeof o !== 'object') continue;
+        if (o.sonuc && o.goruntu) {
+          ustune(kontrolKarti(o.sonuc, String(o.goruntu)));
+          bildir('Telefondan fiş geldi: ' + ((o.sonuc && o.sonuc.satici_unvan) || 'okundu'), 'tamam');
+        } else if (typeof o.hata === 'string' && o.hata !== '') {
+          bildir('Telefondan gelen fiş okunamadı: ' + o.hata.replace(/^[A-Z_]+:\s*/, ''), 'hata');
+        }
+      }
+    };
+    const benim = setInterval(yokla, POLL_ARALIGI);
+    zamanlayici = benim;
+    await modal({
+      baslik: 'Telefondan fiş yükle',
+      govde: h('div', { style: 'display:flex;flex-direction:column;align-items:center;gap:10px;text-align:center' },
+        h('img.fis-qr', { src: qrAdresi(TELEFON_SAYFASI + '#' + kod), alt: 'Telefonla okutulacak QR kod',
+          width: 260, height: 260, style: 'width:260px;height:260px;background:#FFFFFF;padding:6px' }),
+        h('p', { style: 'margin:0' }, 'Telefonunuzun kamerasıyla QR kodu okutun, açılan sayfadan fişin fotoğrafını çekin. ' +
+          'Fiş buraya düşer; kontrol edip onaylarsınız.'),
+        h('small.soluk', 'Aynı ağda olmanız gerekmez: fotoğraf şifreli bağlantıyla yüklenir, bilgisayara ulaşınca ' +
+          'sunucudan silinir. Bağlantı yalnızca bu QR için ve 20 dakikalıktır.'),
+        geriSayim),
+      dugmeler: [{ ad: 'Kapat (bağlantı açık kalır)' }],
+    });
+    if (!doldu && !bitti && zamanlayici === benim) bildir('Telefon bağlantısı açık: gelen fişler aşağıda görünecek.', 'tamam');
+  });
+
+  // ---- Saved receipts ----------------------------------------------------------------
+
+  let listeNo = 0;
+  async function listeyiYukle() {
+    const no = ++listeNo;
+    bosalt(liste);
+    let cevap;
+    try {
+      cevap = await Api.fisListesi(firmaId);
+    } catch (e) {
+      if (no === listeNo) liste.append(h('p.soluk', hataMetni(e)));
+      return;
+    }
+    if (no !== listeNo || bitti) return;
+    const fisler = Array.isArray(cevap && cevap.fisler) ? cevap.fisler : [];
+    if (!fisler.length) {
+      liste.append(h('p.soluk', 'Henüz kayıtlı fiş yok. Fotoğraf seçin ya da telefondan çekin.'));
+      return;
+    }
+    const kayit = (f) => (f.kayit && typeof f.kayit === 'object' && !Array.isArray(f.kayit) ? f.kayit : {});
+    const toplam = fisler.reduce((t, f) => t + (sayiMi(kayit(f).toplam) ? kayit(f).toplam : 0), 0);
+    const satirlar = fisler.map((f) => {
+      const k = kayit(f);
+      const kesik = (genislik, metin) => h('td', { title: metin, style: `max-width:${genislik}px;overflow:hidden;` +
+        'text-overflow:ellipsis;white-space:nowrap' }, metin);
+      return {
+        veri: f,
+        tr: h('tr', h('td', typeof k.tarih === 'string' ? k.tarih : ''),
+          h('td', TUR_ADI[k.belge_turu] || String(k.belge_turu ?? '')),
+          kesik(280, String(k.satici_unvan ?? '')), h('td', String(k.belge_no ?? '')),
+          h('td.sag', para(k.toplam)), h('td.sag', para(k.kdv_toplam)), kesik(220, String(k.aciklama ?? ''))),
+      };
+    });
+    const fotoAc = (f) => Api.yolAc(firmaId, f.resim, false).catch((e) => bildir(hataMetni(e), 'hata'));
+    const sil = async (secili) => {
+      for (const f of secili) {
+        try {
+          await Api.fisSil(firmaId, f.yol);
+        } catch (e) {
+          bildir(hataMetni(e), 'hata');
+          return;
+        }
+      }
+      bildir('Silindi.', 'tamam');
+      listeyiYukle();
+    };
+    secimliSatirlar(satirlar, {
+      ac: (f) => { if (f.resim) fotoAc(f); },
+      menu: (secili) => [
+        { ad: 'Fotoğrafı aç', pasif: !(secili.length === 1 && secili[0].resim), islev: () => fotoAc(secili[0]) },
+        { ayrac: true },
+        { ad: 'Sil (' + secili.length + ' fiş)', islev: () => sil(secili) },
+      ],
+    });
+    liste.append(
+      h('div.eylemler', { style: 'justify-content:space-between;margin:6px 0' },
+        h('b', 'Kayıtlı fişler (' + fisler.length + ')'), h('span', 'Toplam ' + para(toplam) + ' TL')),
+      h('div.tablo-kutu', { style: 'max-height:320px' }, h('table',
+        h('thead', h('tr', ['Tarih', 'Tür', 'Satıcı', 'Belge no', 'Toplam', 'KDV', 'Açıklama']
+          .map((b) => h('th', { sinif: b === 'Toplam' || b === 'KDV' ? 'sag' : null }, b)))),
+        h('tbody', satirlar.map((s) => s.tr)))),
+      h('p.soluk', { style: 'margin:6px 0 0' }, 'Klasör: ' + (cevap.klasor ?? '') + ' — çift tıkla fotoğrafı aç, sağ tıkla sil.'));
+  }
+
+  listeyiYukle();
+  return { el, temizle: () => { bitti = true; durdur(); } };
+}

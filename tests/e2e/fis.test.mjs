@@ -1,0 +1,195 @@
+// The receipts card of the documents screen against the real program and the
+// stand-in backend, the photo picker answered by the test transport's
+// stand-in dialogs: photos read one after the other and made smaller, the
+// check card with its confidence badge, amounts typed the Turkish way, the
+// saved list with its photos and deletion, and the phone upload with its QR
+// code, its poll and its end, on Playwright's clock.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { ARKA_UC_ANAHTARI, arkaUcBaslat, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ekranKur } from './iade_firma.mjs';
+
+let arka, o, sayfa, firma;
+const FOTO = path.join('/tmp', 'fis-' + process.pid);
+
+// Width and height from a JPEG's frame header.
+function jpegBoyutu(base64) {
+  const b = Buffer.from(base64, 'base64');
+  for (let i = 2; i + 9 < b.length;) {
+    if (b[i] !== 0xFF) return null;
+    const m = b[i + 1];
+    if (m >= 0xC0 && m <= 0xCF && m !== 0xC4 && m !== 0xC8 && m !== 0xCC) {
+      return [b.readUInt16BE(i + 7), b.readUInt16BE(i + 5)];
+    }
+    i += 2 + b.readUInt16BE(i + 2);
+  }
+  return null;
+}
+
+const okumalar = async () => (await arka.kontrol('/_test/istekler')).filter((i) => i.yol === '/functions/v1/fis-oku');
+const yoklamalar = async () => (await arka.kontrol('/_test/istekler'))
+  .filter((i) => i.yol === '/rest/v1/rpc/telefon_fisleri_al').length;
+
+before(async () => {
+  arka = await arkaUcBaslat();
+  await arka.kontrol('/_test/kullanici', { email: 'ali.veli@ornek.com.tr', password: 'gizli-parola-1', buro: 'Ak Mali' });
+  o = await ortamKur({ ortam: { ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ARKA_UC_ANAHTARI } });
+  const kok = path.join(o.ev, 'Belgeler', 'Firma');
+  firma = { id: 'karacam-makine', unvan: 'KARAÇAM MAKİNE', vkn: '4810273659', alis_dir: kok + '/1_Alis' };
+  const k = path.join(o.veri, 'firmalar', firma.id);
+  mkdirSync(k, { recursive: true });
+  writeFileSync(path.join(k, 'firma.json'), JSON.stringify(firma));
+  sayfa = await o.sayfaAc();
+  const giris = await sayfa.evaluate(async () => {
+    const { cagri } = await import('/js/api.js');
+    return cagri('giris_yap', { eposta: 'ali.veli@ornek.com.tr', parola: 'gizli-parola-1' });
+  });
+  assert.equal(giris.giris, true);
+  // Photos drawn in the page: 1200 x 900 and 4000 x 3000, and one that is no image.
+  mkdirSync(FOTO, { recursive: true });
+  const resimler = await sayfa.evaluate(() => [[1200, 900], [4000, 3000]].map(([g, y]) => {
+    const t = document.createElement('canvas');
+    t.width = g;
+    t.height = y;
+    const c = t.getContext('2d');
+    c.fillStyle = '#d0d8e0';
+    c.fillRect(0, 0, g, y);
+    c.fillStyle = '#203040';
+    c.fillRect(g / 4, y / 4, g / 2, y / 8);
+    return t.toDataURL('image/jpeg', 0.9).split(',')[1];
+  }));
+  writeFileSync(path.join(FOTO, 'kucuk.jpg'), Buffer.from(resimler[0], 'base64'));
+  writeFileSync(path.join(FOTO, 'bozuk.jpg'), 'bu bir resim değil');
+  writeFileSync(path.join(FOTO, 'buyuk.jpg'), Buffer.from(resimler[1], 'base64'));
+  await ekranKur(sayfa, '/js/ekran_belgeler.js', firma);
+  await sayfa.locator('.fis-liste p.soluk').waitFor();
+});
+after(async () => {
+  await o?.kapat();
+  arka?.cocuk.kill();
+  await tarayiciKapat();
+});
+
+const bolum = () => sayfa.locator('.fis-bolumu');
+const kartlar = () => bolum().locator('.fis-kart');
+
+test('three photos read in turn, the second failing; reduced sizes; confidence badges; Turkish amounts saved', async () => {
+  assert.equal(await bolum().locator('h2').innerText(), 'Fiş ve makbuzlar (OCR)');
+  assert.equal(await bolum().locator('.fis-liste').innerText(), 'Henüz kayıtlı fiş yok. Fotoğraf seçin ya da telefondan çekin.');
+  const sonuc = (guven) => ({ tarih: '2025-03-14', belge_turu: 'YEMEK', satici_unvan: '<b>Deniz</b> Lokantası',
+    toplam: 480.5, kdv_ozeti: [{ kdv: 40 }, { kdv: 'x' }, { kdv: 0.04 }], guven, uyarilar: ['Tarih soluk'],
+    kalemler: [{ ad: 'Menü', miktar: 2, birim: 'AD', tutar: 480.5, kdv_orani: 10 }] });
+  await arka.kontrol('/_test/fis', { yanitlar: [{ durum: 200, govde: { sonuc: sonuc(0.79) } },
+    { durum: 200, govde: { sonuc: sonuc(0.8) } }] });
+  await o.sahte('secim', ['kucuk.jpg', 'bozuk.jpg', 'buyuk.jpg'].map((a) => path.join(FOTO, a)));
+  await bolum().getByRole('button', { name: 'Fotoğraf seç' }).click();
+  await sayfa.waitForFunction(() => document.querySelectorAll('.fis-kart').length === 2);
+  // Newest on top: the large photo's card, the failed one, the small photo's card.
+  const kuyruk = await bolum().locator('.fis-kuyruk > *').evaluateAll((l) => l.map((e) => e.className));
+  assert.deepEqual(kuyruk, ['kart fis-kart', 'hata-kutu', 'kart fis-kart']);
+  assert.equal(await bolum().locator('.fis-kuyruk .hata-kutu').innerText(), 'bozuk.jpg: Görüntü açılamadı.');
+  const giden = await okumalar();
+  assert.deepEqual(giden.map((i) => jpegBoyutu(i.govde.goruntu)), [[1200, 900], [1800, 1350]]);
+  assert.deepEqual(giden.map((i) => i.govde.tip), ['image/jpeg', 'image/jpeg']);
+
+  const kucuk = kartlar().nth(1);
+  const buyuk = kartlar().nth(0);
+  assert.equal(await kucuk.locator('.rozet').innerText(), 'Okuma güveni %79');
+  assert.match(await kucuk.locator('.rozet').getAttribute('class'), /r-dikkat/);
+  assert.equal(await buyuk.locator('.rozet').innerText(), 'Okuma güveni %80');
+  assert.match(await buyuk.locator('.rozet').getAttribute('class'), /r-tamam/);
+  assert.equal(await kucuk.getByLabel('Satıcı', { exact: true }).inputValue(), '<b>Deniz</b> Lokantası');
+  assert.equal(await kucuk.getByLabel('Tarih', { exact: true }).inputValue(), '2025-03-14');
+  assert.equal(await kucuk.getByLabel('Belge türü').inputValue(), 'YEMEK');
+  assert.equal(await kucuk.getByLabel('Toplam', { exact: true }).inputValue(), '480,5');
+  assert.equal(await kucuk.getByLabel('KDV', { exact: true }).inputValue(), '40,04');
+  assert.equal(await kucuk.locator('.dikkat-kutu').innerText(), 'Tarih soluk');
+  assert.equal(await kucuk.locator('small.soluk').innerText(), 'Kalemler: Menü 2 AD (480,50 TL, %10)');
+  assert.equal(await kucuk.locator('b').filter({ hasText: 'Deniz' }).count(), 0);
+
+  await kucuk.getByLabel('Toplam', { exact: true }).fill('1.234,56');
+  await kucuk.getByRole('button', { name: 'Onayla ve kaydet' }).click();
+  await sayfa.locator('#toast-alani .toast.tamam', { hasText: 'Fiş kaydedildi.' }).waitFor();
+  await bolum().locator('.fis-liste b', { hasText: 'Kayıtlı fişler (1)' }).waitFor();
+  assert.match(await bolum().locator('.fis-liste').innerText(), /Toplam 1\.234,56 TL/);
+  await buyuk.getByLabel('Toplam', { exact: true }).fill('12.50');
+  await buyuk.getByRole('button', { name: 'Onayla ve kaydet' }).click();
+  await bolum().locator('.fis-liste b', { hasText: 'Kayıtlı fişler (2)' }).waitFor();
+  assert.match(await bolum().locator('.fis-liste').innerText(), /Toplam 1\.247,06 TL/);
+  assert.equal(await kartlar().count(), 0);
+  const kayitli = await sayfa.evaluate(async (id) => (await (await import('/js/api.js')).Api.fisListesi(id)).fisler, firma.id);
+  assert.deepEqual(kayitli.map((f) => [f.kayit.toplam, f.kayit.kdv_toplam, f.kayit.belge_turu, f.kayit.guven]).sort(),
+    [[12.5, 40.04, 'YEMEK', 0.8], [1234.56, 40.04, 'YEMEK', 0.79]]);
+  assert.ok(kayitli.every((f) => typeof f.resim === 'string' && f.resim.endsWith('.jpg')));
+
+  // A row opens its photo; both rows deleted in table order.
+  const satirlar = bolum().locator('.fis-liste tbody tr');
+  assert.match(await satirlar.first().innerText(), /<b>Deniz<\/b> Lokantası/);
+  await satirlar.first().dblclick();
+  let acilan = [];
+  for (let i = 0; i < 100 && !acilan.length; i++) {
+    acilan = await o.sahte('acilanlar');
+    if (!acilan.length) await new Promise((c) => setTimeout(c, 50));
+  }
+  assert.equal(acilan.length, 1);
+  assert.match(acilan[0], /^ac:.*7_Fisler\/2025-03\/2025-03-14_.*\.jpg$/);
+  await satirlar.first().click();
+  await satirlar.nth(1).click({ modifiers: ['Control'] });
+  await satirlar.nth(1).click({ button: 'right' });
+  await sayfa.getByRole('menuitem', { name: 'Sil (2 fiş)' }).click();
+  await sayfa.locator('#toast-alani .toast.tamam', { hasText: 'Silindi.' }).waitFor();
+  await bolum().locator('.fis-liste p.soluk', { hasText: 'Henüz kayıtlı fiş yok.' }).waitFor();
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('the phone upload: a QR code of the page address and the code, a reading within one poll, the end', async () => {
+  // The page's time stands still from here; the test moves it.
+  await sayfa.clock.install();
+  await sayfa.clock.pauseAt(Date.now());
+  await bolum().getByRole('button', { name: 'Telefondan çek (QR)' }).click();
+  const pencere = sayfa.getByRole('dialog', { name: 'Telefondan fiş yükle' });
+  await pencere.waitFor();
+  const qr = pencere.getByRole('img', { name: 'Telefonla okutulacak QR kod' });
+  await sayfa.waitForFunction(() => document.querySelector('img.fis-qr')?.complete);
+  const resim = path.join(FOTO, 'qr.png');
+  await qr.screenshot({ path: resim });
+  const z = spawnSync('zbarimg', ['--raw', '-q', resim], { encoding: 'utf8' });
+  assert.equal(z.status, 0, 'zbarimg: ' + z.stderr);
+  const adres = z.stdout.trim();
+  const sayfaAdresi = await sayfa.evaluate(async () => (await import('/js/yapi.js')).TELEFON_SAYFASI);
+  assert.ok(adres.startsWith(sayfaAdresi + '#'), adres);
+  const kod = adres.slice(sayfaAdresi.length + 1);
+  assert.match(kod, /^[A-Z0-9]{8}$/);
+
+  const foto = await sayfa.evaluate(() => {
+    const t = document.createElement('canvas');
+    t.width = 60;
+    t.height = 80;
+    return t.toDataURL('image/jpeg').split(',')[1];
+  });
+  await arka.kontrol('/_test/telefon/' + kod, [
+    { sonuc: { satici_unvan: 'Yol Petrol', toplam: 900, guven: 0.95 }, goruntu: foto },
+    { hata: 'OKUNAMADI_X: Fiş bulanık çıktı.' },
+  ]);
+  assert.equal(await yoklamalar(), 0);
+  await sayfa.clock.runFor(2500);
+  await sayfa.locator('#toast-alani .toast.tamam', { hasText: 'Telefondan fiş geldi: Yol Petrol' }).waitFor();
+  await sayfa.locator('#toast-alani .toast.hata', { hasText: 'Telefondan gelen fiş okunamadı: Fiş bulanık çıktı.' }).waitFor();
+  assert.equal(await pencere.locator('.fis-geri-sayim').innerText(), 'Bağlantı 20 dakika daha geçerli.');
+  assert.equal(await kartlar().count(), 1);
+  assert.equal(await kartlar().first().getByLabel('Satıcı', { exact: true }).inputValue(), 'Yol Petrol');
+  assert.equal(await yoklamalar(), 1);
+
+  // Past the end: the line says so and no poll goes out any more.
+  await sayfa.clock.fastForward('21:00');
+  await pencere.locator('.fis-geri-sayim', { hasText: 'Süre doldu — yeni QR açın.' }).waitFor();
+  const sonra = await yoklamalar();
+  await sayfa.clock.runFor(10000);
+  assert.equal(await yoklamalar(), sonra);
+  await pencere.getByRole('button', { name: 'Kapat (bağlantı açık kalır)' }).click();
+  assert.equal(await sayfa.locator('#toast-alani .toast', { hasText: 'Telefon bağlantısı açık' }).count(), 0);
+  assert.deepEqual(o.hatalar, []);
+});
