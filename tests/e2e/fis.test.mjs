@@ -76,6 +76,16 @@ after(async () => {
 const bolum = () => sayfa.locator('.fis-bolumu');
 const kartlar = () => bolum().locator('.fis-kart');
 
+test('totals typed the Turkish way: with a comma the points group thousands, without one only before three digits', async () => {
+  const durumlar = [['1.234,56', 1234.56], ['12.50', 12.5], ['1.500', 1500], ['1.234.567', 1234567], ['1,5', 1.5],
+    ['1.2345', 1.2345], [' 12 TL ', 12], ['1,234.56', 1.23456], ['abc', 0], ['', 0], ['1,2,3', 0], ['-5', -5]];
+  const gelen = await sayfa.evaluate(async (d) => {
+    const { tlSayisi } = await import('/js/fis_arayuz.js');
+    return d.map(([m]) => tlSayisi(m));
+  }, durumlar);
+  assert.deepEqual(gelen, durumlar.map(([, n]) => n));
+});
+
 test('three photos read in turn, the second failing; reduced sizes; confidence badges; Turkish amounts saved', async () => {
   assert.equal(await bolum().locator('h2').innerText(), 'Fiş ve makbuzlar (OCR)');
   assert.equal(await bolum().locator('.fis-liste').innerText(), 'Henüz kayıtlı fiş yok. Fotoğraf seçin ya da telefondan çekin.');
