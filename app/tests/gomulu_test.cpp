@@ -71,24 +71,27 @@ TEST(Gomulu, BozukGirdiYokSayilir) {
   EXPECT_TRUE(gomulu_bul("/index.html", d));
 }
 
-// The build's table holds every file of src/ byte for byte, sorted.
+// The build's table holds every file of src/ and of the files the build
+// writes from its settings, byte for byte, sorted.
 TEST(Gomulu, DerlemeTablosuKaynakKlasoruyleAyni) {
   namespace fs = std::filesystem;
-  fs::path kok = fs::path(ORVANTA_KOK) / "src";
   size_t sayi = 0;
-  for (const auto& e : fs::recursive_directory_iterator(kok)) {
-    if (!e.is_regular_file()) continue;
-    std::string k = "/" + fs::relative(e.path(), kok).generic_string();
-    if (k.find("/.") != std::string::npos) continue;
-    ++sayi;
-    std::ifstream f(e.path(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    auto b = gomulu_bul(k);
-    ASSERT_TRUE(b) << k;
-    EXPECT_EQ(b->yol, k);
-    EXPECT_EQ(b->icerik, s.str()) << k;
+  for (fs::path kok : {fs::path(ORVANTA_KOK) / "src", fs::path(ORVANTA_ARAYUZ_YAPI)}) {
+    for (const auto& e : fs::recursive_directory_iterator(kok)) {
+      if (!e.is_regular_file()) continue;
+      std::string k = "/" + fs::relative(e.path(), kok).generic_string();
+      if (k.find("/.") != std::string::npos) continue;
+      ++sayi;
+      std::ifstream f(e.path(), std::ios::binary);
+      std::stringstream s;
+      s << f.rdbuf();
+      auto b = gomulu_bul(k);
+      ASSERT_TRUE(b) << k;
+      EXPECT_EQ(b->yol, k);
+      EXPECT_EQ(b->icerik, s.str()) << k;
+    }
   }
+  EXPECT_TRUE(gomulu_bul("/js/yapi.js"));
   auto t = gomulu_tablo();
   EXPECT_EQ(t.size(), sayi);
   for (size_t i = 1; i < t.size(); ++i) EXPECT_LT(std::string(t[i - 1].yol), std::string(t[i].yol));
