@@ -12,11 +12,25 @@
 #include "kayit_kabuk.hpp"
 #include "komut_yardimci.hpp"
 #include "platform/kod_cozme.hpp"
+#include "platform/sistem_hatasi.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+// How long a test waits for an answer through the dispatcher: it returns as
+// soon as the answer is there, a loaded machine may need the time.
+constexpr std::chrono::seconds kBekle{60};
+
+// Every line the program logged in this environment.
+std::string gunluk_metni(const test::Ortam& o) {
+  std::string s;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator i(o.veri() / "gunluk", ec), son; !ec && i != son; i.increment(ec))
+    if (i->is_regular_file()) s += test::oku(i->path());
+  return s;
+}
 
 TEST(Fis, DosyaAdiTemizle) {
   struct Durum {
@@ -105,6 +119,73 @@ TEST_F(FisKomutlari, AyniAndaKayitlarAyriAdAlir) {
     EXPECT_EQ(e.path().extension() == ".gecici", false) << e.path();
 }
 
+// The receipts folder is compared in its resolved form, so a second company
+// that reaches the same folder through a link shares it too; the shared folder
+// is refused to both, and the path guard lets neither open a file in it,
+// while their own folders still pass. Once the purchase folders have parents
+// of their own, each has its receipts again.
+TEST_F(FisKomutlari, PaylasilanFisKlasoru) {
+  const fs::path fisler = kok / "7_Fisler";
+  fs::create_directories(kok / "1_Alis");
+  test::yaz(kok / "1_Alis" / "a.xml", "<a/>");
+  fs::create_directory_symlink(kok, o.klasor.yol() / "Kisayol");
+  auto c = o.calistir("firma_kaydet", {{"firma", {{"unvan", "KOMŞU"}, {"vkn", "1234567890"},
+                                                  {"alis_dir", (o.klasor.yol() / "Kisayol" / "1_Alis_K").string()}}}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  const std::string komsu = json::parse(c.json)["id"];
+  const std::string mesaj = "Bu fiş klasörünü başka bir firma da kullanıyor: " + fisler.string() +
+                            ". Firmaların alış faturası klasörlerini ayırın.";
+  const std::string komsu_mesaji = "Bu fiş klasörünü başka bir firma da kullanıyor: " +
+                                   (o.klasor.yol() / "Kisayol" / "7_Fisler").string() +
+                                   ". Firmaların alış faturası klasörlerini ayırın.";
+  const json fis = {{"tarih", "2025-03-14"}, {"toplam", 5}};
+  for (const auto& [fid, beklenen] : {std::pair{id, mesaj}, std::pair{komsu, komsu_mesaji}}) {
+    EXPECT_EQ(o.calistir("fis_listesi", {{"firmaId", fid}}, nullptr, kBekle).mesaj(), beklenen);
+    EXPECT_EQ(o.calistir("fis_kaydet", {{"firmaId", fid}, {"kayit", fis}}, nullptr, kBekle).mesaj(), beklenen);
+    EXPECT_EQ(o.calistir("fis_sil", {{"firmaId", fid}, {"yol", (fisler / "x.json").string()}}, nullptr, kBekle).mesaj(),
+              beklenen);
+  }
+  EXPECT_FALSE(fs::exists(fisler)) << "a refused save made the folder";
+
+  // A photo put there by hand is in neither company's folders.
+  fs::create_directories(fisler / "2025-03");
+  test::yaz(fisler / "2025-03" / "f.jpg", "jpeg");
+  for (const auto& fid : {id, komsu}) {
+    auto f = orvanta::firma_oku(*o.u, fid);
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(orvanta::firma_yolu_dogrula(*o.u, *f, (fisler / "2025-03" / "f.jpg").string()).hata(),
+              "Bu dosya firmanın klasörleri dışında.")
+        << fid;
+  }
+  auto f = orvanta::firma_oku(*o.u, id);
+  EXPECT_TRUE(orvanta::firma_yolu_dogrula(*o.u, *f, (kok / "1_Alis" / "a.xml").string()).ok());
+
+  // Separate parents: each company has its own receipts folder again.
+  auto kf = orvanta::firma_oku(*o.u, komsu);
+  json kayit = {{"firma", {{"id", komsu}, {"unvan", "KOMŞU"}, {"vkn", "1234567890"},
+                           {"alis_dir", (o.klasor.yol() / "Komsu" / "1_Alis").string()}}}};
+  ASSERT_TRUE(o.calistir("firma_kaydet", kayit).basarili);
+  c = o.calistir("fis_kaydet", {{"firmaId", id}, {"kayit", fis}}, nullptr, kBekle);
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_TRUE(orvanta::firma_yolu_dogrula(*o.u, *f, (fisler / "2025-03" / "f.jpg").string()).ok());
+  c = o.calistir("fis_listesi", {{"firmaId", komsu}}, nullptr, kBekle);
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_EQ(json::parse(c.json)["fisler"], json::array());
+}
+
+// A month folder that cannot be made: its path and the system's Turkish
+// text, and nothing of the receipt is left behind.
+TEST_F(FisKomutlari, AyKlasoruKurulamaz) {
+  test::yaz(kok / "7_Fisler", "bir dosya");
+  auto c = o.calistir("fis_kaydet", {{"firmaId", id}, {"kayit", {{"tarih", "2025-03-14"}, {"toplam", 5}}},
+                                     {"goruntu", motor::base64_yaz("foto")}},
+                      nullptr, kBekle);
+  EXPECT_FALSE(c.basarili);
+  EXPECT_EQ(c.mesaj(), (kok / "7_Fisler" / "2025-03").string() + ": " + motor::sistem_hatasi_metni(ENOTDIR));
+  EXPECT_NE(c.mesaj().find("(os error 20)"), std::string::npos);
+  EXPECT_EQ(test::oku(kok / "7_Fisler"), "bir dosya");
+}
+
 // Only a file that a picker answered in this run may be read: no page can
 // read any image of the disk through this command.
 TEST_F(FisKomutlari, GoruntuYalnizcaSecilenDosyadan) {
@@ -168,7 +249,7 @@ class FisOkuma : public ::testing::Test {
     ASSERT_TRUE(sunucu_->hazir());
     sunucu_->sifirla();
     orvanta::HttpAyarlari a;
-    a.sure_siniri = std::chrono::seconds(5);
+    a.sure_siniri = istemci_siniri_;
     a.yerel_http = true;
     hesap_ = std::make_shared<orvanta::Hesap>(std::make_shared<orvanta::HttpIstemci>(a),
                                               orvanta::ArkaUcAyari{sunucu_->adres(), test::kDenemeAnahtari}, nullptr);
@@ -176,7 +257,8 @@ class FisOkuma : public ::testing::Test {
   }
   void giris() {
     sunucu_->kullanici("ali@ornek.com", "parola-123", {{"buro", "Büro"}});
-    ASSERT_TRUE(o_.calistir("giris_yap", {{"eposta", "ali@ornek.com"}, {"parola", "parola-123"}}).basarili);
+    ASSERT_TRUE(o_.calistir("giris_yap", {{"eposta", "ali@ornek.com"}, {"parola", "parola-123"}}, nullptr, kBekle)
+                    .basarili);
   }
   void betik(json yanitlar) { sunucu_->kontrol("/_test/fis", {{"yanitlar", std::move(yanitlar)}}); }
   // The function with a short limit, as a task on the runtime.
@@ -200,13 +282,14 @@ class FisOkuma : public ::testing::Test {
     }
   }
   static test::ArkaUcSunucusu* sunucu_;
+  std::chrono::milliseconds istemci_siniri_{5000};  // the shared client's limit of whole requests
   test::Ortam o_;
   std::shared_ptr<orvanta::Hesap> hesap_;
 };
 test::ArkaUcSunucusu* FisOkuma::sunucu_ = nullptr;
 
 TEST_F(FisOkuma, OturumsuzHicbirSeyGitmez) {
-  auto c = o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}});
+  auto c = o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}}, nullptr, kBekle);
   EXPECT_FALSE(c.basarili);
   EXPECT_EQ(c.mesaj(), "Giriş yapılmamış.");
   EXPECT_EQ(sunucu_->istek_sayisi(), 0u);
@@ -214,7 +297,7 @@ TEST_F(FisOkuma, OturumsuzHicbirSeyGitmez) {
 
 TEST_F(FisOkuma, IstekVeYanitlar) {
   giris();
-  auto c = o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}});
+  auto c = o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}}, nullptr, kBekle);
   ASSERT_TRUE(c.basarili) << c.json;
   EXPECT_EQ(json::parse(c.json)["sonuc"]["satici_unvan"], "Kuzey Akaryakıt Ltd. Şti.");
   auto istekler = sunucu_->istekler();
@@ -255,6 +338,39 @@ TEST_F(FisOkuma, IstekVeYanitlar) {
   auto r = oku("QUJD", std::chrono::milliseconds(1000));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.hata(), orvanta::kZamanAsimiMetni);
+}
+
+// The request's own limit takes the place of the client's shorter one: a
+// reading slower than the client's limit still arrives.
+class FisOkumaKisaIstemci : public FisOkuma {
+ protected:
+  FisOkumaKisaIstemci() { istemci_siniri_ = std::chrono::seconds(2); }
+};
+
+TEST_F(FisOkumaKisaIstemci, IstekSiniriIstemcininkiniDegistirir) {
+  giris();
+  betik(json::array({{{"gecikme_ms", 4000}}}));
+  auto r = oku("QUJD", std::chrono::seconds(60));
+  ASSERT_TRUE(r.ok()) << r.hata();
+  EXPECT_EQ((*r)["sonuc"]["toplam"], 1500.5);
+}
+
+// Neither the photo nor the token reaches the log, whatever the answer.
+TEST_F(FisOkuma, FotografVeBelirtecGunlugeYazilmaz) {
+  giris();
+  const std::string foto = motor::base64_yaz("FIS-FOTOGRAFI-0123456789-ABCDEFGHIJ");
+  betik(json::array({{{"durum", 422}, {"govde", {{"hata", "OKUNAMADI: Fotoğraf net değil."}}}},
+                     {{"durum", 500}, {"ham", "<html>"}}}));
+  for (int i = 0; i < 3; ++i) o_.calistir("fis_oku_sunucu", {{"goruntu", foto}}, nullptr, kBekle);
+  betik(json::array({{{"gecikme_ms", 2500}}}));
+  EXPECT_FALSE(oku(foto, std::chrono::milliseconds(1000)).ok());
+  std::string belirtec;
+  for (const auto& i : sunucu_->istekler())
+    if (i["yol"] == "/functions/v1/fis-oku") belirtec = i["basliklar"]["authorization"].get<std::string>().substr(7);
+  ASSERT_FALSE(belirtec.empty());
+  const std::string g = gunluk_metni(o_);
+  EXPECT_EQ(g.find(foto), std::string::npos);
+  EXPECT_EQ(g.find(belirtec), std::string::npos);
 }
 
 }  // namespace

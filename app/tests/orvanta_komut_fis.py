@@ -109,6 +109,9 @@ def main():
         yaz(fisler + "/elle/FIS.JSON", '{"tarih": "2030-01-01"}')
         yaz(fisler + "/elle/bozuk.json", '{"tarih": ')
         yaz(fisler + "/elle/dizi.json", "[1, 2]")
+        # A photo name that leaves the record's folder names no photo, though the file is there.
+        yaz(fisler + "/elle/disari.json", json.dumps({"tarih": "2025-01-02", "resim": "../2025-03/" +
+                                                      os.path.basename(kok) + "_3.jpg"}))
         os.remove(kok + "_2.jpg")
         ok, o = komut("fis_listesi", {"firmaId": "karacam"}, ortam)
         esit("liste", True, ok)
@@ -118,10 +121,11 @@ def main():
             esit("tarihsizler sonda", sorted([fisler + "/elle/tarihsiz.json", fisler + "/elle/dizi.json"]),
                  sorted(yollar[-2:]))
             esit("dışarıda kalanlar", [], [y for y in yollar if y.endswith(("FIS.JSON", "bozuk.json"))])
-            esit("sayı", 12, len(yollar))
+            esit("sayı", 13, len(yollar))
             resim = {f["yol"]: f["resim"] for f in o["fisler"]}
             esit("silinen fotoğraf", None, resim[kok + "_2.json"])
             esit("duran fotoğraf", kok + "_3.jpg", resim[kok + "_3.json"])
+            esit("klasör dışını gösteren fotoğraf", None, resim[fisler + "/elle/disari.json"])
             esit("anahtarlar", ["kayit", "resim", "yol"], list(o["fisler"][0].keys()))
 
         # ---- delete ----
