@@ -7,9 +7,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ARKA_UC_ANAHTARI, arkaUcBaslat, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ARKA_UC_ANAHTARI, arkaUcBaslat, durumBekle, ortamKur, saatiDurdur, tarayiciKapat } from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
 
 let arka, o, sayfa, firma;
@@ -139,11 +139,8 @@ test('three photos read in turn, the second failing; reduced sizes; confidence b
   const satirlar = bolum().locator('.fis-liste tbody tr');
   assert.match(await satirlar.first().innerText(), /<b>Deniz<\/b> Lokantası/);
   await satirlar.first().dblclick();
-  let acilan = [];
-  for (let i = 0; i < 100 && !acilan.length; i++) {
-    acilan = await o.sahte('acilanlar');
-    if (!acilan.length) await new Promise((c) => setTimeout(c, 50));
-  }
+  await durumBekle(async () => (await o.sahte('acilanlar')).length > 0, 'fotoğraf açılmadı');
+  const acilan = await o.sahte('acilanlar');
   assert.equal(acilan.length, 1);
   assert.match(acilan[0], /^ac:.*7_Fisler\/2025-03\/2025-03-14_.*\.jpg$/);
   await satirlar.first().click();
@@ -155,10 +152,78 @@ test('three photos read in turn, the second failing; reduced sizes; confidence b
   assert.deepEqual(o.hatalar, []);
 });
 
+test('a cancelled picker, an unknown kind, the store refusing a card, a receipt without a photo, a delete that stops', async () => {
+  const once = (await okumalar()).length;
+  await arka.kontrol('/_test/fis', { yanitlar: [{ durum: 200, govde: { sonuc: { belge_turu: 'BILINMEZ', toplam: 250,
+    satici_unvan: 'Kırtasiye Dünyası', guven: 'yüksek' } } }] });
+  await o.sahte('secim', null);
+  await bolum().getByRole('button', { name: 'Fotoğraf seç' }).click();
+  await o.sahte('secim', [path.join(FOTO, 'kucuk.jpg')]);
+  await bolum().getByRole('button', { name: 'Fotoğraf seç' }).click();
+  await kartlar().first().waitFor();
+  // The earlier photo's error box stays until the section is left.
+  const kuyruk = await bolum().locator('.fis-kuyruk > *').evaluateAll((l) => l.map((e) => e.className));
+  assert.deepEqual(kuyruk, ['kart fis-kart', 'hata-kutu']);
+  assert.equal((await okumalar()).length, once + 1);
+
+  const kart = kartlar().first();
+  assert.equal(await kart.getByLabel('Belge türü').inputValue(), 'AKARYAKIT');
+  assert.equal(await kart.getByLabel('Tarih', { exact: true }).inputValue(), '');
+  assert.equal(await kart.locator('.rozet').innerText(), 'Okuma güveni %0');
+  const kaydet = kart.getByRole('button', { name: 'Onayla ve kaydet' });
+  const reddedildi = async (mesaj) => {
+    await kaydet.click();
+    await sayfa.locator('#toast-alani .toast.hata', { hasText: mesaj }).waitFor();
+    await durumBekle(async () => kaydet.isEnabled(), 'düğme yeniden açılmadı');
+    assert.equal(await kartlar().count(), 1);
+  };
+  await reddedildi('Fiş tarihi gerekli (GG.AA.YYYY).');
+  await kart.getByLabel('Tarih', { exact: true }).fill('2025-05-02');
+  await kart.getByLabel('Toplam', { exact: true }).fill('abc');
+  await reddedildi('Fiş toplamı sıfırdan büyük olmalı.');
+  await kart.getByLabel('Toplam', { exact: true }).fill('250');
+
+  // A receipt put in the folder by hand, without a photo, lists after the save.
+  const elle = path.join(o.ev, 'Belgeler', 'Firma', '7_Fisler', '2025-01', 'elle.json');
+  mkdirSync(path.dirname(elle), { recursive: true });
+  writeFileSync(elle, JSON.stringify({ tarih: '2025-01-10', toplam: 10, belge_turu: 'NOTER' }));
+  await kaydet.click();
+  await bolum().locator('.fis-liste b', { hasText: 'Kayıtlı fişler (2)' }).waitFor();
+  const satirlar = bolum().locator('.fis-liste tbody tr');
+  assert.match(await satirlar.first().innerText(), /^2025-05-02\tAkaryakıt\tKırtasiye Dünyası/);
+  assert.match(await satirlar.nth(1).innerText(), /^2025-01-10\tNoter \/ harç/);
+  await satirlar.nth(1).click({ button: 'right' });
+  assert.equal(await sayfa.getByRole('menuitem', { name: 'Fotoğrafı aç' }).isDisabled(), true);
+  await sayfa.keyboard.press('Escape');
+  const kayitli = (await sayfa.evaluate(async (id) => (await import('/js/api.js')).Api.fisListesi(id), firma.id)).fisler;
+  assert.equal(kayitli[0].kayit.belge_turu, 'AKARYAKIT');
+
+  // The second of two cannot be deleted: the first is gone, the list stays as it was.
+  rmSync(elle);
+  await satirlar.first().click();
+  await satirlar.nth(1).click({ modifiers: ['Shift'] });
+  await satirlar.nth(1).click({ button: 'right' });
+  await sayfa.getByRole('menuitem', { name: 'Sil (2 fiş)' }).click();
+  await sayfa.locator('#toast-alani .toast.hata', { hasText: 'Dosya bulunamadı.' }).waitFor();
+  assert.equal(existsSync(kayitli[0].yol), false);
+  assert.equal(existsSync(kayitli[0].resim), false);
+  assert.equal(await satirlar.count(), 2);
+
+  // The bridge logged the refusals, but neither a photo nor the session's token.
+  const gunluk = o.gunluk().join('\n');
+  assert.match(gunluk, /komut fis_kaydet: Fiş tarihi gerekli/);
+  const istekler = await okumalar();
+  const belirtec = istekler.at(-1).basliklar.authorization.slice('Bearer '.length);
+  assert.ok(belirtec.length > 10);
+  assert.equal(gunluk.includes(belirtec), false);
+  assert.equal(istekler.some((i) => gunluk.includes(i.govde.goruntu.slice(100, 160))), false);
+  assert.deepEqual(o.hatalar, []);
+});
+
 test('the phone upload: a QR code of the page address and the code, a reading within one poll, the end', async () => {
   // The page's time stands still from here; the test moves it.
   await sayfa.clock.install();
-  await sayfa.clock.pauseAt(Date.now());
+  await saatiDurdur(sayfa);
   await bolum().getByRole('button', { name: 'Telefondan çek (QR)' }).click();
   const pencere = sayfa.getByRole('dialog', { name: 'Telefondan fiş yükle' });
   await pencere.waitFor();
@@ -188,7 +253,8 @@ test('the phone upload: a QR code of the page address and the code, a reading wi
   await sayfa.clock.runFor(2500);
   await sayfa.locator('#toast-alani .toast.tamam', { hasText: 'Telefondan fiş geldi: Yol Petrol' }).waitFor();
   await sayfa.locator('#toast-alani .toast.hata', { hasText: 'Telefondan gelen fiş okunamadı: Fiş bulanık çıktı.' }).waitFor();
-  assert.equal(await pencere.locator('.fis-geri-sayim').innerText(), 'Bağlantı 20 dakika daha geçerli.');
+  // The page's clock stands still while the stand-in's runs on: a slow start may round up a minute.
+  assert.match(await pencere.locator('.fis-geri-sayim').innerText(), /^Bağlantı 2[01] dakika daha geçerli\.$/);
   assert.equal(await kartlar().count(), 1);
   assert.equal(await kartlar().first().getByLabel('Satıcı', { exact: true }).inputValue(), 'Yol Petrol');
   assert.equal(await yoklamalar(), 1);
