@@ -37,7 +37,16 @@ std::vector<biff::Kayit> turden(const std::vector<biff::Kayit>& v, uint16_t t) {
 }
 
 // The records of the worksheet substream only (after the globals' EOF).
-std::vector<biff::Kayit> sayfa_kayitlari(const XlsKitabi& k) { return kayitlar(sayfa_akisi(k)); }
+// The records view the stream's bytes, so the stream lives with them.
+struct SayfaKayitlari : std::vector<biff::Kayit> {
+  std::unique_ptr<std::string> akis;
+};
+SayfaKayitlari sayfa_kayitlari(const XlsKitabi& k) {
+  SayfaKayitlari s;
+  s.akis = std::make_unique<std::string>(sayfa_akisi(k));
+  static_cast<std::vector<biff::Kayit>&>(s) = kayitlar(*s.akis);
+  return s;
+}
 
 std::string hex(std::string_view b) {
   static const char* h = "0123456789abcdef";
@@ -537,7 +546,8 @@ TEST(XlsSayfa, BirlesikBaslikVeMergedcells) {
   XlsKitabi cok = xls_kitabi_olustur("S");
   const StilNo c = bicim_ekle(cok, {});
   for (uint32_t r = 0; r < 1028; ++r) ASSERT_TRUE(birlesik_yaz(cok, r, 0, 1, HucreDegeri::bos(), c).ok());
-  auto mc2 = turden(sayfa_kayitlari(cok), tur::MERGEDCELLS);
+  auto cok_kayitlari = sayfa_kayitlari(cok);
+  auto mc2 = turden(cok_kayitlari, tur::MERGEDCELLS);
   ASSERT_EQ(mc2.size(), 2u);
   EXPECT_EQ(mc2[0].govde.size(), 8218u);
   EXPECT_EQ(u16(mc2[0].govde, 0), 1027);
@@ -567,7 +577,8 @@ TEST(XlsSayfa, SabitKayitlarVeBoyutlar) {
   ASSERT_TRUE(sutun_genisligi_ata(k, 7, 5000).ok());
   ASSERT_TRUE(sutun_genisligi_ata(k, 2, 100).ok());
   ASSERT_TRUE(sutun_genisligi_ata(k, 7, 5100).ok());
-  auto ci = turden(sayfa_kayitlari(k), tur::COLINFO);
+  auto kayit = sayfa_kayitlari(k);
+  auto ci = turden(kayit, tur::COLINFO);
   ASSERT_EQ(ci.size(), 2u);
   EXPECT_EQ(hex(ci[0].govde), "07000700ec130f0000000000");
   EXPECT_EQ(hex(ci[1].govde), "0200020064000f0000000000");
@@ -600,7 +611,8 @@ TEST(XlsSayfa, FormulOnbellekSonucu) {
   EXPECT_EQ(formul_sonucu(k, 10, 9), 1234568.3);
   EXPECT_EQ(formul_sonucu(k, 11, 9), 0.0);
 
-  auto f = turden(sayfa_kayitlari(k), tur::FORMULA);
+  auto kayit = sayfa_kayitlari(k);
+  auto f = turden(kayit, tur::FORMULA);
   ASSERT_EQ(f.size(), 5u);
   EXPECT_EQ(f[0].govde.size(), 35u);
   double onbellek;
