@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fatura_okuyucu.hpp"
 #include "guncelleme.hpp"
 #include "kayit_kabuk.hpp"
 #include "komut_yardimci.hpp"
@@ -167,7 +168,15 @@ TEST_F(FaturaKomutlari, DusmancaDosyalar) {
   const fs::path fifo = kok / "1_Alis/x.xml";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path derin = kok / "1_Alis/derin.xml";
-  fs::copy_file(fs::path(ORVANTA_KOK) / "motor/tests/veri/dusmanca/fatura_derin_20k.xml", derin);
+  {
+    // An invoice with elements nested 20,000 deep: the source view used to
+    // build hundreds of megabytes of indentation before cutting.
+    std::string d = "<Invoice xmlns:cac=\"" + std::string(motor::kUblCac) + "\" xmlns:cbc=\"" +
+                    std::string(motor::kUblCbc) + "\">";
+    for (int i = 0; i < 20000; ++i) d += "<a>";
+    for (int i = 0; i < 20000; ++i) d += "</a>";
+    test::yaz(derin, d + "</Invoice>");
+  }
   for (const char* komut : {"fatura_ayrinti", "fatura_xml_metni"}) {
     auto c = o.calistir(komut, {{"firmaId", id}, {"yol", fifo.string()}});
     EXPECT_NE(c.json.find("normal bir dosya değil"), std::string::npos) << komut << c.json;
