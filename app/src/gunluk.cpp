@@ -1,10 +1,14 @@
 #include "gunluk.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -43,6 +47,130 @@ std::shared_ptr<const platform::Yollar>& kanca_yollari() {
   return y;
 }
 
+// ---- the crash line from a signal handler ----------------------------------
+// Only async-signal-safe calls there: a descriptor opened beforehand (it
+// follows the log when it is rotated or deleted), write, time, and the local
+// time from an offset taken outside the handler.
+
+std::atomic<int> cokme_fd{-1};
+std::atomic<long> utc_farki{0};
+// Set once a fault line is written, so the abort that follows adds no second.
+std::atomic<bool> cokme_yazildi{false};
+
+void utc_farkini_al() {
+  std::time_t t = std::time(nullptr);
+  std::tm yerel{};
+  if (::localtime_r(&t, &yerel)) utc_farki.store(yerel.tm_gmtoff);
+}
+
+// Keeps the crash descriptor on the file `fd` names, when it is another.
+void cokme_dosyasini_izle(int fd) {
+  int eski = cokme_fd.load();
+  struct stat a, b;
+  if (::fstat(fd, &a) != 0) return;
+  if (eski >= 0 && ::fstat(eski, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) return;
+  int yeni = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (yeni < 0) return;
+  eski = cokme_fd.exchange(yeni);
+  if (eski >= 0) ::close(eski);
+}
+
+char* sayi_yaz(char* p, long deger, int basamak) {
+  for (int i = basamak - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + deger % 10);
+    deger /= 10;
+  }
+  return p + basamak;
+}
+
+char* metin_ekle(char* p, const char* son, const char* m) {
+  while (*m && p < son) *p++ = *m++;
+  return p;
+}
+
+// "2025-03-14 09:05:07" from seconds since the epoch, local by the offset.
+char* zaman_yaz(char* p, long long saniye) {
+  long long gun = saniye / 86400, kalan = saniye % 86400;
+  if (kalan < 0) {
+    kalan += 86400;
+    --gun;
+  }
+  // Days to a civil date (proleptic Gregorian).
+  long long z = gun + 719468;
+  long long cag = (z >= 0 ? z : z - 146096) / 146097;
+  long long gc = z - cag * 146097;
+  long long yc = (gc - gc / 1460 + gc / 36524 - gc / 146096) / 365;
+  long long y = yc + cag * 400;
+  long long yg = gc - (365 * yc + yc / 4 - yc / 100);
+  long long mp = (5 * yg + 2) / 153;
+  long long g = yg - (153 * mp + 2) / 5 + 1;
+  long long a = mp < 10 ? mp + 3 : mp - 9;
+  if (a <= 2) ++y;
+  p = sayi_yaz(p, static_cast<long>(y), 4);
+  *p++ = '-';
+  p = sayi_yaz(p, static_cast<long>(a), 2);
+  *p++ = '-';
+  p = sayi_yaz(p, static_cast<long>(g), 2);
+  *p++ = ' ';
+  p = sayi_yaz(p, static_cast<long>(kalan / 3600), 2);
+  *p++ = ':';
+  p = sayi_yaz(p, static_cast<long>(kalan / 60 % 60), 2);
+  *p++ = ':';
+  return sayi_yaz(p, static_cast<long>(kalan % 60), 2);
+}
+
+const char* sinyal_metni(int s) {
+  switch (s) {
+    case SIGSEGV: return "SIGSEGV, geçersiz bellek erişimi";
+    case SIGBUS: return "SIGBUS, hatalı bellek erişimi";
+    case SIGFPE: return "SIGFPE, aritmetik hata";
+    case SIGILL: return "SIGILL, geçersiz işlemci komutu";
+    case SIGABRT: return "SIGABRT, program durduruldu";
+    default: return "bilinmeyen sinyal";
+  }
+}
+
+void tam_yaz(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+extern "C" void cokme_sinyali(int s) {
+  const int hata_no = errno;
+  if (!cokme_yazildi.exchange(true)) {
+    char satir[256];
+    char* son = satir + sizeof satir - 1;
+    char* p = zaman_yaz(satir, static_cast<long long>(::time(nullptr)) + utc_farki.load());
+    p = metin_ekle(p, son, " HATA  [ÇÖKME] sinyal ");
+    p = metin_ekle(p, son, sinyal_metni(s));
+    *p++ = '\n';
+    int fd = cokme_fd.load();
+    if (fd >= 0) tam_yaz(fd, satir, static_cast<size_t>(p - satir));
+    // stderr gets the text without the time, as the other fault lines.
+    const char* m = satir + 26;
+    tam_yaz(2, m, static_cast<size_t>(p - m));
+  }
+  errno = hata_no;
+  // The handler was reset on entry: the signal now ends the process as it
+  // would have, with its core dump.
+  ::raise(s);
+}
+
+constexpr int kCokmeSinyalleri[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void cokme_sinyallerini_kur() {
+  struct sigaction e{};
+  e.sa_handler = cokme_sinyali;
+  sigemptyset(&e.sa_mask);
+  e.sa_flags = SA_ONSTACK | SA_RESETHAND;
+  for (int s : kCokmeSinyalleri) ::sigaction(s, &e, nullptr);
+}
+
 void hatayi_yaz(const std::string& metin) {
   std::shared_ptr<const platform::Yollar> y;
   {
@@ -51,6 +179,7 @@ void hatayi_yaz(const std::string& metin) {
   }
   if (y) gunluge_yaz(*y, "HATA", metin);
   std::fprintf(stderr, "%s\n", metin.c_str());
+  cokme_yazildi.store(true);
 }
 
 [[noreturn]] void sonlandirma_kancasi() {
@@ -132,6 +261,10 @@ void gunluge_yaz(const platform::Yollar& yollar, std::string_view duzey, std::st
     }
     int fd = ::open(yol->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
+    if (cokme_fd.load() >= 0) {
+      cokme_dosyasini_izle(fd);
+      utc_farkini_al();
+    }
     // One write per line, so lines of concurrent writers never interleave.
     ssize_t n;
     do {
@@ -180,8 +313,52 @@ void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar) {
   {
     std::lock_guard<std::mutex> l(kanca_kilidi());
     kanca_yollari() = std::move(yollar);
+    if (auto yol = gunluk_dosyasi(*kanca_yollari())) {
+      int fd = ::open(yol->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        cokme_dosyasini_izle(fd);
+        ::close(fd);
+      }
+    }
   }
+  utc_farkini_al();
   std::set_terminate(sonlandirma_kancasi);
+  sinyal_yigini_kur();
+  cokme_sinyallerini_kur();
+}
+
+namespace {
+
+// Unmapped when its thread ends; the kernel stops using it first.
+struct SinyalYigini {
+  void* taban = nullptr;
+  std::size_t boyut = 0;
+  ~SinyalYigini() {
+    if (!taban) return;
+    stack_t kapali{};
+    kapali.ss_flags = SS_DISABLE;
+    ::sigaltstack(&kapali, nullptr);
+    ::munmap(taban, boyut);
+  }
+};
+
+}  // namespace
+
+void sinyal_yigini_kur() {
+  static thread_local SinyalYigini y;
+  if (y.taban) return;
+  const std::size_t boyut = 64 * 1024;
+  void* p = ::mmap(nullptr, boyut, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (p == MAP_FAILED) return;
+  stack_t s{};
+  s.ss_sp = p;
+  s.ss_size = boyut;
+  if (::sigaltstack(&s, nullptr) != 0) {
+    ::munmap(p, boyut);
+    return;
+  }
+  y.taban = p;
+  y.boyut = boyut;
 }
 
 void ic_hata(std::string_view mesaj, std::source_location yer) {

@@ -40,10 +40,15 @@ std::string gunluk_satiri(const std::tm& yerel, std::string_view duzey, std::str
 // the log cannot be found or read.
 std::vector<std::string> son_gunluk_satirlari(const platform::Yollar& yollar, size_t adet = 120);
 
-// Installs the fault hook: from now on a failed internal check, and an
-// exception that nothing caught, writes its "HATA" line to this log before the
-// process ends. Before this, faults go to stderr only.
+// Installs the fault hook: from now on a failed internal check, an exception
+// that nothing caught, and a crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT) write the "HATA … [ÇÖKME]" line to this log before the process
+// ends. Before this, faults go to stderr only.
 void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar);
+
+// Gives the calling thread an alternate signal stack, so a stack overflow
+// still gets its crash line. Every thread the program starts calls it first.
+void sinyal_yigini_kur();
 
 // A failed internal check (an impossible state): logged, then the process ends.
 [[noreturn]] void ic_hata(std::string_view mesaj,

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <functional>
 #include <regex>
+#include <sstream>
+#include <thread>
+
+#include "calisma.hpp"
 
 #include "test_yardimci.hpp"
 
@@ -137,4 +143,88 @@ TEST(GunlukDeathTest, YakalanmamisIstisnaGunlugeYazilir) {
       "");
   EXPECT_NE(test::oku(k.yol() / "gunluk" / "orvanta.log").find("HATA  [ÇÖKME] yakalanmamış istisna: kaçan istisna"),
             std::string::npos);
+}
+
+namespace {
+
+// Deep enough to run past any thread's stack; the volatile frame keeps the
+// compiler from turning it into a loop.
+volatile bool yigin_sonu = false;
+[[gnu::noinline]] int derin_cagri(int n) {
+  volatile char cerceve[2048];
+  cerceve[0] = static_cast<char>(n);
+  if (yigin_sonu) return cerceve[0];
+  return derin_cagri(n + 1) + cerceve[0];
+}
+
+std::vector<std::string> cokme_satirlari(const fs::path& gunluk) {
+  std::vector<std::string> v;
+  std::istringstream s(test::oku(gunluk));
+  for (std::string l; std::getline(s, l);)
+    if (l.find("[ÇÖKME]") != std::string::npos) v.push_back(l);
+  return v;
+}
+
+}  // namespace
+
+// The signal handler writes with precomputed parts only; its line has the
+// log's own form and local time, lands in the current file after a
+// rotation, and the process still ends by the signal.
+TEST(GunlukDeathTest, CokmeSinyaliGunlugeYazilir) {
+  struct Durum {
+    const char* ad;
+    int sinyal;
+    const char* metin;
+    std::function<void()> cokert;
+  } durumlar[] = {
+      {"bos gosterici", SIGSEGV, "sinyal SIGSEGV, geçersiz bellek erişimi",
+       [] {
+         volatile int* p = nullptr;
+         *p = 1;
+       }},
+      {"sifira bolme", SIGFPE, "sinyal SIGFPE, aritmetik hata", [] { ::raise(SIGFPE); }},
+      {"isci yigin tasmasi", SIGSEGV, "sinyal SIGSEGV, geçersiz bellek erişimi",
+       [] {
+         // A worker of the command runtime, as in the program.
+         auto c = std::make_unique<CalismaZamani>();
+         asio::post(c->engelleyenler(), [] { derin_cagri(0); });
+         for (;;) ::pause();
+       }},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    test::GeciciKlasor k;
+    auto y = std::make_shared<platform::SabitYollar>(k.yol());
+    const fs::path gunluk = k.yol() / "gunluk" / "orvanta.log";
+    EXPECT_EXIT(
+        {
+          // Three hours east of UTC, with no daylight time: a handler that
+          // wrote UTC would be hours off the line before it.
+          ::setenv("TZ", "XYZ-3", 1);
+          ::tzset();
+          panik_kancasi_kur(y);
+          // Over the limit: the next line rotates the log first.
+          test::yaz(gunluk, std::string(kGunlukDonmeSiniri + 1, 'x') + "\n");
+          gunluge_yaz(*y, "BILGI", "çökmeden önce");
+          d.cokert();
+        },
+        ::testing::KilledBySignal(d.sinyal), "ÇÖKME");
+    auto satirlar = cokme_satirlari(gunluk);
+    ASSERT_EQ(satirlar.size(), 1u) << test::oku(gunluk);
+    EXPECT_TRUE(std::regex_match(satirlar[0], std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d HATA  \\[ÇÖKME\\] " +
+                                                         std::string(d.metin))))
+        << satirlar[0];
+    // The same clock as the line written just before it.
+    auto saniye = [](const std::string& s) {
+      std::tm t{};
+      std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec);
+      t.tm_year -= 1900;
+      t.tm_mon -= 1;
+      return static_cast<long long>(::timegm(&t));
+    };
+    const long long fark = saniye(satirlar[0]) - saniye(test::oku(gunluk));
+    EXPECT_GE(fark, 0);
+    EXPECT_LE(fark, 120);
+    EXPECT_TRUE(cokme_satirlari(fs::path(gunluk.string() + ".1")).empty());
+  }
 }
