@@ -1,5 +1,10 @@
 #include "guncelleme.hpp"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +16,7 @@
 #include "hesap.hpp"
 #include "komutlar.hpp"
 #include "platform/guncelleyici.hpp"
+#include "platform/kopya_kilidi.hpp"
 #include "platform/http.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
@@ -503,9 +509,22 @@ motor::Durum yedek_al(const platform::Yollar& yollar, const std::string& surum,
   auto veri = veri_klasoru(yollar);
   if (!veri) return motor::hata(veri.hata());
   const fs::path yedekler = *veri / "yedekler";
-  auto r = klasoru_kopyala(*veri, yedekler / yedek_adi(an, surum));
-  if (!r) return motor::hata(r.hata());
+  // Copied under a name that is never counted as a backup, and named as one
+  // only when complete: a copy cut short by a kill must not pass for one.
+  const std::string ad = yedek_adi(an, surum);
+  const fs::path yarim = yedekler / (std::string(kYarimYedekOneki) + ad);
   std::error_code ec;
+  fs::remove_all(yarim, ec);
+  auto r = klasoru_kopyala(*veri, yarim);
+  if (!r) {
+    fs::remove_all(yarim, ec);
+    return motor::hata(r.hata());
+  }
+  if (::rename(yarim.c_str(), (yedekler / ad).c_str()) != 0) {
+    const int e = errno;
+    fs::remove_all(yarim, ec);
+    return motor::hata(motor::sistem_hatasi_metni(e));
+  }
   fs::directory_iterator deneme(yedekler, ec);
   if (ec) return motor::hata(motor::sistem_hatasi_metni(ec));
   std::vector<fs::path> damgali;
@@ -528,6 +547,7 @@ motor::Durum paketi_yerlestir(const GuncellemeAyarlari& ayar, const IndirilenPak
     return d;
   }
   if (!ayar.kimlik.empty()) guncelleyici::tek_ornek_adini_birak(ayar.kimlik);
+  platform::kopya_kilidini_birak();
   if (auto d = guncelleyici::programi_baslat(program, ayar.baslatma_argumanlari); !d) return d;
   if (ayar.cikis) {
     ayar.cikis(0);
@@ -648,10 +668,38 @@ bool kapanis_olayi(Uygulama& u, const std::string&) {
   return true;
 }
 
+void kurulum_kalintilarini_temizle(const fs::path& veri, const fs::path& program) {
+  std::error_code ec;
+  for (fs::directory_iterator it(veri / "yedekler", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().rfind(kYarimYedekOneki, 0) == 0) {
+      std::error_code e2;
+      fs::remove_all(it->path(), e2);
+    }
+  if (program.empty()) return;
+  const std::string onek = program.filename().string() + ".yeni-";
+  ec.clear();
+  for (fs::directory_iterator it(program.parent_path(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string ad = it->path().filename().string();
+    if (ad.rfind(onek, 0) != 0) continue;
+    const std::string no = ad.substr(onek.size());
+    if (no.empty() || no.size() > 9 || no.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stol(no));
+    // The copy of an install still under way in another process stays.
+    if (pid == ::getpid() || pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 void guncellemeyi_baslat(Uygulama& u, Kabuk& kabuk) {
   auto y = u.durum<Yonetici>();
   if (!y) return;
   auto b = uygulama_baglami();
+  if (auto v = veri_klasoru(u.yollar())) {
+    fs::path program = y->ayar().program.empty() ? guncelleyici::calisan_program() : y->ayar().program;
+    asio::post(u.calisma().engelleyenler(),
+               [veri = *v, program] { kurulum_kalintilarini_temizle(veri, program); });
+  }
   GuncellemeAyarlari a;
   a.indirme_tabani = b.guncelleme.uc_nokta;
   if (a.indirme_tabani.ends_with("/latest.json")) a.indirme_tabani.resize(a.indirme_tabani.size() - 12);

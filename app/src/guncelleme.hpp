@@ -181,6 +181,11 @@ motor::Sonuc<std::uint64_t> klasoru_kopyala(const std::filesystem::path& kaynak,
 std::vector<std::filesystem::path> yedek_klasorleri(const std::filesystem::path& yedekler);
 // "20250314-091502_guncelleme_v0.1.7"
 std::string yedek_adi(std::chrono::system_clock::time_point an, std::string_view surum);
+// A backup being copied is named with this in front of its final name.
+inline constexpr const char* kYarimYedekOneki = "yarim_";
+// What a killed install leaves: partial backups in veri/yedekler, and the
+// new program's copies "{program}.yeni-PID" whose process is gone.
+void kurulum_kalintilarini_temizle(const std::filesystem::path& veri, const std::filesystem::path& program);
 void kurulumu_zamanla(Uygulama& u);
 asio::awaitable<void> zamanli_kurulum(Uygulama& u);
 // The close handler: true keeps the window open (an install on close began).

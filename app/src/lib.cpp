@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
+#include <atomic>
 
 #include "gunluk.hpp"
 #include "guncelleme.hpp"
@@ -14,7 +16,9 @@
 #include "platform/ana_dongu.hpp"
 #include "uygulama.hpp"
 #include "platform/http.hpp"
+#include "platform/kopya_kilidi.hpp"
 #include "platform/masaustu.hpp"
+#include "veri.hpp"
 #ifdef ORVANTA_TEST_DERLEMESI
 #include "platform/yerel_sunucu.hpp"
 #endif
@@ -67,6 +71,7 @@ struct Baglanti {
   struct Ortak {
     Kabuk* kabuk = nullptr;
     std::unique_ptr<Uygulama> uygulama;
+    std::atomic<bool> kuruldu{false};
   };
   std::shared_ptr<Ortak> ortak = std::make_shared<Ortak>();
 
@@ -85,9 +90,55 @@ struct Baglanti {
       ortak->uygulama = std::make_unique<Uygulama>(std::move(h));
       ortak->kabuk = &k;
       orvanta::kurulum(k, baglam, this->kurulum);
+      ortak->kuruldu.store(true);
+#ifdef ORVANTA_TEST_DERLEMESI
+      acilis_komutu(*ortak);
+#endif
     };
   }
+  // Work under the busy guard (a refund run, a kit, an invoice window's job).
+  bool is_suruyor() const {
+    auto y = ortak->uygulama ? ortak->uygulama->durum<Yonetici>() : nullptr;
+    return y && y->is_sayaci.load() > 0;
+  }
+
+#ifdef ORVANTA_TEST_DERLEMESI
+  // ORVANTA_DENEME_ACILIS_KOMUTU='{"ad": …, "arg": {…}}': one command run as
+  // the page would call it, for window tests that cannot click. Its answer
+  // goes to the log.
+  static void acilis_komutu(Ortak& o) {
+    const char* m = std::getenv("ORVANTA_DENEME_ACILIS_KOMUTU");
+    if (!m || !*m) return;
+    auto j = nlohmann::json::parse(m, nullptr, false);
+    if (!j.is_object() || !j.contains("ad") || !j["ad"].is_string()) return;
+    Cagri c;
+    c.ad = j["ad"].get<std::string>();
+    if (j.contains("arg") && j["arg"].is_object()) c.arg = j["arg"];
+    auto y = o.uygulama->yollar_paylasimi();
+    c.yanit = YanitKanali([y, ad = c.ad](Yanit r) {
+      gunluge_yaz(*y, "BILGI", "Deneme komutu " + ad + (r.basarili ? " bitti" : " başarısız: " + r.json));
+    });
+    dagit(*o.uygulama, *o.kabuk, std::move(c));
+  }
+#endif
 };
+
+// The data folder private before the web view creates anything in it, and
+// the lock file that keeps a second process off it when there is no session
+// bus to hand over through.
+bool ilk_kopya_mi(const platform::Yollar& yollar, const std::vector<std::string>& argumanlar) {
+  auto v = yollar.uygulama_veri_klasoru();
+  if (!v) return true;
+  if (platform::ozel_veri_klasoru(*v) != 0) return true;
+  if (platform::kopya_kilidi_al(*v) != platform::KopyaKilidi::baskasinda) return true;
+  std::string m = "Program zaten çalışıyor.";
+  if (!argumanlar.empty()) {
+    m += " Açılmayan dosya:";
+    for (const auto& a : argumanlar) m += " " + a;
+  }
+  gunluge_yaz(yollar, "BILGI", m);
+  return false;
+}
 
 Baglanti baglanti_kur() {
   Baglanti b;
@@ -122,6 +173,7 @@ void kurulum(Kabuk& kabuk, const UygulamaBaglami& baglam, const KurulumBaglantil
   if (b.denetim_dongusu_baslat) b.denetim_dongusu_baslat(kabuk);
   if (kabuk.pencere_var("main")) {
     std::thread([&kabuk, ilk = b.one_getir_ilk, ikinci = b.one_getir_ikinci] {
+      sinyal_yigini_kur();
       pencereyi_one_getir(kabuk, "main", ilk, ikinci);
     }).detach();
   }
@@ -138,6 +190,7 @@ UygulamaBaglami baglami_kur() {
   int r = pthread_create(
       &t, &oz,
       [](void* p) -> void* {
+        sinyal_yigini_kur();
         static_cast<Is*>(p)->baglam = uygulama_baglami();
         return nullptr;
       },
@@ -159,7 +212,16 @@ int calistir(int argc, char** argv) {
   a.ana_pencere = baglam.ana_pencere;
   a.varliklar = baglam.varliklar;
   if (auto v = b.yollar->uygulama_veri_klasoru()) a.veri_klasoru = v->string();
-  return masaustu_calistir(a, b.isleyici(), b.kur(baglam), argc, argv);
+  a.gunluk = b.kurulum.gunluk;
+  a.is_suruyor = [] { return b.is_suruyor(); };
+  a.ilk_kopya = [](const std::vector<std::string>& argumanlar) { return ilk_kopya_mi(*b.yollar, argumanlar); };
+  int kod = masaustu_calistir(a, b.isleyici(), b.kur(baglam), argc, argv);
+  if (!b.ortak->kuruldu.load()) return kod;
+  gunluge_yaz(*b.yollar, "BILGI", "Uygulama kapandı");
+  // Not exit(): the update check may still wait on the network in the pool,
+  // which static destructors would join; nothing is left to write.
+  std::fflush(nullptr);
+  std::_Exit(kod);
 }
 
 #ifdef ORVANTA_TEST_DERLEMESI

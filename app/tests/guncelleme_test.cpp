@@ -624,3 +624,84 @@ TEST(GuncellemeSurumu, SayisalKarsilastirma) {
 }
 
 }  // namespace
+
+namespace orvanta {
+namespace {
+
+// An install killed while it copies the data folder: no backup under a
+// dated name, and the next start clears the partial copy away.
+TEST(GuncellemeYedegi, YarimKalanYedekSayilmazVeTemizlenir) {
+  test::GeciciKlasor k;
+  const fs::path veri = k.yol() / "veri";
+  for (int i = 0; i < 40; ++i) {
+    fs::create_directories(veri / "firmalar" / ("f" + std::to_string(i)));
+    for (int j = 0; j < 100; ++j)
+      test::yaz(veri / "firmalar" / ("f" + std::to_string(i)) / ("d" + std::to_string(j) + ".json"),
+                std::string(2048, 'x'));
+  }
+  const fs::path yd = veri / "yedekler";
+  pid_t cocuk = ::fork();
+  ASSERT_GE(cocuk, 0);
+  if (cocuk == 0) {
+    test::Ortam o([&](Hizmetler& h) { h.yollar = std::make_shared<platform::SabitYollar>(veri, k.yol() / "B"); });
+    auto y = std::make_shared<Yonetici>("0.1.7");
+    o.u->durum_kaydet(y);
+    y->paketi_koy(IndirilenPaket{"0.2.0", "", "x"});
+    y->durumu_degistir([](GuncellemeDurumu& d) { d.asama = "hazir"; });
+    (void)o.calistir("guncelleme_kur");
+    ::_exit(0);
+  }
+  auto yarim_var = [&] {
+    std::error_code ec;
+    for (fs::directory_iterator it(yd, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (it->path().filename().string().rfind(kYarimYedekOneki, 0) == 0) return true;
+    return false;
+  };
+  bool goruldu = false;
+  for (int i = 0; i < 600000 && !(goruldu = yarim_var()); ++i) {
+    int durum;
+    if (::waitpid(cocuk, &durum, WNOHANG) == cocuk) break;
+    ::usleep(100);
+  }
+  ::kill(cocuk, SIGKILL);
+  ::waitpid(cocuk, nullptr, 0);
+  ASSERT_TRUE(goruldu) << "yedek kopyalanırken yakalanamadı";
+  for (auto& p : yedek_klasorleri(yd))
+    EXPECT_TRUE(p.filename().string().rfind(kYarimYedekOneki, 0) == 0) << p;
+  kurulum_kalintilarini_temizle(veri, {});
+  EXPECT_FALSE(yarim_var());
+}
+
+TEST(GuncellemeYedegi, OlmusKurulumunProgramKopyasiSilinir) {
+  test::GeciciKlasor k;
+  const fs::path program = k.yol() / "bin" / "orvanta";
+  fs::create_directories(program.parent_path());
+  test::yaz(program, "program");
+  // A process that has ended, and one that still runs.
+  pid_t olu = ::fork();
+  if (olu == 0) ::_exit(0);
+  ::waitpid(olu, nullptr, 0);
+  pid_t canli = ::fork();
+  if (canli == 0) {
+    for (;;) ::pause();
+  }
+  struct Dosya {
+    std::string ad;
+    bool kalir;
+  } dosyalar[] = {
+      {"orvanta.yeni-" + std::to_string(olu), false},
+      {"orvanta.yeni-" + std::to_string(canli), true},
+      {"orvanta.yeni-" + std::to_string(::getpid()), true},
+      {"orvanta.yeni-abc", true},
+      {"baska.yeni-" + std::to_string(olu), true},
+  };
+  for (const auto& d : dosyalar) test::yaz(program.parent_path() / d.ad, "yarım");
+  kurulum_kalintilarini_temizle(k.yol() / "veri", program);
+  ::kill(canli, SIGKILL);
+  ::waitpid(canli, nullptr, 0);
+  for (const auto& d : dosyalar) EXPECT_EQ(fs::exists(program.parent_path() / d.ad), d.kalir) << d.ad;
+  EXPECT_TRUE(fs::exists(program));
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -7,7 +7,7 @@ set -u
 exe=${1:?orvanta}
 kok=$(cd "$(dirname "$0")/../.." && pwd)
 hata=0
-for iz in --yerel-sunucu ORVANTA_ARKA_UC_ADRESI ORVANTA_ARKA_UC_ANAHTARI ORVANTA_DENEME_KOMUTLARI __sahte/ __deneme_yanki; do
+for iz in --yerel-sunucu ORVANTA_ARKA_UC_ADRESI ORVANTA_ARKA_UC_ANAHTARI ORVANTA_DENEME_KOMUTLARI ORVANTA_DENEME_ACILIS_KOMUTU __sahte/ __deneme_yanki; do
   if grep -aqF -- "$iz" "$exe"; then echo "HATA: sürüm programında test kapısı izi: $iz"; hata=1; fi
 done
 for arac in xvfb-run dbus-launch xdotool; do

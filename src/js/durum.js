@@ -15,6 +15,7 @@ export const S = {
   ekran: 'iade',
   ilerleme: null,
   guncelleme: null,
+  isSuruyor: false,
 };
 
 export const AYAR_GECIKMESI = 300;

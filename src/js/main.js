@@ -325,6 +325,10 @@ export function bannerCiz() {
   if (kilitSayaci !== null) { clearInterval(kilitSayaci); kilitSayaci = null; }
   const eski = document.getElementById('kilit');
   if (eski) eski.remove();
+  if (S.isSuruyor) {
+    yer.append(h('div.banner.uyari', { role: 'status' },
+      h('span', 'Pencere kapatılırken süren iş devam ediyor; bitince bu uyarı kalkar.')));
+  }
   const g = S.guncelleme;
   if (!g) return;
   if (g.engelle === true && ['hazir', 'kuruluyor', 'indiriliyor'].includes(g.asama)) {
@@ -416,8 +420,11 @@ function sayfayiKur() {
     if (onceden && yuk && yuk.giris === false) yonlendir();
   });
   dinle('ilerleme', (yuk) => { if (typeof S.ilerleme === 'function') S.ilerleme(yuk); });
+  // A window opened again while the work of a closed one still runs.
+  S.isSuruyor = new URLSearchParams(location.search).get('is') === 'suruyor';
+  dinle('is-bitti', () => { S.isSuruyor = false; bannerCiz(); });
   setInterval(oturumuKaydet, OTURUM_ARALIGI);
-  Api.guncellemeDurumu().then((g) => { S.guncelleme = g; bannerCiz(); }, () => {});
+  Api.guncellemeDurumu().then((g) => { S.guncelleme = g; bannerCiz(); }, () => bannerCiz());
   ac();
 }
 

@@ -215,6 +215,21 @@ test('the update banner, its buttons and the mandatory lock counting down', asyn
   await sayfa.waitForFunction(() => !document.querySelector('#kilit') && !document.querySelector('#banner-yeri .banner'));
 });
 
+test('a window opened again while the work of a closed one runs says so until the work ends', async () => {
+  const ikinci = await o.baglam.newPage();
+  try {
+    await ikinci.goto(o.kok + '/?is=suruyor');
+    await ikinci.waitForSelector('#banner-yeri .banner.uyari');
+    assert.equal(await ikinci.textContent('#banner-yeri .banner.uyari > span'),
+      'Pencere kapatılırken süren iş devam ediyor; bitince bu uyarı kalkar.');
+    assert.equal(await sayfa.$('#banner-yeri .banner.uyari'), null, 'a window opened as usual shows nothing');
+    await o.sahte('olay', { ad: 'is-bitti', yuk: null });
+    await ikinci.waitForFunction(() => !document.querySelector('#banner-yeri .banner'));
+  } finally {
+    await ikinci.close();
+  }
+});
+
 test('settings screen: theme tab writes tema, update tab, data folder and the office users', async () => {
   await sayfa.click('nav.menu a[data-ekran="ayarlar"]');
   await sayfa.waitForSelector('h1:text("Ayarlar ve hesap")');

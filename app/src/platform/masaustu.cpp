@@ -94,6 +94,8 @@ class MasaustuKabuk : public Kabuk {
   static gboolean baglam_menusu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer);
   static gboolean kapatma_istegi(GtkWidget*, GdkEvent*, gpointer p);
   static void yok_edildi(GtkWidget*, gpointer p);
+  static void pencere_cikti(GtkApplication* a, GtkWindow*, gpointer p);
+  static gboolean is_denetimi(gpointer p);
   static void indirme_basladi(WebKitWebContext*, WebKitDownload* indirme, gpointer);
   static gboolean surukle_ustunde(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer p);
   static void surukle_ayrildi(GtkWidget*, GdkDragContext*, guint, gpointer p);
@@ -118,6 +120,10 @@ class MasaustuKabuk : public Kabuk {
   GtkApplication* uygulama_ = nullptr;
   WebKitWebContext* baglam_ = nullptr;
   bool acildi_ = false;
+  // The program's own hold on the loop, let go when the last window has
+  // closed and no work is under way.
+  bool tutuluyor_ = false;
+  guint is_bekleyen_ = 0;
   std::map<std::string, std::unique_ptr<Pencere>> pencereler_;  // main thread only
 
   std::mutex m_;
@@ -536,9 +542,48 @@ void MasaustuKabuk::ikinci_acilis() {
         break;
       }
   }
-  if (!p) return;
+  if (!p) {
+    // Only work that outlived its window keeps a windowless process.
+    if (acildi_) {
+      if (ayarlar_.gunluk) ayarlar_.gunluk("BILGI", "Pencere yeniden açıldı; iş sürüyor");
+      PencereIstegi istek = ayarlar_.ana_pencere;
+      // The page shows that the work goes on, until "is-bitti".
+      if (is_bekleyen_) istek.sayfa += (istek.sayfa.find('?') == std::string::npos ? "?" : "&") + std::string("is=suruyor");
+      pencere_olustur(istek);
+    }
+    return;
+  }
   gtk_window_deiconify(p->pencere);
   gtk_window_present(p->pencere);
+}
+
+// The last window has gone: work still under way (a refund run writing its
+// files) keeps the process until it ends; returning from the loop would end
+// the process in the middle of it.
+void MasaustuKabuk::pencere_cikti(GtkApplication* a, GtkWindow*, gpointer p) {
+  auto* k = static_cast<MasaustuKabuk*>(p);
+  if (gtk_application_get_windows(a) || !k->tutuluyor_ || k->is_bekleyen_) return;
+  if (k->ayarlar_.is_suruyor && k->ayarlar_.is_suruyor()) {
+    if (k->ayarlar_.gunluk) k->ayarlar_.gunluk("BILGI", "İş bitene kadar bekleniyor");
+    k->is_bekleyen_ = g_timeout_add(100, is_denetimi, k);
+    return;
+  }
+  k->tutuluyor_ = false;
+  g_application_release(G_APPLICATION(a));
+}
+
+gboolean MasaustuKabuk::is_denetimi(gpointer p) {
+  auto* k = static_cast<MasaustuKabuk*>(p);
+  if (k->ayarlar_.is_suruyor && k->ayarlar_.is_suruyor()) return G_SOURCE_CONTINUE;
+  k->is_bekleyen_ = 0;
+  if (gtk_application_get_windows(k->uygulama_)) {
+    // A second launch brought the window back: the process lives on with it.
+    k->olay_gonder("is-bitti", nullptr);
+    return G_SOURCE_REMOVE;
+  }
+  k->tutuluyor_ = false;
+  g_application_release(G_APPLICATION(k->uygulama_));
+  return G_SOURCE_REMOVE;
 }
 
 int MasaustuKabuk::komut_satiri(GApplication*, GApplicationCommandLine* satir, gpointer p) {
@@ -548,9 +593,20 @@ int MasaustuKabuk::komut_satiri(GApplication*, GApplicationCommandLine* satir, g
     return 0;
   }
   if (!k->acildi_) {
+    if (k->ayarlar_.ilk_kopya) {
+      std::vector<std::string> argumanlar;
+      int n = 0;
+      gchar** a = g_application_command_line_get_arguments(satir, &n);
+      for (int i = 1; i < n; ++i) argumanlar.emplace_back(a[i]);
+      g_strfreev(a);
+      if (!k->ayarlar_.ilk_kopya(argumanlar)) return 0;
+    }
     k->acildi_ = true;
     k->baglam_kur();
     k->pencere_olustur(k->ayarlar_.ana_pencere);
+    g_application_hold(G_APPLICATION(k->uygulama_));
+    k->tutuluyor_ = true;
+    g_signal_connect(k->uygulama_, "window-removed", G_CALLBACK(pencere_cikti), k);
     if (k->kurulum_) k->kurulum_(*k);
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/gomulu.hpp"
 #include "platform/kabuk.hpp"
@@ -21,10 +22,18 @@ struct MasaustuAyarlari {
   std::shared_ptr<Diyaloglar> diyaloglar;
   std::shared_ptr<Acici> acici;
   std::shared_ptr<SirDeposu> sir_deposu;
+  // Asked in the first instance before any window or web context exists:
+  // false ends this start with code 0 (another process has the data folder).
+  std::function<bool(const std::vector<std::string>& argumanlar)> ilk_kopya;
+  // Asked when the last window has closed: while it answers true the process
+  // stays, without a window, and a second launch opens "main" again.
+  std::function<bool()> is_suruyor;
+  std::function<void(const std::string& duzey, const std::string& mesaj)> gunluk;
 };
 
 // Runs the event loop and returns its exit code: 0 when the last window has
-// closed, and for a second launch, which hands over to the running instance.
+// closed and no work is under way, and for a second launch, which hands over
+// to the running instance.
 // `kurulum` runs once, on the main thread, after the window "main" exists.
 // A shell that cannot start prints "Orvanta başlatılamadı: …" and ends the
 // process with code 1.
