@@ -500,6 +500,8 @@ TEST_F(Guncelleme, GercekProgramKurulur) {
   ASSERT_GT(bayt.size(), 1000u);
   auto a = y->ayar();
   a.baslatma_argumanlari = {"--yerel-sunucu", "x"};
+  // The policy answer too is slow to come on a loaded machine.
+  a.politika_suresi = std::chrono::seconds(60);
   y->ayarla(a);
   yayinla("0.2.0", bayt);
   politika(R"({"guncelleme":true,"hedef_surum":"0.2.0"})");
