@@ -6,7 +6,7 @@
 import { Api } from './api.js';
 import { TELEFON_SAYFASI } from './yapi.js';
 import qrcode from './qrcode/qrcode.mjs';
-import { h, bosalt, ikon, rozet, bildir, modal, tl, secimliSatirlar } from './yardimci.js';
+import { h, bosalt, ikon, rozet, bildir, modal, tl, tlTutarOku, secimliSatirlar } from './yardimci.js';
 
 export const TURLER = [
   ['AKARYAKIT', 'Akaryakıt'], ['YAZARKASA', 'Yazarkasa fişi'], ['NOTER', 'Noter / harç'], ['YEMEK', 'Yemek'],
@@ -17,24 +17,18 @@ export const POLL_ARALIGI = 2500;
 const AZAMI_KENAR = 1800;
 const JPEG_KALITESI = 0.82;
 
+let notNo = 0;
 const hataMetni = (e) => (e && typeof e.message === 'string' && e.message ? e.message : String(e));
 const sayiMi = (x) => typeof x === 'number' && Number.isFinite(x);
 
-// A total typed the Turkish way: with a "," every "." groups thousands; without
-// one, several "." or one "." before exactly three digits group thousands and
-// any other "." is the decimal point. A text that does not read gives 0.
+// A total typed the Turkish way, read as the engine reads amounts; an empty
+// text or one that does not read gives 0 (the card refuses the latter first).
 export function tlSayisi(metin) {
-  let t = String(metin ?? '').trim().replaceAll('TL', '').replaceAll(' ', '');
-  if (t === '') return 0;
-  if (t.includes(',')) {
-    t = t.replaceAll('.', '').replaceAll(',', '.');
-  } else {
-    const noktalar = t.split('.').length - 1;
-    if (noktalar > 1 || (noktalar === 1 && t.length - t.indexOf('.') - 1 === 3)) t = t.replaceAll('.', '');
+  try {
+    return tlTutarOku(metin) ?? 0;
+  } catch (_) {
+    return 0;
   }
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t)) return 0;
-  const n = Number(t);
-  return Number.isFinite(n) ? n : 0;
 }
 
 // A number as the field shows it: "1500,5".
@@ -153,7 +147,27 @@ export function fisBolumu(firma) {
       .reduce((t, k) => t + (k && sayiMi(k.kdv) ? k.kdv : 0), 0);
     const kdv = girdi('KDV', alanSayisi(Math.round(kdvToplami * 100) / 100));
     const aciklama = girdi('Açıklama', s.aciklama);
-    const alan = (etiket, g) => h('label.alan', h('span.alan-ad', etiket), g);
+    const alan = (etiket, g, not) => h('label.alan', h('span.alan-ad', etiket), g, not);
+    // The amounts are checked as typed: one that would not read is marked and
+    // named under its field, and the card is not saved.
+    const tutarAlanlari = [toplam, kdv].map((g) => {
+      const not = h('span.not', { id: 'fis-not-' + ++notNo, role: 'status' });
+      g.setAttribute('aria-describedby', not.id);
+      return { g, not };
+    });
+    const tutarHatasi = () => {
+      let ilk = null;
+      for (const { g, not } of tutarAlanlari) {
+        let mesaj = '';
+        try { tlTutarOku(g.value); } catch (e) { mesaj = e.message; }
+        if (mesaj) g.setAttribute('aria-invalid', 'true');
+        else g.removeAttribute('aria-invalid');
+        not.textContent = mesaj ? mesaj + '. Tutarı 1.234,56 biçiminde yazın.' : '';
+        ilk = ilk || (mesaj && not.textContent);
+      }
+      return ilk;
+    };
+    for (const { g } of tutarAlanlari) g.addEventListener('input', tutarHatasi);
     const uyarilar = Array.isArray(s.uyarilar) ? s.uyarilar : [];
     const kalemler = Array.isArray(s.kalemler) ? s.kalemler.filter((k) => k && typeof k === 'object') : [];
     const kaydet = h('button.btn.ana.kucuk', { type: 'button' }, 'Onayla ve kaydet');
@@ -163,12 +177,17 @@ export function fisBolumu(firma) {
         h('div.eylemler', { style: 'gap:8px' }, h('b', 'Okunan bilgileri kontrol edin'), guvenRozeti(s.guven)),
         uyarilar.length > 0 && h('div.dikkat-kutu', { style: 'white-space:pre-line' }, uyarilar.map(String).join('\n')),
         h('div.fis-form', alan('Tarih', tarih), alan('Belge no', belgeNo), alan('Tür', tur),
-          alan('Satıcı unvanı', satici), alan('Satıcı VKN', vkn), alan('Toplam (TL)', toplam),
-          alan('KDV toplamı (TL)', kdv), alan('Açıklama / plaka', aciklama)),
+          alan('Satıcı unvanı', satici), alan('Satıcı VKN', vkn), alan('Toplam (TL)', toplam, tutarAlanlari[0].not),
+          alan('KDV toplamı (TL)', kdv, tutarAlanlari[1].not), alan('Açıklama / plaka', aciklama)),
         kalemler.length > 0 && h('small.soluk', 'Kalemler: ' + kalemler.map(kalemMetni).join(' · ')),
         h('div.eylemler', kaydet,
           h('button.btn.kucuk', { type: 'button', onclick: () => kart.remove() }, 'Vazgeç'))));
     kaydet.addEventListener('click', async () => {
+      const hata = tutarHatasi();
+      if (hata) {
+        bildir(hata, 'hata');
+        return;
+      }
       kaydet.disabled = true;
       const kayit = {
         ...s,

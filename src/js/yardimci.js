@@ -103,6 +103,64 @@ export function tl(deger, isaretli = false) {
   return isaret + gruplu + ',' + kesir;
 }
 
+// ---- Reading typed money ----------------------------------------------------
+
+// The engine's white space: ASCII blanks and Unicode White_Space (no U+FEFF).
+const BOSLUK = '\\t\\n\\v\\f\\r \\u0085\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000';
+const KIRP = new RegExp(`^[${BOSLUK}]+|[${BOSLUK}]+$`, 'g');
+const DUZ = /^[+-]?(\d*)(?:\.(\d*))?$/;
+const BILIMSEL = /^[+-]?(\d*)(?:\.(\d*))?[eE]([+-]?)(\d+)$/;
+const EN_BUYUK = (1n << 96n) - 1n;  // the engine's decimals hold 96 bits
+const utf8Boyu = (s) => new TextEncoder().encode(s).length;
+
+// Whether a trimmed text reads as the engine's decimal: the plain form, or the
+// scientific one (exponent not below -28), with a value that, rounded half
+// to even to a whole number, fits in 96 bits.
+function ondalikOkunur(t) {
+  const m = DUZ.exec(t) || (/[eE]/.test(t) ? BILIMSEL.exec(t) : null);
+  if (!m) return false;
+  const tam = m[1], kesir = m[2] || '';
+  if (tam === '' && kesir === '') return false;
+  let us = m[4] === undefined ? 0n : BigInt(m[4]);
+  if (m[3] === '-') us = -us;
+  if (us < -28n) return false;
+  const rakamlar = (tam + kesir).replace(/^0+/, '');
+  if (rakamlar === '') return true;
+  const kuvvet = us - BigInt(kesir.length);
+  if (kuvvet >= 0n) return BigInt(rakamlar.length) + kuvvet <= 29n && BigInt(rakamlar) * 10n ** kuvvet <= EN_BUYUK;
+  const bolen = 10n ** -kuvvet;
+  const d = BigInt(rakamlar);
+  let q = d / bolen;
+  const kalan = (d % bolen) * 2n;
+  if (kalan > bolen || (kalan === bolen && q % 2n === 1n)) q += 1n;
+  return q <= EN_BUYUK;
+}
+
+// Money typed or printed the Turkish way ("1.234,56 TL"), by the engine's own
+// rule: with a "," every "." groups thousands; without one, several "." only
+// when each sets off three digits ("1.234.567"; "1.2.3" is a mistyped
+// amount, never 123), one "." before exactly three characters groups
+// thousands, any other is the decimal point. Null when nothing is left after
+// dropping "TL" and blanks; an unreadable text throws "Geçersiz tutar: {}".
+export function tlTutarOku(metin) {
+  let s = String(metin ?? '').replace(KIRP, '').replaceAll('TL', '').replaceAll(' ', '');
+  if (s === '') return null;
+  if (s.includes(',')) {
+    s = s.replaceAll('.', '').replaceAll(',', '.');
+  } else {
+    const noktalar = s.split('.').length - 1;
+    if (noktalar > 1) {
+      if (/^[^.]*(\.\d{3})+$/.test(s)) s = s.replaceAll('.', '');
+    } else if (noktalar === 1 && utf8Boyu(s.slice(s.indexOf('.') + 1)) === 3) {
+      s = s.replace('.', '');
+    }
+  }
+  const t = s.replace(KIRP, '');
+  if (!ondalikOkunur(t)) throw new Error('Geçersiz tutar: ' + s);
+  const n = Number(t);
+  return n === 0 ? 0 : n;
+}
+
 // Text columns sort in Turkish order: "Cam", "Çelik", "Dere"; "ı" before "i".
 export const TR_SIRALAMA = new Intl.Collator('tr');
 

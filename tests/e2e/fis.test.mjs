@@ -86,6 +86,40 @@ test('totals typed the Turkish way: with a comma the points group thousands, wit
   assert.deepEqual(gelen, durumlar.map(([, n]) => n));
 });
 
+test('amounts read by the engine\'s own rule: several points only as three-digit groups; the engine refuses the same texts', async () => {
+  const G = (m) => ({ hata: 'Geçersiz tutar: ' + m });
+  const durumlar = [
+    ['1.2.3', G('1.2.3')], ['1.234.567', 1234567], ['1.234.56', G('1.234.56')], ['1..234', G('1..234')],
+    ['1.234.', G('1.234.')], ['.123.456', 123456], ['12.345.678,9', 12345678.9], ['1,2,3', G('1.2.3')],
+    ['1.234,56 TL', 1234.56], ['12.50', 12.5], ['1.500', 1500], ['1.2345', 1.2345], ['5.', 5], ['+,5', 0.5],
+    ['-5', -5], ['-', G('-')], ['1 234,5', 1234.5], ['1_000', G('1_000')], ['abc', G('abc')], ['TTLL', G('TL')],
+    // One point before three characters groups thousands whatever they are; counted in bytes as the engine does.
+    ['1.abc', G('1abc')], ['1.2e3', 12000], ['1.5ş', G('15ş')], ['2e-3', 0.002], ['1e-29', G('1e-29')],
+    ['0e-29', G('0e-29')], ['1e28', 1e28], ['1e29', G('1e29')], ['1e5e3', G('1e5e3')],
+    // The engine's decimals hold 96 bits; a half rounds to even at the edge.
+    ['79228162514264337593543950335', 79228162514264337593543950335],
+    ['79228162514264337593543950336', G('79228162514264337593543950336')],
+    ['79228162514264337593543950334,5', 79228162514264337593543950334.5],
+    ['79228162514264337593543950335,5', G('79228162514264337593543950335.5')],
+    ['', null], ['  TL ', null], ['\t', null], ['\u00A012\u00A0', 12], ['12\tTL', 12], ['\uFEFF12', G('\uFEFF12')],
+  ];
+  const gelen = await sayfa.evaluate(async (d) => {
+    const { tlTutarOku } = await import('/js/yardimci.js');
+    const { cagri } = await import('/js/api.js');
+    const sonuc = [];
+    for (const [m] of d) {
+      let bizim;
+      try { bizim = tlTutarOku(m); } catch (e) { bizim = { hata: e.message }; }
+      sonuc.push([bizim, await cagri('tutar_gecerli_mi', { metin: m })]);
+    }
+    return sonuc;
+  }, durumlar);
+  for (const [i, [m, beklenen]] of durumlar.entries()) {
+    assert.deepEqual(gelen[i][0], beklenen, JSON.stringify(m));
+    assert.equal(gelen[i][1], !(beklenen && beklenen.hata), 'motor: ' + JSON.stringify(m));
+  }
+});
+
 test('three photos read in turn, the second failing; reduced sizes; confidence badges; Turkish amounts saved', async () => {
   assert.equal(await bolum().locator('h2').innerText(), 'Fiş ve makbuzlar (OCR)');
   assert.equal(await bolum().locator('.fis-liste').innerText(), 'Henüz kayıtlı fiş yok. Fotoğraf seçin ya da telefondan çekin.');
@@ -179,9 +213,24 @@ test('a cancelled picker, an unknown kind, the store refusing a card, a receipt 
   };
   await reddedildi('Fiş tarihi gerekli (GG.AA.YYYY).');
   await kart.getByLabel('Tarih', { exact: true }).fill('2025-05-02');
+  // A total that does not read is named under its field and never saved; zero goes to the store, which refuses it.
   await kart.getByLabel('Toplam', { exact: true }).fill('abc');
+  await reddedildi('Geçersiz tutar: abc. Tutarı 1.234,56 biçiminde yazın.');
+  await kart.getByLabel('Toplam', { exact: true }).fill('0');
   await reddedildi('Fiş toplamı sıfırdan büyük olmalı.');
   await kart.getByLabel('Toplam', { exact: true }).fill('250');
+  // "1.2.3" is no amount: marked and named under the field as typed, refused on saving; a good text clears it.
+  const kdv = kart.getByLabel('KDV', { exact: true });
+  const kdvNotu = kart.locator('#' + await kdv.getAttribute('aria-describedby'));
+  await kdv.fill('1.2.3');
+  assert.equal(await kdv.getAttribute('aria-invalid'), 'true');
+  assert.equal(await kdvNotu.innerText(), 'Geçersiz tutar: 1.2.3. Tutarı 1.234,56 biçiminde yazın.');
+  await reddedildi('Geçersiz tutar: 1.2.3. Tutarı 1.234,56 biçiminde yazın.');
+  await kdv.fill('1.234.56');
+  assert.equal(await kdvNotu.innerText(), 'Geçersiz tutar: 1.234.56. Tutarı 1.234,56 biçiminde yazın.');
+  await kdv.fill('37.50');
+  assert.equal(await kdv.getAttribute('aria-invalid'), null);
+  assert.equal(await kdvNotu.innerText(), '');
 
   // A receipt put in the folder by hand, without a photo, lists after the save.
   const elle = path.join(o.ev, 'Belgeler', 'Firma', '7_Fisler', '2025-01', 'elle.json');
@@ -197,6 +246,7 @@ test('a cancelled picker, an unknown kind, the store refusing a card, a receipt 
   await sayfa.keyboard.press('Escape');
   const kayitli = (await sayfa.evaluate(async (id) => (await import('/js/api.js')).Api.fisListesi(id), firma.id)).fisler;
   assert.equal(kayitli[0].kayit.belge_turu, 'AKARYAKIT');
+  assert.deepEqual([kayitli[0].kayit.toplam, kayitli[0].kayit.kdv_toplam], [250, 37.5]);
 
   // The second of two cannot be deleted: the first is gone, the list stays as it was.
   rmSync(elle);
