@@ -1,0 +1,252 @@
+// The yearly plan screen in the program's real window on a virtual display,
+// on the declaration check's test company: "Planı hazırla" draws the monthly
+// table with its minimums and badges, "Tabloyu ve GİB listelerini hazırla"
+// adds the chain columns and the claims card through the real commands and
+// their progress events, and the badges' colours are in a grab of the window.
+// ORVANTA_PLAN_GORUNTUSU=<file.png> keeps the grab after the table run.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gtk_pencere.hpp"
+#include "guncelleme.hpp"
+#include "komutlar.hpp"
+#include "platform/ana_dongu.hpp"
+#include "platform/masaustu.hpp"
+#include "platform/ortam.hpp"
+#include "sanal_ekran.hpp"
+#include "test_yardimci.hpp"
+#include "uygulama.hpp"
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Draws the plan screen for 2025 into the page once the shell has loaded,
+// presses its two buttons in turn, each once the screen shows the previous
+// answer, and tells what the screen shows. A failure box ends the wait too.
+const char* const kBetik = R"JS(
+const bekle = async (kosul) => { while (!kosul()) await new Promise((c) => setTimeout(c, 20)); };
+await bekle(() => window.__ORVANTA__ && document.readyState === 'complete');
+const { S } = await import('/js/durum.js');
+const { ciz } = await import('/js/ekran_plan.js');
+document.getElementById('kok').style.display = 'none';
+const kap = document.body.appendChild(document.createElement('main'));
+kap.className = 'icerik';
+const firma = { id: firmaId };
+Object.assign(S, { firma, firmalar: [firma], yil: 2025, ay: 3 });
+ciz(kap, { S, git: () => {} });
+const dugme = (ad) => [...kap.querySelectorAll('button')].find((b) => b.textContent.includes(ad));
+const hata = () => kap.querySelector('.hata-kutu')?.textContent ?? '';
+const metinler = (secici) => [...kap.querySelectorAll(secici)].map((e) => e.textContent);
+const satirlar = () => [...kap.querySelectorAll('table.plan-tablosu tbody tr')]
+  .map((tr) => [...tr.cells].map((td) => td.textContent));
+
+// Toasts go away on their own: each is noted as it comes.
+const bildirimler = [];
+new MutationObserver((l) => l.forEach((m) => m.addedNodes.forEach((n) => {
+  if (n.classList?.contains('toast')) bildirimler.push(n.textContent);
+}))).observe(document.body, { childList: true, subtree: true });
+dugme('Planı hazırla').click();
+await bekle(() => (kap.querySelector('table.plan-tablosu') && !dugme('Planı hazırla').disabled) || hata());
+const plan = { basliklar: metinler('table.plan-tablosu thead th'), satirlar: satirlar() };
+if (!hata()) {
+  dugme('Tabloyu ve GİB').click();
+  await bekle(() => (kap.querySelector('section.plan-talepler') && !dugme('Tabloyu ve GİB').disabled) || hata());
+}
+const rozetler = [...kap.querySelectorAll('table.plan-tablosu tbody td .rozet')].slice(0, 3);
+if (rozetler[0]) rozetler[0].scrollIntoView({ block: 'center' });
+await new Promise((c) => requestAnimationFrame(() => requestAnimationFrame(c)));
+const kutu = (e) => {
+  const r = e.getBoundingClientRect();
+  return [Math.floor(r.x), Math.floor(r.y), Math.ceil(r.width), Math.ceil(r.height)];
+};
+return JSON.stringify({
+  hata: hata(), plan,
+  basliklar: metinler('table.plan-tablosu thead th'), satirlar: satirlar(),
+  rozetler: rozetler.map((r) => ({ sinif: r.className, kutu: kutu(r) })),
+  talepler: metinler('section.plan-talepler tbody tr td:first-child'),
+  gunluk: kap.querySelector('pre.gunluk')?.textContent ?? '',
+  bildirim: bildirimler,
+});
+)JS";
+
+struct Durum {
+  std::unique_ptr<Uygulama> u;
+  std::string firma_id, sonuc;
+  bool istendi = false, bitti = false;
+  int dikkat_noktasi = -1, tamam_noktasi = -1;
+  std::chrono::steady_clock::time_point cizim_sonu{};
+};
+
+void cagir(Durum& d, const std::string& ad, nlohmann::json arg, std::function<void(Yanit)> cevap) {
+  Cagri c;
+  c.ad = ad;
+  c.arg = std::move(arg);
+  c.yanit = YanitKanali(std::move(cevap));
+  komut::komut_isleyici(*d.u, std::move(c));
+}
+
+// Pixels of a badge's background (within 1 % a channel) inside its box.
+int zemin_noktasi(GtkWindow* w, const nlohmann::json& kutu, int r, int g, int b) {
+  if (!kutu.is_array() || kutu.size() != 4 || kutu[2].get<int>() <= 0 || kutu[3].get<int>() <= 0) return 0;
+  return sinama::nokta_say(w, kutu[0], kutu[1], kutu[2], kutu[3], [&](int x, int y, int z) {
+    return std::abs(x - r) <= 3 && std::abs(y - g) <= 3 && std::abs(z - b) <= 3;
+  });
+}
+
+TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
+  sinama::GeciciEv ev;
+  sinama::SanalEkran ekran;
+  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
+  sinama::OturumVeriYolu yol;
+  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
+
+  test::GeciciKlasor klasor;
+  const fs::path veri = fs::path(ORVANTA_KOK) / "motor" / "tests" / "veri" / "kontrol_firma";
+  nlohmann::json firma = nlohmann::json::parse(test::oku(veri / "firma.json"));
+  for (const char* k : {"alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"})
+    firma[k] = (veri / firma[k].get<std::string>()).string();
+  firma["cikti_dir"] = (klasor.yol() / "Ciktilar").string();
+  firma["vkn"] = "4810273659";
+
+  MasaustuAyarlari a;
+  a.kimlik = "com.orvanta.deneme5";
+  a.ana_pencere = PencereIstegi{"main", "Orvanta", "index.html", 1180, 760, 900, 600};
+  a.varliklar = gomulu_tablo();
+  a.veri_klasoru = ev.yol() + "/veri";
+  a.acici = std::make_shared<SahteAcici>();
+
+  Durum d;
+  auto kurulum = [&](Kabuk& k) {
+    Hizmetler h;
+    h.yollar = std::make_shared<platform::SabitYollar>(klasor.yol() / "veri", klasor.yol() / "Belgeler");
+    h.acici = &k.acici();
+    h.durumlar = &k.durumlar();
+    h.olay = k.olay_gonderici();
+    h.ana = [](std::function<void()> is) { ana_donguye_gonder(std::move(is)); };
+    h.kabuk = &k;
+    d.u = std::make_unique<Uygulama>(std::move(h));
+    k.durumlar().kaydet(std::make_shared<Yonetici>("0.1.7"));
+    cagir(d, "firma_kaydet", {{"firma", firma}}, [&d, &klasor, &veri](Yanit y) {
+      if (!y.basarili) return;
+      d.firma_id = nlohmann::json::parse(y.json).value("id", "");
+      // The company's invoice statuses, as the browser test of the screen has them.
+      const fs::path k = klasor.yol() / "veri" / "firmalar" / d.firma_id;
+      std::error_code ec;
+      fs::copy_file(veri / "fatura_durumlari.json", k / "fatura_durumlari.json", ec);
+    });
+  };
+  // Each step waits for what the previous one caused; a slow machine only
+  // makes the test slower.
+  g_timeout_add(100, [](gpointer p) -> gboolean {
+    Durum& d = *static_cast<Durum*>(p);
+    GtkWindow* w = sinama::basligi("Orvanta");
+    if (!w || d.firma_id.empty()) return G_SOURCE_CONTINUE;
+    auto* v = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(w)));
+    if (!d.istendi) {
+      if (webkit_web_view_is_loading(v)) return G_SOURCE_CONTINUE;
+      d.istendi = true;
+      GVariantBuilder b;
+      g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&b, "{sv}", "firmaId", g_variant_new_string(d.firma_id.c_str()));
+      webkit_web_view_call_async_javascript_function(
+          v, kBetik, -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
+          [](GObject* o, GAsyncResult* r, gpointer p) {
+            GError* e = nullptr;
+            JSCValue* c = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, &e);
+            auto& d = *static_cast<Durum*>(p);
+            d.sonuc = c && jsc_value_is_string(c) ? jsc_value_to_string(c) : std::string("hata: ") + (e ? e->message : "?");
+            if (c) g_object_unref(c);
+            if (e) g_error_free(e);
+          },
+          &d);
+      return G_SOURCE_CONTINUE;
+    }
+    if (d.sonuc.empty()) return G_SOURCE_CONTINUE;
+    auto j = nlohmann::json::parse(d.sonuc, nullptr, false);
+    if (j.is_object() && j["rozetler"].is_array() && j["rozetler"].size() == 3) {
+      // January is below its minimum, March enough on its own.
+      d.dikkat_noktasi = zemin_noktasi(w, j["rozetler"][0]["kutu"], 0xFF, 0xF3, 0xD6);
+      d.tamam_noktasi = zemin_noktasi(w, j["rozetler"][2]["kutu"], 0xE4, 0xF2, 0xEB);
+      // The page may be laid out before the window shows its paint: look
+      // again on later ticks until both badges are there or a bound passes.
+      const auto simdi = std::chrono::steady_clock::now();
+      if (d.cizim_sonu == std::chrono::steady_clock::time_point{}) d.cizim_sonu = simdi + std::chrono::seconds(90);
+      if ((d.dikkat_noktasi < 40 || d.tamam_noktasi < 40) && simdi < d.cizim_sonu) return G_SOURCE_CONTINUE;
+      if (const char* yol = std::getenv("ORVANTA_PLAN_GORUNTUSU"); yol && *yol) {
+        GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+        if (GdkPixbuf* p = gdk_pixbuf_get_from_window(g, 0, 0, gdk_window_get_width(g), gdk_window_get_height(g))) {
+          gdk_pixbuf_save(p, yol, "png", nullptr, nullptr);
+          g_object_unref(p);
+        }
+      }
+    }
+    d.bitti = true;
+    g_application_quit(g_application_get_default());
+    return G_SOURCE_REMOVE;
+  }, &d);
+  // Only a guard against a hang: the two runs read the test year 25 times.
+  guint son = g_timeout_add_seconds(600, [](gpointer) -> gboolean {
+    g_application_quit(g_application_get_default());
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  char ad[] = "app_tests";
+  char* argv[] = {ad, nullptr};
+  int kod = masaustu_calistir(
+      a, [&d](Cagri c, const std::string&) { komut::komut_isleyici(*d.u, std::move(c)); }, kurulum, 1, argv);
+  if (d.bitti) g_source_remove(son);
+  EXPECT_EQ(kod, 0);
+  ASSERT_TRUE(d.bitti) << "ekran çizilmedi";
+  auto j = nlohmann::json::parse(d.sonuc, nullptr, false);
+  ASSERT_TRUE(j.is_object()) << d.sonuc;
+  ASSERT_EQ(j["hata"], "") << d.sonuc;
+
+  using nlohmann::json;
+  // The plan: five columns, twelve months and the total, the minimum of each month.
+  EXPECT_EQ(j["plan"]["basliklar"],
+            json({"Dönem", "İade (tevkif KDV)", "Asgari", "Durum", "Birlikte değerlendirilen"}));
+  const json& plan = j["plan"]["satirlar"];
+  ASSERT_EQ(plan.size(), 13u) << d.sonuc;
+  for (int ay = 0; ay < 12; ++ay) EXPECT_EQ(plan[ay][2], ay < 3 ? "2.000,00" : "10.000,00") << ay + 1;
+  EXPECT_EQ(plan[0], json({"Ocak", "700,00", "2.000,00", "Asgari altı", "Oca + Mar = 10.450,00"}));
+  EXPECT_EQ(plan[2], json({"Mart", "9.750,00", "2.000,00", "Tek başına yeterli", "Oca + Mar = 10.450,00"}));
+  EXPECT_EQ(plan[12], json({"Toplam", "10.450,00", "", "", ""}));
+
+  // After the table run: the nine chain columns, the claims, the progress lines, the toast.
+  const json& b = j["basliklar"];
+  ASSERT_EQ(b.size(), 14u) << d.sonuc;
+  EXPECT_EQ(b[5], "Hesaplanan KDV");
+  EXPECT_EQ(b[13], "Açıklama");
+  const json& s = j["satirlar"];
+  ASSERT_EQ(s.size(), 13u) << d.sonuc;
+  EXPECT_EQ(s[0][5], "2.300,00");
+  EXPECT_EQ(s[2][5], "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.");
+  EXPECT_EQ(j["talepler"], json({"Donem_202501", "Donem_202503"})) << d.sonuc;
+  const std::string gunluk = j["gunluk"];
+  EXPECT_EQ(gunluk.rfind("[İADE TABLOSU] 2025/01 hesaplanıyor...", 0), 0u) << gunluk;
+  EXPECT_NE(gunluk.find("[İADE TABLOSU] KDV-1 beyannameleri okunuyor..."), std::string::npos) << gunluk;
+  bool bildirildi = false;
+  for (const auto& t : j["bildirim"]) bildirildi |= t == "Tablo ve GİB listeleri çıktı klasörüne yazıldı.";
+  EXPECT_TRUE(bildirildi) << d.sonuc;
+  const fs::path talepler = klasor.yol() / "Ciktilar" / "iade_talepleri_2025";
+  EXPECT_TRUE(fs::exists(talepler / "Donem_202501" / "1_Indirilecek_KDV_Donem_202501.xls"));
+
+  // What the user sees: the badges painted in their colours.
+  ASSERT_EQ(j["rozetler"].size(), 3u) << d.sonuc;
+  EXPECT_EQ(j["rozetler"][0]["sinif"], "rozet r-dikkat");
+  EXPECT_EQ(j["rozetler"][2]["sinif"], "rozet r-tamam");
+  EXPECT_GE(d.dikkat_noktasi, 40) << d.sonuc;
+  EXPECT_GE(d.tamam_noktasi, 40) << d.sonuc;
+  d.u.reset();
+}
+
+}  // namespace
+}  // namespace orvanta
