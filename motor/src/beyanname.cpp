@@ -46,19 +46,40 @@ int64_t tamsayi(std::string_view s) {
 // White-space runs become one blank, the ends trimmed.
 std::string sadelestir(std::string_view s) { return metni_sadelestir(s, std::numeric_limits<std::size_t>::max()); }
 
+// The dotted and dotless i are one letter here (i_katla), so "HAZİRAN" and
+// "MAYIS" find their months.
 int64_t ay_sayisi(std::string_view ad) {
   static constexpr std::pair<std::string_view, int64_t> kTablo[] = {
-      {"ocak", 1},  {"şubat", 2},   {"subat", 2},  {"mart", 3},    {"nisan", 4},   {"mayıs", 5},
-      {"mayis", 5}, {"haziran", 6}, {"temmuz", 7}, {"ağustos", 8}, {"agustos", 8}, {"eylül", 9},
-      {"eylul", 9}, {"ekim", 10},   {"kasım", 11}, {"kasim", 11},  {"aralık", 12}, {"aralik", 12},
+      {"ocak", 1},    {"şubat", 2},   {"subat", 2},   {"mart", 3},   {"nisan", 4},  {"mayis", 5},
+      {"haziran", 6}, {"temmuz", 7},  {"ağustos", 8}, {"agustos", 8}, {"eylül", 9},  {"eylul", 9},
+      {"ekim", 10},   {"kasim", 11},  {"aralik", 12},
   };
-  const std::string k = kucuk_harf(ad);
+  const std::string k = kucuk_harf(i_katla(ad));
   for (const auto& [a, n] : kTablo)
     if (k == a) return n;
   return 0;
 }
 
 std::string grup(const Eslesme& e, std::size_t i) { return std::string(e.grup_ya_da_bos(i)); }
+
+// The KDV-1 print-outs wrap long labels inside their table cells, so a blank
+// of a label stands for any run of white space, line breaks included.
+std::string bosluk_serbest(std::string_view sablon) {
+  std::string r;
+  r.reserve(sablon.size() + 32);
+  for (char c : sablon) {
+    if (c == ' ')
+      r += R"(\s+)";
+    else
+      r += c;
+  }
+  return r;
+}
+
+Duzenli kdv1_deseni(std::string_view sablon) { return ifade_derle(bosluk_serbest(sablon)); }
+std::optional<std::string> kdv1_ilk_grup(std::string_view sablon, std::string_view metin) {
+  return ilk_grup(bosluk_serbest(sablon), metin);
+}
 
 // The last component of a path, or nothing when the path ends in a
 // parent-directory step or is a bare root. Trailing "/" and "/." are not
@@ -137,7 +158,9 @@ Duzenli ifade_derle(std::string_view sablon) {
   std::string d(sablon);
   d = hepsini_degistir(std::move(d), "{NUM}", kNum);
   d = hepsini_degistir(std::move(d), "{BOLUM}", kBolum);
-  d = hepsini_degistir(std::move(d), "{AY_ALT}", kAyAlt);
+  // Month names are printed in capitals too ("2025 HAZİRAN"): caseless, with
+  // the dotted and dotless i as one letter; the rest of a pattern keeps its case.
+  d = hepsini_degistir(std::move(d), "{AY_ALT}", "(?i:" + i_katlamali_desen(kAyAlt) + ")");
   return Duzenli::yerlesik(d);
 }
 
@@ -174,7 +197,10 @@ void donem_onay_duzeltme_oku(Beyanname& b, std::string_view metin) {
     b.ay = ay_sayisi(donem->grup_ya_da_bos(2));
   }
 
-  if (auto e = ifade_derle(R"(Onay Zamanı\s*:\s*(\d{2})\.(\d{2})\.(\d{4})\s*-\s*(\d{2}):(\d{2}):(\d{2}))").ara(metin)) {
+  // Day, month and hour may be printed without a leading zero ("3.07.2025 -
+  // 9:05:00"); unread, a correction would lose to the filing it corrects.
+  if (auto e = ifade_derle(R"(Onay Zamanı\s*:\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\s*-\s*(\d{1,2}):(\d{2}):(\d{2}))")
+                   .ara(metin)) {
     b.onay_zamani =
         OnayZamani{tamsayi(e->grup_ya_da_bos(3)), tamsayi(e->grup_ya_da_bos(2)), tamsayi(e->grup_ya_da_bos(1)),
                    tamsayi(e->grup_ya_da_bos(4)), tamsayi(e->grup_ya_da_bos(5)), tamsayi(e->grup_ya_da_bos(6))};
@@ -217,19 +243,20 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
   Beyanname b = taze("KDV1", std::move(dosya_adi), metin, sayfa_sayisi);
   donem_onay_duzeltme_oku(b, metin);
 
-  if (auto g = ilk_grup(R"(Matrah Toplamı\s+({NUM}))", metin)) b.matrah_toplami = beyan_tutari(*g);
-  if (auto g = ilk_grup(R"(Toplam Katma Değer Vergisi\s+({NUM}))", metin)) b.toplam_kdv = beyan_tutari(*g);
-  if (auto e = ifade_derle(R"(Toplam Katma Değer Vergisi\s+({NUM})\s+({NUM})\s+({NUM}))").ara(metin)) {
+  if (auto g = kdv1_ilk_grup(R"(Matrah Toplamı\s+({NUM}))", metin)) b.matrah_toplami = beyan_tutari(*g);
+  if (auto g = kdv1_ilk_grup(R"(Toplam Katma Değer Vergisi\s+({NUM}))", metin)) b.toplam_kdv = beyan_tutari(*g);
+  if (auto e = kdv1_deseni(R"(Toplam Katma Değer Vergisi\s+({NUM})\s+({NUM})\s+({NUM}))").ara(metin)) {
     b.toplam_kdv_ikinci = beyan_tutari(e->grup_ya_da_bos(2));
     b.toplam_kdv_ucuncu = beyan_tutari(e->grup_ya_da_bos(3));
   }
 
-  // Sales rows print the tax glued to the base, tax first.
+  // Sales rows print the tax first, glued to the base or in a cell of its
+  // own; a row is one line, so the gap between the amounts stays on it.
   if (auto bolum =
-          ifade_derle(R"((?s)TEVKİFAT UYGULANMAYAN İŞLEMLER(.*?)(?:KISMİ TEVKİFAT|Hesaplanan Katma Değer Vergisi))")
+          kdv1_deseni(R"((?s)TEVKİFAT UYGULANMAYAN İŞLEMLER(.*?)(?:KISMİ TEVKİFAT|Hesaplanan Katma Değer Vergisi))")
               .ara(metin)) {
     std::string_view icerik = bolum->grup_ya_da_bos(1);
-    ifade_derle(R"((?m)^\s*(\d{1,2})\s+({NUM})({NUM})\s*$)").her_eslesme(icerik, [&](const Eslesme& e) {
+    ifade_derle(R"((?m)^\s*(\d{1,2})\s+({NUM})\h*({NUM})\s*$)").her_eslesme(icerik, [&](const Eslesme& e) {
       b.oran_satirlari.push_back(OranSatiri{beyan_tutari(e.grup_ya_da_bos(3)), tamsayi(e.grup_ya_da_bos(1)),
                                             beyan_tutari(e.grup_ya_da_bos(2))});
       return true;
@@ -246,11 +273,11 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
        &Beyanname::satis_iade_kdv},
   };
   for (const auto& [etiket, alan] : kEtiketler)
-    if (auto g = ilk_grup(std::string(etiket) + R"(\s+({NUM}))", metin)) b.*alan = beyan_tutari(*g);
+    if (auto g = kdv1_ilk_grup(std::string(etiket) + R"(\s+({NUM}))", metin)) b.*alan = beyan_tutari(*g);
 
   // Purchase rows: base first, then the tax, apart. The heading may be
   // printed with "Mal" and "ve" glued.
-  if (auto bolum = ifade_derle(R"((?s)Alınan Mal(?: ve|ve) Hizmete Ait Bedel(.*?)(?:Toplam\s+\d|Tecil Edilebilir))")
+  if (auto bolum = kdv1_deseni(R"((?s)Alınan Mal(?: ve|ve) Hizmete Ait Bedel(.*?)(?:Toplam\s+\d|Tecil Edilebilir))")
                        .ara(metin)) {
     std::string_view icerik = bolum->grup_ya_da_bos(1);
     ifade_derle(R"((?m)^\s*(\d{1,2})\s+({NUM})\s+({NUM})\s*$)").her_eslesme(icerik, [&](const Eslesme& e) {
@@ -260,11 +287,12 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
     });
   }
 
-  if (auto e = ifade_derle(R"(Alınan Malların İadesi,\s*Gerçekleşmeyen İşlemler\s+({NUM})({NUM}))").ara(metin))
+  // The two amounts come glued or in cells apart.
+  if (auto e = kdv1_deseni(R"(Alınan Malların İadesi,\s*Gerçekleşmeyen İşlemler\s+({NUM})\s*({NUM}))").ara(metin))
     b.iade_satirlari.emplace_back(beyan_tutari(e->grup_ya_da_bos(1)), beyan_tutari(e->grup_ya_da_bos(2)));
 
   if (auto bolum =
-          ifade_derle(R"((?s)Tecil Edilecek Katma Değer Vergisi\s+(.*?)Bu Dönemde Ödenmesi Gereken)").ara(metin)) {
+          kdv1_deseni(R"((?s)Tecil Edilecek Katma Değer Vergisi\s+(.*?)Bu Dönemde Ödenmesi Gereken)").ara(metin)) {
     std::string_view icerik = bolum->grup_ya_da_bos(1);
     ifade_derle("{NUM}").her_eslesme(icerik, [&](const Eslesme& e) {
       b.tecil_tutarlari.push_back(beyan_tutari(e.metin()));
@@ -273,7 +301,8 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
   }
 
   // The annex is searched in a flat copy, so a line break inside a name does
-  // not split its row.
+  // not split its row. A document word wrapped in its cell after the hyphen
+  // ("E-" / "Fatura") reads as one word.
   const std::string duz = sadelestir(metin);
   // The search starts at the leftmost 10- or 11-digit number, which may be
   // the taxpayer's own number in the form's header (or the number of an
@@ -281,7 +310,7 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
   // up to this row's date. The row's own number is the last one before it.
   const Duzenli vkn_deseni = Duzenli::yerlesik(R"((?<!\d)\d{10,11}(?!\d))");
   ifade_derle(
-      R"((\d{10,11})\s*(.*?)\s*(\d{2}/\d{2}/\d{4})\s*(?:E-?Arşiv Fatura|E-?Fatura|E-?Arşiv|Fatura)?\s*([A-Z0-9]{3,}(?:\s\d{1,12}){0,3})\s+(?:[a-zçğıöşü]\s+)?(\d{3})\s+({NUM})\s+(\d{1,2})\s+({NUM})\s+(\d+/\d+)\s+({NUM}))")
+      R"((\d{10,11})\s*(.*?)\s*(\d{2}/\d{2}/\d{4})\s*(?:E(?:-\s*)?Arşiv\s+Fatura|E(?:-\s*)?Fatura|E(?:-\s*)?Arşiv|Fatura)?\s*([A-Z0-9]{3,}(?:\s\d{1,12}){0,3})\s+(?:[a-zçğıöşü]\s+)?(\d{3})\s+({NUM})\s+(\d{1,2})\s+({NUM})\s+(\d+/\d+)\s+({NUM}))")
       .her_eslesme(duz, [&](const Eslesme& e) {
         EkFaturaSatiri s;
         s.vkn = grup(e, 1);
@@ -322,12 +351,19 @@ std::optional<Beyanname> beyanname_ayristir(std::string dosya_adi, const std::ve
     metin += sayfalar[i];
   }
   const uint64_t sayfa_sayisi = sayfalar.size();
+  const auto tur = beyanname_turu(metin);
+  if (!tur) return std::nullopt;
+  if (*tur == "KDV2") return kdv2_ayristir(std::move(dosya_adi), metin, sayfa_sayisi);
+  return kdv1_ayristir(std::move(dosya_adi), metin, sayfa_sayisi);
+}
+
+std::optional<std::string_view> beyanname_turu(std::string_view metin) {
   // The withholding declaration is tested first: its header may also carry
   // the words of the VAT declaration.
-  if (metin.find("Vergi Sorumluları İçin") != std::string::npos || ifade_derle(R"(\b1015\s*B\b)").bulunur(metin))
-    return kdv2_ayristir(std::move(dosya_adi), metin, sayfa_sayisi);
-  if (metin.find("Gerçek Usulde") != std::string::npos || ifade_derle(R"(\b1015\s*A\b)").bulunur(metin))
-    return kdv1_ayristir(std::move(dosya_adi), metin, sayfa_sayisi);
+  if (metin.find("Vergi Sorumluları İçin") != std::string_view::npos || ifade_derle(R"(\b1015\s*B\b)").bulunur(metin))
+    return "KDV2";
+  if (metin.find("Gerçek Usulde") != std::string_view::npos || ifade_derle(R"(\b1015\s*A\b)").bulunur(metin))
+    return "KDV1";
   return std::nullopt;
 }
 
@@ -387,6 +423,10 @@ BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optiona
                                "' klasöründe olmamalı.");
       continue;
     }
+    // Kept in the list, but the period map cannot place it: say so, or the
+    // period looks as if nothing had been filed.
+    if (b->yil == 0 || b->ay == 0)
+      sonuc.uyarilar.push_back(ad + ": beyannamenin dönemi (yıl/ay) okunamadı; dönem eşleştirmesine alınmadı.");
     sonuc.beyannameler.push_back(std::move(*b));
   }
   return sonuc;

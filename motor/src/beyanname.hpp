@@ -9,7 +9,8 @@
 //   {NUM}    a Turkish amount ("1.234,56": "." between thousands, two decimals)
 //   {BOLUM}  the bracketed communiqué section ("[KDVGUT-(I/C-2.1.3.2.1)]"),
 //            whose one group is the section number
-//   {AY_ALT} the twelve Turkish month names, capitalised
+//   {AY_ALT} the twelve Turkish month names, caseless ("Mart", "MART"), the
+//            dotted and dotless i taken as one letter ("HAZİRAN", "HAZIRAN")
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -111,6 +112,9 @@ std::optional<Beyanname> beyanname_oku(const std::string& yol);
 
 // The same on page texts already extracted (`dosya_adi` is kept as given).
 std::optional<Beyanname> beyanname_ayristir(std::string dosya_adi, const std::vector<std::string>& sayfalar);
+
+// "KDV2", "KDV1" or nothing: the kind of declaration a PDF's text shows.
+std::optional<std::string_view> beyanname_turu(std::string_view metin);
 
 // A text recognised as a KDV-1, read into a record; never fails.
 Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t sayfa_sayisi);

@@ -47,6 +47,25 @@ bool ascii_buyuk_ya_da_rakam(char32_t c) { return (c >= U'A' && c <= U'Z') || (c
 
 }  // namespace
 
+std::string i_katla(std::string_view metin) {
+  std::string r;
+  r.reserve(metin.size());
+  for (char32_t c : Karakterler(metin)) utf8_ekle(r, c == U'İ' || c == U'I' || c == U'ı' ? U'i' : c);
+  return r;
+}
+
+std::string i_katlamali_desen(std::string_view metin) {
+  std::string r;
+  r.reserve(metin.size() + 16);
+  for (char32_t c : Karakterler(metin)) {
+    if (c == U'İ' || c == U'I' || c == U'ı' || c == U'i')
+      r += "[iIıİ]";
+    else
+      utf8_ekle(r, c);
+  }
+  return r;
+}
+
 std::string tr_buyuk_harf(std::string_view metin) {
   if (metin.empty()) return {};
   std::string r;

@@ -20,6 +20,16 @@ std::string fatura_no_anahtari(std::string_view numara);
 // Turkish upper case: i -> İ, ı -> I, then the full Unicode mapping (ß -> SS).
 std::string tr_buyuk_harf(std::string_view metin);
 
+// "İ", "I" and "ı" turned into "i": the print-outs write month names and
+// labels in capitals with or without the dot, so "NİSAN", "NISAN" and
+// "Nisan" must compare alike.
+std::string i_katla(std::string_view metin);
+
+// A literal text (a word, or words separated by "|") as a pattern in which
+// each of "i", "İ", "I" and "ı" matches any of the four; put it under "(?i)"
+// for a caseless match that treats the dotted and dotless letters as one.
+std::string i_katlamali_desen(std::string_view metin);
+
 // Trimmed plain decimal text, or scientific ("1.5E3") when the plain form
 // fails and the text holds an "e"/"E". Keeps the scale as written; on failure
 // the decimal type's own message.

@@ -188,7 +188,7 @@ std::string ozet(const Beyanname& b) {
 TEST(Beyanname, GercekAracinBaskisiMetinleAyniOkunur) {
   // The text fixtures printed by Chromium (uret.sh): the readers get the same
   // record from the print-out as from the text.
-  for (const char* ad : {"kdv1_2025_03", "kdv2_2025_02"}) {
+  for (const char* ad : {"kdv1_2025_03", "kdv2_2025_02", "kdv2_2025_06_duzeltme", "kdv1_2025_04_sarili"}) {
     std::string m = veri_metni(std::string(ad) + ".txt");
     std::vector<std::string> sayfalar;
     std::size_t bas = 0;
@@ -262,8 +262,23 @@ TEST(Beyanname, DonemOnayDuzeltme) {
       {"Yıl\nAy\n2023 Şubat", 2023, 2, std::nullopt, ""},
       // The tax-office form wins over the year-month heading.
       {"Yıl Ay 2024 Ocak 2025 Mayıs Vergi Dairesi", 2025, 5, std::nullopt, ""},
-      {"2025 mart Vergi Dairesi", 0, 0, std::nullopt, ""},
+      // Month names in any case, the dotted and dotless i alike; the labels
+      // around them keep their case.
+      {"2025 mart Vergi Dairesi", 2025, 3, std::nullopt, ""},
+      {"2025 HAZİRAN Vergi Dairesi", 2025, 6, std::nullopt, ""},
+      {"2025 HAZIRAN Vergi Dairesi", 2025, 6, std::nullopt, ""},
+      {"2025 NİSAN Vergi Dairesi", 2025, 4, std::nullopt, ""},
+      {"2025 NISAN Vergi Dairesi", 2025, 4, std::nullopt, ""},
+      {"Yıl Ay 2025 ŞUBAT", 2025, 2, std::nullopt, ""},
+      {"Yıl Ay 2025 AĞUSTOS", 2025, 8, std::nullopt, ""},
+      {"Yıl Ay 2025 ARALİK", 2025, 12, std::nullopt, ""},
+      {"2025 MART VERGİ DAİRESİ", 0, 0, std::nullopt, ""},
+      {"YIL AY 2025 MART", 0, 0, std::nullopt, ""},
       {"Onay Zamanı: 01.02.2025-03:04:05", 0, 0, OnayZamani{2025, 2, 1, 3, 4, 5}, ""},
+      // One-digit day, month and hour.
+      {"Onay Zamanı : 3.7.2025 - 9:05:00", 0, 0, OnayZamani{2025, 7, 3, 9, 5, 0}, ""},
+      {"Onay Zamanı : 3.07.2025 - 14:05:00", 0, 0, OnayZamani{2025, 7, 3, 14, 5, 0}, ""},
+      {"Onay Zamanı : 03.07.2025 - 9:5:00", 0, 0, std::nullopt, ""},
       {"Onay Zamanı :\n99.99.2025 - 99:99:99", 0, 0, OnayZamani{2025, 99, 99, 99, 99, 99}, ""},
       {"Onay Zamanı : 01.02.2025 03:04:05", 0, 0, std::nullopt, ""},
       {"Düzeltme Nedeni :   ", 0, 0, std::nullopt, "(belirtilmemiş)"},
@@ -374,14 +389,15 @@ TEST(Kdv1, MetinFiksturu) {
   EXPECT_EQ(*b->onay_zamani, (OnayZamani{2025, 4, 21, 14, 5, 33}));
   EXPECT_TRUE(b->uyarilar.empty());
 
-  // Sales rows: tax glued to the base, tax first; a row with a blank between
-  // the amounts is not read.
-  ASSERT_EQ(b->oran_satirlari.size(), 3u);
+  // Sales rows: tax first, glued to the base or apart.
+  ASSERT_EQ(b->oran_satirlari.size(), 4u);
   EXPECT_EQ(b->oran_satirlari[0].oran, 20);
   EXPECT_EQ(tl(b->oran_satirlari[0].vergi), "200.00");
   EXPECT_EQ(tl(b->oran_satirlari[0].matrah), "1000.00");
   EXPECT_EQ(tl(b->oran_satirlari[2].vergi), "12.34");
   EXPECT_EQ(tl(b->oran_satirlari[2].matrah), "1234.00");
+  EXPECT_EQ(tl(b->oran_satirlari[3].vergi), "5.00");
+  EXPECT_EQ(tl(b->oran_satirlari[3].matrah), "25.00");
   EXPECT_EQ(tl(b->matrah_toplami), "17734.00");
   EXPECT_EQ(tl(b->toplam_kdv), "1362.34");
   EXPECT_EQ(tl(b->toplam_kdv_ikinci), "1362.34");
@@ -437,7 +453,7 @@ TEST(Kdv1, MetinFiksturu) {
   Beyanname kopya = beyanname_kopyala(*b);
   kopya.oran_satirlari.clear();
   kopya.metin += "x";
-  EXPECT_EQ(b->oran_satirlari.size(), 3u);
+  EXPECT_EQ(b->oran_satirlari.size(), 4u);
   EXPECT_NE(b->metin, kopya.metin);
 }
 
@@ -456,6 +472,59 @@ TEST(Kdv1, EkSatiriBaslikVknsiniAlmaz) {
   EXPECT_EQ(b.ek_fatura_satirlari[0].unvan, "ABC YAPI İNŞAAT");
   EXPECT_EQ(b.ek_fatura_satirlari[0].fatura_no, "GIB2025000000123");
   EXPECT_EQ(tl(b.ek_fatura_satirlari[0].tevkifat), "1000.00");
+}
+
+TEST(Kdv1, SariliEtiketlerVeAyriHucreler) {
+  // Printed by Chromium with labels wrapped in their cells ("Matrah" /
+  // "Toplamı", "E-" / "Fatura"), the sales row and the returns line with
+  // their amounts in cells apart, and a month in capitals.
+  auto b = beyanname_ayristir("kdv1_2025_04_sarili.txt", {veri_metni("kdv1_2025_04_sarili.txt")});
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->tur, "KDV1");
+  EXPECT_EQ(b->yil, 2025);
+  EXPECT_EQ(b->ay, 4);
+  EXPECT_EQ(*b->onay_zamani, (OnayZamani{2025, 5, 6, 8, 15, 0}));
+  EXPECT_TRUE(b->uyarilar.empty());
+  ASSERT_EQ(b->oran_satirlari.size(), 2u);
+  EXPECT_EQ(tl(b->oran_satirlari[0].vergi), "200.00");
+  EXPECT_EQ(tl(b->oran_satirlari[0].matrah), "1000.00");
+  EXPECT_EQ(tl(b->oran_satirlari[1].vergi), "50.00");
+  EXPECT_EQ(tl(b->matrah_toplami), "11500.00");
+  EXPECT_EQ(tl(b->toplam_kdv), "250.00");
+  EXPECT_EQ(tl(b->toplam_kdv_ikinci), "250.00");
+  EXPECT_EQ(tl(b->toplam_kdv_ucuncu), "0.00");
+  EXPECT_EQ(tl(b->devreden), "300.00");
+  EXPECT_EQ(tl(b->yurtici_alim_kdv), "450.00");
+  EXPECT_EQ(tl(b->indirimler_toplami), "750.00");
+  ASSERT_EQ(b->alis_satirlari.size(), 1u);
+  EXPECT_EQ(tl(b->alis_satirlari[0].matrah), "2000.00");
+  ASSERT_EQ(b->iade_satirlari.size(), 1u);
+  EXPECT_EQ(tl(b->iade_satirlari[0].first), "20.00");
+  EXPECT_EQ(tl(b->iade_satirlari[0].second), "100.00");
+  EXPECT_EQ(b->tecil_tutarlari.size(), 1u);
+  ASSERT_EQ(b->ek_fatura_satirlari.size(), 2u);
+  EXPECT_EQ(b->ek_fatura_satirlari[0].vkn, "1234567890");
+  EXPECT_EQ(b->ek_fatura_satirlari[0].unvan, "ABC YAPI İNŞAAT");
+  EXPECT_EQ(b->ek_fatura_satirlari[0].fatura_no, "GIB2025000000123");
+  EXPECT_EQ(tl(b->ek_fatura_satirlari[0].tevkifat), "1000.00");
+  EXPECT_EQ(b->ek_fatura_satirlari[1].vkn, "98765432109");
+  EXPECT_EQ(b->ek_fatura_satirlari[1].fatura_no, "EAR2025000000045");
+}
+
+TEST(Kdv1, SatirDesenleriSatirSonunuKorur) {
+  // A sales row is one line: its two amounts split over two lines are no
+  // row. The annex is read from the flat copy, where a document word broken
+  // after its hyphen reads whole.
+  const std::string m =
+      "Gerçek Usulde\nYıl Ay 2025 Ocak\nTEVKİFAT UYGULANMAYAN İŞLEMLER\n20 200,00\n1.000,00\n10\t50,00\t500,00\n"
+      "KISMİ TEVKİFAT\n"
+      "EK\n1234567890 ABC 15/01/2025 E-\nArşiv Fatura ABC 1 601 10.000,00 20 2.000,00 5/10 1.000,00\n";
+  Beyanname b = kdv1_ayristir("x.pdf", m, 1);
+  ASSERT_EQ(b.oran_satirlari.size(), 1u);
+  EXPECT_EQ(b.oran_satirlari[0].oran, 10);
+  EXPECT_EQ(tl(b.oran_satirlari[0].matrah), "500.00");
+  ASSERT_EQ(b.ek_fatura_satirlari.size(), 1u);
+  EXPECT_EQ(b.ek_fatura_satirlari[0].fatura_no, "ABC1");
 }
 
 TEST(Kdv1, BolumSinirlariVeEtiketler) {
@@ -500,7 +569,7 @@ TEST(Kdv1, PdfYapisikHucreler) {
       "Yıl\tAy\t2025\tHaziran",
       "TEVKİFAT UYGULANMAYAN İŞLEMLER",
       "20\t200,00|1.000,00",
-      "20\t9,00\t45,00",
+      "18\t9,00\t45,00",
       "Hesaplanan Katma Değer Vergisi\t200,00",
       "Alınan Mal\tve Hizmete Ait Bedel",
       "20\t200,00\t1.000,00",
@@ -512,10 +581,14 @@ TEST(Kdv1, PdfYapisikHucreler) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->tur, "KDV1");
   EXPECT_EQ(b->ay, 6);
-  ASSERT_EQ(b->oran_satirlari.size(), 1u);
+  // Sales amounts read glued and in cells apart alike.
+  ASSERT_EQ(b->oran_satirlari.size(), 2u);
   EXPECT_EQ(b->oran_satirlari[0].oran, 20);
   EXPECT_EQ(tl(b->oran_satirlari[0].vergi), "200.00");
   EXPECT_EQ(tl(b->oran_satirlari[0].matrah), "1000.00");
+  EXPECT_EQ(b->oran_satirlari[1].oran, 18);
+  EXPECT_EQ(tl(b->oran_satirlari[1].vergi), "9.00");
+  EXPECT_EQ(tl(b->oran_satirlari[1].matrah), "45.00");
   ASSERT_EQ(b->alis_satirlari.size(), 1u);
   EXPECT_EQ(tl(b->alis_satirlari[0].matrah), "200.00");
   EXPECT_EQ(tl(b->alis_satirlari[0].vergi), "1000.00");
@@ -566,6 +639,31 @@ TEST(BeyannameKlasoru, DuzeltmeDonemiDegistirir) {
   }
 }
 
+TEST(BeyannameKlasoru, BuyukHarfliAyVeTekHaneliOnay) {
+  // Capital months, with and without the dot on the i, and a correction
+  // (printed by Chromium) approved at "3.08.2025 - 9:05:00": each period
+  // gets its own file, the correction beats the earlier original.
+  fs::path k = klasor("buyuk_harf");
+  fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/beyanname/kdv2_2025_06_duzeltme.pdf", k / "a_haziran_duzeltme.pdf");
+  pdf_koy(k, "b_haziran_asil.pdf", {kdv2("Haziran", "20.07.2025 - 14:00:00")});
+  pdf_koy(k, "c_nisan.pdf", {kdv2("NİSAN", "20.05.2025 - 10:00:00")});
+  pdf_koy(k, "d_mayis.pdf", {kdv2("MAYIS", "20.06.2025 - 10:00:00")});
+  pdf_koy(k, "e_mars.pdf", {kdv2("MARS", "20.04.2025 - 10:00:00")});
+
+  auto okuma = beyanname_klasorunu_oku(k.string(), "KDV2");
+  EXPECT_EQ(okuma.beyannameler.size(), 5u);
+  EXPECT_EQ(okuma.uyarilar, std::vector<std::string>{"e_mars.pdf: beyannamenin dönemi (yıl/ay) okunamadı; dönem "
+                                                     "eşleştirmesine alınmadı."});
+  auto harita = donemlere_gore_beyannameler(okuma.beyannameler);
+  std::map<std::string, std::string> secilen;
+  for (const auto& [donem, b] : harita) secilen[donem] = b.dosya_yolu;
+  EXPECT_EQ(secilen, (std::map<std::string, std::string>{{"2025-04", "c_nisan.pdf"},
+                                                         {"2025-05", "d_mayis.pdf"},
+                                                         {"2025-06", "a_haziran_duzeltme.pdf"}}));
+  EXPECT_EQ(harita.at("2025-06").onay_zamani, (OnayZamani{2025, 8, 3, 9, 5, 0}));
+  EXPECT_EQ(harita.at("2025-06").duzeltme_nedeni, "Matrah farkı");
+}
+
 TEST(BeyannameKlasoru, UyarilarVeAtlananlar) {
   fs::path k = klasor("uyarilar");
   std::vector<std::vector<std::string>> bos3(3, {"sayfa"});
@@ -578,11 +676,13 @@ TEST(BeyannameKlasoru, UyarilarVeAtlananlar) {
   pdf_koy(k, "6_nisan.pdf", {kdv2("Nisan", "")});
 
   auto okuma = beyanname_klasorunu_oku(k.string(), "KDV2");
-  EXPECT_EQ(okuma.uyarilar, (std::vector<std::string>{
-                                "1_uc_sayfa.pdf: KDV-1/KDV-2 beyannamesi olarak tanınmadı.",
-                                "3_bozuk.pdf: KDV-1/KDV-2 beyannamesi olarak tanınmadı.",
-                                "4_kdv1.pdf: KDV1 beyannamesi, 'KDV2' klasöründe olmamalı.",
-                            }));
+  EXPECT_EQ(okuma.uyarilar,
+            (std::vector<std::string>{
+                "1_uc_sayfa.pdf: KDV-1/KDV-2 beyannamesi olarak tanınmadı.",
+                "3_bozuk.pdf: KDV-1/KDV-2 beyannamesi olarak tanınmadı.",
+                "4_kdv1.pdf: KDV1 beyannamesi, 'KDV2' klasöründe olmamalı.",
+                "5_donemsiz.pdf: beyannamenin dönemi (yıl/ay) okunamadı; dönem eşleştirmesine alınmadı.",
+            }));
   ASSERT_EQ(okuma.beyannameler.size(), 2u);
   EXPECT_EQ(okuma.beyannameler[0].dosya_yolu, "5_donemsiz.pdf");
   EXPECT_EQ(okuma.beyannameler[0].uyarilar, std::vector<std::string>{"Dönem (yıl/ay) okunamadı."});
@@ -593,7 +693,7 @@ TEST(BeyannameKlasoru, UyarilarVeAtlananlar) {
   // Without an expected kind both kinds are kept.
   auto hepsi = beyanname_klasorunu_oku(k.string(), std::nullopt);
   EXPECT_EQ(hepsi.beyannameler.size(), 3u);
-  EXPECT_EQ(hepsi.uyarilar.size(), 2u);
+  EXPECT_EQ(hepsi.uyarilar.size(), 3u);
 
   auto bos = beyanname_klasorunu_oku((k / "yok").string(), "KDV2");
   EXPECT_TRUE(bos.beyannameler.empty());

@@ -3,11 +3,14 @@
 # Type0/Identity-H subsets with ToUnicode), one PDF page per form feed, so the
 # readers are tried on print-outs they did not lay out themselves. Not run by
 # the build: the PDFs are committed. Needs chromium and the DejaVu fonts.
+# With names as arguments only those are printed (./uret.sh kdv1_2025_03).
 set -euo pipefail
 cd "$(dirname "$0")"
 t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
-for ad in kdv1_2025_03 kdv2_2025_02 tahakkuk_2025_03; do
+hepsi=(kdv1_2025_03 kdv2_2025_02 tahakkuk_2025_03 tahakkuk_tablo_2025_03 kdv2_2025_06_duzeltme kdv1_2025_04_sarili)
+[ $# -gt 0 ] && hepsi=("$@")
+for ad in "${hepsi[@]}"; do
   /usr/bin/python3 - "$ad.txt" "$t/$ad.html" <<'M'
 import html, sys
 sayfalar = open(sys.argv[1], encoding="utf-8").read().split("\f")
