@@ -1,6 +1,5 @@
 #include "tahakkuk.hpp"
 
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -8,7 +7,6 @@
 #include "pdf_metin.hpp"
 #include "platform/duzenli.hpp"
 #include "platform/metin.hpp"
-#include "platform/yerel_saat.hpp"
 #include "utils.hpp"
 
 namespace motor {
@@ -48,9 +46,9 @@ std::string pdf_hatasi(const std::string& dosya_adi, std::string_view neden) {
 unsigned ay_numarasi(std::string_view ad) {
   static constexpr std::string_view kAylar[] = {"ocak",   "subat",   "mart",  "nisan", "mayis", "haziran",
                                                 "temmuz", "agustos", "eylul", "ekim",  "kasim", "aralik"};
-  // Lower case by the root rules turns İ into "i" + U+0307; the Turkish
-  // letters then fold to their plain forms.
-  const std::string k = kucuk_harf(ad);
+  // The dotted and dotless i become one letter first (a decomposed İ keeps
+  // its U+0307, dropped below); then the Turkish letters fold to plain ones.
+  const std::string k = kucuk_harf(i_katla(ad));
   std::string s;
   s.reserve(k.size());
   char32_t onceki = 0;
@@ -63,7 +61,6 @@ unsigned ay_numarasi(std::string_view ad) {
         c = U'c';
         break;
       case U'î':
-      case U'ı':
         c = U'i';
         break;
       case U'ö':
@@ -95,10 +92,13 @@ std::string metinden_donem(std::string_view metin) {
     return std::string(e->grup_ya_da_bos(1)) + "-" + std::string(e->grup_ya_da_bos(2));
   if (auto e = Duzenli::yerlesik(R"((?<!\d)(0[1-9]|1[0-2])\s*[/.\-_ ]\s*(20\d{2}))").ara(metin))
     return std::string(e->grup_ya_da_bos(2)) + "-" + std::string(e->grup_ya_da_bos(1));
-  const std::string ay_yil = "(?i)(" + std::string(kAyAdlari) + R"()\s*[/.\-_ ]?\s*(20\d{2}))";
+  // Caseless, with the dotted and dotless i as one letter: "NİSAN 2025" and
+  // "NISAN 2025" are both April.
+  const std::string aylar = i_katlamali_desen(kAyAdlari);
+  const std::string ay_yil = "(?i)(" + aylar + R"()\s*[/.\-_ ]?\s*(20\d{2}))";
   if (auto e = Duzenli::yerlesik(ay_yil).ara(metin))
     if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(1))) return std::string(e->grup_ya_da_bos(2)) + "-" + iki_hane(ay);
-  const std::string yil_ay = R"((?i)(20\d{2})\s*[/.\-_ ]?\s*()" + std::string(kAyAdlari) + ")";
+  const std::string yil_ay = R"((?i)(20\d{2})\s*[/.\-_ ]?\s*()" + aylar + ")";
   if (auto e = Duzenli::yerlesik(yil_ay).ara(metin))
     if (unsigned ay = ay_numarasi(e->grup_ya_da_bos(2))) return std::string(e->grup_ya_da_bos(1)) + "-" + iki_hane(ay);
   if (auto e = Duzenli::yerlesik(R"((20\d{2})(0[1-9]|1[0-2])(?!\d))").ara(metin))
@@ -107,9 +107,16 @@ std::string metinden_donem(std::string_view metin) {
 }
 
 std::string tahakkuk_donemi(std::string_view metin, std::string_view dosya_adi) {
-  if (auto etiket = ilk_yakalama(R"((?i)D[öo]nem[^\n:]*[:\-]?\s*([^\n]{0,40}))", metin)) {
-    std::string d = metinden_donem(*etiket);
-    if (!d.empty()) return d;
+  // The period stands after the label's colon, or, on a slip laid out as a
+  // table, after the label itself on the same line; only a line that holds
+  // none sends the reader to the next line. Taking the next line first
+  // would give a March slip the April of its "Tahakkuk Tarihi 26.04.2025".
+  if (auto e = Duzenli::yerlesik(R"((?i)D[öo]nem(?:[^\n:]*:|\w*)\h*([^\n]{0,40})[^\n]*(?:\n\s*([^\n]{0,40}))?)")
+                   .ara(metin)) {
+    for (std::size_t g : {1, 2}) {
+      std::string d = metinden_donem(e->grup_ya_da_bos(g));
+      if (!d.empty()) return d;
+    }
   }
   std::size_t nokta = dosya_adi.rfind('.');
   std::string_view govde = (nokta == std::string_view::npos || nokta == 0) ? dosya_adi : dosya_adi.substr(0, nokta);
@@ -143,13 +150,18 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
       continue;
     }
 
-    auto fis_no = ilk_yakalama(R"((?i)Tahakkuk\s*Fi[şs]\s*No\s*[:\-\.]?\s*(\d+))", *metin);
-    auto tarih = ilk_yakalama(R"((?i)Tahakkuk\s*Tarihi\s*[:\-\.]?\s*(\d{2}\.\d{2}\.\d{4}))", *metin);
+    // Labels are matched caseless with the dotted and dotless i as one
+    // letter: "TAHAKKUK FİŞ NO" and "TAHAKKUK TARIHI" are printed too.
+    auto fis_no = ilk_yakalama(R"((?i)Tahakkuk\s*F[iIıİ][şs]\s*No\s*[:\-\.]?\s*(\d+))", *metin);
+    auto tarih = ilk_yakalama(R"((?i)Tahakkuk\s*Tar[iIıİ]h[iIıİ]\s*[:\-\.]?\s*(\d{2}\.\d{2}\.\d{4}))", *metin);
     auto tutar_metni = ilk_yakalama(R"((?i)[ÖO]denecek\s*Net\s*Tutar\s*[:\-\.]?\s*([\d\.,]+))", *metin);
     if (!tutar_metni) tutar_metni = ilk_yakalama(R"((?i)[ÖO]denecek\s*KDV\s*[:\-\.]?\s*([\d\.,]+))", *metin);
     if (!tutar_metni) tutar_metni = ilk_yakalama(R"((?i)Toplam\s*[:\-\.]?\s*([\d\.,]+))", *metin);
     if (!fis_no || !tutar_metni) {
-      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Tahakkuk Fiş No veya Tutar bulunamadı."));
+      // The KDV-2 declarations share the slips' folder: they are no slips,
+      // and no fault either.
+      if (!beyanname_turu(*metin))
+        sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Tahakkuk Fiş No veya Tutar bulunamadı."));
       continue;
     }
 
@@ -167,7 +179,9 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
     fis.dosya_adi = dosya_adi;
     fis.dosya_yolu = utf8_onar(yol);
     fis.fis_no = std::string(kirp(*fis_no));
-    fis.tarih = tarih ? std::string(kirp(*tarih)) : simdi_metni("%d.%m.%Y");
+    // No date is invented: the reading day would go into the refund list
+    // as the accrual's date.
+    if (tarih) fis.tarih = std::string(kirp(*tarih));
     fis.vkn = fis_vkn;
     fis.unvan = fis_unvan;
     fis.donem = tahakkuk_donemi(*metin, dosya_adi);
@@ -181,6 +195,8 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
       }
       if (fis.donem != *beklenen) continue;
     }
+    if (fis.tarih.empty())
+      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı."));
     sonuc.fisler.push_back(std::move(fis));
   }
   return sonuc;

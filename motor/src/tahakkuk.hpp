@@ -17,7 +17,7 @@ struct TahakkukFisi {
   std::string dosya_adi;   // last path component, lossy UTF-8
   std::string dosya_yolu;  // full path, lossy UTF-8
   std::string fis_no;      // digits after "Tahakkuk Fiş No"
-  std::string tarih;       // DD.MM.YYYY as on the slip; the reading day when it shows none
+  std::string tarih;       // DD.MM.YYYY as on the slip; empty when it shows none (with a warning)
   std::string vkn;         // the caller's tax number, "1111111111" when it gave none
   std::string unvan;       // the caller's title ("KENDİ ŞİRKETİMİZ" when none), one line, at most 100 characters
   std::string donem;       // "2025-03", or empty when neither the text nor the file name tells
@@ -26,7 +26,9 @@ struct TahakkukFisi {
 
 struct TahakkukOkumasi {
   std::vector<TahakkukFisi> fisler;   // accepted slips, in path order
-  std::vector<std::string> uyarilar;  // one per file read but not used (not for other periods)
+  // One per file read but not used (not for other periods, nor for the KDV-2
+  // declarations kept in the same folder), and one per accepted slip without a date.
+  std::vector<std::string> uyarilar;
 };
 
 // Reads every PDF of the folder as a slip. With `beklenen_donem` (year text,
@@ -36,8 +38,9 @@ struct TahakkukOkumasi {
 TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
                                        const std::optional<std::pair<std::string, std::string>>& beklenen_donem);
 
-// Period of a slip: from the text after its "Dönem" label, else from the file
-// name without its extension; "2025-03" or empty.
+// Period of a slip: from the rest of its "Dönem" label's line (after the
+// colon, when there is one), else from the next line that is not blank, else
+// from the file name without its extension; "2025-03" or empty.
 std::string tahakkuk_donemi(std::string_view metin, std::string_view dosya_adi);
 
 // Period written in a text: "2025/03", "03.2025", "Mart 2025", "2025 MART",
@@ -45,7 +48,8 @@ std::string tahakkuk_donemi(std::string_view metin, std::string_view dosya_adi);
 std::string metinden_donem(std::string_view metin);
 
 // 1..12 for a Turkish month name in any case, with or without Turkish
-// letters ("Şubat", "SUBAT", "ağustos"); 0 for anything else.
+// letters, the dotted and dotless i alike ("Şubat", "SUBAT", "ağustos",
+// "NİSAN", "NISAN"); 0 for anything else.
 unsigned ay_numarasi(std::string_view ad);
 
 }  // namespace motor

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "beyanname_pdf.hpp"
 #include "cikti_yardimci.hpp"
 #include "iade_pipeline.hpp"
 #include "ornek_fatura.hpp"
@@ -634,6 +635,30 @@ TEST(IadePipeline, DefterKuraliTumFaturalarda) {
   EXPECT_EQ(s.mutabakat.toplam_xml_adet, 0u);
 }
 
+// A slip that shows no accrual date is counted; its row in the deductible
+// list keeps the date blank instead of the day of the run, and says why.
+TEST(IadePipeline, TarihsizTahakkukFisi) {
+  KucukFirma f;
+  f.satis("2025-03-10", 5000000, "603", 70);
+  fs::rename(beyanname_pdf::form_pdf({{"TAHAKKUK FİŞİ", "Tahakkuk Fiş No: 2025042600001", "Vergilendirme Dönemi: 03/2025",
+                                       "Ödenecek Net Tutar: 500,00"}}),
+             f.g.pdf_dir / "fis.pdf");
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_EQ(s.pdf_adet, 1u);
+  EXPECT_NE(std::find(s.uyarilar.begin(), s.uyarilar.end(),
+                      "[PDF HATASI] fis.pdf: Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı."),
+            s.uyarilar.end());
+  ASSERT_FALSE(s.ind_satirlar.empty());
+  const IndirilecekSatir& r = s.ind_satirlar.back();
+  EXPECT_EQ(r.belge_kodu, "08");
+  EXPECT_EQ(r.fatura_no, "2025042600001");
+  EXPECT_EQ(r.tarih, "");
+  EXPECT_EQ(r.m.metin(), "500.00");
+  EXPECT_TRUE(fs::exists(s.dosyalar.front()));  // the list is written with the cell blank
+}
+
 // No slip: the period's KDV-2 declaration gives the amount, with its warning.
 TEST(IadePipeline, TahakkukYoksaKdv2) {
   KucukFirma f;
@@ -646,6 +671,8 @@ TEST(IadePipeline, TahakkukYoksaKdv2) {
   EXPECT_EQ(s.pdf_adet, 0u);
   ASSERT_TRUE(s.kdv2_toplam.has_value());
   EXPECT_EQ(s.kdv2_toplam->metin(), "1000.01");
+  // The declaration shares the slips' folder: it is no slip, and no fault.
+  for (const std::string& u : s.uyarilar) EXPECT_EQ(u.rfind("[PDF HATASI]", 0), std::string::npos) << u;
   EXPECT_NE(std::find(s.uyarilar.begin(), s.uyarilar.end(),
                       "[2 NOLU KDV] 2025/02 KDV-2 beyannamesi okundu (tevkif edilen KDV 1.000,01 TL); tahakkuk "
                       "fişi/ödeme belgesi ayrıca doğrulanmalıdır."),

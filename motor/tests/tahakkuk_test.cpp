@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +64,92 @@ TEST(Tahakkuk, GercekAracinBaskisi) {
   EXPECT_EQ(okuma.fisler[0].tarih, "26.04.2025");
   EXPECT_EQ(okuma.fisler[0].donem, "2025-03");
   EXPECT_EQ(okuma.fisler[0].tutar.metin(), "1900.00");
+}
+
+TEST(Tahakkuk, GercekAracinBaskisiTabloBuyukHarf) {
+  // Printed by Chromium: labels in capitals with "İ", laid out as a table
+  // without colons, the accrual date on the line after the period. The
+  // March slip stays March: the March run takes it, the April run does not.
+  fs::path k = klasor("tablo");
+  fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/beyanname/tahakkuk_tablo_2025_03.pdf", k / "fis.pdf");
+  auto mart = tahakkuk_fislerini_oku(k.string(), "1", "X", std::pair{std::string("2025"), std::string("03")});
+  EXPECT_TRUE(mart.uyarilar.empty()) << mart.uyarilar[0];
+  ASSERT_EQ(mart.fisler.size(), 1u);
+  EXPECT_EQ(mart.fisler[0].fis_no, "2025041512399");
+  EXPECT_EQ(mart.fisler[0].tarih, "26.04.2025");
+  EXPECT_EQ(mart.fisler[0].donem, "2025-03");
+  EXPECT_EQ(mart.fisler[0].tutar.metin(), "1900.00");
+  auto nisan = tahakkuk_fislerini_oku(k.string(), "1", "X", std::pair{std::string("2025"), std::string("04")});
+  EXPECT_TRUE(nisan.fisler.empty());
+  EXPECT_TRUE(nisan.uyarilar.empty());
+}
+
+TEST(Tahakkuk, FisKlasoruBaskilari) {
+  // One folder of slips as they come printed, read in the March run.
+  struct D {
+    const char* ad;
+    std::vector<std::string> satirlar;
+    const char* fis_no;  // nullptr: not taken
+    const char* tarih;
+    const char* tutar;
+  } durumlar[] = {
+      // A table without colons: the period is on the label's own line, the
+      // next line holds the accrual date of April.
+      {"a_tablo.pdf",
+       {"TAHAKKUK FİŞİ", "Tahakkuk Fiş No	100", "Vergilendirme Dönemi	03/2025", "Tahakkuk Tarihi	26.04.2025",
+        "Ödenecek Net Tutar	1.000,00"},
+       "100", "26.04.2025", "1000.00"},
+      {"b_buyuk_i.pdf",
+       {"TAHAKKUK FİŞ NO: 200", "TAHAKKUK TARİHİ: 27.04.2025", "VERGİLENDİRME DÖNEMİ: MART 2025",
+        "ÖDENECEK NET TUTAR: 2.000,00"},
+       "200", "27.04.2025", "2000.00"},
+      {"c_ascii_i.pdf",
+       {"TAHAKKUK FIS NO: 300", "TAHAKKUK TARIHI: 28.04.2025", "VERGILENDIRME DONEMI: 2025 MART",
+        "ODENECEK NET TUTAR: 3.000,00"},
+       "300", "28.04.2025", "3000.00"},
+      {"d_tarihsiz.pdf", {"Tahakkuk Fiş No: 400", "Dönem: 03/2025", "Toplam: 4,00"}, "400", "", "4.00"},
+      {"e_hatali_tutar.pdf",
+       {"Tahakkuk Fiş No: 500", "Tahakkuk Tarihi: 26.04.2025", "Dönem: 03/2025", "Ödenecek Net Tutar: 1.234.56"},
+       nullptr, nullptr, nullptr},
+      {"f_binlik.pdf",
+       {"Tahakkuk Fiş No: 600", "Tahakkuk Tarihi: 26.04.2025", "Dönem: 03/2025", "Ödenecek Net Tutar: 12.500"},
+       "600", "26.04.2025", "12500.00"},
+      // The KDV-2 declaration kept beside the slips: no slip, and no fault.
+      {"g_kdv2.pdf",
+       {"(Vergi Sorumluları İçin)", "2025	Mart	Vergi Dairesi	X",
+        "10.000,00	20	5/10	1.000,00	Yapım işleri	[KDVGUT-(I/C-2.1.3.2.1)]", "Genel TOPLAM	10.000,00	1.000,00"},
+       nullptr, nullptr, nullptr},
+      // April's slip in the same layout stays out of March.
+      {"h_nisan.pdf",
+       {"Tahakkuk Fiş No	700", "Vergilendirme Dönemi	04/2025", "Tahakkuk Tarihi	26.05.2025", "Toplam	7,00"},
+       nullptr, nullptr, nullptr},
+  };
+  fs::path k = klasor("baskilar");
+  for (const D& d : durumlar) fis_koy(k, d.ad, d.satirlar);
+  auto okuma = tahakkuk_fislerini_oku(k.string(), "1", "X", std::pair{std::string("2025"), std::string("03")});
+  std::size_t i = 0;
+  for (const D& d : durumlar) {
+    if (!d.fis_no) continue;
+    ASSERT_LT(i, okuma.fisler.size()) << d.ad;
+    const TahakkukFisi& f = okuma.fisler[i++];
+    EXPECT_EQ(f.dosya_adi, d.ad);
+    EXPECT_EQ(f.fis_no, d.fis_no) << d.ad;
+    EXPECT_EQ(f.tarih, d.tarih) << d.ad;
+    EXPECT_EQ(f.donem, "2025-03") << d.ad;
+    EXPECT_EQ(f.tutar.metin(), d.tutar) << d.ad;
+  }
+  EXPECT_EQ(i, okuma.fisler.size());
+  EXPECT_EQ(okuma.uyarilar, (std::vector<std::string>{
+                                "[PDF HATASI] d_tarihsiz.pdf: Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı.",
+                                "[PDF HATASI] e_hatali_tutar.pdf: PDF okuma hatası: Geçersiz tutar: 1.234.56",
+                            }));
+
+  // The April run takes April's slip only; the KDV-2 stays silent there too.
+  auto nisan = tahakkuk_fislerini_oku(k.string(), "1", "X", std::pair{std::string("2025"), std::string("04")});
+  ASSERT_EQ(nisan.fisler.size(), 1u);
+  EXPECT_EQ(nisan.fisler[0].fis_no, "700");
+  EXPECT_EQ(nisan.uyarilar, std::vector<std::string>{
+                                "[PDF HATASI] e_hatali_tutar.pdf: PDF okuma hatası: Geçersiz tutar: 1.234.56"});
 }
 
 TEST(Tahakkuk, Tutarlar) {
@@ -141,20 +226,17 @@ TEST(Tahakkuk, KlasorSirasiVarsayilanlarVeBozukDosya) {
   std::vector<std::string> adlar;
   for (const auto& f : okuma.fisler) adlar.push_back(f.dosya_adi);
   EXPECT_EQ(adlar, (std::vector<std::string>{"B.pdf", "a.pdf", "x.pdf", "x1.pdf"}));
-  ASSERT_EQ(okuma.uyarilar.size(), 1u);
-  EXPECT_EQ(okuma.uyarilar[0].rfind("[PDF HATASI] c.pdf: PDF okuma hatası: ", 0), 0u) << okuma.uyarilar[0];
+  // Each slip lacks its date: taken with the date empty and a word each.
+  ASSERT_EQ(okuma.uyarilar.size(), 5u);
+  EXPECT_EQ(okuma.uyarilar[0], "[PDF HATASI] B.pdf: Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı.");
+  EXPECT_EQ(okuma.uyarilar[2].rfind("[PDF HATASI] c.pdf: PDF okuma hatası: ", 0), 0u) << okuma.uyarilar[2];
+  EXPECT_EQ(okuma.uyarilar[4], "[PDF HATASI] x1.pdf: Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı.");
 
   const TahakkukFisi& f = okuma.fisler[0];
   EXPECT_EQ(f.vkn, "1111111111");
   EXPECT_EQ(f.unvan, std::string(100, 'A'));
   EXPECT_EQ(f.donem, "");  // accepted: no period was asked for
-  // No date on the slip: the day of the reading.
-  char bugun[16];
-  std::time_t t = std::time(nullptr);
-  std::tm yerel{};
-  localtime_r(&t, &yerel);
-  bugun[std::strftime(bugun, sizeof bugun, "%d.%m.%Y", &yerel)] = 0;
-  EXPECT_EQ(f.tarih, bugun);
+  EXPECT_EQ(f.tarih, "");
 
   EXPECT_EQ(tahakkuk_fislerini_oku(k.string(), "1", "", kDonemsiz).fisler[0].unvan, "KENDİ ŞİRKETİMİZ");
   auto yok = tahakkuk_fislerini_oku((k / "yok").string(), "", "", std::pair{std::string("2025"), std::string("3")});
@@ -197,9 +279,16 @@ TEST(Tahakkuk, Donemler) {
       {"Dönem: 202503", "", "2025-03"},
       {"Dönem\n\n2025/03", "", "2025-03"},
       {"Donem: 2025-11 aylık", "", "2025-11"},
-      {"Donem - 2025-11", "", ""},
+      // The label's own line first, with or without a colon; the next line
+      // only when that line holds no period.
+      {"Donem - 2025-11", "", "2025-11"},
       {"Vergilendirme Dönemi: Şubat-2025", "", "2025-02"},
-      {"Dönem 03/2025\nyok", "", ""},
+      {"Dönem 03/2025\nyok", "", "2025-03"},
+      {"Vergilendirme Dönemi 03/2025\nTahakkuk Tarihi 26.04.2025", "", "2025-03"},
+      {"VERGİLENDİRME DÖNEMİ      03/2025\nTAHAKKUK TARİHİ 26.04.2025", "", "2025-03"},
+      {"Dönem: Aylık\n2025/03", "", "2025-03"},
+      {"Vergilendirme Dönemi\tVergi Türü\n03/2025\t4017", "", "2025-03"},
+      {"Dönem: Aylık\nyok", "fis_2025_02.pdf", "2025-02"},
       {"Dönem: 13/2025", "", ""},
       {"Dönem: 13/2025", "tahakkuk_2025_01.pdf", "2025-01"},
       {"", "tahakkuk_2025_01.pdf", "2025-01"},
@@ -229,6 +318,13 @@ TEST(Tahakkuk, Donemler) {
       {"20250", ""},
       {"Aralık 2025", "2025-12"},
       {"ekimx 2025", ""},
+      // Capitals with and without the dot on the i.
+      {"NİSAN 2025", "2025-04"},
+      {"NISAN 2025", "2025-04"},
+      {"2025 HAZİRAN", "2025-06"},
+      {"2025/KASIM", "2025-11"},
+      {"EKİM-2025", "2025-10"},
+      {"ARALIK2025", "2025-12"},
   };
   for (const M& m : metinler) EXPECT_EQ(metinden_donem(m.metin), m.donem) << m.metin;
 }
@@ -241,6 +337,8 @@ TEST(Tahakkuk, AyNumarasi) {
       {"Şubat", 2}, {"ŞUBAT", 2}, {"subat", 2},  {"şubat", 2},   {"AĞUSTOS", 8}, {"Mayıs", 5},
       {"MAYIS", 5}, {"EYLÜL", 9}, {"Kasım", 11}, {"ARALIK", 12}, {"OCAK", 1},    {"NİSAN", 4},
       {"Nisan", 4}, {"nısan", 4}, {"ekim", 10},  {"Mart ", 0},   {"Mar", 0},     {"", 0},
+      {"NISAN", 4}, {"HAZİRAN", 6}, {"HAZIRAN", 6}, {"EKİM", 10}, {"KASIM", 11}, {"kasım", 11},
+      {"aralık", 12}, {"ARALİK", 12}, {"MAYİS", 5},
   };
   for (const D& d : durumlar) EXPECT_EQ(ay_numarasi(d.ad), d.no) << d.ad;
 }
