@@ -7,26 +7,17 @@
 set -u
 exe=${1:?orvanta}
 kok=$(cd "$(dirname "$0")/../.." && pwd)
-for arac in xvfb-run dbus-launch xdotool openbox; do
-  command -v "$arac" >/dev/null || { echo "atlandı: $arac yok"; exit 77; }
-done
+. "$kok/app/tests/sanal_ekran.sh"
+araclar_gerek 77 xvfb-run dbus-launch xdotool openbox
 gecici=$(mktemp -d)
 trap 'rm -rf "$gecici"' EXIT
 cat >"$gecici/ic.sh" <<'IC'
 set -u
 exe=$1; g=$2; kok=$3
-export HOME=$g/home XDG_DATA_HOME=$g/home/.local/share XDG_CACHE_HOME=$g/home/.cache XDG_CONFIG_HOME=$g/home/.config
-mkdir -p "$HOME"
-eval "$(dbus-launch --sh-syntax)" || { echo "atlandı: oturum veri yolu başlamadı"; exit 77; }
+. "$kok/app/tests/sanal_ekran.sh"
+oturum_kur "$g"
 openbox >/dev/null 2>&1 & wm=$!
 hata=0
-bekle() { # seconds, command... (ends as soon as the state is there)
-  local s=$1; shift
-  for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-veri=$HOME/.local/share/com.orvanta.desktop
-gunluk=$veri/gunluk/orvanta.log
 # The engine's test company, its purchases repeated as links until the run
 # takes seconds; the data folder made 0755 first, as WebKit would.
 mkdir -p "$veri" && chmod 0755 "$veri"
@@ -101,7 +92,7 @@ if grep -E 'Gtk-CRITICAL|GLib-CRITICAL|GLib-GObject-CRITICAL' "$g/ilk.err"; then
 kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null
 exit $hata
 IC
-timeout 600 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$gecici/ic.sh" "$exe" "$gecici" "$kok"
+sanal_ekranda 600 "$gecici/ic.sh" "$exe" "$gecici" "$kok"
 kod=$?
 [ $kod = 0 ] && echo "kapanış sınaması geçti"
 exit $kod

@@ -4,27 +4,20 @@
 # and brings the minimised window back. Exit 77 = skipped (no display tools).
 set -u
 exe=${1:?orvanta}
-for arac in xvfb-run Xvfb dbus-launch xdotool import convert xprop openbox; do
-  command -v "$arac" >/dev/null || { echo "atlandı: $arac yok"; exit 77; }
-done
+burasi=$(cd "$(dirname "$0")" && pwd)
+. "$burasi/sanal_ekran.sh"
+araclar_gerek 77 xvfb-run Xvfb dbus-launch xdotool import convert xprop openbox
 gecici=$(mktemp -d)
 trap 'rm -rf "$gecici"' EXIT
 cat >"$gecici/ic.sh" <<'IC'
 set -u
 exe=$1; g=$2
-export HOME=$g/home XDG_DATA_HOME=$g/home/.local/share XDG_CACHE_HOME=$g/home/.cache XDG_CONFIG_HOME=$g/home/.config
-mkdir -p "$HOME"
-eval "$(dbus-launch --sh-syntax)" || { echo "atlandı: oturum veri yolu başlamadı"; exit 77; }
+. "$3/sanal_ekran.sh"
+oturum_kur "$g"
 openbox >/dev/null 2>&1 & wm=$!
 hata=0
 kapat() { kill "$ilk" 2>/dev/null; wait "$ilk" 2>/dev/null; kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null; }
-bekle() { # seconds, command...
-  local s=$1; shift
-  for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 "$exe" >"$g/ilk.out" 2>&1 & ilk=$!
-gunluk=$HOME/.local/share/com.orvanta.desktop/gunluk/orvanta.log
 satir_var() { grep -q ' BILGI Uygulama açıldı, sürüm 0.1.7$' "$gunluk" 2>/dev/null; }
 bekle 60 satir_var || { echo "HATA: 60 sn içinde açılış satırı yok"; cat "$g/ilk.out"; kapat; exit 1; }
 [ "$(grep -c 'Uygulama açıldı' "$gunluk")" = 1 ] || { echo "HATA: açılış satırı bir kez olmalı"; hata=1; }
@@ -63,7 +56,7 @@ bekle 30 durum Normal || { echo "HATA: ilk pencere küçültülmüş kaldı"; ha
 kill -0 "$ilk" 2>/dev/null || { echo "HATA: ilk örnek kapandı"; hata=1; }
 kapat
 # Without a display the program says so and leaves no start line behind.
-rm -rf "$HOME/.local/share/com.orvanta.desktop"
+rm -rf "$veri"
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$exe" >"$g/hata.out" 2>&1; kod=$?
 [ "$kod" = 1 ] || { echo "HATA: ekran yokken çıkış kodu $kod"; hata=1; }
 grep -q '^Orvanta başlatılamadı: ' "$g/hata.out" || { echo "HATA: başlatılamadı iletisi yok"; cat "$g/hata.out"; hata=1; }
@@ -72,7 +65,7 @@ exit $hata
 IC
 # Every wait ends as soon as its state is seen; the limits only catch a hang
 # on a loaded machine, where one start of the program can take half a minute.
-timeout 300 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$gecici/ic.sh" "$exe" "$gecici"
+sanal_ekranda 300 "$gecici/ic.sh" "$exe" "$gecici" "$burasi"
 kod=$?
 [ $kod = 0 ] && echo "pencere sınaması geçti"
 exit $kod

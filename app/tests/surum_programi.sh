@@ -6,6 +6,7 @@
 set -u
 exe=${1:?orvanta}
 kok=$(cd "$(dirname "$0")/../.." && pwd)
+. "$kok/app/tests/sanal_ekran.sh"
 hata=0
 for iz in --yerel-sunucu ORVANTA_ARKA_UC_ADRESI ORVANTA_ARKA_UC_ANAHTARI ORVANTA_DENEME_KOMUTLARI ORVANTA_DENEME_ACILIS_KOMUTU __sahte/ __deneme_yanki; do
   if grep -aqF -- "$iz" "$exe"; then echo "HATA: sürüm programında test kapısı izi: $iz"; hata=1; fi
@@ -18,15 +19,9 @@ trap 'rm -rf "$gecici" 2>/dev/null' EXIT
 cat >"$gecici/ic.sh" <<'IC'
 set -u
 exe=$1; g=$2; kok=$3
-export HOME=$g/home XDG_DATA_HOME=$g/home/.local/share XDG_CACHE_HOME=$g/home/.cache XDG_CONFIG_HOME=$g/home/.config
-mkdir -p "$HOME"
-eval "$(dbus-launch --sh-syntax)" || { echo "atlandı: oturum veri yolu başlamadı"; exit 0; }
+. "$kok/app/tests/sanal_ekran.sh"
+oturum_kur "$g" 0
 hata=0
-bekle() { # seconds, command...
-  local s=$1; shift
-  for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 # A backend stand-in the environment points at: the program must never ask it.
 /usr/bin/python3 "$kok/tests/sunucu/arka_uc.py" --omur 120 >"$g/arka.port" 2>/dev/null & arka=$!
 bekle 10 test -s "$g/arka.port" || { echo "HATA: arka uç başlamadı"; exit 1; }
@@ -34,8 +29,7 @@ adres=http://127.0.0.1:$(head -1 "$g/arka.port")
 kapat() { kill "$prog" 2>/dev/null; wait "$prog" 2>/dev/null; kill "$arka" "$DBUS_SESSION_BUS_PID" 2>/dev/null; }
 ORVANTA_ARKA_UC_ADRESI=$adres ORVANTA_ARKA_UC_ANAHTARI=x ORVANTA_DENETIM_SANIYE=10 \
   "$exe" --yerel-sunucu 0 >"$g/prog.out" 2>&1 & prog=$!
-veri=$HOME/.local/share/com.orvanta.desktop
-acildi() { grep -q ' BILGI Uygulama açıldı' "$veri/gunluk/orvanta.log" 2>/dev/null; }
+acildi() { grep -q ' BILGI Uygulama açıldı' "$gunluk" 2>/dev/null; }
 bekle 10 acildi || { echo "HATA: program penceresiyle açılmadı"; cat "$g/prog.out"; kapat; exit 1; }
 pencere() { xdotool search --onlyvisible --name '^Orvanta$' >/dev/null 2>&1; }
 bekle 10 pencere || { echo "HATA: pencere görünmedi"; hata=1; }
@@ -49,6 +43,6 @@ istekler=$(/usr/bin/python3 -c 'import sys,urllib.request;print(urllib.request.u
 kapat
 exit $hata
 IC
-timeout 90 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$gecici/ic.sh" "$exe" "$gecici" "$kok" || hata=1
+sanal_ekranda 90 "$gecici/ic.sh" "$exe" "$gecici" "$kok" || hata=1
 [ $hata = 0 ] && echo "sürüm programı sınaması geçti"
 exit $hata
