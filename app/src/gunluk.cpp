@@ -361,6 +361,24 @@ void sinyal_yigini_kur() {
   y.boyut = boyut;
 }
 
+#ifdef ORVANTA_TEST_DERLEMESI
+namespace {
+// The volatile frame and flag keep the compiler from turning it into a loop.
+volatile bool yigin_sonu = false;
+[[gnu::noinline]] int derin_cagri(int n) {
+  volatile char cerceve[2048];
+  cerceve[0] = static_cast<char>(n);
+  if (yigin_sonu) return cerceve[0];
+  return derin_cagri(n + 1) + cerceve[0];
+}
+}  // namespace
+
+void yigin_tasir() {
+  derin_cagri(0);
+  std::abort();
+}
+#endif
+
 void ic_hata(std::string_view mesaj, std::source_location yer) {
   std::string metin = "[ÇÖKME] program hatası, yer: ";
   metin += yer.file_name();

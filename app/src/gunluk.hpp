@@ -50,6 +50,12 @@ void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar);
 // still gets its crash line. Every thread the program starts calls it first.
 void sinyal_yigini_kur();
 
+#ifdef ORVANTA_TEST_DERLEMESI
+// Runs the calling thread past the end of its stack: the crash the signal
+// stacks are there for, on purpose, for the tests of the crash line.
+[[noreturn]] void yigin_tasir();
+#endif
+
 // A failed internal check (an impossible state): logged, then the process ends.
 [[noreturn]] void ic_hata(std::string_view mesaj,
                           std::source_location yer = std::source_location::current());

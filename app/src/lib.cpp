@@ -39,6 +39,17 @@ void dagit(Uygulama& u, Kabuk& kabuk, Cagri c) {
     kabuk.olay_gonder("__deneme", arg);
     return;
   }
+  // A crash on purpose, for the test of the crash line in the real program:
+  // a null write on the main thread, or a stack overflow on a worker.
+  if (deneme && c.ad == "__deneme_cokme") {
+    if (c.arg.is_object() && c.arg.value("tur", std::string()) == "yigin") {
+      asio::post(u.calisma().engelleyenler(), [] { yigin_tasir(); });
+      c.yanit.basarili(nullptr);
+      return;
+    }
+    volatile int* bos = nullptr;
+    *bos = 1;
+  }
   // A failure with the given text, for the interface's error handling.
   if (deneme && c.ad == "__deneme_hata") {
     auto it = c.arg.find("metin");

@@ -147,16 +147,6 @@ TEST(GunlukDeathTest, YakalanmamisIstisnaGunlugeYazilir) {
 
 namespace {
 
-// Deep enough to run past any thread's stack; the volatile frame keeps the
-// compiler from turning it into a loop.
-volatile bool yigin_sonu = false;
-[[gnu::noinline]] int derin_cagri(int n) {
-  volatile char cerceve[2048];
-  cerceve[0] = static_cast<char>(n);
-  if (yigin_sonu) return cerceve[0];
-  return derin_cagri(n + 1) + cerceve[0];
-}
-
 std::vector<std::string> cokme_satirlari(const fs::path& gunluk) {
   std::vector<std::string> v;
   std::istringstream s(test::oku(gunluk));
@@ -187,7 +177,7 @@ TEST(GunlukDeathTest, CokmeSinyaliGunlugeYazilir) {
        [] {
          // A worker of the command runtime, as in the program.
          auto c = std::make_unique<CalismaZamani>();
-         asio::post(c->engelleyenler(), [] { derin_cagri(0); });
+         asio::post(c->engelleyenler(), [] { yigin_tasir(); });
          for (;;) ::pause();
        }},
   };
