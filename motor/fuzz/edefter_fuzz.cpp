@@ -1,0 +1,23 @@
+// libFuzzer target for an e-ledger journal: the account-191 reader and the
+// ledger search (entries of the period and the search by invoice number).
+#include <chrono>
+#include <string>
+
+#include "defter_arama.hpp"
+#include "edefter.hpp"
+#include "ortak.hpp"
+#include "platform/json_metin.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  const std::string_view girdi = motor_fuzz::metin(veri, boyut);
+  const std::string klasor = (motor_fuzz::is_klasoru() / "defter").string();
+  motor_fuzz::dosyaya_yaz(girdi, "defter/03/firma-202503-Y-000001.xml");
+
+  (void)motor::defter_191_oku(klasor, "2025", "3");
+  (void)motor::donem_maddelerini_oku(klasor, "2025", "03");
+  using namespace std::chrono;
+  auto sonuc = motor::yevmiye_ara(klasor, "ABC2025000000001", year_month_day{year{2025}, month{3}, day{15}});
+  (void)motor::json_kisa_yaz(motor::defter_arama_json(sonuc));
+  (void)motor::yevmiye_ara(klasor, "", std::nullopt, 2025);
+  return 0;
+}
