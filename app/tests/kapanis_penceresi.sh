@@ -3,7 +3,8 @@
 # process stays until the run has written its files (complete, never empty)
 # and logs its end; a second launch meanwhile brings the window back, one
 # without a session bus is turned away by the lock file; the data folder is
-# private. Exit 77 = skipped (no display tools).
+# private, and the start clears what killed installs left. Exit 77 = skipped
+# (no display tools).
 set -u
 exe=${1:?orvanta}
 kok=$(cd "$(dirname "$0")/../.." && pwd)
@@ -41,6 +42,15 @@ json.dump(f, open(os.path.join(fk, "firma.json"), "w", encoding="utf-8"), ensure
 for d in ("fatura_durumlari.json", "yok_sayilanlar.json"):
     shutil.copy(os.path.join(kaynak, d), fk)
 PY
+# What killed installs leave: a partial backup, and a copy of the program from
+# a process that has gone; the copy of a live one stays. The program runs
+# from a link here so that its folder is the test's own.
+mkdir -p "$g/bin" "$veri/yedekler/yarim_2026-01-02_030405_0.1.6/firmalar"
+{ ln "$exe" "$g/bin/orvanta" 2>/dev/null || cp "$exe" "$g/bin/orvanta"; } && exe=$g/bin/orvanta
+true & olu=$!
+wait "$olu"
+echo yarım >"$g/bin/orvanta.yeni-$olu"
+echo yarım >"$g/bin/orvanta.yeni-$$"
 kapat() { kill "$ilk" 2>/dev/null; wait "$ilk" 2>/dev/null; kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null; }
 satir() { grep -q -- "$1" "$gunluk" 2>/dev/null; }
 pencere() { w=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1); [ -n "$w" ]; }
@@ -50,6 +60,9 @@ ORVANTA_DENEME_ACILIS_KOMUTU='{"ad":"iade_calistir","arg":{"istek":{"firma_id":"
   "$exe" 2>"$g/ilk.err" >/dev/null & ilk=$!
 bekle 60 satir 'İade çalışması başladı' || { echo "HATA: iade çalışması başlamadı"; cat "$g/ilk.err"; kapat; exit 1; }
 bekle 60 pencere || { echo "HATA: pencere görünmedi"; kapat; exit 1; }
+temizlendi() { [ ! -e "$veri/yedekler/yarim_2026-01-02_030405_0.1.6" ] && [ ! -e "$g/bin/orvanta.yeni-$olu" ]; }
+bekle 60 temizlendi || { echo "HATA: kurulum kalıntıları açılışta silinmedi: $(ls "$veri/yedekler" "$g/bin")"; hata=1; }
+[ -e "$g/bin/orvanta.yeni-$$" ] || { echo "HATA: çalışan bir kurulumun program kopyası silindi"; hata=1; }
 [ "$(stat -c %a "$veri")" = 700 ] || { echo "HATA: veri klasörü $(stat -c %a "$veri"), beklenen 700"; hata=1; }
 xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4 2>/dev/null
 bekle 60 pencere_yok || { echo "HATA: pencere kapanmadı"; kapat; exit 1; }
