@@ -34,13 +34,26 @@ struct MaddeOkumasi {
 
 std::string eleman_metni(const XmlEleman& e) { return std::string(kirp(e.metin)); }
 
+// Calls f on `kok` and every element inside it, in document order, with a
+// stack of its own rather than the call stack.
+template <class F>
+void belge_sirasiyla_gez(const XmlEleman& kok, F&& f) {
+  std::vector<const XmlEleman*> yigin{&kok};
+  while (!yigin.empty()) {
+    const XmlEleman* e = yigin.back();
+    yigin.pop_back();
+    f(*e);
+    for (auto c = e->cocuklar.rbegin(); c != e->cocuklar.rend(); ++c) yigin.push_back(&*c);
+  }
+}
+
 // The line values: the first element of each name, in document order, with text.
-void satir_degerlerini_topla(const XmlEleman& e, std::map<std::string_view, std::string>& degerler) {
-  if (e.karakter) {
+void satir_degerlerini_topla(const XmlEleman& satir, std::map<std::string_view, std::string>& degerler) {
+  belge_sirasiyla_gez(satir, [&](const XmlEleman& e) {
+    if (!e.karakter) return;
     std::string_view m = kirp(e.metin);
     if (!m.empty()) degerler.emplace(e.yerel_ad, std::string(m));
-  }
-  for (const XmlEleman& c : e.cocuklar) satir_degerlerini_topla(c, degerler);
+  });
 }
 
 MaddeOkumasi madde_oku(const XmlEleman& baslik, const std::string& yol) {
@@ -150,20 +163,18 @@ class MaddeToplayici {
   };
 
   // Entry headers inside an entry header are entries of their own, in document order.
-  void basliklari_oku(const XmlEleman& e) {
-    if (baslik_mi(e.yerel_ad, e.ad_alani)) {
+  void basliklari_oku(const XmlEleman& kok) {
+    belge_sirasiyla_gez(kok, [&](const XmlEleman& e) {
+      if (!baslik_mi(e.yerel_ad, e.ad_alani)) return;
       MaddeOkumasi o = madde_oku(e, yol_);
-      bool ilgili = !anahtar_ || o.madde.belge_nolari.count(*anahtar_) > 0;
-      if (ilgili) {
-        if (o.hata) {
-          hedef_.okunamayanlar.push_back(
-              {o.madde.no, o.madde.tarih, o.madde.dosya, *o.hata, std::move(o.madde.belge_nolari)});
-        } else {
-          hedef_.maddeler.push_back(std::move(o.madde));
-        }
+      if (anahtar_ && o.madde.belge_nolari.count(*anahtar_) == 0) return;
+      if (o.hata) {
+        hedef_.okunamayanlar.push_back(
+            {o.madde.no, o.madde.tarih, o.madde.dosya, *o.hata, std::move(o.madde.belge_nolari)});
+      } else {
+        hedef_.maddeler.push_back(std::move(o.madde));
       }
-    }
-    for (const XmlEleman& c : e.cocuklar) basliklari_oku(c);
+    });
   }
 
   const std::string& yol_;
@@ -224,6 +235,17 @@ std::string bulunamadi_ozeti(const std::vector<std::string>& uyarilar) {
 }
 
 }  // namespace
+
+XmlEleman::~XmlEleman() {
+  // Children are taken out level by level, so each one dies without children
+  // of its own and no destructor recurses.
+  std::vector<XmlEleman> bekleyen = std::move(cocuklar);
+  while (!bekleyen.empty()) {
+    XmlEleman e = std::move(bekleyen.back());
+    bekleyen.pop_back();
+    for (XmlEleman& c : e.cocuklar) bekleyen.push_back(std::move(c));
+  }
+}
 
 std::vector<YevmiyeMaddesi> donem_maddelerini_oku(const std::string& klasor, const std::string& yil,
                                                   const std::string& ay) {

@@ -50,12 +50,21 @@ struct DefterAramaSonucu {
 
 // An element of a parsed journal with what the search reads of it: its local
 // name, its namespace, its leading character data and its child elements.
+// Freed without recursion, so no nesting exhausts a worker's stack; for the
+// same reason it is moved, never copied.
 struct XmlEleman {
   std::string yerel_ad;
   std::string ad_alani;  // empty: none
   bool karakter = false;  // it has leading character data
   std::string metin;      // that data, untrimmed
   std::vector<XmlEleman> cocuklar;
+
+  XmlEleman() = default;
+  XmlEleman(XmlEleman&&) noexcept = default;
+  XmlEleman& operator=(XmlEleman&&) noexcept = default;
+  XmlEleman(const XmlEleman&) = delete;
+  XmlEleman& operator=(const XmlEleman&) = delete;
+  ~XmlEleman();
 };
 
 // Searches the journals of the invoice's month and the months around it

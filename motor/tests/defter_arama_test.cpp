@@ -1,6 +1,7 @@
 #include "defter_arama.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -208,6 +209,71 @@ TEST(DefterArama, OkunamayanDosyaBulunamadiOzetindeAnilir) {
   EXPECT_TRUE(s.maddeler.empty());
   EXPECT_TRUE(s.ozet.starts_with(std::string(kBulunamadi) + "\n  [E-DEFTER OKUNAMADI] " + bozuk + ": XML hatası"))
       << s.ozet;
+}
+
+// `n` elements each inside the one before, as a hostile journal nests them.
+std::string ic_ice(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += "<a>";
+  for (size_t i = 0; i < n; ++i) s += "</a>";
+  return s;
+}
+
+TEST(DefterArama, BinDuzeydenDerinYevmiyeAtlanirAramaSurer) {
+  GeciciKlasor k;
+  fs::path kopya = fs::path(k.yol()) / "03" / "a-y-0001.xml";
+  fs::create_directories(kopya.parent_path());
+  fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/dusmanca/edefter_derin_15k/03/f-y-0001.xml", kopya);
+  std::string elli_bin = k.yaz("03/b-y-0001.xml", yevmiye(madde("1", "2025-03-01", ic_ice(50000) + satir("191", "D", "1", "F1"))));
+  const std::string neden = ": XML 1.000 düzeyden derin; dosya okunmadı.";
+  auto s = yevmiye_ara(k.yol(), "F1", gun(2025, 3, 1));
+  EXPECT_TRUE(s.maddeler.empty());
+  EXPECT_EQ(s.ozet, std::string(kBulunamadi) + "\n  [E-DEFTER OKUNAMADI] " + kopya.string() + neden +
+                        "\n  [E-DEFTER OKUNAMADI] " + elli_bin + neden);
+
+  // A readable journal of the same month is still searched.
+  k.yaz("03/c-y-0001.xml", yevmiye(alis("2", "2025-03-02", "F1")));
+  auto bulunan = yevmiye_ara(k.yol(), "F1", gun(2025, 3, 1));
+  EXPECT_EQ(numaralar(bulunan), std::vector<std::string>{"2"}) << bulunan.ozet;
+  EXPECT_EQ(donem_maddelerini_oku(k.yol(), "2025", "03").size(), 1u);
+}
+
+// Runs f on a thread with a small stack: a walk that recursed per level of a
+// deep tree would overflow it.
+template <class F>
+void kucuk_yiginda(F f) {
+  pthread_attr_t oz;
+  pthread_attr_init(&oz);
+  pthread_attr_setstacksize(&oz, 256u << 10);
+  pthread_t t;
+  ASSERT_EQ(pthread_create(
+                &t, &oz, [](void* p) -> void* { (*static_cast<F*>(p))(); return nullptr; }, &f),
+            0);
+  pthread_attr_destroy(&oz);
+  pthread_join(t, nullptr);
+}
+
+TEST(DefterArama, DerinAgacYiginiTuketmeden) {
+  std::optional<Sonuc<YevmiyeMaddesi>> okunan;
+  kucuk_yiginda([&] {
+    XmlEleman baslik;
+    baslik.yerel_ad = "entryHeader";
+    baslik.ad_alani = "urn:x";
+    XmlEleman* e = &baslik.cocuklar.emplace_back();
+    e->yerel_ad = "entryDetail";
+    for (int i = 0; i < 100000; ++i) {
+      e = &e->cocuklar.emplace_back();
+      e->yerel_ad = "a";
+    }
+    e->yerel_ad = "documentNumber";
+    e->karakter = true;
+    e->metin = " DERIN ";
+    okunan = defter_maddesi_oku(baslik, "/x/a-y-0001.xml");
+  });
+  ASSERT_TRUE(okunan && *okunan);
+  ASSERT_EQ((*okunan)->satirlar.size(), 1u);
+  EXPECT_EQ((*okunan)->satirlar[0].belge_no, "DERIN");
+  EXPECT_EQ((*okunan)->belge_nolari, (std::set<std::string>{"DERIN"}));
 }
 
 TEST(DefterArama, DonemMaddeleri) {

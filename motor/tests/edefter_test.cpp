@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/xml.hpp"
+
 namespace fs = std::filesystem;
 using namespace motor;
 
@@ -322,3 +324,76 @@ TEST(Defter191, IzinsizDosyaUyariOlur) {
 }
 
 }  // namespace
+
+namespace {
+
+// `n` entryDetail lines each inside the one before, each with its own
+// account-191 id and amount; `ic` goes into the innermost.
+std::string ic_ice_satirlar(size_t n, const std::string& ic = "") {
+  std::string s;
+  for (size_t i = 1; i <= n; ++i)
+    s += "<gl-cor:entryDetail><gl-cor:lineNumber>" + std::to_string(i) + "</gl-cor:lineNumber><gl-cor:accountMainID>191." +
+         std::to_string(i) + "</gl-cor:accountMainID><gl-cor:amount>1</gl-cor:amount>";
+  s += ic;
+  for (size_t i = 0; i < n; ++i) s += "</gl-cor:entryDetail>";
+  return s;
+}
+
+// `n` elements each inside the one before, as a hostile journal nests them.
+std::string ic_ice(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += "<a>";
+  for (size_t i = 0; i < n; ++i) s += "</a>";
+  return s;
+}
+
+}  // namespace
+
+TEST(Defter191, IcIceSatirlardaHesapVeAdIlkSiraylaGelir) {
+  GeciciDefter g;
+  // The outer line's own id is 320, so it takes the middle line's 191.01,
+  // with its own name A; the middle line takes the innermost line's name;
+  // the 191 id and the name after the inner lines change nothing.
+  g.yaz("03/a-y-0001.xml",
+        yevmiye("<gl-cor:entryHeader><gl-cor:entryNumber>7</gl-cor:entryNumber>"
+                "<gl-cor:entryDetail><gl-cor:lineNumber>1</gl-cor:lineNumber><gl-cor:accountMainID>320</gl-cor:accountMainID>"
+                "<gl-cor:accountMainDescription>A</gl-cor:accountMainDescription>"
+                "<gl-cor:entryDetail><gl-cor:lineNumber>2</gl-cor:lineNumber><gl-cor:accountSubID>191.01</gl-cor:accountSubID>"
+                "<gl-cor:entryDetail><gl-cor:lineNumber>3</gl-cor:lineNumber><gl-cor:accountMainID>191.02</gl-cor:accountMainID>"
+                "<gl-cor:accountSubDescription>C</gl-cor:accountSubDescription></gl-cor:entryDetail>"
+                "</gl-cor:entryDetail><gl-cor:accountMainID>191.99</gl-cor:accountMainID>"
+                "<gl-cor:accountMainDescription>D</gl-cor:accountMainDescription></gl-cor:entryDetail>"
+                "<gl-cor:entryDetail><gl-cor:lineNumber>4</gl-cor:lineNumber><gl-cor:accountMainID>191.04</gl-cor:accountMainID>"
+                "</gl-cor:entryDetail></gl-cor:entryHeader>"));
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  std::vector<std::string> gorulen;
+  for (const auto& s : okuma->satirlar) gorulen.push_back(s.satir_no + " " + s.hesap_kodu + " " + s.hesap_adi);
+  EXPECT_EQ(gorulen, (std::vector<std::string>{"1 191.01 A", "2 191.01 C", "3 191.02 C", "4 191.04 İNDİRİLECEK KDV"}));
+}
+
+TEST(Defter191, BinDuzeydenDerinYevmiyeOkunmazDigerleriOkunur) {
+  GeciciDefter g;
+  // The deepest journal still read: the root, the entries and the header take
+  // three levels, each line one, its values one more.
+  const size_t satir = kXmlEnCokDerinlik - 4;
+  g.yaz("03/a-y-0001.xml", yevmiye("<gl-cor:entryHeader>" + ic_ice_satirlar(satir) + "</gl-cor:entryHeader>"));
+  std::string bir_fazla =
+      g.yaz("03/b-y-0001.xml", yevmiye("<gl-cor:entryHeader>" + ic_ice_satirlar(satir + 1) + "</gl-cor:entryHeader>"));
+  std::string elli_bin = g.yaz("03/c-y-0001.xml", yevmiye("<gl-cor:entryHeader>" + ic_ice(50000) + "</gl-cor:entryHeader>"));
+  fs::path kopya = fs::path(g.yol()) / "03" / "d-y-0001.xml";
+  fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/dusmanca/edefter_derin_15k/03/f-y-0001.xml", kopya);
+  g.yaz("03/e-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>5</gl-cor:amount>")));
+
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  EXPECT_EQ(okuma->dosyalar.size(), 5u);
+  ASSERT_EQ(okuma->satirlar.size(), satir + 1);
+  EXPECT_EQ(okuma->satirlar[satir - 1].hesap_kodu, "191." + std::to_string(satir));
+  EXPECT_EQ(okuma->satirlar[satir - 1].satir_no, std::to_string(satir));
+  EXPECT_EQ(okuma->borc_toplami.metin(), std::to_string(satir + 5) + ".00");
+  const std::string neden = ": XML 1.000 düzeyden derin; dosya okunmadı.";
+  EXPECT_EQ(okuma->uyarilar, (std::vector<std::string>{"[E-DEFTER OKUNAMADI] " + bir_fazla + neden,
+                                                       "[E-DEFTER OKUNAMADI] " + elli_bin + neden,
+                                                       "[E-DEFTER OKUNAMADI] " + kopya.string() + neden}));
+}

@@ -170,4 +170,37 @@ TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
   }
 }
 
+// Both refuse more than 1,000 open levels, counted alike: an empty element
+// opens none. The stream stops there with its own text, whatever follows.
+TEST(XmlAkis, BinDuzeydenDerinOkunmaz) {
+  auto ic_ice = [](size_t n, const std::string& dip) {
+    std::string b;
+    for (size_t i = 0; i < n; ++i) b += "<a>";
+    b += dip;
+    for (size_t i = 0; i < n; ++i) b += "</a>";
+    return b;
+  };
+  const size_t sinir = motor::kXmlEnCokDerinlik;
+  struct Durum {
+    std::string belge;
+    bool okunur;
+  } durumlar[] = {
+      {ic_ice(sinir, ""), true},
+      {ic_ice(sinir, "<b/>"), true},
+      {ic_ice(sinir, "<b></b>"), false},
+      {ic_ice(sinir + 1, ""), false},
+      {ic_ice(50000, ""), false},
+      {ic_ice(2000, "").substr(0, 3 * 2000), false},  // cut short after the limit: still the depth
+  };
+  for (const auto& d : durumlar) {
+    Dokum dokum;
+    motor::Durum akis = motor::xml_akis::oku(d.belge, dokum);
+    EXPECT_EQ(static_cast<bool>(akis), d.okunur) << d.belge.size();
+    EXPECT_EQ(static_cast<bool>(motor::XmlBelge::ayristir(d.belge)), d.okunur) << d.belge.size();
+    if (!akis) {
+      EXPECT_EQ(akis.hata(), "XML 1.000 düzeyden derin; dosya okunmadı.");
+    }
+  }
+}
+
 }  // namespace

@@ -11,6 +11,9 @@
 // refused. Text outside the root is dropped, as that parser drops it. Like the tree parser it resolves the
 // predefined and numeric references, keeps an unknown "&name;" as written and
 // turns CR LF and lone CR into LF. The caller checks UTF-8 beforehand.
+// As that parser does, it refuses a document with more than
+// kXmlEnCokDerinlik open levels: no ledger nests so deep, and the handlers
+// keep something for every open element.
 //
 // Handler (any type with these members):
 //   void baslangic(std::string_view yerel_ad, std::string_view ad_alani);  // element start; ad_alani empty: none
@@ -26,8 +29,11 @@
 #include <vector>
 
 #include "platform/sonuc.hpp"
+#include "platform/xml.hpp"
 
 namespace motor::xml_akis {
+
+inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; dosya okunmadı.";
 
 namespace ic {
 
@@ -283,6 +289,8 @@ Durum oku(std::string_view belge, Isleyici& o) {
         o.bitis();
         if (acik.empty()) kok_bitti = true;
       } else {
+        // Counted as the tree parser counts: an empty element opens no level.
+        if (acik.size() >= kXmlEnCokDerinlik) return hata(std::string(kCokDerin));
         acik.push_back({ad, onceki_baglama});
       }
     }
