@@ -12,28 +12,42 @@ namespace {
 
 using nlohmann::json;
 
+// Text of a value dumped with indent 2, to stand `girinti` blanks deeper.
+std::string girintili(const std::string& metin, size_t girinti) {
+  std::string r;
+  r.reserve(metin.size());
+  for (char c : metin) {
+    r += c;
+    if (c == '\n') r.append(girinti, ' ');
+  }
+  return r;
+}
+
 int defter_191(const arac::Argumanlar& a) {
   if (a.size() != 3) return arac::kullanim_hatasi("defter-191");
   auto okuma = motor::defter_191_oku(a[0], a[1], a[2]);
   if (!okuma) return arac::hata(okuma.hata());
-  json satirlar = json::array();
-  for (const auto& s : okuma->satirlar) {
-    satirlar.push_back({{"yevmiye_no", s.yevmiye_no},         {"yevmiye_tarih", s.yevmiye_tarih},
-                        {"madde_aciklama", s.madde_aciklama}, {"satir_no", s.satir_no},
-                        {"hesap_kodu", s.hesap_kodu},         {"hesap_adi", s.hesap_adi},
-                        {"borc_alacak", s.borc_alacak},       {"belge_tipi", s.belge_tipi},
-                        {"belge_no", s.belge_no},             {"belge_anahtari", s.belge_anahtari},
-                        {"belge_tarihi", s.belge_tarihi},     {"satir_aciklama", s.satir_aciklama},
-                        {"dosya_adi", motor::utf8_onar(s.dosya_adi)}, {"tutar", s.tutar.metin()}});
-  }
   json dosyalar = json::array();
   for (const auto& d : okuma->dosyalar) dosyalar.push_back(motor::utf8_onar(d));
-  json sonuc{{"dosyalar", dosyalar},
-             {"satirlar", satirlar},
-             {"borc_toplami", okuma->borc_toplami.metin()},
-             {"alacak_toplami", okuma->alacak_toplami.metin()},
-             {"uyarilar", okuma->uyarilar}};
-  std::cout << sonuc.dump(2) << '\n';
+  // The same text as one object dumped with indent 2, written line by line:
+  // a tree of every line would cost many times the journals.
+  std::cout << "{\n  \"alacak_toplami\": " << json(okuma->alacak_toplami.metin()).dump()
+            << ",\n  \"borc_toplami\": " << json(okuma->borc_toplami.metin()).dump()
+            << ",\n  \"dosyalar\": " << girintili(dosyalar.dump(2), 2) << ",\n  \"satirlar\": [";
+  bool ilk = true;
+  for (const auto& s : okuma->satirlar) {
+    json satir{{"yevmiye_no", s.yevmiye_no},         {"yevmiye_tarih", s.yevmiye_tarih},
+               {"madde_aciklama", s.madde_aciklama}, {"satir_no", s.satir_no},
+               {"hesap_kodu", s.hesap_kodu},         {"hesap_adi", s.hesap_adi},
+               {"borc_alacak", s.borc_alacak},       {"belge_tipi", s.belge_tipi},
+               {"belge_no", s.belge_no},             {"belge_anahtari", s.belge_anahtari},
+               {"belge_tarihi", s.belge_tarihi},     {"satir_aciklama", s.satir_aciklama},
+               {"dosya_adi", motor::utf8_onar(s.dosya_adi)}, {"tutar", s.tutar.metin()}};
+    std::cout << (ilk ? "\n    " : ",\n    ") << girintili(satir.dump(2), 4);
+    ilk = false;
+  }
+  std::cout << (ilk ? "]" : "\n  ]") << ",\n  \"uyarilar\": " << girintili(json(okuma->uyarilar).dump(2), 2)
+            << "\n}\n";
   return 0;
 }
 

@@ -314,13 +314,24 @@ class Okuyucu191 {
   // The account-191 lines of the file in document order (of their start tags).
   std::vector<Defter191Satiri> satirlari_al() {
     if (ic_ice_) {
+      // Position k takes the line dizin[k]; moved along its cycles in place,
+      // so the lines are not held twice.
       std::vector<size_t> dizin(satirlar_.size());
       for (size_t i = 0; i < dizin.size(); ++i) dizin[i] = i;
       std::stable_sort(dizin.begin(), dizin.end(), [&](size_t a, size_t b) { return siralar_[a] < siralar_[b]; });
-      std::vector<Defter191Satiri> sirali;
-      sirali.reserve(satirlar_.size());
-      for (size_t i : dizin) sirali.push_back(std::move(satirlar_[i]));
-      return sirali;
+      for (size_t i = 0; i < dizin.size(); ++i) {
+        if (dizin[i] == i) continue;
+        Defter191Satiri bekleyen = std::move(satirlar_[i]);
+        size_t k = i;
+        while (dizin[k] != i) {
+          size_t kaynak = dizin[k];
+          satirlar_[k] = std::move(satirlar_[kaynak]);
+          dizin[k] = k;
+          k = kaynak;
+        }
+        satirlar_[k] = std::move(bekleyen);
+        dizin[k] = k;
+      }
     }
     return std::move(satirlar_);
   }
@@ -333,23 +344,28 @@ class Okuyucu191 {
     c.ilk_cocuk = true;
     if (!c.karakter || acik_satir_sayisi_ == 0) return;
     if (c.ad < Ad::AnaHesapKodu || c.ad > Ad::AltHesapAdi) return;
-    // Every open line takes part: nested lines share their descendants.
+    // Every open line takes part: nested lines share their descendants. An
+    // inner line has seen only what its outer lines saw since it opened, so
+    // the lines still waiting for an account id (or a name) are the innermost
+    // ones, and each is filled once: linear however deep the lines nest.
     std::string_view metin = kirp(c.metin);
-    for (size_t k = 0; k < acik_satir_sayisi_; ++k) {
-      AcikSatir& s = acik_satirlar_[k];
-      if (c.ad == Ad::AnaHesapKodu || c.ad == Ad::AltHesapKodu) {
-        if (!s.hesap_191 && metin.substr(0, 3) == "191") {
-          s.hesap_191 = true;
-          s.hesap_kodu.assign(metin);
-        }
-      } else if (s.hesap_adi.empty()) {
-        s.hesap_adi.assign(metin);
+    if (c.ad == Ad::AnaHesapKodu || c.ad == Ad::AltHesapKodu) {
+      if (metin.substr(0, 3) != "191") return;
+      for (size_t k = ilk_hesapsiz_; k < acik_satir_sayisi_; ++k) {
+        acik_satirlar_[k].hesap_191 = true;
+        acik_satirlar_[k].hesap_kodu.assign(metin);
       }
+      ilk_hesapsiz_ = acik_satir_sayisi_;
+    } else if (!metin.empty()) {
+      for (size_t k = ilk_adsiz_; k < acik_satir_sayisi_; ++k) acik_satirlar_[k].hesap_adi.assign(metin);
+      ilk_adsiz_ = acik_satir_sayisi_;
     }
   }
 
   void satiri_bitir(Cerceve* ust) {
     AcikSatir& a = acik_satirlar_[--acik_satir_sayisi_];
+    ilk_hesapsiz_ = std::min(ilk_hesapsiz_, acik_satir_sayisi_);
+    ilk_adsiz_ = std::min(ilk_adsiz_, acik_satir_sayisi_);
     if (!a.hesap_191) return;
     Defter191Satiri s;
     auto metin = [&](Ad ad) { return std::string(kirp(a.degerler[satir_degeri_sirasi(ad)].metin)); };
@@ -382,6 +398,8 @@ class Okuyucu191 {
   size_t derinlik_ = 0;
   std::vector<AcikSatir> acik_satirlar_;
   size_t acik_satir_sayisi_ = 0;
+  // The open lines from these on have no account-191 id, no account name yet.
+  size_t ilk_hesapsiz_ = 0, ilk_adsiz_ = 0;
   size_t aday_sayisi_ = 0;
   bool ic_ice_ = false;
   std::optional<std::string> tutar_hatasi_;
