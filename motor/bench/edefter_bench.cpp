@@ -1,12 +1,14 @@
 // The account-191 reader on one generated 200,000-line journal, against
-// pugixml alone parsing the same file: time per call and peak memory, each
-// measured in a child process of its own so that one does not inflate the other.
+// pugixml alone parsing the same file, and on journals of nested lines: time
+// per call and peak memory, each measured in a child process of its own so
+// that one does not inflate the other.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <pugixml.hpp>
 
 #include "cocukta_olc.hpp"
@@ -80,6 +82,72 @@ void BM_Defter191_PugixmlKarsisinda(benchmark::State& state) {
   state.counters["defter191_bellek_orani"] = defter_tepe / boyut;  // target: at most 2.5
 }
 BENCHMARK(BM_Defter191_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Journals of lines nested in lines, generated once: `zincir` entries of
+// `derinlik` lines, each inside the one before and each on account 191.
+fs::path ic_ice_defter(const std::string& ad, int zincir, int derinlik) {
+  fs::path k = fs::temp_directory_path() / ("orvanta-bench-edefter-" + ad);
+  fs::path dosya = k / "03" / "ic-ice-y-000001.xml";
+  if (!fs::exists(dosya)) {
+    fs::create_directories(dosya.parent_path());
+    std::string satir = "<gl-cor:entryDetail><gl-cor:accountMainID>191</gl-cor:accountMainID>";
+    std::string govde;
+    for (int z = 0; z < zincir; ++z) {
+      govde += "<gl-cor:entryHeader>";
+      for (int i = 0; i < derinlik; ++i) govde += satir;
+      for (int i = 0; i < derinlik; ++i) govde += "</gl-cor:entryDetail>";
+      govde += "</gl-cor:entryHeader>";
+    }
+    std::ofstream(dosya, std::ios::binary)
+        << "<?xml version=\"1.0\"?><edefter:defter xmlns:edefter=\"http://www.edefter.gov.tr\" "
+           "xmlns:gl-cor=\"http://www.xbrl.org/int/gl/cor/2006-10-25\">"
+        << govde << "</edefter:defter>";
+  }
+  return k;
+}
+
+// Time and peak memory of one read of a nested-lines journal, in a child; the
+// peak also holds the benchmark's own pages, shown by an empty folder's read.
+void ic_ice_olc(benchmark::State& state, const fs::path& klasor, bool okunur) {
+  const double boyut = static_cast<double>(fs::file_size(klasor / "03" / "ic-ice-y-000001.xml"));
+  const fs::path bos = fs::temp_directory_path() / "orvanta-bench-edefter-bos";
+  fs::create_directories(bos);
+  auto oku = [&] {
+    auto r = motor::defter_191_oku(klasor.string(), "2025", "03");
+    return r && (okunur ? r->uyarilar.empty() && !r->satirlar.empty() : r->uyarilar.size() == 1);
+  };
+  double sn = 0, tepe = 0;
+  for (auto _ : state) {
+    Olcum o = cocukta_olc(oku);
+    if (o.saniye < 0) {
+      state.SkipWithError("okuma beklendiği gibi değil");
+      return;
+    }
+    sn += o.saniye;
+    tepe = std::max(tepe, o.tepe_bayt);
+    state.SetIterationTime(o.saniye);
+  }
+  Olcum taban = cocukta_olc([&] { return static_cast<bool>(motor::defter_191_oku(bos.string(), "2025", "03")); });
+  state.counters["dosya_MB"] = boyut / 1e6;
+  state.counters["defter191_sn"] = sn / static_cast<double>(state.iterations());
+  state.counters["tepe_MB"] = tepe / 1e6;
+  state.counters["taban_MB"] = taban.tepe_bayt / 1e6;
+  state.counters["ek_bellek_orani"] = (tepe - taban.tepe_bayt) / boyut;  // target: below 2 when refused
+}
+
+// 50 entries of 997 nested lines (the deepest a journal is read): 4.4 MB,
+// 49,850 lines; linear in the lines. The lines read cost about five times
+// their 89 bytes of XML.
+void BM_Defter191_IcIceSatirlar(benchmark::State& state) {
+  ic_ice_olc(state, ic_ice_defter("zincir", 50, 997), true);
+}
+BENCHMARK(BM_Defter191_IcIceSatirlar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One entry of 50,000 nested lines (4.45 MB): refused at the thousandth level.
+void BM_Defter191_ElliBinIcIceSatir(benchmark::State& state) {
+  ic_ice_olc(state, ic_ice_defter("elli-bin", 1, 50000), false);
+}
+BENCHMARK(BM_Defter191_ElliBinIcIceSatir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The search reads the same file for an invoice of the month.
 void BM_YevmiyeAra(benchmark::State& state) {
