@@ -130,4 +130,19 @@ void BM_DevAkisBombasi(benchmark::State& state) {
 }
 BENCHMARK(BM_DevAkisBombasi)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// 200 pages sharing one content stream that inflates to 60 MB; target under
+// 2 s (it took 92 s while every page decoded the stream again).
+void BM_OrtakAkisBombasi(benchmark::State& state) {
+  const std::string yol = (std::filesystem::path(__FILE__).parent_path().parent_path() /
+                           "tests/veri/dusmanca/pdf_200sayfa_60mb.pdf")
+                              .string();
+  for (auto _ : state) {
+    auto m = motor::pdf_sayfalari(yol);
+    if (!m) state.SkipWithError(m.hata().c_str());
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["tepe_MB"] = tepe_bellek_mb();
+}
+BENCHMARK(BM_OrtakAkisBombasi)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

@@ -1016,18 +1016,43 @@ struct KaydedilenDurum {
   double satir_araligi;
 };
 
+using NesneKimligi = std::pair<int, int>;
+
+// What the pages of one document share: decoders and decoded streams are
+// pure functions of their objects, so an indirect font or stream met again
+// (a form drawn many times, a content stream shared by many pages) is built
+// once.
+struct BelgeOrtaklari {
+  std::map<NesneKimligi, CozucuP> cozuculer;
+  std::map<NesneKimligi, std::shared_ptr<const std::string>> akislar;
+  uint64_t bayt_butcesi = kBelgeBaytButcesi;
+};
+
 // What one page's interpretation shares across its forms.
 struct Baglam {
-  PdfBelgesi& belge;
   uint64_t butce;
-  // Decoders are pure functions of their dictionary, so an indirect font met
-  // again (a form drawn many times) is not built again.
-  std::map<std::pair<int, int>, CozucuP>* onbellek;
-  // Form contents by object, decoded once per page.
-  std::map<std::pair<int, int>, std::shared_ptr<const std::string>> formlar;
+  BelgeOrtaklari& ortak;
 
+  // The byte budget decides whether a content is begun; what has been paid
+  // for is read to the end of the page budget.
   bool bitti() const { return butce == 0; }
+  bool baytlar_bitti() const { return ortak.bayt_butcesi == 0; }
   void harca(uint64_t n) { butce = n >= butce ? 0 : butce - n; }
+  void bayt_harca(uint64_t n) { ortak.bayt_butcesi = n >= ortak.bayt_butcesi ? 0 : ortak.bayt_butcesi - n; }
+
+  // A stream's decoded bytes (its stored bytes when decoding fails); every
+  // decode counts against the document.
+  std::shared_ptr<const std::string> akis_verisi(const PdfNesne& akis) {
+    const NesneKimligi kimlik = akis.kimlik();
+    if (kimlik.first != 0) {
+      auto it = ortak.akislar.find(kimlik);
+      if (it != ortak.akislar.end()) return it->second;
+    }
+    auto veri = std::make_shared<const std::string>(akis.veri());
+    bayt_harca(veri->size());
+    if (kimlik.first != 0) ortak.akislar[kimlik] = veri;
+    return veri;
+  }
 };
 
 std::optional<PdfNesne> kaynak_sozlugu(const PdfNesne& n) { return sozluk_degeri(n); }
@@ -1119,15 +1144,15 @@ class Yorumlayici {
       auto kimlik = deger.kimlik();
       CozucuP c;
       if (kimlik.first != 0) {
-        auto it = b_.onbellek->find(kimlik);
-        if (it != b_.onbellek->end()) c = it->second;
+        auto it = b_.ortak.cozuculer.find(kimlik);
+        if (it != b_.ortak.cozuculer.end()) c = it->second;
       }
       if (!c) {
         uint64_t maliyet = 0;
         auto y = std::make_shared<YaziTipiCozucu>(cozucu_kur(*sozluk, maliyet));
         b_.harca(16 + maliyet + y->to_unicode.size() + y->genislikler.size());
         c = std::move(y);
-        if (kimlik.first != 0) (*b_.onbellek)[kimlik] = c;
+        if (kimlik.first != 0) b_.ortak.cozuculer[kimlik] = c;
       }
       b_.harca(1);
       yazi_tipleri_[egik_cizgili(utf8_onar(anahtar))] = std::move(c);
@@ -1382,19 +1407,11 @@ class Yorumlayici {
           PdfNesne sozluk = akis.sozluk();
           auto alt = alt_tur_adi(sozluk.anahtar("Subtype"));
           if (!(alt && *alt == "/Image")) {
-            auto kimlik = akis.kimlik();
-            std::shared_ptr<const std::string> icerik;
-            if (kimlik.first != 0) {
-              auto it = b_.formlar.find(kimlik);
-              if (it != b_.formlar.end()) icerik = it->second;
-            }
-            if (!icerik) {
-              icerik = std::make_shared<const std::string>(akis.veri());
-              b_.harca(icerik->size() / 64);
-              if (kimlik.first != 0) b_.formlar[kimlik] = icerik;
-            }
             b_.harca(kFormBedeli);
-            if (!b_.bitti()) {
+            if (!b_.bitti() && !b_.baytlar_bitti()) {
+              std::shared_ptr<const std::string> icerik = b_.akis_verisi(akis);
+              // Each entry reads the whole content again.
+              b_.bayt_harca(icerik->size());
               auto kaynak = kaynak_sozlugu(sozluk.anahtar("Resources"));
               Yorumlayici ic(b_, kaynak ? *kaynak : kaynaklar_, derinlik_ + 1);
               sayfa_metni_ += ic.calistir(*icerik);
@@ -1425,17 +1442,28 @@ class Yorumlayici {
   std::vector<KaydedilenDurum> yigin_;
 };
 
+// The content streams of a page: one array item or the value itself.
+std::vector<PdfNesne> icerik_akislari(const PdfNesne& sayfa) {
+  std::vector<PdfNesne> akislar;
+  PdfNesne icerik = sayfa.anahtar("Contents");
+  if (icerik.tur() == PdfTuru::Dizi) {
+    size_t n = icerik.dizi_boyu();
+    for (size_t i = 0; i < n; ++i) {
+      PdfNesne o = icerik.dizi_ogesi(i);
+      if (o.tur() == PdfTuru::Akis) akislar.push_back(std::move(o));
+    }
+  } else if (icerik.tur() == PdfTuru::Akis) {
+    akislar.push_back(std::move(icerik));
+  }
+  return akislar;
+}
+
 // Every stream of a page ends on a line feed so that two streams never run
 // into one another; the page's total is capped like a single stream.
-void icerik_ekle(std::string& tampon, const PdfNesne& n) {
-  if (n.tur() != PdfTuru::Akis) return;
+void icerik_ekle(std::string& tampon, const std::string& v) {
   if (tampon.size() < PdfBelgesi::kAzamiCozulmusBoyut) {
-    std::string v = n.veri();
     size_t yer = PdfBelgesi::kAzamiCozulmusBoyut - tampon.size();
-    if (tampon.empty() && v.size() <= yer)
-      tampon = std::move(v);
-    else
-      tampon.append(v, 0, std::min(yer, v.size()));
+    tampon.append(v, 0, std::min(yer, v.size()));
   }
   if (tampon.empty() || tampon.back() != '\n') tampon.push_back('\n');
 }
@@ -1453,12 +1481,39 @@ std::optional<PdfNesne> sayfa_kaynaklari(const PdfNesne& sayfa) {
   return std::nullopt;
 }
 
+std::string sayfa_metni(const PdfNesne& sayfa, const std::vector<PdfNesne>& akislar, BelgeOrtaklari& ortak,
+                        uint64_t& belge_butcesi) {
+  if (sayfa.tur() != PdfTuru::Sozluk || belge_butcesi == 0 || ortak.bayt_butcesi == 0) return {};
+  auto kaynaklar = sayfa_kaynaklari(sayfa);
+  if (!kaynaklar) return {};
+  const uint64_t butce = std::min(kSayfaIslemButcesi, belge_butcesi);
+  Baglam b{butce, ortak};
+  // One stream is read where it lies; several are joined.
+  std::shared_ptr<const std::string> icerik;
+  if (akislar.size() == 1) {
+    icerik = b.akis_verisi(akislar[0]);
+  } else {
+    auto tampon = std::make_shared<std::string>();
+    for (const PdfNesne& a : akislar) icerik_ekle(*tampon, *b.akis_verisi(a));
+    icerik = std::move(tampon);
+  }
+  // Reading a content costs its bytes each time, so one stream shown on
+  // many pages is paid for on every page.
+  std::string_view okunan = *icerik;
+  if (okunan.size() > ortak.bayt_butcesi) okunan = okunan.substr(0, ortak.bayt_butcesi);
+  b.bayt_harca(okunan.size());
+  Yorumlayici y(b, *kaynaklar, 0);
+  std::string metin = y.calistir(okunan);
+  belge_butcesi -= butce - b.butce;
+  return metin;
+}
+
 }  // namespace
 
-std::string icerik_akisini_yorumla(PdfBelgesi& belge, const PdfNesne& kaynaklar, std::string_view icerik,
+std::string icerik_akisini_yorumla(PdfBelgesi& /*belge*/, const PdfNesne& kaynaklar, std::string_view icerik,
                                    unsigned derinlik) {
-  std::map<std::pair<int, int>, CozucuP> onbellek;
-  Baglam b{belge, kSayfaIslemButcesi, &onbellek, {}};
+  BelgeOrtaklari ortak;
+  Baglam b{kSayfaIslemButcesi, ortak};
   Yorumlayici y(b, kaynaklar, derinlik);
   return y.calistir(icerik);
 }
@@ -1467,32 +1522,28 @@ Sonuc<std::vector<std::string>> pdf_sayfalari(const std::string& yol) {
   auto belge = PdfBelgesi::ac(yol);
   if (!belge) return belge.hata_al();
   PdfBelgesi& d = **belge;
+  const std::vector<PdfNesne> sayfalar = d.sayfalar();
+
+  // A stream that later pages read again stays decoded until its last page;
+  // the others are dropped as soon as their page is read.
+  std::map<NesneKimligi, size_t> kalan_okuma;
+  std::vector<std::vector<PdfNesne>> sayfa_akislari;
+  for (const PdfNesne& sayfa : sayfalar) {
+    sayfa_akislari.push_back(sayfa.tur() == PdfTuru::Sozluk ? icerik_akislari(sayfa) : std::vector<PdfNesne>{});
+    for (const PdfNesne& a : sayfa_akislari.back())
+      if (a.kimlik().first != 0) ++kalan_okuma[a.kimlik()];
+  }
+
   std::vector<std::string> metinler;
-  std::map<std::pair<int, int>, CozucuP> onbellek;
+  BelgeOrtaklari ortak;
   uint64_t belge_butcesi = kBelgeIslemButcesi;
-  for (const PdfNesne& sayfa : d.sayfalar()) {
-    if (sayfa.tur() != PdfTuru::Sozluk || belge_butcesi == 0) {
-      metinler.emplace_back();
-      continue;
+  for (size_t s = 0; s < sayfalar.size(); ++s) {
+    metinler.push_back(sayfa_metni(sayfalar[s], sayfa_akislari[s], ortak, belge_butcesi));
+    for (const PdfNesne& a : sayfa_akislari[s]) {
+      auto k = a.kimlik();
+      if (k.first != 0 && --kalan_okuma[k] == 0) ortak.akislar.erase(k);
     }
-    auto kaynaklar = sayfa_kaynaklari(sayfa);
-    if (!kaynaklar) {
-      metinler.emplace_back();
-      continue;
-    }
-    std::string tampon;
-    PdfNesne icerik = sayfa.anahtar("Contents");
-    if (icerik.tur() == PdfTuru::Dizi) {
-      size_t n = icerik.dizi_boyu();
-      for (size_t i = 0; i < n; ++i) icerik_ekle(tampon, icerik.dizi_ogesi(i));
-    } else if (icerik.var_mi()) {
-      icerik_ekle(tampon, icerik);
-    }
-    uint64_t butce = std::min(kSayfaIslemButcesi, belge_butcesi);
-    Baglam b{d, butce, &onbellek, {}};
-    Yorumlayici y(b, *kaynaklar, 0);
-    metinler.push_back(y.calistir(tampon));
-    belge_butcesi -= butce - b.butce;
+    if (ortak.bayt_butcesi == 0) ortak.akislar.clear();
   }
   return metinler;
 }

@@ -132,11 +132,16 @@ using Oge = std::variant<Islenen, IslecSozcugu, VeriSonu>;
 Oge sonraki_oge(std::string_view icerik, size_t& konum);
 
 // Work allowed for one page (tokens read, string bytes shown, font entries
-// built, form bytes decoded / 64). A form that draws itself k times per
-// level costs k^8; the budget ends such a page early instead of taking the
-// machine. Real pages use a few thousand.
+// built, forms entered). A form that draws itself k times per level costs
+// k^8; the budget ends such a page early instead of taking the machine.
+// Real pages use a few thousand.
 inline constexpr uint64_t kSayfaIslemButcesi = 2'000'000;
 inline constexpr uint64_t kBelgeIslemButcesi = 200'000'000;
+// Content bytes one document may decode and read in all: every decode and
+// every reading of a page's or a form's content counts, so a few kilobytes
+// of Flate shown on many pages cannot make gigabytes of work. The pages
+// after the budget is spent read as empty.
+inline constexpr uint64_t kBelgeBaytButcesi = uint64_t{256} << 20;
 
 std::string icerik_akisini_yorumla(PdfBelgesi& belge, const PdfNesne& kaynaklar, std::string_view icerik,
                                    unsigned derinlik);

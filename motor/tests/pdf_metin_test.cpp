@@ -253,6 +253,45 @@ TEST(PdfSayfalari, IcerikAkislari) {
   EXPECT_EQ(*s, (std::vector<std::string>{"AB", ""}));
 }
 
+TEST(PdfSayfalari, SayfalarinOrtakAkislari) {
+  // Pages 3 and 5 show the same stream, page 7 shows it after its own, and
+  // every page draws the same form: each page reads as if its streams were
+  // its own.
+  const std::string kaynak =
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /XObject << /Fm 11 0 R >> >>";
+  std::vector<pdf_yardimci::Nesne> n = {
+      duz("<< /Type /Catalog /Pages 2 0 R >>"),
+      duz("<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 9 0 R] /Count 4 >>"),
+      duz("<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + kaynak + " >>"),
+      akis("", "BT /F1 12 Tf 0 700 Td (Ortak) Tj ET /Fm Do"),
+      duz("<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + kaynak + " >>"),
+      akis("", "BT /F1 12 Tf 0 700 Td (Bir) Tj ET"),
+      duz("<< /Type /Page /Parent 2 0 R /Contents [8 0 R 4 0 R] /Resources " + kaynak + " >>"),
+      akis("", "BT /F1 12 Tf 0 750 Td (Kendi) Tj ET"),
+      duz("<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources " + kaynak + " >>"),
+      duz("<< >>"),
+      akis("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "BT /F1 12 Tf (form) Tj ET"),
+  };
+  auto s = pdf_sayfalari(pdf_yardimci::pdf_yaz(n));
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(*s, (std::vector<std::string>{"Ortak\nform", "Ortak\nform", "Kendi\nOrtak\nform", "Bir"}));
+}
+
+TEST(PdfSayfalari, OrtakAkisBelgeButcesiyleBiter) {
+  // 200 pages show one stream of 60 MB (a short text, then blanks): it is
+  // decoded once, and each reading counts against the document, so the
+  // first pages read and the rest are left empty.
+  auto s = pdf_sayfalari(std::string(ORVANTA_TEST_VERI) + "/dusmanca/pdf_200sayfa_60mb.pdf");
+  ASSERT_TRUE(s.ok()) << s.hata();
+  ASSERT_EQ(s->size(), 200u);
+  EXPECT_EQ(s->front(), "X");
+  EXPECT_EQ(s->back(), "");
+  size_t okunan = 0;
+  while (okunan < s->size() && (*s)[okunan] == "X") ++okunan;
+  EXPECT_LE(okunan, kBelgeBaytButcesi / 60'000'000);
+  for (size_t i = okunan; i < s->size(); ++i) EXPECT_EQ((*s)[i], "") << i;
+}
+
 TEST(PdfSayfalari, ElYazimiBelgeler) {
   struct D {
     const char* dosya;
