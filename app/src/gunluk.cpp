@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/json_dosya.hpp"
+#include "platform/kutuphane_gunlugu.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "veri.hpp"
@@ -310,6 +311,7 @@ std::vector<std::string> son_gunluk_satirlari(const platform::Yollar& yollar, si
 }
 
 void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar) {
+  auto yollar_kopyasi = yollar;
   {
     std::lock_guard<std::mutex> l(kanca_kilidi());
     kanca_yollari() = std::move(yollar);
@@ -321,10 +323,16 @@ void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar) {
       }
     }
   }
+  kutuphane_gunlugunu_bagla(yollar_kopyasi);
   utc_farkini_al();
   std::set_terminate(sonlandirma_kancasi);
   sinyal_yigini_kur();
   cokme_sinyallerini_kur();
+}
+
+void kutuphane_gunlugunu_bagla(std::shared_ptr<const platform::Yollar> yollar) {
+  if (!yollar) return motor::kutuphane_kancasi_kur({});
+  motor::kutuphane_kancasi_kur([y = std::move(yollar)](std::string_view mesaj) { gunluge_yaz(*y, "HATA", mesaj); });
 }
 
 namespace {

@@ -44,7 +44,13 @@ std::vector<std::string> son_gunluk_satirlari(const platform::Yollar& yollar, si
 // that nothing caught, and a crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGABRT) write the "HATA … [ÇÖKME]" line to this log before the process
 // ends. Before this, faults go to stderr only.
+// It also points the engine's library messages at this log
+// (kutuphane_gunlugunu_bagla).
 void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar);
+
+// From now on the messages of the libraries the engine wraps (qpdf,
+// libxlsxwriter) are "HATA" lines of this log instead of text on stderr.
+void kutuphane_gunlugunu_bagla(std::shared_ptr<const platform::Yollar> yollar);
 
 // Gives the calling thread an alternate signal stack, so a stack overflow
 // still gets its crash line. Every thread the program starts calls it first.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "calisma.hpp"
+#include "pdf_metin.hpp"
 
 #include "test_yardimci.hpp"
 
@@ -218,3 +219,42 @@ TEST(GunlukDeathTest, CokmeSinyaliGunlugeYazilir) {
     EXPECT_TRUE(cokme_satirlari(fs::path(gunluk.string() + ".1")).empty());
   }
 }
+
+namespace {
+
+const std::string kSayfaDongusu = std::string(ORVANTA_KOK) + "/motor/tests/veri/pdf/sayfa-dongusu.pdf";
+
+// The hook the program installs at start also takes the engine's library
+// messages: qpdf's complaint about a page tree loop becomes a HATA line, and
+// nothing of it is printed.
+TEST(GunlukDeathTest, KutuphaneIletisiHataSatiriOlur) {
+  test::GeciciKlasor k;
+  auto y = std::make_shared<platform::SabitYollar>(k.yol());
+  EXPECT_EXIT(
+      {
+        panik_kancasi_kur(y);
+        auto m = motor::pdf_sayfalari(kSayfaDongusu);
+        std::_Exit(m.ok() && m->empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "^$");
+  std::string icerik = test::oku(k.yol() / "gunluk" / "orvanta.log");
+  EXPECT_TRUE(std::regex_search(icerik, std::regex("^\\S+ \\S+ HATA  pdf: sayfa ağacı: .*sayfa-dongusu\\.pdf.*"
+                                                   "Loop detected in /Pages structure.*\n$")))
+      << icerik;
+}
+
+TEST(Gunluk, KutuphaneGunluguBaglanirVeCozulur) {
+  test::GeciciKlasor k;
+  auto y = std::make_shared<platform::SabitYollar>(k.yol());
+  kutuphane_gunlugunu_bagla(y);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(motor::pdf_sayfalari(kSayfaDongusu).ok());
+  kutuphane_gunlugunu_bagla(nullptr);
+  EXPECT_TRUE(motor::pdf_sayfalari(kSayfaDongusu).ok());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  auto satirlar = son_gunluk_satirlari(*y);
+  ASSERT_EQ(satirlar.size(), 1u);
+  EXPECT_NE(satirlar[0].find(" HATA  pdf: sayfa ağacı: "), std::string::npos) << satirlar[0];
+}
+
+}  // namespace

@@ -5,13 +5,15 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFSystemError.hh>
 
 #include <cmath>
 #include <exception>
-#include <iostream>
 #include <limits>
+
+#include "platform/kutuphane_gunlugu.hpp"
 
 namespace motor {
 namespace {
@@ -40,7 +42,41 @@ class SinirliToplayici : public Pipeline {
 };
 
 void hata_gunlukle(const char* ne, const std::exception& e) {
-  std::cerr << "HATA pdf: " << ne << ": " << e.what() << '\n';
+  kutuphane_iletisi(std::string("pdf: ") + ne + ": " + e.what());
+}
+
+// Whatever qpdf would print itself goes to the engine's log hook, a line at
+// a time, instead of stdout or stderr.
+class KancayaYazan : public Pipeline {
+ public:
+  KancayaYazan() : Pipeline("kancaya", nullptr) {}
+  void write(unsigned char const* veri, size_t n) override {
+    satir_.append(reinterpret_cast<const char*>(veri), n);
+    size_t lf;
+    while ((lf = satir_.find('\n')) != std::string::npos) {
+      ilet(satir_.substr(0, lf));
+      satir_.erase(0, lf + 1);
+    }
+  }
+  void finish() override {
+    if (!satir_.empty()) ilet(satir_);
+    satir_.clear();
+  }
+
+ private:
+  static void ilet(const std::string& s) {
+    if (!s.empty()) kutuphane_iletisi("pdf: " + s);
+  }
+  std::string satir_;
+};
+
+std::shared_ptr<QPDFLogger> kancali_gunlukcu() {
+  auto g = QPDFLogger::create();
+  auto hat = std::make_shared<KancayaYazan>();
+  g->setInfo(hat);
+  g->setWarn(hat);
+  g->setError(hat);
+  return g;
 }
 
 }  // namespace
@@ -262,6 +298,9 @@ PdfBelgesi::~PdfBelgesi() = default;
 Sonuc<std::unique_ptr<PdfBelgesi>> PdfBelgesi::ac(const std::string& yol) {
   std::unique_ptr<PdfBelgesi> b(new PdfBelgesi());
   try {
+    b->q_->setLogger(kancali_gunlukcu());
+    // Warnings only say that a damaged file was mended on reading; the text
+    // is read from the mended file.
     b->q_->setSuppressWarnings(true);
     b->q_->processFile(yol.c_str());
     return b;
@@ -273,13 +312,13 @@ Sonuc<std::unique_ptr<PdfBelgesi>> PdfBelgesi::ac(const std::string& yol) {
       case qpdf_e_damaged_pdf: neden = "PDF bozuk"; break;
       default: neden = "PDF okunamadı"; break;
     }
-    std::cerr << "HATA pdf: " << e.what() << '\n';
+    hata_gunlukle("açma", e);
     return hata(yol + ": " + neden + " (" + e.getMessageDetail() + ")");
   } catch (const QPDFSystemError& e) {
-    std::cerr << "HATA pdf: " << e.what() << '\n';
+    hata_gunlukle("açma", e);
     return hata(yol + ": dosya açılamadı (" + e.what() + ")");
   } catch (const std::exception& e) {
-    std::cerr << "HATA pdf: " << e.what() << '\n';
+    hata_gunlukle("açma", e);
     return hata(yol + ": PDF okunamadı (" + e.what() + ")");
   }
 }

@@ -5,11 +5,11 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <iostream>
 #include <map>
 #include <system_error>
 
 #include "platform/dosya_yaz.hpp"
+#include "platform/kutuphane_gunlugu.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
@@ -80,8 +80,11 @@ std::string lxw_nedeni(lxw_error e) {
   }
 }
 
+// libxlsxwriter answers with codes; its own few lines on stderr cannot be
+// caught, so the wrapper takes the paths that print (names, the file) first.
 void gunlukle(const std::string& yol, const std::string& ne, lxw_error e) {
-  std::cerr << "HATA xlsx: " << yol << ": " << ne << ": " << lxw_strerror(e) << '\n';
+  kutuphane_iletisi("xlsx: " + yol + ": " + ne + ": " + lxw_strerror(e) + " (" + std::to_string(static_cast<int>(e)) +
+                    ")");
 }
 
 // libxlsxwriter reads 0 as "no colour"; black has its own value.

@@ -176,6 +176,17 @@ def main():
         (b"/Filter /FlateDecode", zlib.compress(b"BT /F1 12 Tf 72 700 Td (Kesik) Tj ET " * 50)[:40]),
     ])
 
+    # A page tree whose second kid is a node that has the root as its kid:
+    # qpdf stops with "Loop detected in /Pages structure".
+    yaz("sayfa-dongusu.pdf", [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [ 4 0 R 7 0 R ] /Count 2 >>",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        b"<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /Font << /F1 3 0 R >> >> >>",
+        (b"", b"BT /F1 12 Tf (dongu) Tj ET"),
+        b"<< /Type /Pages /Parent 2 0 R /Kids [ 2 0 R ] /Count 1 >>",
+    ])
+
     # Not a PDF at all, and a PDF cut off in the middle of its objects.
     with open(os.path.join(DIZIN, "pdf-degil.pdf"), "wb") as f:
         f.write(b"Bu bir PDF dosyas\xc4\xb1 de\xc4\x9fil.\n")
