@@ -1,11 +1,13 @@
 #include "fatura_klasoru.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <system_error>
 #include <tuple>
 
 #include "platform/dosya_oku.hpp"
+#include "platform/isci_havuzu.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 namespace motor {
@@ -111,10 +113,24 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
   auto yollar = xml_dosyalari(klasor);
   if (!yollar) return yollar.hata_al();
   const std::string donem_str = donem ? donem_metni(*donem) : std::string();
-  t.faturalar.reserve(yollar->size());
-  for (const std::filesystem::path& p : *yollar) {
-    auto oku = ubl_fatura_oku(p, satis_mi, firma_vkn, red_kelimeleri);
-    if (!oku) return hata(yol_metni(p.filename()) + ": " + oku.hata());
+  // The files are parsed by the workers, each once; their results are taken
+  // in path order, so the failure reported is that of the first failing file
+  // in path order, whichever finished first. Past a failure no later file is
+  // needed.
+  const std::vector<std::filesystem::path>& dosyalar = *yollar;
+  std::vector<std::optional<Sonuc<OkunanFatura>>> okunanlar(dosyalar.size());
+  std::atomic<std::size_t> ilk_hata{dosyalar.size()};
+  paralel_yap(dosyalar.size(), isci_sayisi(), [&](std::size_t i) {
+    if (i > ilk_hata.load(std::memory_order_relaxed)) return;
+    okunanlar[i].emplace(ubl_fatura_oku(dosyalar[i], satis_mi, firma_vkn, red_kelimeleri));
+    if (okunanlar[i]->ok()) return;
+    for (std::size_t h = ilk_hata.load(); i < h && !ilk_hata.compare_exchange_weak(h, i);) {
+    }
+  });
+  t.faturalar.reserve(dosyalar.size());
+  for (std::size_t i = 0; i < dosyalar.size(); ++i) {
+    Sonuc<OkunanFatura>& oku = *okunanlar[i];
+    if (!oku) return hata(yol_metni(dosyalar[i].filename()) + ": " + oku.hata());
     OkunanFatura& oge = *oku;
     bool donemde = true;
     if (donem) {
@@ -134,6 +150,7 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
     } else if (std::holds_alternative<Fatura>(oge)) {
       t.haric.push_back(std::move(oge));
     }
+    okunanlar[i].reset();
   }
   faturalari_sirala(t.faturalar);
   return t;

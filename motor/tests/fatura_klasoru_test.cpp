@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "ornek_fatura.hpp"
 #include "platform/xml.hpp"
@@ -137,6 +142,64 @@ TEST(FaturaKlasoru, EksikKlasorVeBozukTutar) {
   auto b = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
   ASSERT_FALSE(b.ok());
   EXPECT_EQ(b.hata().rfind("z.xml: ", 0), 0u) << b.hata();
+}
+
+// Sets ORVANTA_ISCI while it lives.
+struct IsciAyari {
+  explicit IsciAyari(const std::string& deger) { ::setenv("ORVANTA_ISCI", deger.c_str(), 1); }
+  ~IsciAyari() { ::unsetenv("ORVANTA_ISCI"); }
+};
+
+std::string tarama_metni(const FaturaTaramasi& t) {
+  nlohmann::json j;
+  for (const Fatura& f : t.faturalar) j["faturalar"].push_back(fatura_json(f));
+  for (const OkunanFatura& o : t.haric) j["haric"].push_back(tarama_ogesi_json(o));
+  j["uyarilar"] = t.uyarilar;
+  return j.dump();
+}
+
+// However many workers read the folder, the result is the one of a single
+// reader, and a failing folder names its first failing file in path order.
+TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
+  ornek::GeciciKlasor k;
+  for (int i = 0; i < 60; ++i) {
+    char ad[16], no[24], tarih[16];
+    std::snprintf(ad, sizeof ad, "f%02d.xml", i);
+    std::snprintf(no, sizeof no, "ABC2025%09d", 60 - i);
+    std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", i % 7 == 0 ? 4 : 3, 1 + i % 28);
+    ornek::Fatura f = alis(no, tarih);
+    if (i % 11 == 0) f.satici_vkn = kFirma;  // a sale among the purchases: left out with a warning
+    ornek::yaz(k.yol / ad, i == 23 ? "okunamaz" : f.xml());
+  }
+  auto tek = [&] {
+    IsciAyari a("1");
+    return fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "03"});
+  }();
+  ASSERT_TRUE(tek.ok()) << tek.hata();
+  const std::string beklenen = tarama_metni(*tek);
+  EXPECT_GT(tek->faturalar.size(), 40u);
+  for (const char* isci : {"2", "3", "8"})
+    for (int tekrar = 0; tekrar < 3; ++tekrar) {
+      IsciAyari a(isci);
+      auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "03"});
+      ASSERT_TRUE(t.ok()) << t.hata();
+      EXPECT_EQ(tarama_metni(*t), beklenen) << isci << " işçi";
+    }
+
+  // Two malformed amounts, the earlier in a large file that takes longest to
+  // parse: the later one usually fails first, the earlier one is named.
+  ornek::Fatura bozuk = alis("BOZ2025000000001", "2025-03-01");
+  bozuk.haric = "12,50";
+  ornek::yaz(k.yol / "f41.xml", bozuk.xml());
+  bozuk.satirlar.assign(3000, ornek::Satir{});
+  ornek::yaz(k.yol / "f17.xml", bozuk.xml());
+  for (const char* isci : {"1", "2", "8"})
+    for (int tekrar = 0; tekrar < 3; ++tekrar) {
+      IsciAyari a(isci);
+      auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
+      ASSERT_FALSE(t.ok()) << isci << " işçi";
+      EXPECT_EQ(t.hata().rfind("f17.xml: ", 0), 0u) << isci << " işçi: " << t.hata();
+    }
 }
 
 TEST(FaturaKlasoru, PortalDurumlariVeMukerrer) {

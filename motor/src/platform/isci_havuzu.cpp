@@ -1,0 +1,65 @@
+#include "platform/isci_havuzu.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace motor {
+
+std::size_t isci_sayisi() {
+  const std::size_t donanim = std::max(1u, std::thread::hardware_concurrency());
+  if (const char* e = std::getenv("ORVANTA_ISCI")) {
+    std::size_t n = 0;
+    const char* son = e + std::strlen(e);
+    auto [p, hata] = std::from_chars(e, son, n);
+    if (hata == std::errc() && p == son && n >= 1) return std::min(n, donanim);
+  }
+  return donanim;
+}
+
+void paralel_yap(std::size_t adet, std::size_t isci, const std::function<void(std::size_t)>& is) {
+  isci = std::clamp<std::size_t>(isci, 1, std::max<std::size_t>(adet, 1));
+  if (isci == 1) {
+    for (std::size_t i = 0; i < adet; ++i) is(i);
+    return;
+  }
+  std::atomic<std::size_t> sonraki{0};
+  std::atomic<bool> dur{false};
+  std::mutex kilit;
+  std::exception_ptr hata;
+  std::size_t hata_sirasi = adet;
+  auto calis = [&] {
+    while (!dur.load(std::memory_order_relaxed)) {
+      const std::size_t i = sonraki.fetch_add(1, std::memory_order_relaxed);
+      if (i >= adet) return;
+      try {
+        is(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> k(kilit);
+        if (i < hata_sirasi) {
+          hata_sirasi = i;
+          hata = std::current_exception();
+        }
+        dur.store(true, std::memory_order_relaxed);
+      }
+    }
+  };
+  std::vector<std::thread> iscilar;
+  iscilar.reserve(isci - 1);
+  try {
+    for (std::size_t k = 1; k < isci; ++k) iscilar.emplace_back(calis);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the ones there (and the caller) do the work.
+  }
+  calis();
+  for (std::thread& t : iscilar) t.join();
+  if (hata) std::rethrow_exception(hata);
+}
+
+}  // namespace motor

@@ -1,0 +1,22 @@
+#pragma once
+// Work split over a few threads where the pieces are independent and the
+// caller puts the results back in their own order: each piece has its index,
+// so what finishes first changes nothing. The worker count follows the
+// machine; ORVANTA_ISCI sets it (1: everything on the caller's thread), a
+// speed-only knob for measurements.
+#include <cstddef>
+#include <functional>
+
+namespace motor {
+
+// ORVANTA_ISCI when it is a whole number from 1 to the hardware threads,
+// otherwise the hardware threads; at least 1.
+std::size_t isci_sayisi();
+
+// Calls is(i) for every i in [0, adet), on at most `isci` threads counting the
+// caller's, which takes part. Indices are handed out in ascending order. When
+// a call throws, no further index is handed out, the running ones finish, and
+// the exception of the lowest index that threw is rethrown on the caller.
+void paralel_yap(std::size_t adet, std::size_t isci, const std::function<void(std::size_t)>& is);
+
+}  // namespace motor

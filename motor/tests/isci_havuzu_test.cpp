@@ -1,0 +1,83 @@
+// The worker pool: every index once, the caller's own thread for one worker,
+// the exception of the lowest failing index, the worker count from the
+// environment.
+#include "platform/isci_havuzu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace motor;
+
+// Sets ORVANTA_ISCI while it lives.
+struct IsciAyari {
+  explicit IsciAyari(const char* deger) {
+    if (deger) ::setenv("ORVANTA_ISCI", deger, 1);
+    else ::unsetenv("ORVANTA_ISCI");
+  }
+  ~IsciAyari() { ::unsetenv("ORVANTA_ISCI"); }
+};
+
+TEST(IsciHavuzu, HerSiraBirKez) {
+  for (std::size_t isci : {1u, 2u, 4u, 16u}) {
+    for (std::size_t adet : {0u, 1u, 3u, 1000u}) {
+      std::vector<std::atomic<int>> sayac(adet);
+      paralel_yap(adet, isci, [&](std::size_t i) { ++sayac[i]; });
+      for (std::size_t i = 0; i < adet; ++i) EXPECT_EQ(sayac[i].load(), 1) << isci << " işçi, " << adet << " iş, " << i;
+    }
+  }
+}
+
+TEST(IsciHavuzu, TekIsciCagiraninIsciginde) {
+  const std::thread::id ben = std::this_thread::get_id();
+  std::vector<std::size_t> sira;
+  paralel_yap(5, 1, [&](std::size_t i) {
+    EXPECT_EQ(std::this_thread::get_id(), ben);
+    sira.push_back(i);
+  });
+  EXPECT_EQ(sira, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+}
+
+// Whichever thread fails first, the caller gets the failure of the lowest index.
+TEST(IsciHavuzu, EnKucukSiradakiHataGelir) {
+  for (int tekrar = 0; tekrar < 20; ++tekrar) {
+    for (std::size_t isci : {1u, 3u, 8u}) {
+      try {
+        paralel_yap(200, isci, [](std::size_t i) {
+          if (i == 37 || i == 38 || i == 150) throw std::runtime_error(std::to_string(i));
+        });
+        ADD_FAILURE() << "hata gelmedi";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "37") << isci << " işçi";
+      }
+    }
+  }
+}
+
+TEST(IsciHavuzu, OrtamdanIsciSayisi) {
+  const std::size_t donanim = std::max(1u, std::thread::hardware_concurrency());
+  struct Durum {
+    const char* deger;
+    std::size_t beklenen;
+  } durumlar[] = {
+      {nullptr, donanim}, {"1", 1}, {"100000", donanim}, {"0", donanim}, {"-2", donanim},
+      {"3x", donanim},    {"", donanim},
+  };
+  for (const Durum& d : durumlar) {
+    IsciAyari a(d.deger);
+    EXPECT_EQ(isci_sayisi(), d.beklenen) << (d.deger ? d.deger : "(yok)");
+  }
+  if (donanim >= 2) {
+    IsciAyari a("2");
+    EXPECT_EQ(isci_sayisi(), 2u);
+  }
+}
+
+}  // namespace
