@@ -29,8 +29,22 @@ namespace motor {
 // Withholding checks
 // ---------------------------------------------------------------------------
 
+namespace {
+std::vector<const Fatura*> konumlar(std::span<const Fatura> faturalar) {
+  std::vector<const Fatura*> v;
+  v.reserve(faturalar.size());
+  for (const Fatura& f : faturalar) v.push_back(&f);
+  return v;
+}
+}  // namespace
+
 void tevkifat_kodlarini_denetle(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar) {
-  for (const Fatura& f : faturalar) {
+  tevkifat_kodlarini_denetle(konumlar(faturalar), uyarilar);
+}
+
+void tevkifat_kodlarini_denetle(std::span<const Fatura* const> faturalar, std::vector<std::string>& uyarilar) {
+  for (const Fatura* fp : faturalar) {
+    const Fatura& f = *fp;
     // Each withholding subtotal answers for its own code and ratio.
     for (const TevkifatAltToplami& pay : tevkifat_kod_paylari(f)) {
       const std::string& kod = pay.kod;
@@ -73,15 +87,20 @@ void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vec
 
 void tevkifat_alt_sinirini_denetle(std::span<const Fatura> faturalar,
                                    std::vector<std::string>& uyarilar) {
+  tevkifat_alt_sinirini_denetle(konumlar(faturalar), uyarilar);
+}
+
+void tevkifat_alt_sinirini_denetle(std::span<const Fatura* const> faturalar,
+                                   std::vector<std::string>& uyarilar) {
   // The limit applies per transaction; one buyer's invoices of one day are
   // read as one transaction split over several invoices.
   std::map<std::pair<std::string_view, std::string_view>, std::size_t> konum;
   std::vector<std::vector<const Fatura*>> gruplar;
-  for (const Fatura& f : faturalar) {
-    if (f.tevkifat_kodu.empty() || f.tevkifat_kodu.front() != '6') continue;
-    auto [it, yeni] = konum.try_emplace({f.karsi_vkn, f.tarih_iso}, gruplar.size());
+  for (const Fatura* f : faturalar) {
+    if (f->tevkifat_kodu.empty() || f->tevkifat_kodu.front() != '6') continue;
+    auto [it, yeni] = konum.try_emplace({f->karsi_vkn, f->tarih_iso}, gruplar.size());
     if (yeni) gruplar.emplace_back();
-    gruplar[it->second].push_back(&f);
+    gruplar[it->second].push_back(f);
   }
   for (const auto& g : gruplar) {
     const uint64_t sinir = tevkifat_alt_siniri(g.front()->tarih_iso);
@@ -198,17 +217,22 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   for (std::string& u : satis_okumasi->uyarilar) uyar(std::move(u));
   DurumAyrimi satis_ayrimi = portal_durumlarini_uygula(std::move(satis_okumasi->faturalar), durumlar);
   for (const Fatura& f : satis_ayrimi.iptal) uyar(f.uyari);
-  const std::vector<Fatura>& satislar = satis_ayrimi.faturalar;
+  std::vector<Fatura>& satislar = satis_ayrimi.faturalar;
+  // The sums of all sales are taken before the withheld ones move into the
+  // result: a busy month's sales are not held twice.
+  const std::size_t tum_satis_adet = satislar.size();
+  const Ondalik tum_satis_matrah = satis_matrah_toplami(satislar, sifir_tl());
+  const Ondalik tum_satis_kdv = satis_kdv_toplami(satislar, sifir_tl());
 
   // 3. Withheld sales of the chosen code.
   std::vector<const Fatura*> tevkifatsiz_satislar;
-  for (const Fatura& f : satislar) {
+  for (Fatura& f : satislar) {
     if (!sifirdan_buyuk(f.tevkif_edilen_kdv)) {
       tevkifatsiz_satislar.push_back(&f);
       continue;
     }
     if (secili_kod == "TÜMÜ" || f.tevkifat_kodu.empty() || f.tevkifat_kodu == secili_kod)
-      s.tevkifatli_satislar.push_back(f);
+      s.tevkifatli_satislar.push_back(std::move(f));
     else
       ilerleme.yaz("[FARKLI TEVKİFAT KODU] " + f.fatura_no + ": " + f.tevkifat_kodu + " (seçilen " + secili_kod +
                    ") - listeye alınmadı.");
@@ -262,9 +286,9 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   // 9. Withholding checks.
   coklu_tevkifat_kodlarini_bildir(s.tevkifatli_satislar, uyarilar);
   tevkifat_kodlarini_denetle(s.tevkifatli_satislar, uyarilar);
-  std::vector<Fatura> tevkifatli_alislar;
+  std::vector<const Fatura*> tevkifatli_alislar;
   for (const Fatura& f : alislar)
-    if (sifirdan_buyuk(f.tevkif_edilen_kdv)) tevkifatli_alislar.push_back(f);
+    if (sifirdan_buyuk(f.tevkif_edilen_kdv)) tevkifatli_alislar.push_back(&f);
   tevkifat_kodlarini_denetle(tevkifatli_alislar, uyarilar);
   tevkifat_alt_sinirini_denetle(s.tevkifatli_satislar, uyarilar);
   tevkifat_alt_sinirini_denetle(tevkifatli_alislar, uyarilar);
@@ -285,7 +309,7 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
 
   // 11. Official-ledger rule.
   if (girdi.edefter_kurali && girdi.sadece_secilen_donem) {
-    DefterKuraliSonucu kural = defter_kurali_uygula(alislar, defter->satirlar);
+    DefterKuraliSonucu kural = defter_kurali_uygula(std::move(alislar), defter->satirlar);
     alislar = std::move(kural.kalanlar);
     s.defter_cikarilan = kural.cikarilanlar.size();
     for (std::string& u : kural.uyarilar) uyar(std::move(u));
@@ -465,9 +489,9 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   s.tevkifsiz_adet = tevkifatsiz_satislar.size();
   s.tevkifsiz_matrah = tevkifsiz_matrah_toplami(tevkifatsiz_satislar, sifir_tl());
   s.tevkifsiz_kdv = tevkifsiz_kdv_toplami(tevkifatsiz_satislar, sifir_tl());
-  s.tum_satis_adet = satislar.size();
-  s.tum_satis_matrah = satis_matrah_toplami(satislar, sifir_tl());
-  s.tum_satis_kdv = satis_kdv_toplami(satislar, sifir_tl());
+  s.tum_satis_adet = tum_satis_adet;
+  s.tum_satis_matrah = tum_satis_matrah;
+  s.tum_satis_kdv = tum_satis_kdv;
   s.kdv2_toplam = kdv2_tutari;
   return s;
 }

@@ -168,6 +168,7 @@ nlohmann::json iade_sonucu_json(const IadeSonucu& sonuc);
 // written ratio against the ratio in force on the invoice date; at most one
 // line per subtotal (per invoice when the subtotals do not add up).
 void tevkifat_kodlarini_denetle(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar);
+void tevkifat_kodlarini_denetle(std::span<const Fatura* const> faturalar, std::vector<std::string>& uyarilar);
 
 // "[ÇOKLU TEVKİFAT]" for each invoice whose withheld VAT is split over two or
 // more codes.
@@ -176,6 +177,8 @@ void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vec
 // Partial-withholding invoices of one counterparty and day whose VAT-inclusive
 // total does not exceed the lower limit of that day; one line per such group.
 void tevkifat_alt_sinirini_denetle(std::span<const Fatura> faturalar,
+                                   std::vector<std::string>& uyarilar);
+void tevkifat_alt_sinirini_denetle(std::span<const Fatura* const> faturalar,
                                    std::vector<std::string>& uyarilar);
 
 }  // namespace motor

@@ -694,27 +694,27 @@ std::vector<std::string> virgullu_liste(std::string_view metin) {
 
 // ---------------------------------------------------------------------------
 
-DefterKuraliSonucu defter_kurali_uygula(std::span<const Fatura> faturalar,
+DefterKuraliSonucu defter_kurali_uygula(std::vector<Fatura> faturalar,
                                         std::span<const Defter191Satiri> defter_satirlari) {
   DefterKuraliSonucu s;
   const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter_satirlari);
   if (borc.empty()) {
-    s.kalanlar.assign(faturalar.begin(), faturalar.end());
+    s.kalanlar = std::move(faturalar);
     s.uyarilar.push_back(
         "E-Defter 191 kaydı bulunamadığından defter kuralı uygulanamadı, XML verileri korundu.");
     return s;
   }
   const Gruplama dizin = grupla(borc);
   const std::vector<Grup>& gruplar = dizin.gruplar;
-  for (const Fatura& f : faturalar) {
+  s.kalanlar.reserve(faturalar.size());
+  for (Fatura& f : faturalar) {
     auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
     if (!g) {
-      Fatura c = f;
-      c.durum = "HARIC";
-      c.uyari = "[DEFTER UYUMU - ÇIKARILDI] " + f.fatura_no +
+      f.durum = "HARIC";
+      f.uyari = "[DEFTER UYUMU - ÇIKARILDI] " + f.fatura_no +
                 ": Fatura resmi e-Defter 191 hesabında kayıtlı olmadığı için GİB listesinden çıkarıldı.";
-      s.uyarilar.push_back(c.uyari);
-      s.cikarilanlar.push_back(std::move(c));
+      s.uyarilar.push_back(f.uyari);
+      s.cikarilanlar.push_back(std::move(f));
       continue;
     }
     const Grup& grup = gruplar[*g];
@@ -725,32 +725,31 @@ DefterKuraliSonucu defter_kurali_uygula(std::span<const Fatura> faturalar,
                            std::to_string(grup.defter_satirlari.size()) + " satır (" + tl_metni(d) +
                            " TL) kayıtlı; XML KDV'si (" + tl_metni(x) +
                            " TL) korundu. Muhasebe kaydını düzelttirin.");
-      s.kalanlar.push_back(f);
+      s.kalanlar.push_back(std::move(f));
     } else if (d > x + tolerans()) {
       s.uyarilar.push_back("[DEFTER > FATURA KDV'Sİ] " + f.fatura_no + ": e-Defter 191 (" + tl_metni(d) +
                            " TL) faturadaki KDV'den (" + tl_metni(x) +
                            " TL) yüksek; fatura KDV'si korundu. Muhasebe kaydını kontrol edin.");
-      s.kalanlar.push_back(f);
+      s.kalanlar.push_back(std::move(f));
     } else if (x - d <= tolerans()) {
-      s.kalanlar.push_back(f);
+      s.kalanlar.push_back(std::move(f));
     } else if (pozitif(f.tevkif_edilen_kdv) && tolerans_icinde(d - f.indirilen_kdv)) {
       s.uyarilar.push_back("[DEFTERDE TEVKİF EDİLEN KDV YOK] " + f.fatura_no +
                            ": e-Defter 191'de yalnız satıcıya ödenen KDV (" + tl_metni(d) +
                            " TL) kayıtlı; tevkif edilen " + tl_metni(f.tevkif_edilen_kdv) +
                            " TL 191'e işlenmemiş. İndirilecek KDV listesine tevkif edilen kısım KDV-2 "
                            "tahakkuku (Kod 08) ile ayrı eklenir.");
-      s.kalanlar.push_back(f);
+      s.kalanlar.push_back(std::move(f));
     } else {
       // A withheld invoice never deducts more than the part paid to the seller.
       const Ondalik v = pozitif(f.tevkif_edilen_kdv) ? std::min(f.indirilen_kdv, d) : d;
-      Fatura c = f;
-      c.indirilen_kdv = v;
-      c.yuklenilen_kdv = std::min(c.yuklenilen_kdv, v);
-      c.uyari = std::string(kirp(f.uyari + " [DEFTERE UYARLANDI] XML KDV: " + tl_metni(x) +
+      f.indirilen_kdv = v;
+      f.yuklenilen_kdv = std::min(f.yuklenilen_kdv, v);
+      f.uyari = std::string(kirp(f.uyari + " [DEFTERE UYARLANDI] XML KDV: " + tl_metni(x) +
                                  " TL -> Defter 191 KDV: " + tl_metni(d) + " TL"));
       s.uyarilar.push_back("[DEFTER UYUMU - TUTAR GÜNCELLENDİ] " + f.fatura_no + ": KDV " + tl_metni(x) +
                            " TL yerine resmi defterdeki " + tl_metni(d) + " TL olarak listeye alındı.");
-      s.kalanlar.push_back(std::move(c));
+      s.kalanlar.push_back(std::move(f));
     }
   }
   return s;

@@ -166,8 +166,9 @@ struct DefterKuraliSonucu {
 };
 
 // Never fails; a ledger without debit lines leaves every invoice as it was
-// and says so in the one warning.
-DefterKuraliSonucu defter_kurali_uygula(std::span<const Fatura> faturalar,
+// and says so in the one warning. The invoices move into the result: a busy
+// month's purchases would otherwise be held twice.
+DefterKuraliSonucu defter_kurali_uygula(std::vector<Fatura> faturalar,
                                         std::span<const Defter191Satiri> defter_satirlari);
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -63,12 +64,13 @@ TEST(IsciHavuzu, EnKucukSiradakiHataGelir) {
 
 TEST(IsciHavuzu, OrtamdanIsciSayisi) {
   const std::size_t donanim = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t varsayilan = std::min(donanim, kEnCokIsci);
   struct Durum {
     const char* deger;
     std::size_t beklenen;
   } durumlar[] = {
-      {nullptr, donanim}, {"1", 1}, {"100000", donanim}, {"0", donanim}, {"-2", donanim},
-      {"3x", donanim},    {"", donanim},
+      {nullptr, varsayilan}, {"1", 1}, {"100000", donanim}, {"0", varsayilan}, {"-2", varsayilan},
+      {"3x", varsayilan},    {"", varsayilan},
   };
   for (const Durum& d : durumlar) {
     IsciAyari a(d.deger);

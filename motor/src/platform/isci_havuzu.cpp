@@ -20,7 +20,7 @@ std::size_t isci_sayisi() {
     auto [p, hata] = std::from_chars(e, son, n);
     if (hata == std::errc() && p == son && n >= 1) return std::min(n, donanim);
   }
-  return donanim;
+  return std::min(donanim, kEnCokIsci);
 }
 
 void paralel_yap(std::size_t adet, std::size_t isci, const std::function<void(std::size_t)>& is) {

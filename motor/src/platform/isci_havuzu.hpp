@@ -2,15 +2,20 @@
 // Work split over a few threads where the pieces are independent and the
 // caller puts the results back in their own order: each piece has its index,
 // so what finishes first changes nothing. The worker count follows the
-// machine; ORVANTA_ISCI sets it (1: everything on the caller's thread), a
-// speed-only knob for measurements.
+// machine up to kEnCokIsci; ORVANTA_ISCI sets it (1: everything on the
+// caller's thread), a speed-only knob for measurements.
 #include <cstddef>
 #include <functional>
 
 namespace motor {
 
+// Each worker allocates in a heap arena of its own, and what it frees there
+// stays resident beside the results it made; past four workers a busy
+// month's intake gains little time and the run's peak keeps growing.
+inline constexpr std::size_t kEnCokIsci = 4;
+
 // ORVANTA_ISCI when it is a whole number from 1 to the hardware threads,
-// otherwise the hardware threads; at least 1.
+// otherwise the hardware threads up to kEnCokIsci; at least 1.
 std::size_t isci_sayisi();
 
 // Calls is(i) for every i in [0, adet), on at most `isci` threads counting the
