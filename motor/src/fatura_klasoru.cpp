@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <span>
 #include <system_error>
 #include <tuple>
 
@@ -98,35 +99,40 @@ void faturalari_sirala(std::vector<Fatura>& faturalar) {
   faturalar = std::move(sirali);
 }
 
-Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bool satis_mi,
-                                         const std::string& firma_vkn,
-                                         const std::vector<std::string>& red_kelimeleri,
-                                         const std::optional<FaturaDonemi>& donem) {
-  FaturaTaramasi t;
+namespace {
+
+// A folder made ready for the workers: its files in path order, or already
+// its answer (a folder not found, a listing that failed).
+struct KlasorHazirligi {
+  std::optional<Sonuc<FaturaTaramasi>> cevap;
+  std::vector<std::filesystem::path> dosyalar;
+};
+
+KlasorHazirligi klasoru_hazirla(const std::filesystem::path& klasor) {
+  KlasorHazirligi h;
   std::error_code ec;
   const auto durum = klasor.empty() ? std::filesystem::file_status() : std::filesystem::status(klasor, ec);
   if (klasor.empty() || ec || durum.type() == std::filesystem::file_type::not_found ||
       durum.type() == std::filesystem::file_type::none) {
+    FaturaTaramasi t;
     t.uyarilar.push_back("Klasör bulunamadı: " + yol_metni(klasor));
-    return t;
+    h.cevap.emplace(std::move(t));
+    return h;
   }
   auto yollar = xml_dosyalari(klasor);
-  if (!yollar) return yollar.hata_al();
+  if (!yollar) h.cevap.emplace(yollar.hata_al());
+  else h.dosyalar = std::move(*yollar);
+  return h;
+}
+
+// The parsed files of one folder taken in path order: the period filter and
+// the warnings as one file after the other, the first failure in path order
+// the folder's answer.
+Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& dosyalar,
+                                    std::span<std::optional<Sonuc<OkunanFatura>>> okunanlar,
+                                    const std::optional<FaturaDonemi>& donem) {
+  FaturaTaramasi t;
   const std::string donem_str = donem ? donem_metni(*donem) : std::string();
-  // The files are parsed by the workers, each once; their results are taken
-  // in path order, so the failure reported is that of the first failing file
-  // in path order, whichever finished first. Past a failure no later file is
-  // needed.
-  const std::vector<std::filesystem::path>& dosyalar = *yollar;
-  std::vector<std::optional<Sonuc<OkunanFatura>>> okunanlar(dosyalar.size());
-  std::atomic<std::size_t> ilk_hata{dosyalar.size()};
-  paralel_yap(dosyalar.size(), isci_sayisi(), [&](std::size_t i) {
-    if (i > ilk_hata.load(std::memory_order_relaxed)) return;
-    okunanlar[i].emplace(ubl_fatura_oku(dosyalar[i], satis_mi, firma_vkn, red_kelimeleri));
-    if (okunanlar[i]->ok()) return;
-    for (std::size_t h = ilk_hata.load(); i < h && !ilk_hata.compare_exchange_weak(h, i);) {
-    }
-  });
   t.faturalar.reserve(dosyalar.size());
   for (std::size_t i = 0; i < dosyalar.size(); ++i) {
     Sonuc<OkunanFatura>& oku = *okunanlar[i];
@@ -154,6 +160,63 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
   }
   faturalari_sirala(t.faturalar);
   return t;
+}
+
+}  // namespace
+
+std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const FaturaKlasoru> klasorler,
+                                                          const std::string& firma_vkn,
+                                                          const std::vector<std::string>& red_kelimeleri,
+                                                          const std::optional<FaturaDonemi>& donem) {
+  std::vector<KlasorHazirligi> hazirlik;
+  hazirlik.reserve(klasorler.size());
+  // One list of the files of every folder, so that the workers stay busy
+  // across folders; `bas[k]` is where folder k's files begin in it.
+  std::vector<std::size_t> bas;
+  std::vector<std::size_t> klasor_no;
+  std::size_t toplam = 0;
+  for (std::size_t k = 0; k < klasorler.size(); ++k) {
+    hazirlik.push_back(klasoru_hazirla(klasorler[k].klasor));
+    bas.push_back(toplam);
+    toplam += hazirlik.back().dosyalar.size();
+    klasor_no.resize(toplam, k);
+  }
+  // The files are parsed by the workers, each once; each folder's results are
+  // taken in path order, so the failure it reports is that of its first
+  // failing file in path order, whichever finished first. Past a failure no
+  // later file of that folder is needed.
+  std::vector<std::optional<Sonuc<OkunanFatura>>> okunanlar(toplam);
+  std::vector<std::atomic<std::size_t>> ilk_hata(klasorler.size());
+  for (std::size_t k = 0; k < klasorler.size(); ++k) ilk_hata[k].store(hazirlik[k].dosyalar.size());
+  paralel_yap(toplam, isci_sayisi(), [&](std::size_t n) {
+    const std::size_t k = klasor_no[n];
+    const std::size_t i = n - bas[k];
+    std::atomic<std::size_t>& ilk = ilk_hata[k];
+    if (i > ilk.load(std::memory_order_relaxed)) return;
+    okunanlar[n].emplace(ubl_fatura_oku(hazirlik[k].dosyalar[i], klasorler[k].satis_mi, firma_vkn, red_kelimeleri));
+    if (okunanlar[n]->ok()) return;
+    for (std::size_t h = ilk.load(); i < h && !ilk.compare_exchange_weak(h, i);) {
+    }
+  });
+  std::vector<Sonuc<FaturaTaramasi>> sonuclar;
+  sonuclar.reserve(klasorler.size());
+  for (std::size_t k = 0; k < klasorler.size(); ++k) {
+    if (hazirlik[k].cevap) {
+      sonuclar.push_back(std::move(*hazirlik[k].cevap));
+      continue;
+    }
+    const std::span<std::optional<Sonuc<OkunanFatura>>> parca(okunanlar.data() + bas[k], hazirlik[k].dosyalar.size());
+    sonuclar.push_back(klasor_sonucu(hazirlik[k].dosyalar, parca, donem));
+  }
+  return sonuclar;
+}
+
+Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bool satis_mi,
+                                         const std::string& firma_vkn,
+                                         const std::vector<std::string>& red_kelimeleri,
+                                         const std::optional<FaturaDonemi>& donem) {
+  const FaturaKlasoru k{klasor, satis_mi};
+  return std::move(fatura_klasorlerini_oku(std::span(&k, 1), firma_vkn, red_kelimeleri, donem).front());
 }
 
 DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar, const FaturaDurumlari* durumlar) {

@@ -4,6 +4,7 @@
 // views of the results for the screens.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,17 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
                                          const std::string& firma_vkn,
                                          const std::vector<std::string>& red_kelimeleri,
                                          const std::optional<FaturaDonemi>& donem);
+
+// Several folders read at once, the workers sharing their files; each answer
+// is what fatura_klasoru_oku gives for its folder, in the order asked.
+struct FaturaKlasoru {
+  std::filesystem::path klasor;
+  bool satis_mi = false;
+};
+std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const FaturaKlasoru> klasorler,
+                                                          const std::string& firma_vkn,
+                                                          const std::vector<std::string>& red_kelimeleri,
+                                                          const std::optional<FaturaDonemi>& donem);
 
 // Stable sort by tarih_iso, then fatura_no, byte by byte.
 void faturalari_sirala(std::vector<Fatura>& faturalar);

@@ -211,8 +211,12 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   ilerleme.yaz("[İŞLEM BAŞLADI] Dönem: " + donem_metni + " | Tevkifat: " + girdi.tevkifat_metni + " | " +
                (girdi.sadece_secilen_donem ? "Sadece seçilen dönem" : "Klasördeki tüm faturalar"));
 
-  // 2. Sales.
-  auto satis_okumasi = fatura_klasoru_oku(girdi.satis_dir, true, firma_vkn, red_kelimeleri, donem_filtresi);
+  // 2. Sales. The purchases are read with them, the workers sharing both
+  // folders' files; what each answer says is taken in the order of the steps.
+  const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
+  std::vector<Sonuc<FaturaTaramasi>> okumalar =
+      fatura_klasorlerini_oku(klasorler, firma_vkn, red_kelimeleri, donem_filtresi);
+  Sonuc<FaturaTaramasi>& satis_okumasi = okumalar[0];
   if (!satis_okumasi) return satis_okumasi.hata_al();
   for (std::string& u : satis_okumasi->uyarilar) uyar(std::move(u));
   DurumAyrimi satis_ayrimi = portal_durumlarini_uygula(std::move(satis_okumasi->faturalar), durumlar);
@@ -247,7 +251,7 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   if (s.tevkifatli_satislar.empty()) son_satis_tarihi = "9999-12-31";
 
   // 5. Purchases.
-  auto alis_okumasi = fatura_klasoru_oku(girdi.alis_dir, false, firma_vkn, red_kelimeleri, donem_filtresi);
+  Sonuc<FaturaTaramasi>& alis_okumasi = okumalar[1];
   if (!alis_okumasi) return alis_okumasi.hata_al();
   for (std::string& u : alis_okumasi->uyarilar) uyar(std::move(u));
   DurumAyrimi alis_ayrimi = portal_durumlarini_uygula(std::move(alis_okumasi->faturalar), durumlar);

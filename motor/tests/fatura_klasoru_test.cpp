@@ -202,6 +202,53 @@ TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
     }
 }
 
+// Folders read together give each what it gives alone, in the order asked:
+// a failing folder does not stop the one after it, and one not found or one
+// that is a file answers as it does alone.
+TEST(FaturaKlasoru, KlasorlerBirlikteOkunur) {
+  ornek::GeciciKlasor k;
+  const std::filesystem::path satis = k.yol / "satis", alis_k = k.yol / "alis", bozuk_k = k.yol / "bozuk";
+  for (const auto& d : {satis, alis_k, bozuk_k}) std::filesystem::create_directories(d);
+  for (int i = 0; i < 30; ++i) {
+    char ad[16], no[24], tarih[16];
+    std::snprintf(ad, sizeof ad, "f%02d.xml", i);
+    std::snprintf(no, sizeof no, "ABC2025%09d", i);
+    std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", i % 5 == 0 ? 4 : 3, 1 + i % 28);
+    ornek::Fatura a = alis(no, tarih);
+    ornek::yaz(alis_k / ad, a.xml());
+    ornek::Fatura s = a;
+    std::swap(s.satici_vkn, s.alici_vkn);
+    ornek::yaz(satis / ad, i == 7 ? "okunamaz" : s.xml());
+    ornek::Fatura b = a;
+    if (i == 12 || i == 20) b.haric = "12,50";
+    ornek::yaz(bozuk_k / ad, b.xml());
+  }
+  ornek::yaz(k.yol / "dosya.xml", "x");
+  const std::vector<FaturaKlasoru> klasorler = {
+      {bozuk_k, false}, {satis, true}, {k.yol / "yok", false}, {alis_k, false}, {k.yol / "dosya.xml", true}};
+  for (const char* isci : {"1", "3"}) {
+    IsciAyari a(isci);
+    const auto birlikte = fatura_klasorlerini_oku(klasorler, kFirma, {}, FaturaDonemi{"2025", "03"});
+    ASSERT_EQ(birlikte.size(), klasorler.size());
+    for (std::size_t i = 0; i < klasorler.size(); ++i) {
+      const auto tek = fatura_klasoru_oku(klasorler[i].klasor, klasorler[i].satis_mi, kFirma, {},
+                                          FaturaDonemi{"2025", "03"});
+      ASSERT_EQ(birlikte[i].ok(), tek.ok()) << isci << " işçi, " << i;
+      if (tek.ok()) EXPECT_EQ(tarama_metni(*birlikte[i]), tarama_metni(*tek)) << isci << " işçi, " << i;
+      else EXPECT_EQ(birlikte[i].hata(), tek.hata()) << isci << " işçi, " << i;
+    }
+    ASSERT_FALSE(birlikte[0].ok());
+    EXPECT_EQ(birlikte[0].hata().rfind("f12.xml: ", 0), 0u) << birlikte[0].hata();
+    ASSERT_TRUE(birlikte[1].ok());
+    EXPECT_EQ(birlikte[1]->faturalar.size(), 23u);
+    ASSERT_TRUE(birlikte[3].ok());
+    EXPECT_EQ(birlikte[3]->faturalar.size(), 24u);
+    ASSERT_TRUE(birlikte[2].ok());
+    EXPECT_EQ(birlikte[2]->uyarilar, std::vector<std::string>{"Klasör bulunamadı: " + yol_metni(k.yol / "yok")});
+    EXPECT_FALSE(birlikte[4].ok());
+  }
+}
+
 TEST(FaturaKlasoru, PortalDurumlariVeMukerrer) {
   std::vector<Fatura> v;
   for (const char* no : {"N1", "N2", "N3", "N4"}) {
