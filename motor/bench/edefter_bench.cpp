@@ -79,7 +79,7 @@ void BM_Defter191_PugixmlKarsisinda(benchmark::State& state) {
   state.counters["defter191_sn"] = defter_sn / n;
   state.counters["sure_orani"] = defter_sn / pugi_sn;  // target: at most 1.3
   state.counters["pugixml_bellek_orani"] = pugi_tepe / boyut;
-  state.counters["defter191_bellek_orani"] = defter_tepe / boyut;  // target: at most 2.5
+  state.counters["defter191_bellek_orani"] = defter_tepe / boyut;  // target: at most 1.5
 }
 BENCHMARK(BM_Defter191_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "cocukta_olc.hpp"
 #include "fatura_klasoru.hpp"
 
 namespace {
@@ -141,23 +142,33 @@ double tepe_bellek_mb() {
   return r.ru_maxrss / 1024.0;
 }
 
-void BM_YalinAyristirma(benchmark::State& st) {
-  const fs::path& k = klasor();
-  for (auto _ : st) {
-    size_t dugum = 0;
-    std::vector<fs::path> yollar;
-    for (const auto& e : fs::directory_iterator(k)) yollar.push_back(e.path());
-    std::sort(yollar.begin(), yollar.end());
-    for (const fs::path& p : yollar) {
-      pugi::xml_document d;
-      d.load_file(p.c_str(),
-                  pugi::parse_default | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi |
-                      pugi::parse_ws_pcdata_single,
-                  pugi::encoding_utf8);
-      dugum += d.document_element() ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(dugum);
+// pugixml alone listing, reading and parsing every file of the folder on one
+// thread, with the options of the engine's reader: the floor of the intake.
+bool yalin_ayristir() {
+  size_t dugum = 0;
+  std::vector<fs::path> yollar;
+  for (const auto& e : fs::directory_iterator(klasor())) yollar.push_back(e.path());
+  std::sort(yollar.begin(), yollar.end());
+  for (const fs::path& p : yollar) {
+    pugi::xml_document d;
+    d.load_file(p.c_str(),
+                pugi::parse_default | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi |
+                    pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single,
+                pugi::encoding_utf8);
+    dugum += d.document_element() ? 1 : 0;
   }
+  benchmark::DoNotOptimize(dugum);
+  return dugum == kFaturaSayisi;
+}
+
+bool klasoru_oku() {
+  auto t = motor::fatura_klasoru_oku(klasor(), false, "2222222222", {"DEMİRBAŞ"}, std::nullopt);
+  return t.ok() && t->faturalar.size() == kFaturaSayisi;
+}
+
+void BM_YalinAyristirma(benchmark::State& st) {
+  klasor();
+  for (auto _ : st) yalin_ayristir();
   st.SetItemsProcessed(st.iterations() * kFaturaSayisi);
   st.counters["tepe_bellek_mb"] = tepe_bellek_mb();
 }
@@ -176,8 +187,31 @@ void BM_FaturaKlasoruOku(benchmark::State& st) {
   st.counters["tepe_bellek_mb"] = tepe_bellek_mb();
 }
 
+// The intake with as many workers as the argument, against the bare parse on
+// one thread measured in the same run, each in a child of its own. Target:
+// sure_orani at most 1.3 with one worker.
+void BM_FaturaKlasoruOku_YalinKarsisinda(benchmark::State& st) {
+  klasor();
+  const std::string isci = std::to_string(st.range(0));
+  yalin_ayristir();  // warms the page cache for both
+  tezgah::ayristirma_karsisinda_olc(
+      st, yalin_ayristir,
+      [&] {
+        ::setenv("ORVANTA_ISCI", isci.c_str(), 1);
+        return klasoru_oku();
+      },
+      "klasor", 0);
+  st.counters.erase("xml_MB");
+}
+
 BENCHMARK(BM_YalinAyristirma)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FaturaKlasoruOku)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FaturaKlasoruOku_YalinKarsisinda)
+    ->Arg(1)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 // A refund run on a large generated period (50,000 purchase and 20,000 sales
 // invoices, a 150 MB journal), against pugixml alone parsing the same XML
-// bytes: the run should take at most twice the bare parse and stay under
-// 2 GB. Each is measured in a child process of its own, so the peak resident
-// size is that of one measurement. The progress lines are timed as they come,
-// which tells where the run's time goes.
+// bytes on one thread, with one worker and with four (the argument). Each is
+// measured in a child process of its own, so the peak resident size is that
+// of one measurement. The progress lines are timed as they come, with the
+// peak so far, which tells where the run's time and memory go.
 //
 // ORVANTA_BENCH_IADE_OLCEK scales the period (0.1: a tenth) for a quick run.
 #include <benchmark/benchmark.h>
@@ -107,6 +107,16 @@ motor::IadeGirdisi girdi(const fs::path& cikti) {
   return g;
 }
 
+// The resident peak so far in MB (VmHWM, counted as the peak counters count),
+// so the lines tell where the peak is reached.
+double tepe_simdi_mb() {
+  std::ifstream f("/proc/self/status");
+  std::string satir;
+  while (std::getline(f, satir))
+    if (satir.rfind("VmHWM:", 0) == 0) return std::atof(satir.c_str() + 6) * 1024.0 / 1e6;
+  return 0;
+}
+
 bool yalin_ayristir() { return tezgah::yalin_ayristir(donem().xml_dosyalari); }
 
 // The gaps between progress lines, printed from the child: the reading of the
@@ -116,18 +126,22 @@ bool yalin_ayristir() { return tezgah::yalin_ayristir(donem().xml_dosyalari); }
 bool iade_calistir() {
   const fs::path cikti = donem().kok / "cikti";
   fs::remove_all(cikti);
-  std::vector<std::pair<double, std::string>> zamanlar;
+  struct An {
+    double sn, tepe_mb;
+    std::string satir;
+  };
+  std::vector<An> zamanlar;
   const auto bas = Saat::now();
   motor::IlerlemeBildir bildir = [&](const std::string& s) {
     std::size_t n = std::min<std::size_t>(s.size(), 60);
     while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // whole characters
-    zamanlar.emplace_back(std::chrono::duration<double>(Saat::now() - bas).count(), s.substr(0, n));
+    zamanlar.push_back({std::chrono::duration<double>(Saat::now() - bas).count(), tepe_simdi_mb(), s.substr(0, n)});
   };
   // The writers are timed through the run's seam, which is asked before each.
   motor::IadeCalismaAyari ayar;
   ayar.yazici_engeli = [&](int no) -> std::optional<std::string> {
-    zamanlar.emplace_back(std::chrono::duration<double>(Saat::now() - bas).count(),
-                          "(dosya " + std::to_string(no) + " yazılmaya başlandı)");
+    zamanlar.push_back({std::chrono::duration<double>(Saat::now() - bas).count(), tepe_simdi_mb(),
+                        "(dosya " + std::to_string(no) + " yazılmaya başlandı)"});
     return std::nullopt;
   };
   auto s = motor::iade_pipeline_calistir(girdi(cikti), nullptr, nullptr, bildir, ayar);
@@ -138,25 +152,38 @@ bool iade_calistir() {
   }
   double once = 0;
   std::size_t uyari = 0;
-  for (const auto& [t, satir] : zamanlar) {
+  for (const auto& [t, tepe, satir] : zamanlar) {
     if (satir.rfind("[GEK", 0) == 0 || satir.rfind("[DEFTER", 0) == 0 || satir.rfind("[TEVK", 0) == 0) {
       if (uyari++) continue;
     }
-    std::fprintf(stderr, "  %7.3f sn  (+%6.3f)  %s\n", t, t - once, satir.c_str());
+    std::fprintf(stderr, "  %7.3f sn  (+%6.3f)  tepe %4.0f MB  %s\n", t, t - once, tepe, satir.c_str());
     once = t;
   }
-  std::fprintf(stderr, "  %7.3f sn  (+%6.3f)  sonuç; %zu uyarı satırı, %llu indirilecek satır\n", toplam,
-               toplam - once, uyari, static_cast<unsigned long long>(s->alis_adet));
+  std::fprintf(stderr, "  %7.3f sn  (+%6.3f)  tepe %4.0f MB  sonuç; %zu uyarı satırı, %llu indirilecek satır\n", toplam,
+               toplam - once, tepe_simdi_mb(), uyari, static_cast<unsigned long long>(s->alis_adet));
   return true;
 }
 
-// Targets: sure_orani at most 2, iade_tepe_MB under 2000.
+// Targets: sure_orani at most 1.5 on one worker (ORVANTA_ISCI=1) and 1.0 with
+// four, iade_tepe_MB at most 400.
 void BM_IadeCalismasi_PugixmlKarsisinda(benchmark::State& state) {
   double bayt = 0;
   for (const fs::path& p : donem().xml_dosyalari) bayt += static_cast<double>(fs::file_size(p));
   yalin_ayristir();  // warms the page cache for both
-  tezgah::ayristirma_karsisinda_olc(state, yalin_ayristir, iade_calistir, "iade", bayt);
+  const std::string isci = std::to_string(state.range(0));
+  tezgah::ayristirma_karsisinda_olc(
+      state, yalin_ayristir,
+      [&] {
+        ::setenv("ORVANTA_ISCI", isci.c_str(), 1);
+        return iade_calistir();
+      },
+      "iade", bayt);
 }
-BENCHMARK(BM_IadeCalismasi_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IadeCalismasi_PugixmlKarsisinda)
+    ->Arg(1)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
