@@ -54,9 +54,7 @@ mkdir -p "$tohum"
 
 # Seeds come from the test data at run time; only inputs that once failed are
 # kept for the fuzzers (motor/tests/veri/fuzz/<hedef>/, also replayed by
-# motor_tests). Files past the input size cap are left out. Journals nested
-# 15,000 deep and the 200-page shared-stream PDF are not seeds until their
-# readers are mended: each one fails the smoke.
+# motor_tests). Files past the input size cap are left out.
 kopyala() {  # hedef dosya...
   local h=$1
   shift
