@@ -347,7 +347,12 @@ std::vector<std::vector<ListeHucresi>> yuklenilen_kdv_satirlari(const std::vecto
 Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std::filesystem::path& yol) {
   const auto satirlar = yuklenilen_kdv_satirlari(faturalar);
   DENE(klasoru_hazirla(yol));
-  auto kitap = XlsxKitabi::ac(yol);
+  // Row by row unless a text would read back otherwise from its own cell.
+  bool kacisli = false;
+  for (const auto& satir : satirlar)
+    for (const ListeHucresi& h : satir)
+      if (const auto* m = std::get_if<std::string>(&h)) kacisli = kacisli || xlsx_kacis_dizisi_var(*m);
+  auto kitap = XlsxKitabi::ac(yol, kacisli ? XlsxYazim::Serbest : XlsxYazim::SatirSirasiyla);
   if (!kitap) return kitap.hata_al();
   auto sayfa = kitap->sayfa_ekle("Yuklenilen_KDV");
   if (!sayfa) return sayfa.hata_al();
@@ -393,7 +398,14 @@ Durum yuklenilen_kdv_listesi_yaz(const std::vector<Fatura>& faturalar, const std
 
 Durum mutabakat_raporu_yaz(const MutabakatSonucu& sonuc, const std::filesystem::path& yol) {
   DENE(klasoru_hazirla(yol));
-  auto kitap = XlsxKitabi::ac(yol);
+  // Row by row unless a text would read back otherwise from its own cell;
+  // the summary's texts are the period's digits and the program's own.
+  bool kacisli = false;
+  for (const MutabakatSatiri& r : sonuc.satirlar)
+    for (const std::string* m : {&r.durum_etiketi, &r.fatura_no, &r.fatura_tarihi, &r.cari_unvan, &r.cari_vkn,
+                                 &r.yevmiye_no, &r.hesap_kodu, &r.aciklama, &r.yok_neden})
+      kacisli = kacisli || xlsx_kacis_dizisi_var(*m);
+  auto kitap = XlsxKitabi::ac(yol, kacisli ? XlsxYazim::Serbest : XlsxYazim::SatirSirasiyla);
   if (!kitap) return kitap.hata_al();
   auto ozet = kitap->sayfa_ekle("Mutabakat Özeti");
   if (!ozet) return ozet.hata_al();

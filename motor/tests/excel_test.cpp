@@ -365,6 +365,39 @@ MutabakatSonucu ornek_mutabakat() {
   return m;
 }
 
+// The sheet XML of a workbook, as its own part of the package.
+std::string sayfa_xml(const fs::path& kitap, int no) {
+  return komut_ciktisi("/usr/bin/python3 -c \"import sys, zipfile; "
+                       "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet%s.xml' % sys.argv[2])"
+                       ".decode())\" '" +
+                       kitap.string() + "' " + std::to_string(no));
+}
+
+// The refund workbooks are written row by row, texts in their cells, unless
+// a text holds a literal "_xHHHH_" run, which some readers give back from a
+// cell of its own as its escape: then the shared table keeps it as written.
+TEST(XlsxMetinleri, KacisGibiGorunenMetinYoksaSatirSirasiyla) {
+  GeciciKlasor k;
+  Fatura f = fatura("05.03.2025", "A", "1", "ÇELİKYOL HIRDAVAT", "10.00", "2.00", "2.00");
+  f.aciklama_ozet = "_x12G4_ ve _x00e7 ve _X0041_";
+  const fs::path duz = k.yol() / "duz.xlsx", kacisli = k.yol() / "kacisli.xlsx";
+  ASSERT_TRUE(yuklenilen_kdv_listesi_yaz(std::vector<Fatura>{f}, duz).ok());
+  f.aciklama_ozet = "önce _x0041_ sonra";
+  ASSERT_TRUE(yuklenilen_kdv_listesi_yaz(std::vector<Fatura>{f}, kacisli).ok());
+  EXPECT_NE(sayfa_xml(duz, 1).find("inlineStr"), std::string::npos);
+  EXPECT_EQ(sayfa_xml(kacisli, 1).find("inlineStr"), std::string::npos);
+  EXPECT_EQ(oku(duz)[0]["hucreler"]["G2"]["v"], "_x12G4_ ve _x00e7 ve _X0041_");
+  EXPECT_EQ(oku(kacisli)[0]["hucreler"]["G2"]["v"], "önce _x0041_ sonra");
+
+  MutabakatSonucu m = ornek_mutabakat();
+  ASSERT_FALSE(m.satirlar.empty());
+  ASSERT_TRUE(mutabakat_raporu_yaz(m, duz).ok());
+  EXPECT_NE(sayfa_xml(duz, 2).find("inlineStr"), std::string::npos);
+  m.satirlar[5].yok_neden = "neden _x0041_";
+  ASSERT_TRUE(mutabakat_raporu_yaz(m, kacisli).ok());
+  EXPECT_EQ(sayfa_xml(kacisli, 2).find("inlineStr"), std::string::npos);
+}
+
 TEST(MutabakatRaporu, OzetSayfasi) {
   GeciciKlasor k;
   const fs::path yol = k.yol() / "6_EDefter_191_Mutabakat_Raporu.xlsx";

@@ -125,6 +125,11 @@ std::string gecerli_metin(std::string_view s) {
 
 bool onaltilik(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+bool kacis_dizisi_basi(std::string_view g, size_t i) {
+  return g[i] == '_' && i + 6 < g.size() && g[i + 1] == 'x' && onaltilik(g[i + 2]) && onaltilik(g[i + 3]) &&
+         onaltilik(g[i + 4]) && onaltilik(g[i + 5]) && g[i + 6] == '_';
+}
+
 // A cell text as readers give it back: they read "_xHHHH_" as the character
 // HHHH, so a text that holds such a run literally gets its "_" written as
 // "_x005F_", the escaped underscore.
@@ -134,15 +139,19 @@ std::string hucre_metni(std::string_view s) {
   std::string r;
   r.reserve(g.size() + 16);
   for (size_t i = 0; i < g.size(); ++i) {
-    if (g[i] == '_' && i + 6 < g.size() && g[i + 1] == 'x' && onaltilik(g[i + 2]) && onaltilik(g[i + 3]) &&
-        onaltilik(g[i + 4]) && onaltilik(g[i + 5]) && g[i + 6] == '_')
-      r += "_x005F";
+    if (kacis_dizisi_basi(g, i)) r += "_x005F";
     r += g[i];
   }
   return r;
 }
 
 }  // namespace
+
+bool xlsx_kacis_dizisi_var(std::string_view metin) {
+  for (size_t i = metin.find("_x"); i != std::string_view::npos; i = metin.find("_x", i + 1))
+    if (kacis_dizisi_basi(metin, i)) return true;
+  return false;
+}
 
 lxw_format* XlsxKitabiIci::bicim(const XlsxBicimi& b) {
   if (auto it = bicimler.find(b); it != bicimler.end()) return it->second;

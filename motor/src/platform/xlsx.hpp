@@ -66,6 +66,12 @@ class XlsxHazirBicim {
 // cells rather than in the shared table, and merged cells stay within one row.
 enum class XlsxYazim : uint8_t { Serbest, SatirSirasiyla };
 
+// Whether a text holds a literal "_xHHHH_" run. Written escaped, such a text
+// is read back as written from the shared table by every reader, but from a
+// cell of its own (the row-by-row way) some readers give the escape back
+// instead; a workbook with such a text is better written `Serbest`.
+bool xlsx_kacis_dizisi_var(std::string_view metin);
+
 // A worksheet of an open workbook; valid while the workbook lives. Rows and
 // columns count from 0. Failures are Turkish and name the file and the cell.
 class XlsxSayfasi {
