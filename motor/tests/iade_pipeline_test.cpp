@@ -820,7 +820,12 @@ TEST(IadePipeline, AracVeOkuyucular) {
   ASSERT_FALSE(beklenen.empty());
   cikti::libreoffice(k.yol() / "lo", "--convert-to pdf --outdir '" + pdf.string() + "' '" + klasor.string() + "'/*",
                      pdf / beklenen.back());
-  EXPECT_EQ(klasordekiler(pdf), beklenen);
+  // A conversion the time limit cut short leaves LibreOffice's own *.tmp
+  // behind; only the printed files are ours to count.
+  std::vector<std::string> basilan;
+  for (const auto& ad : klasordekiler(pdf))
+    if (!ad.ends_with(".tmp")) basilan.push_back(ad);
+  EXPECT_EQ(basilan, beklenen);
   // Printed on A4: the deductible list fits one landscape page width (its
   // few rows, one page), the petition is an A4 portrait page.
   if (!cikti::komut_ciktisi("command -v pdfinfo").empty()) {
