@@ -7,7 +7,7 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvIndir, calistir, sekmeler, ikon, rozet, durum,
+  h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvIndir, calistir, ilerlemeyle, sekmeler, ikon, rozet, durum,
   SEVIYE_ADI, seviyeSinifi, AYLAR, firmaYokEkrani,
 } from './yardimci.js';
 
@@ -238,15 +238,8 @@ export function ciz(kap, { S, git, donemSec }) {
   }
 
   kontrolDugmesi.addEventListener('click', () => calistir(kontrolDugmesi, async () => {
-    gunluk.hidden = false;
-    gunluk.textContent = '';
-    const alici = (satir) => {
-      gunluk.textContent += satir + '\n';
-      gunluk.scrollTop = gunluk.scrollHeight;
-    };
-    S.ilerleme = alici;
     try {
-      const r = await Api.beyannameKontrol(firma.id, yil, null);
+      const r = await ilerlemeyle(S, gunluk, () => Api.beyannameKontrol(firma.id, yil, null));
       onbellek.set(k, donemEkle(r));
       if (icerik.isConnected) goster();
     } catch (e) {
@@ -254,9 +247,6 @@ export function ciz(kap, { S, git, donemSec }) {
       bosalt(icerik);
       hataGoster(icerik, e);
       raporDugmesi.disabled = !onbellek.get(k);
-    } finally {
-      // Another screen opened meanwhile may have set its own.
-      if (S.ilerleme === alici) S.ilerleme = null;
     }
   }));
 

@@ -3,7 +3,7 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster,
+  h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, ilerlemeyle, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster,
 } from './yardimci.js';
 
 // Last result per "{company}|{year}|{month}", for the life of the page.
@@ -283,23 +283,14 @@ export async function ciz(kap, { S, git, donemSecici, ayarKaydet }) {
   else bekleyenKart(sonucAlani, S);
 
   calistirDugmesi.addEventListener('click', () => calistir(calistirDugmesi, async () => {
-    gunluk.hidden = false;
-    gunluk.textContent = '';
-    const alici = (satir) => {
-      gunluk.textContent += satir + '\n';
-      gunluk.scrollTop = gunluk.scrollHeight;
-    };
-    S.ilerleme = alici;
     try {
-      const r = await Api.iadeCalistir(firma.id, yil, ay);
+      const r = await ilerlemeyle(S, gunluk, () => Api.iadeCalistir(firma.id, yil, ay));
       sonuclar.set(anahtar, r);
       if (sonucAlani.isConnected) sonucCiz(sonucAlani, r, firma, git);
       bildir('Listeler hazırlandı.', 'tamam');
     } catch (e) {
       bosalt(sonucAlani);
       hataGoster(sonucAlani, e);
-    } finally {
-      S.ilerleme = null;
     }
   }));
 }

@@ -4,7 +4,7 @@
 // their tax-office lists. Amounts travel as decimal texts and are added as
 // such, never through floating point.
 import { Api } from './api.js';
-import { h, bosalt, tl, bildir, hataGoster, calistir, rozet, ikon, AYLAR, firmaYokEkrani } from './yardimci.js';
+import { h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani } from './yardimci.js';
 
 // The screen's own rule: 10.000 TL from April 2025, 2.000 TL before.
 export const asgariTutar = (yil, ay) => (Number(yil) * 100 + Number(ay) >= 202504 ? 10000 : 2000);
@@ -198,20 +198,12 @@ export function ciz(kap, hizmetler) {
   govdeCiz();
 
   const calis = (dugme, is) => calistir(dugme, async () => {
-    gunluk.hidden = false;
-    gunluk.textContent = '';
-    S.ilerleme = (satir) => {
-      gunluk.textContent += satir + '\n';
-      gunluk.scrollTop = gunluk.scrollHeight;
-    };
     try {
-      await is();
+      await ilerlemeyle(S, gunluk, is);
       if (govde.isConnected) govdeCiz();
     } catch (e) {
       bosalt(govde);
       hataGoster(govde, e);
-    } finally {
-      S.ilerleme = null;
     }
   });
   planDugmesi.addEventListener('click', () => calis(planDugmesi, async () => {

@@ -473,6 +473,23 @@ export async function calistir(dugme, is) {
   }
 }
 
+// Shows the progress lines of `is` in the `gunluk` box while it runs. Only
+// its own receiver is taken back: another screen may have set one meanwhile.
+export async function ilerlemeyle(S, gunluk, is) {
+  gunluk.hidden = false;
+  gunluk.textContent = '';
+  const alici = (satir) => {
+    gunluk.textContent += satir + '\n';
+    gunluk.scrollTop = gunluk.scrollHeight;
+  };
+  S.ilerleme = alici;
+  try {
+    return await is();
+  } finally {
+    if (S.ilerleme === alici) S.ilerleme = null;
+  }
+}
+
 export function bekle(metin = 'Yükleniyor…') {
   return h('div.bekle', h('span.donen', { 'aria-hidden': 'true' }), h('span', metin));
 }
