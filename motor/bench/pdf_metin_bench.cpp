@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/pdf_yardimci.hpp"
 #include "pdf_metin.hpp"
 
 namespace {
@@ -89,29 +90,12 @@ std::string flate(const std::string& veri) {
 }
 
 std::string bomba_pdf(const char* ad, const std::string& icerik, const std::string& cmap) {
-  std::vector<std::string> n = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 6 0 R >> >> >>",
-      "<< /Filter /FlateDecode /Length " + std::to_string(icerik.size()) + " >>\nstream\n" + icerik + "\nendstream",
-      "<< /Filter /FlateDecode /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
-      "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /ToUnicode 5 0 R >>"};
-  std::string s = "%PDF-1.4\n";
-  std::vector<size_t> yer;
-  for (size_t i = 0; i < n.size(); ++i) {
-    yer.push_back(s.size());
-    s += std::to_string(i + 1) + " 0 obj\n" + n[i] + "\nendobj\n";
-  }
-  size_t x = s.size();
-  s += "xref\n0 7\n0000000000 65535 f \n";
-  for (size_t y : yer) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%010zu 00000 n \n", y);
-    s += b;
-  }
-  s += "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
-  std::string yol = (std::filesystem::temp_directory_path() / ad).string();
-  std::ofstream(yol, std::ios::binary) << s;
-  return yol;
+  using namespace pdf_yardimci;
+  return pdf_yaz({duz("<< /Type /Catalog /Pages 2 0 R >>"), duz("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+                  duz("<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 6 0 R >> >> >>"),
+                  akis("/Filter /FlateDecode", icerik), akis("/Filter /FlateDecode", cmap),
+                  duz("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /ToUnicode 5 0 R >>")},
+                 ad);
 }
 
 void BM_DevAkisBombasi(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/pdf_yardimci.hpp"
 #include "pdf_metin.hpp"
 
 namespace {
@@ -25,28 +26,12 @@ std::string gecici_dosya(const std::string& veri) {
 
 // A page whose content is the input, with a Helvetica and an Identity-H font.
 std::string sayfa(const std::string& icerik) {
-  std::vector<std::string> n = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
-      "/BaseFont /Helvetica >> /F2 << /Type /Font /Subtype /Type0 /Encoding /Identity-H >> >> "
-      "/XObject << /X 4 0 R >> >> >>",
-      "<< /Length " + std::to_string(icerik.size()) + " >>\nstream\n" + icerik + "\nendstream"};
-  std::string s = "%PDF-1.4\n";
-  std::vector<size_t> yer;
-  for (size_t i = 0; i < n.size(); ++i) {
-    yer.push_back(s.size());
-    s += std::to_string(i + 1) + " 0 obj\n" + n[i] + "\nendobj\n";
-  }
-  size_t x = s.size();
-  s += "xref\n0 5\n0000000000 65535 f \n";
-  for (size_t y : yer) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%010zu 00000 n \n", y);
-    s += b;
-  }
-  s += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
-  return s;
+  using namespace pdf_yardimci;
+  return pdf_metni({duz("<< /Type /Catalog /Pages 2 0 R >>"), duz("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+                    duz("<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 << /Type /Font "
+                        "/Subtype /Type1 /BaseFont /Helvetica >> /F2 << /Type /Font /Subtype /Type0 /Encoding "
+                        "/Identity-H >> >> /XObject << /X 4 0 R >> >> >>"),
+                    akis("", icerik)});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,7 +30,8 @@ inline Nesne akis(std::string sozluk_ici, std::string veri) {
   return Nesne{std::move(sozluk_ici), std::move(veri), true};
 }
 
-inline std::string pdf_yaz(const std::vector<Nesne>& nesneler, const std::string& ad = "t.pdf") {
+// The bytes of the file; the fuzz targets and benchmarks write them where they need.
+inline std::string pdf_metni(const std::vector<Nesne>& nesneler) {
   std::string s = "%PDF-1.4\n";
   std::vector<size_t> yerler;
   for (size_t i = 0; i < nesneler.size(); ++i) {
@@ -53,8 +55,12 @@ inline std::string pdf_yaz(const std::vector<Nesne>& nesneler, const std::string
   }
   s += "trailer\n<< /Size " + std::to_string(nesneler.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
        std::to_string(xref) + "\n%%EOF\n";
+  return s;
+}
+
+inline std::string pdf_yaz(const std::vector<Nesne>& nesneler, const std::string& ad = "t.pdf") {
   std::string yol = gecici_yol(ad);
-  std::ofstream(yol, std::ios::binary) << s;
+  std::ofstream(yol, std::ios::binary) << pdf_metni(nesneler);
   return yol;
 }
 
