@@ -45,7 +45,8 @@ TEST(Kurulum, DurumNesneleriVeAcilisSatiri) {
   KurulumBaglantilari b;
   b.gunluk = [&](const std::string& d, const std::string& m) { satirlar.push_back(d + " " + m); };
   b.panik_kancasi_kur = [&] { kanca = true; };
-  b.one_getir_ilk = std::chrono::milliseconds(30);
+  // Long enough that the check below comes before it even on a loaded machine.
+  b.one_getir_ilk = std::chrono::milliseconds(500);
   b.one_getir_ikinci = std::chrono::milliseconds(20);
   kurulum(k, uygulama_baglami(), b);
 
@@ -73,7 +74,16 @@ TEST(Kurulum, DurumNesneleriVeAcilisSatiri) {
     std::lock_guard g(k.m);
     EXPECT_TRUE(k.istekler.empty());
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The requests come from a thread of their own that outlives no test: wait
+  // for all five, a bound only catches a hang.
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    {
+      std::lock_guard g(k.m);
+      if (k.istekler.size() >= 5 || std::chrono::steady_clock::now() > son) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::lock_guard g(k.m);
   using I = PencereIslemi;
   std::vector<std::pair<std::string, PencereIslemi>> beklenen = {
