@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -20,112 +19,9 @@
 #include "platform/sistem_hatasi.hpp"
 #include "platform/yerel_saat.hpp"
 #include "tahakkuk.hpp"
+#include "tevkifat_denetimi.hpp"
 #include "utils.hpp"
 #include "xls_listeleri.hpp"
-
-namespace motor {
-
-// ---------------------------------------------------------------------------
-// Withholding checks
-// ---------------------------------------------------------------------------
-
-namespace {
-std::vector<const Fatura*> konumlar(std::span<const Fatura> faturalar) {
-  std::vector<const Fatura*> v;
-  v.reserve(faturalar.size());
-  for (const Fatura& f : faturalar) v.push_back(&f);
-  return v;
-}
-}  // namespace
-
-void tevkifat_kodlarini_denetle(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar) {
-  tevkifat_kodlarini_denetle(konumlar(faturalar), uyarilar);
-}
-
-void tevkifat_kodlarini_denetle(std::span<const Fatura* const> faturalar, std::vector<std::string>& uyarilar) {
-  for (const Fatura* fp : faturalar) {
-    const Fatura& f = *fp;
-    // Each withholding subtotal answers for its own code and ratio.
-    for (const TevkifatAltToplami& pay : tevkifat_kod_paylari(f)) {
-      const std::string& kod = pay.kod;
-      if (kod.empty()) continue;
-      // The code is taken exactly as written: a code with blanks is not the
-      // official one and the inspector would object to it the same way.
-      BeklenenOran b = gecerli_tevkifat_orani(kod, f.tarih_iso);
-      switch (b.durum) {
-        case OranDurumu::Tanimsiz:
-          uyarilar.push_back("[TEVKİFAT KODU TANIMSIZ] " + f.fatura_no + ": '" + kod +
-                             "' kodu resmî tevkifat kodları arasında yok.");
-          continue;
-        case OranDurumu::YururlukteDegil:
-          uyarilar.push_back("[TEVKİFAT KODU YÜRÜRLÜKTE DEĞİL] " + f.fatura_no + ": " + kod + " kodu " +
-                             f.tarih_gib + " tarihinde henüz yürürlükte değildi.");
-          continue;
-        case OranDurumu::Gecerli:
-          break;
-      }
-      // An empty ratio says nothing to compare; "40/100" is not "4/10" on the form either.
-      if (!pay.oran.empty() && pay.oran != b.oran)
-        uyarilar.push_back("[TEVKİFAT ORANI UYUŞMAZ] " + f.fatura_no + " (" + f.tarih_gib + "): faturada " +
-                           kod + " kodu " + pay.oran + ", o tarihte geçerli resmî oran " +
-                           std::string(b.oran) + ".");
-    }
-  }
-}
-
-void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar) {
-  for (const Fatura& f : faturalar) {
-    const std::vector<std::string> kodlar = tevkifat_kodlari(f);
-    if (kodlar.size() < 2) continue;
-    std::string liste;
-    for (const std::string& k : kodlar) liste += (liste.empty() ? "" : ", ") + k;
-    uyarilar.push_back("[ÇOKLU TEVKİFAT] " + f.fatura_no + ": faturada " + std::to_string(kodlar.size()) +
-                       " ayrı tevkifat kodu var (" + liste +
-                       "); tutarlar kod kod ayrıldı, listede ilk kod gösterildi.");
-  }
-}
-
-void tevkifat_alt_sinirini_denetle(std::span<const Fatura> faturalar,
-                                   std::vector<std::string>& uyarilar) {
-  tevkifat_alt_sinirini_denetle(konumlar(faturalar), uyarilar);
-}
-
-void tevkifat_alt_sinirini_denetle(std::span<const Fatura* const> faturalar,
-                                   std::vector<std::string>& uyarilar) {
-  // The limit applies per transaction; one buyer's invoices of one day are
-  // read as one transaction split over several invoices.
-  std::map<std::pair<std::string_view, std::string_view>, std::size_t> konum;
-  std::vector<std::vector<const Fatura*>> gruplar;
-  for (const Fatura* f : faturalar) {
-    if (f->tevkifat_kodu.empty() || f->tevkifat_kodu.front() != '6') continue;
-    auto [it, yeni] = konum.try_emplace({f->karsi_vkn, f->tarih_iso}, gruplar.size());
-    if (yeni) gruplar.emplace_back();
-    gruplar[it->second].push_back(f);
-  }
-  for (const auto& g : gruplar) {
-    const uint64_t sinir = tevkifat_alt_siniri(g.front()->tarih_iso);
-    if (sinir == 0) continue;
-    Ondalik toplam = *Ondalik::oku("0.00");
-    std::string numaralar;
-    for (const Fatura* f : g) {
-      toplam += f->matrah;
-      toplam += f->toplam_kdv;
-      if (!numaralar.empty()) numaralar += ", ";
-      numaralar += f->fatura_no;
-    }
-    const Ondalik limit = Ondalik::tam(static_cast<int64_t>(sinir));
-    if (toplam > limit) continue;
-    uyarilar.push_back("[TEVKİFAT ALT SINIRI] " + numaralar + " (" + g.front()->tarih_gib + "): KDV dahil " +
-                       tl_metni(toplam) + " TL, o tarihteki alt sınır " + tl_metni(limit) +
-                       " TL'yi aşmıyor; kısmi tevkifat uygulanmamalıydı (işlem bazında kontrol edin).");
-  }
-}
-
-}  // namespace motor
-
-// ---------------------------------------------------------------------------
-// Run
-// ---------------------------------------------------------------------------
 
 namespace motor {
 
@@ -134,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
+
+bool sifirdan_buyuk(const Ondalik& d) { return d > Ondalik::tam(0); }
 
 constexpr std::array<IadeDosyasi, 6> kIadeDosyalari{{
     {"1_Indirilecek_KDV", "xls"},
@@ -144,19 +42,115 @@ constexpr std::array<IadeDosyasi, 6> kIadeDosyalari{{
     {"6_EDefter_191_Mutabakat_Raporu", "xlsx"},
 }};
 
-// Progress lines: to the caller first, then into the result's log, so the
-// log holds exactly what the caller was told.
+// ---------------------------------------------------------------------------
+// Progress lines, as records until they leave the run
+// ---------------------------------------------------------------------------
+
+struct IslemBasladi {
+  std::string donem_metni;
+  std::string tevkifat_metni;
+  bool sadece_secilen_donem = true;
+};
+struct FarkliTevkifatKodu {
+  std::string fatura_no;
+  std::string kod;
+  std::string secili_kod;
+};
+struct SatisSayilari {
+  std::size_t tevkifatli = 0;
+  std::size_t tevkifatsiz = 0;
+};
+struct AlisSayisi {
+  std::size_t adet = 0;
+};
+struct DefterOzeti {
+  std::size_t borc_adet = 0;
+  Ondalik borc_toplami;
+  bool yevmiye_yok = false;
+};
+struct DefterKuraliSatiri {
+  bool uygulandi = false;  // false: left out because the run reads every invoice of the folder
+  std::size_t kalan = 0;
+  uint64_t cikarilan = 0;
+};
+struct TahakkukDagitimi {
+  std::string fis_no;
+  Ondalik tutar;
+  std::string dosya_adi;
+};
+struct EylemPlaniHazir {
+  std::string dosya_adi;
+};
+
+std::string ilerleme_metni(const IslemBasladi& k) {
+  return "[İŞLEM BAŞLADI] Dönem: " + k.donem_metni + " | Tevkifat: " + k.tevkifat_metni + " | " +
+         (k.sadece_secilen_donem ? "Sadece seçilen dönem" : "Klasördeki tüm faturalar");
+}
+std::string ilerleme_metni(const FarkliTevkifatKodu& k) {
+  return "[FARKLI TEVKİFAT KODU] " + k.fatura_no + ": " + k.kod + " (seçilen " + k.secili_kod +
+         ") - listeye alınmadı.";
+}
+std::string ilerleme_metni(const SatisSayilari& k) {
+  return "-> Tevkifatlı satış faturası: " + std::to_string(k.tevkifatli) +
+         " adet | tevkifatsız satış faturası: " + std::to_string(k.tevkifatsiz) + " adet";
+}
+std::string ilerleme_metni(const AlisSayisi& k) { return "-> XML alış faturası: " + std::to_string(k.adet) + " adet"; }
+std::string ilerleme_metni(const DefterOzeti& k) {
+  return "-> E-Defter 191: " + std::to_string(k.borc_adet) + " borç kaydı | " + tl_metni(k.borc_toplami) + " TL" +
+         (k.yevmiye_yok ? " (UYARI: bu döneme ait yevmiye defteri bulunamadı)" : "");
+}
+std::string ilerleme_metni(const DefterKuraliSatiri& k) {
+  if (!k.uygulandi) return "-> [RESMİ DEFTER KURALI] 'Sadece seçilen dönem' kapalı olduğundan uygulanmadı.";
+  return "-> [RESMİ DEFTER KURALI] iadeye uygun alış: " + std::to_string(k.kalan) +
+         " | defterde olmadığı için çıkarılan: " + std::to_string(k.cikarilan);
+}
+std::string ilerleme_metni(const TahakkukDagitimi& k) {
+  return "[2 NOLU KDV] tahakkuk " + k.fis_no + ": " + k.tutar.metin() + " TL (" + k.dosya_adi +
+         ") -> tevkifatlı alışların L sütununa dağıtılır";
+}
+std::string ilerleme_metni(const EylemPlaniHazir& k) { return "[EYLEM PLANI HAZIR] " + k.dosya_adi; }
+
+// Each line goes to the caller first, then into the run's log, so the log
+// holds exactly what the caller was told.
 class Ilerleme {
  public:
-  Ilerleme(const IlerlemeBildir& bildir, std::vector<std::string>& gunluk) : bildir_(bildir), gunluk_(gunluk) {}
-  void yaz(std::string satir) {
-    if (bildir_) bildir_(satir);
-    gunluk_.push_back(std::move(satir));
+  explicit Ilerleme(const IlerlemeBildir& bildir) : bildir_(bildir) {}
+  template <class Kayit>
+  void yaz(const Kayit& kayit) {
+    satir(ilerleme_metni(kayit));
   }
+  // Warnings are texts already.
+  void satir(std::string s) {
+    if (bildir_) bildir_(s);
+    gunluk_.push_back(std::move(s));
+  }
+  std::vector<std::string> gunluk_al() { return std::move(gunluk_); }
 
  private:
   const IlerlemeBildir& bildir_;
-  std::vector<std::string>& gunluk_;
+  std::vector<std::string> gunluk_;
+};
+
+// ---------------------------------------------------------------------------
+// The steps
+// ---------------------------------------------------------------------------
+
+using Uyarilar = std::vector<std::string>;
+
+void uyarilari_ekle(Uyarilar& uyarilar, std::vector<std::string>& yeniler) {
+  for (std::string& u : yeniler) uyarilar.push_back(std::move(u));
+}
+
+// What the run fixes from its input before it reads anything.
+struct IadeDonemi {
+  Donem donem;              // normalised: "2025", "03"
+  std::string donem_metni;  // "2025 / 03"
+  std::string klasor_adi;   // "2025_03", the run folder and part of every file name
+  std::optional<FaturaDonemi> donem_filtresi;  // none when every invoice of the folders is read
+  std::string firma_vkn;
+  std::vector<std::string> red_kelimeleri;
+  std::set<std::string> riskli_vknler;
+  std::string secili_kod;  // "TÜMÜ" or one code
 };
 
 std::set<std::string> riskli_vkn_kumesi(std::string_view metin) {
@@ -172,299 +166,484 @@ std::set<std::string> riskli_vkn_kumesi(std::string_view metin) {
   return r;
 }
 
-bool sifirdan_buyuk(const Ondalik& d) { return d > Ondalik::tam(0); }
-
-Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
-                           const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
-                           const IadeCalismaAyari& ayar) {
+Sonuc<IadeDonemi> donemi_kur(const IadeGirdisi& girdi) {
   // Rule dates are compared as text, so "+2025" or "0012" must never get this far.
   auto donem = donem_normallestir(girdi.yil, girdi.ay);
   if (!donem) return donem.hata_al();
-  const std::string& yil = donem->yil;
-  const std::string& ay2 = donem->ay;
-  const std::string donem_metni = yil + " / " + ay2;
-  const std::string klasor_adi = yil + "_" + ay2;
-  const std::optional<FaturaDonemi> donem_filtresi =
-      girdi.sadece_secilen_donem ? std::optional<FaturaDonemi>(FaturaDonemi{yil, ay2}) : std::nullopt;
-  const std::string firma_vkn(kirp(girdi.vkn));
-  const std::vector<std::string> red_kelimeleri = virgullu_liste(girdi.red_kelimeler_str);
-  const std::set<std::string> riskli_vknler = riskli_vkn_kumesi(girdi.riskli_vkn_str);
-  const std::string secili_kod = secili_tevkifat_kodu(girdi.tevkifat_metni);
+  IadeDonemi d;
+  d.donem = std::move(*donem);
+  const std::string& yil = d.donem.yil;
+  const std::string& ay2 = d.donem.ay;
+  d.donem_metni = yil + " / " + ay2;
+  d.klasor_adi = yil + "_" + ay2;
+  if (girdi.sadece_secilen_donem) d.donem_filtresi = FaturaDonemi{yil, ay2};
+  d.firma_vkn = std::string(kirp(girdi.vkn));
+  d.red_kelimeleri = virgullu_liste(girdi.red_kelimeler_str);
+  d.riskli_vknler = riskli_vkn_kumesi(girdi.riskli_vkn_str);
+  d.secili_kod = secili_tevkifat_kodu(girdi.tevkifat_metni);
+  return d;
+}
 
-  IadeSonucu s;
-  std::vector<std::string> uyarilar;
-  Ilerleme ilerleme(ilerleme_bildir, s.gunluk);
-  auto uyar = [&](std::string u) { uyarilar.push_back(std::move(u)); };
-
-  // 1. Run folder. An unset output folder would put the files wherever the
-  // program happens to run.
-  if (kirp(yol_metni(girdi.cikti_klasoru)).empty())
+// The run folder. An unset output folder would put the files wherever the
+// program happens to run.
+Sonuc<fs::path> calisma_klasorunu_ac(const fs::path& cikti_klasoru, const std::string& klasor_adi) {
+  if (kirp(yol_metni(cikti_klasoru)).empty())
     return hata("Çıktı klasörü seçilmemiş. Firma ayarlarından bir çıktı klasörü seçin.");
-  s.klasor = girdi.cikti_klasoru / klasor_adi;
-  {
-    std::error_code ec;
-    fs::create_directories(s.klasor, ec);
-    if (!ec && !fs::is_directory(s.klasor, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
-    if (ec) return hata(yollu_sistem_hatasi_metni(s.klasor, ec));
-  }
-  const std::string zaman_damgasi = ayar.zaman_damgasi.empty() ? simdi_metni("%Y%m%d_%H%M%S") : ayar.zaman_damgasi;
-  ilerleme.yaz("[İŞLEM BAŞLADI] Dönem: " + donem_metni + " | Tevkifat: " + girdi.tevkifat_metni + " | " +
-               (girdi.sadece_secilen_donem ? "Sadece seçilen dönem" : "Klasördeki tüm faturalar"));
+  fs::path klasor = cikti_klasoru / klasor_adi;
+  std::error_code ec;
+  fs::create_directories(klasor, ec);
+  if (!ec && !fs::is_directory(klasor, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return hata(yollu_sistem_hatasi_metni(klasor, ec));
+  return klasor;
+}
 
-  // 2. Sales. The purchases are read with them, the workers sharing both
-  // folders' files; what each answer says is taken in the order of the steps.
+// Intake. The purchases are read with the sales, the workers sharing both
+// folders' files; what each answer says is taken in the order of the steps.
+struct FaturaOkumalari {
+  Sonuc<FaturaTaramasi> satis;
+  Sonuc<FaturaTaramasi> alis;
+};
+
+FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d) {
   const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
   std::vector<Sonuc<FaturaTaramasi>> okumalar =
-      fatura_klasorlerini_oku(klasorler, firma_vkn, red_kelimeleri, donem_filtresi);
-  Sonuc<FaturaTaramasi>& satis_okumasi = okumalar[0];
-  if (!satis_okumasi) return satis_okumasi.hata_al();
-  for (std::string& u : satis_okumasi->uyarilar) uyar(std::move(u));
-  DurumAyrimi satis_ayrimi = portal_durumlarini_uygula(std::move(satis_okumasi->faturalar), durumlar);
-  for (const Fatura& f : satis_ayrimi.iptal) uyar(f.uyari);
-  std::vector<Fatura>& satislar = satis_ayrimi.faturalar;
-  // The sums of all sales are taken before the withheld ones move into the
-  // result: a busy month's sales are not held twice.
-  const std::size_t tum_satis_adet = satislar.size();
-  const Ondalik tum_satis_matrah = satis_matrah_toplami(satislar, sifir_tl());
-  const Ondalik tum_satis_kdv = satis_kdv_toplami(satislar, sifir_tl());
+      fatura_klasorlerini_oku(klasorler, d.firma_vkn, d.red_kelimeleri, d.donem_filtresi);
+  return {std::move(okumalar[0]), std::move(okumalar[1])};
+}
 
-  // 3. Withheld sales of the chosen code.
-  std::vector<const Fatura*> tevkifatsiz_satislar;
+// One folder's invoices with the portal statuses applied.
+Sonuc<DurumAyrimi> durumlari_uygula(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* durumlar,
+                                    Uyarilar& uyarilar) {
+  if (!okuma) return okuma.hata_al();
+  uyarilari_ekle(uyarilar, okuma->uyarilar);
+  DurumAyrimi ayrim = portal_durumlarini_uygula(std::move(okuma->faturalar), durumlar);
+  for (const Fatura& f : ayrim.iptal) uyarilar.push_back(f.uyari);
+  return ayrim;
+}
+
+// The sales the statuses leave, with the sums of them all.
+struct Satislar {
+  std::vector<Fatura> faturalar;
+  uint64_t adet = 0;
+  Ondalik matrah;
+  Ondalik kdv;
+};
+
+Sonuc<Satislar> satislari_al(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* durumlar, Uyarilar& uyarilar) {
+  auto ayrim = durumlari_uygula(std::move(okuma), durumlar, uyarilar);
+  if (!ayrim) return ayrim.hata_al();
+  Satislar s;
+  s.adet = ayrim->faturalar.size();
+  s.matrah = satis_matrah_toplami(ayrim->faturalar, sifir_tl());
+  s.kdv = satis_kdv_toplami(ayrim->faturalar, sifir_tl());
+  s.faturalar = std::move(ayrim->faturalar);
+  return s;
+}
+
+// The purchases the statuses leave, each copy once; those a status set aside
+// go on for the reconciliation's notes.
+struct Alislar {
+  std::vector<Fatura> faturalar;
+  std::vector<Fatura> iptal;
+};
+
+Sonuc<Alislar> alislari_al(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* durumlar, Uyarilar& uyarilar) {
+  auto ayrim = durumlari_uygula(std::move(okuma), durumlar, uyarilar);
+  if (!ayrim) return ayrim.hata_al();
+  Alislar a;
+  a.faturalar = mukerrer_faturalari_ayikla(std::move(ayrim->faturalar), uyarilar);
+  a.iptal = std::move(ayrim->iptal);
+  return a;
+}
+
+// Withheld sales of the chosen code. The sales without withholding are kept
+// for their count and sums only; a sale withheld under another code drops out.
+struct SatisAyrimi {
+  std::vector<Fatura> tevkifatli;
+  std::vector<Fatura> tevkifatsiz;
+  std::vector<FarkliTevkifatKodu> farkli_kodlular;
+  // Purchases may not be dated after the last withheld sale they serve.
+  std::string son_satis_tarihi;
+};
+
+SatisAyrimi tevkifatli_satislari_ayir(std::vector<Fatura> satislar, const std::string& secili_kod) {
+  SatisAyrimi a;
   for (Fatura& f : satislar) {
     if (!sifirdan_buyuk(f.tevkif_edilen_kdv)) {
-      tevkifatsiz_satislar.push_back(&f);
+      a.tevkifatsiz.push_back(std::move(f));
       continue;
     }
     if (secili_kod == "TÜMÜ" || f.tevkifat_kodu.empty() || f.tevkifat_kodu == secili_kod)
-      s.tevkifatli_satislar.push_back(std::move(f));
+      a.tevkifatli.push_back(std::move(f));
     else
-      ilerleme.yaz("[FARKLI TEVKİFAT KODU] " + f.fatura_no + ": " + f.tevkifat_kodu + " (seçilen " + secili_kod +
-                   ") - listeye alınmadı.");
+      a.farkli_kodlular.push_back({f.fatura_no, f.tevkifat_kodu, secili_kod});
   }
-  ilerleme.yaz("-> Tevkifatlı satış faturası: " + std::to_string(s.tevkifatli_satislar.size()) +
-               " adet | tevkifatsız satış faturası: " + std::to_string(tevkifatsiz_satislar.size()) + " adet");
+  for (const Fatura& f : a.tevkifatli)
+    if (f.tarih_iso > a.son_satis_tarihi) a.son_satis_tarihi = f.tarih_iso;
+  if (a.tevkifatli.empty()) a.son_satis_tarihi = "9999-12-31";
+  return a;
+}
 
-  // 4. Purchases may not be dated after the last withheld sale they serve.
-  std::string son_satis_tarihi;
-  for (const Fatura& f : s.tevkifatli_satislar)
-    if (f.tarih_iso > son_satis_tarihi) son_satis_tarihi = f.tarih_iso;
-  if (s.tevkifatli_satislar.empty()) son_satis_tarihi = "9999-12-31";
+// Ledger and reconciliation. A journal that could not be read hides its
+// bookings, so its warning goes on. The company's ignore list is applied to
+// the reconciliation kept and written, so the report agrees with the screen.
+struct DefterMutabakati {
+  Defter191Okumasi defter;
+  MutabakatSonucu mutabakat;
+};
 
-  // 5. Purchases.
-  Sonuc<FaturaTaramasi>& alis_okumasi = okumalar[1];
-  if (!alis_okumasi) return alis_okumasi.hata_al();
-  for (std::string& u : alis_okumasi->uyarilar) uyar(std::move(u));
-  DurumAyrimi alis_ayrimi = portal_durumlarini_uygula(std::move(alis_okumasi->faturalar), durumlar);
-  for (const Fatura& f : alis_ayrimi.iptal) uyar(f.uyari);
-  std::vector<Fatura> alislar = mukerrer_faturalari_ayikla(std::move(alis_ayrimi.faturalar), uyarilar);
-  ilerleme.yaz("-> XML alış faturası: " + std::to_string(alislar.size()) + " adet");
-
-  // 6. Ledger. A journal that could not be read hides its bookings, so say so.
+Sonuc<DefterMutabakati> defteri_mutabakatla(const IadeGirdisi& girdi, const IadeDonemi& d, const Alislar& alislar,
+                                            const YokSayListesi* yok_sayilanlar, Uyarilar& uyarilar) {
+  const std::string& yil = d.donem.yil;
+  const std::string& ay2 = d.donem.ay;
   auto defter = defter_191_oku(girdi.edefter_dir.string(), yil, ay2);
   if (!defter) return defter.hata_al();
-  for (std::string& u : defter->uyarilar) uyar(std::move(u));
-
-  // 7. Reconciliation, with the company's ignore list applied to what is kept
-  // and written, so the report agrees with the screen.
+  uyarilari_ekle(uyarilar, defter->uyarilar);
+  MutabakatSonucu mutabakat;
   if (girdi.sadece_secilen_donem) {
-    s.mutabakat = defter_mutabakati(alislar, *defter, yil, ay2);
+    mutabakat = defter_mutabakati(alislar.faturalar, *defter, yil, ay2);
   } else {
-    auto donemlik = fatura_klasoru_oku(girdi.alis_dir, false, firma_vkn, red_kelimeleri, FaturaDonemi{yil, ay2});
+    auto donemlik = fatura_klasoru_oku(girdi.alis_dir, false, d.firma_vkn, d.red_kelimeleri, FaturaDonemi{yil, ay2});
     if (!donemlik) return donemlik.hata_al();
-    s.mutabakat = defter_mutabakati(donemlik->faturalar, *defter, yil, ay2);
+    mutabakat = defter_mutabakati(donemlik->faturalar, *defter, yil, ay2);
   }
-  hukumsuz_fatura_notlari(s.mutabakat.satirlar, alis_ayrimi.iptal);
+  hukumsuz_fatura_notlari(mutabakat.satirlar, alislar.iptal);
   if (yok_sayilanlar) {
-    yok_say_uygula(s.mutabakat, yok_sayilanlar->kayitlar);
-    if (!yok_sayilanlar->uyari.empty()) uyar(yok_sayilanlar->uyari);
+    yok_say_uygula(mutabakat, yok_sayilanlar->kayitlar);
+    if (!yok_sayilanlar->uyari.empty()) uyarilar.push_back(yok_sayilanlar->uyari);
   }
+  return DefterMutabakati{std::move(*defter), std::move(mutabakat)};
+}
 
-  // 8. Ledger line.
-  std::size_t borc_adet = 0;
-  for (const Defter191Satiri& d : defter->satirlar)
-    if (d.borc_alacak == "D") ++borc_adet;
-  s.defter_borc = defter->borc_toplami;
-  ilerleme.yaz("-> E-Defter 191: " + std::to_string(borc_adet) + " borç kaydı | " + tl_metni(defter->borc_toplami) +
-               " TL" + (defter->dosyalar.empty() ? " (UYARI: bu döneme ait yevmiye defteri bulunamadı)" : ""));
+DefterOzeti defter_ozeti(const Defter191Okumasi& defter) {
+  DefterOzeti o;
+  for (const Defter191Satiri& d : defter.satirlar)
+    if (d.borc_alacak == "D") ++o.borc_adet;
+  o.borc_toplami = defter.borc_toplami;
+  o.yevmiye_yok = defter.dosyalar.empty();
+  return o;
+}
 
-  // 9. Withholding checks.
-  coklu_tevkifat_kodlarini_bildir(s.tevkifatli_satislar, uyarilar);
-  tevkifat_kodlarini_denetle(s.tevkifatli_satislar, uyarilar);
+// Checks of the withheld sales and of the withheld purchases; they only warn.
+void tevkifatlari_denetle(const std::vector<Fatura>& satislar, const std::vector<Fatura>& alislar,
+                          Uyarilar& uyarilar) {
+  coklu_tevkifat_kodlarini_bildir(satislar, uyarilar);
+  tevkifat_kodlarini_denetle(satislar, uyarilar);
   std::vector<const Fatura*> tevkifatli_alislar;
   for (const Fatura& f : alislar)
     if (sifirdan_buyuk(f.tevkif_edilen_kdv)) tevkifatli_alislar.push_back(&f);
   tevkifat_kodlarini_denetle(tevkifatli_alislar, uyarilar);
-  tevkifat_alt_sinirini_denetle(s.tevkifatli_satislar, uyarilar);
+  tevkifat_alt_sinirini_denetle(satislar, uyarilar);
   tevkifat_alt_sinirini_denetle(tevkifatli_alislar, uyarilar);
+}
 
-  // 10. Risky sellers.
-  if (!riskli_vknler.empty()) {
+// Purchase filters: risky sellers out, then the official-ledger rule.
+struct SuzulenAlislar {
+  std::vector<Fatura> faturalar;
+  uint64_t defter_cikarilan = 0;
+  std::optional<DefterKuraliSatiri> kural;  // the rule's line, when the company uses the rule
+};
+
+SuzulenAlislar alislari_suz(std::vector<Fatura> alislar, const IadeGirdisi& girdi, const IadeDonemi& d,
+                            const Defter191Okumasi& defter, Uyarilar& uyarilar) {
+  SuzulenAlislar r;
+  if (!d.riskli_vknler.empty()) {
     std::vector<Fatura> kalan;
     kalan.reserve(alislar.size());
     for (Fatura& f : alislar) {
-      if (riskli_vknler.count(f.karsi_vkn)) {
-        uyar("[GEK03 - RİSKLİ VKN] " + f.fatura_no + " riskli listede, çıkarıldı!");
+      if (d.riskli_vknler.count(f.karsi_vkn)) {
+        uyarilar.push_back("[GEK03 - RİSKLİ VKN] " + f.fatura_no + " riskli listede, çıkarıldı!");
         continue;
       }
       kalan.push_back(std::move(f));
     }
     alislar = std::move(kalan);
   }
-
-  // 11. Official-ledger rule.
   if (girdi.edefter_kurali && girdi.sadece_secilen_donem) {
-    DefterKuraliSonucu kural = defter_kurali_uygula(std::move(alislar), defter->satirlar);
+    DefterKuraliSonucu kural = defter_kurali_uygula(std::move(alislar), defter.satirlar);
     alislar = std::move(kural.kalanlar);
-    s.defter_cikarilan = kural.cikarilanlar.size();
-    for (std::string& u : kural.uyarilar) uyar(std::move(u));
-    ilerleme.yaz("-> [RESMİ DEFTER KURALI] iadeye uygun alış: " + std::to_string(alislar.size()) +
-                 " | defterde olmadığı için çıkarılan: " + std::to_string(s.defter_cikarilan));
+    r.defter_cikarilan = kural.cikarilanlar.size();
+    uyarilari_ekle(uyarilar, kural.uyarilar);
+    r.kural = DefterKuraliSatiri{true, alislar.size(), r.defter_cikarilan};
   } else if (girdi.edefter_kurali) {
-    ilerleme.yaz("-> [RESMİ DEFTER KURALI] 'Sadece seçilen dönem' kapalı olduğundan uygulanmadı.");
+    r.kural = DefterKuraliSatiri{};
   }
+  r.faturalar = std::move(alislar);
+  return r;
+}
 
-  // 12. Accrual slips.
-  std::optional<Ondalik> kdv2_tutari;
+// The period's KDV-2 accrual: the accrual slips' total, else the withheld VAT
+// of the period's KDV-2 declaration, else none.
+struct Kdv2Tutari {
+  std::optional<Ondalik> tutar;
   std::optional<FisReferansi> ilk_fis;
-  TahakkukOkumasi fisler = tahakkuk_fislerini_oku(
-      girdi.pdf_dir.string(), firma_vkn, girdi.unvan,
-      donem_filtresi ? std::optional(std::pair{yil, ay2}) : std::nullopt);
-  for (std::string& u : fisler.uyarilar) uyar(std::move(u));
-  const bool fisten_mi = !fisler.fisler.empty();
-  if (fisten_mi) {
-    Ondalik toplam = sifir_tl();
-    for (const TahakkukFisi& f : fisler.fisler) {
-      ilerleme.yaz("[2 NOLU KDV] tahakkuk " + f.fis_no + ": " + f.tutar.metin() + " TL (" + f.dosya_adi +
-                   ") -> tevkifatlı alışların L sütununa dağıtılır");
-      toplam += f.tutar;
-    }
-    kdv2_tutari = toplam;
-    ilk_fis = FisReferansi{fisler.fisler.front().fis_no, fisler.fisler.front().tarih};
-    s.pdf_adet = fisler.fisler.size();
-  } else {
-    // 13. No slip: the period's KDV-2 declaration, if one was filed.
-    BeyannameOkumasi okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), std::string_view("KDV2"));
-    std::vector<Beyanname> donemin;
-    for (Beyanname& b : okuma.beyannameler)
-      if (b.yil == donem->yil_sayi && b.ay == donem->ay_sayi) donemin.push_back(std::move(b));
-    auto secilen = donemlere_gore_beyannameler(donemin);
-    if (auto it = secilen.find(yil + "-" + ay2); it != secilen.end()) {
-      const Beyanname& b = it->second;
-      Ondalik tutar = b.genel_toplam_ikinci ? *b.genel_toplam_ikinci : kesinti_toplami(b.tevkifat_satirlari, sifir_tl());
-      uyar("[2 NOLU KDV] " + yil + "/" + ay2 + " KDV-2 beyannamesi okundu (tevkif edilen KDV " + tl_metni(tutar) +
-           " TL); tahakkuk fişi/ödeme belgesi ayrıca doğrulanmalıdır.");
-      kdv2_tutari = tutar;
-    }
-  }
+  bool fisten_mi = false;
+  std::vector<TahakkukDagitimi> fisler;
+};
 
-  // 14. Deductible-VAT rows.
-  {
-    IndirilecekListesi liste = indirilecek_listesi_olustur(alislar, kdv2_tutari, ilk_fis, fisten_mi);
-    s.ind_satirlar = std::move(liste.satirlar);
-    for (std::string& u : liste.mesajlar) uyar(std::move(u));
-  }
+std::optional<Ondalik> beyannamedeki_kdv2(const IadeGirdisi& girdi, const IadeDonemi& d, Uyarilar& uyarilar) {
+  const std::string& yil = d.donem.yil;
+  const std::string& ay2 = d.donem.ay;
+  BeyannameOkumasi okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), std::string_view("KDV2"));
+  std::vector<Beyanname> donemin;
+  for (Beyanname& b : okuma.beyannameler)
+    if (b.yil == d.donem.yil_sayi && b.ay == d.donem.ay_sayi) donemin.push_back(std::move(b));
+  auto secilen = donemlere_gore_beyannameler(donemin);
+  auto it = secilen.find(yil + "-" + ay2);
+  if (it == secilen.end()) return std::nullopt;
+  const Beyanname& b = it->second;
+  Ondalik tutar = b.genel_toplam_ikinci ? *b.genel_toplam_ikinci : kesinti_toplami(b.tevkifat_satirlari, sifir_tl());
+  uyarilar.push_back("[2 NOLU KDV] " + yil + "/" + ay2 + " KDV-2 beyannamesi okundu (tevkif edilen KDV " +
+                     tl_metni(tutar) + " TL); tahakkuk fişi/ödeme belgesi ayrıca doğrulanmalıdır.");
+  return tutar;
+}
 
-  // 15. Incurred VAT. The purchases are not needed after this step, so they
-  // move into the list instead of being copied (tens of thousands in a month).
+Kdv2Tutari kdv2_tutarini_bul(const IadeGirdisi& girdi, const IadeDonemi& d, Uyarilar& uyarilar) {
+  const auto fis_donemi = d.donem_filtresi ? std::optional(std::pair{d.donem.yil, d.donem.ay}) : std::nullopt;
+  TahakkukOkumasi okuma = tahakkuk_fislerini_oku(girdi.pdf_dir.string(), d.firma_vkn, girdi.unvan, fis_donemi);
+  uyarilari_ekle(uyarilar, okuma.uyarilar);
+  Kdv2Tutari k;
+  if (okuma.fisler.empty()) {
+    k.tutar = beyannamedeki_kdv2(girdi, d, uyarilar);
+    return k;
+  }
+  k.fisten_mi = true;
+  Ondalik toplam = sifir_tl();
+  for (const TahakkukFisi& f : okuma.fisler) {
+    k.fisler.push_back({f.fis_no, f.tutar, f.dosya_adi});
+    toplam += f.tutar;
+  }
+  k.tutar = toplam;
+  k.ilk_fis = FisReferansi{okuma.fisler.front().fis_no, okuma.fisler.front().tarih};
+  return k;
+}
+
+// Sums: the deductible rows, the incurred-VAT purchases and the per-code
+// totals of the withheld sales.
+struct IadeTutarlari {
+  std::vector<IndirilecekSatir> ind_satirlar;
   std::vector<Fatura> yuklenilen_alislar;
+  std::vector<KodTevkifati> kod_tevkifat;
+  Ondalik tevkifat;
+  Ondalik satis_matrah;
+  Ondalik ind_kdv;
+  Ondalik yuk_kdv;
+};
+
+// Only purchases with incurred VAT, dated at the latest on the last withheld sale.
+std::vector<Fatura> yuklenilen_alislari_ayir(std::vector<Fatura> alislar, const std::string& son_satis_tarihi,
+                                             Uyarilar& uyarilar) {
+  std::vector<Fatura> r;
   for (Fatura& f : alislar) {
     if (!sifirdan_buyuk(f.yuklenilen_kdv)) continue;
     if (f.tarih_iso > son_satis_tarihi) {
-      uyar("[GEK08 - TARİH HATASI] " + f.fatura_no + " satış tarihinden sonra, yüklenilen KDV'ye alınmadı.");
+      uyarilar.push_back("[GEK08 - TARİH HATASI] " + f.fatura_no +
+                         " satış tarihinden sonra, yüklenilen KDV'ye alınmadı.");
       continue;
     }
-    yuklenilen_alislar.push_back(std::move(f));
+    r.push_back(std::move(f));
   }
-  alislar.clear();
+  return r;
+}
 
-  // 16. Per-code totals and the sums.
-  s.tevkifat = sifir_tl();
-  s.satis_matrah = sifir_tl();
-  for (const Fatura& f : s.tevkifatli_satislar) {
-    // A sale withholding under two codes counts each share under its own
-    // code, so the procedure groups see what each code really carries.
+// A sale withholding under two codes counts each share under its own code,
+// so the procedure groups see what each code really carries.
+std::vector<KodTevkifati> kod_toplamlari(const std::vector<Fatura>& satislar, const std::string& secili_kod) {
+  std::vector<KodTevkifati> r;
+  for (const Fatura& f : satislar) {
     for (const TevkifatAltToplami& pay : tevkifat_kod_paylari(f)) {
       const std::string& kod = pay.kod.empty() ? secili_kod : pay.kod;
-      auto it = std::find_if(s.kod_tevkifat.begin(), s.kod_tevkifat.end(),
-                             [&](const KodTevkifati& k) { return k.kod == kod; });
-      if (it != s.kod_tevkifat.end())
+      auto it = std::find_if(r.begin(), r.end(), [&](const KodTevkifati& k) { return k.kod == kod; });
+      if (it != r.end())
         it->tutar += pay.tutar;
       else
-        s.kod_tevkifat.push_back(KodTevkifati{kod, pay.tutar});
+        r.push_back(KodTevkifati{kod, pay.tutar});
     }
-    s.tevkifat += f.tevkif_edilen_kdv;
-    s.satis_matrah += f.matrah;
   }
-  s.iade = s.tevkifat;
-  s.ind_kdv = sifir_tl();
-  for (const IndirilecekSatir& r : s.ind_satirlar) s.ind_kdv += r.m;
-  s.yuk_kdv = sifir_tl();
-  for (const Fatura& f : yuklenilen_alislar) s.yuk_kdv += f.yuklenilen_kdv;
+  return r;
+}
 
-  // 17. Period end (the period is already normalised).
-  const std::string donem_sonu_metni = donem_sonu(*donem);
+// The purchases are not needed once their lists are made, so they move on
+// instead of being copied (tens of thousands in a month).
+IadeTutarlari tutarlari_topla(std::vector<Fatura> alislar, const SatisAyrimi& satislar, const Kdv2Tutari& kdv2,
+                              const std::string& secili_kod, Uyarilar& uyarilar) {
+  IadeTutarlari t;
+  IndirilecekListesi liste = indirilecek_listesi_olustur(alislar, kdv2.tutar, kdv2.ilk_fis, kdv2.fisten_mi);
+  t.ind_satirlar = std::move(liste.satirlar);
+  uyarilari_ekle(uyarilar, liste.mesajlar);
+  t.yuklenilen_alislar = yuklenilen_alislari_ayir(std::move(alislar), satislar.son_satis_tarihi, uyarilar);
+  t.kod_tevkifat = kod_toplamlari(satislar.tevkifatli, secili_kod);
+  t.tevkifat = sifir_tl();
+  t.satis_matrah = sifir_tl();
+  for (const Fatura& f : satislar.tevkifatli) {
+    t.tevkifat += f.tevkif_edilen_kdv;
+    t.satis_matrah += f.matrah;
+  }
+  t.ind_kdv = sifir_tl();
+  for (const IndirilecekSatir& r : t.ind_satirlar) t.ind_kdv += r.m;
+  t.yuk_kdv = sifir_tl();
+  for (const Fatura& f : t.yuklenilen_alislar) t.yuk_kdv += f.yuklenilen_kdv;
+  return t;
+}
 
-  // 18. Offset amount.
+// The refund procedure of the period and the minimum claim.
+struct UsulKarari {
+  IadeUsulu usul;
+  std::vector<std::string> satirlar;  // procedure lines, then the minimum-claim line
+};
+
+Sonuc<UsulKarari> usulu_belirle(const IadeGirdisi& girdi, const IadeDonemi& d, const IadeTutarlari& t,
+                                Uyarilar& uyarilar) {
+  const std::string donem_sonu_metni = donem_sonu(d.donem);
   auto mahsup = tl_tutar_oku(girdi.mahsup_tutari);
   if (!mahsup) return mahsup.hata_al();
-
-  // 19. Procedure.
-  s.usul = iade_usulu_belirle(donem_sonu_metni, s.kod_tevkifat, s.tevkifat, girdi.iade_turu, girdi.tam_tasdik,
+  UsulKarari k;
+  k.usul = iade_usulu_belirle(donem_sonu_metni, t.kod_tevkifat, t.tevkifat, girdi.iade_turu, girdi.tam_tasdik,
                               *mahsup);
-  s.iade_usulu =
-      iade_usulu_metni(donem_sonu_metni, s.kod_tevkifat, s.tevkifat, girdi.iade_turu, girdi.tam_tasdik, *mahsup);
-
-  // 20. Minimum claim.
+  k.satirlar =
+      iade_usulu_metni(donem_sonu_metni, t.kod_tevkifat, t.tevkifat, girdi.iade_turu, girdi.tam_tasdik, *mahsup);
   const Ondalik asgari = Ondalik::tam(static_cast<int64_t>(asgari_iade_tutari(donem_sonu_metni)));
-  if (sifirdan_buyuk(s.tevkifat) && s.tevkifat < asgari) {
-    s.iade_usulu.push_back("• ASGARİ İADE TUTARI: dönem iadesi " + tl_metni(s.tevkifat) +
-                           " TL, asgari talep tutarının (" + tl_metni(asgari) +
-                           " TL) altında; bu dönem tek başına talep edilemez, diğer dönem(ler)in iade talebiyle "
-                           "birleştirilerek istenebilir (KDV GUT IV/A3-1.7; 9582 sayılı CB Kararı). Öneri için "
-                           "'İade Birleştirme Planı' düğmesini kullanın.");
-    uyar("[ASGARİ İADE TUTARI] " + yil + "/" + ay2 + ": iade " + tl_metni(s.tevkifat) + " TL < " + tl_metni(asgari) +
-         " TL; tek başına talep edilemez, başka dönemlerle birleştirin.");
+  if (sifirdan_buyuk(t.tevkifat) && t.tevkifat < asgari) {
+    const std::string& yil = d.donem.yil;
+    const std::string& ay2 = d.donem.ay;
+    k.satirlar.push_back("• ASGARİ İADE TUTARI: dönem iadesi " + tl_metni(t.tevkifat) +
+                         " TL, asgari talep tutarının (" + tl_metni(asgari) +
+                         " TL) altında; bu dönem tek başına talep edilemez, diğer dönem(ler)in iade talebiyle "
+                         "birleştirilerek istenebilir (KDV GUT IV/A3-1.7; 9582 sayılı CB Kararı). Öneri için "
+                         "'İade Birleştirme Planı' düğmesini kullanın.");
+    uyarilar.push_back("[ASGARİ İADE TUTARI] " + yil + "/" + ay2 + ": iade " + tl_metni(t.tevkifat) + " TL < " +
+                       tl_metni(asgari) + " TL; tek başına talep edilemez, başka dönemlerle birleştirin.");
   }
+  return k;
+}
 
-  // Files. One suffix for all six, chosen while all six names are free; each
-  // file is written under a temporary name and published whole.
-  auto takim = CiktiTakimi::ac([&](std::string_view ek) {
-    std::vector<fs::path> v;
-    const std::string damga = zaman_damgasi + std::string(ek);
-    for (const IadeDosyasi& d : kIadeDosyalari)
-      v.push_back(cikti_yolu(s.klasor, klasor_adi, damga, d.temel_ad, d.uzanti));
-    return v;
-  });
-  if (!takim) return takim.hata_al();
-  bool eylem_plani_var = false;
+// The run's figures, everything before its files: the result without its
+// folder, files and distinct warnings, and what only the files need.
+struct IadeHesabi {
+  IadeSonucu sonuc;
+  std::vector<Fatura> yuklenilen_alislar;  // file 2
+  Uyarilar uyarilar;                       // in arrival order, repeats kept: file 5 counts them
+};
 
+Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const FaturaDurumlari* durumlar,
+                          const YokSayListesi* yok_sayilanlar, Ilerleme& ilerleme) {
+  ilerleme.yaz(IslemBasladi{d.donem_metni, girdi.tevkifat_metni, girdi.sadece_secilen_donem});
+  IadeHesabi h;
+  Uyarilar& uyarilar = h.uyarilar;
+
+  FaturaOkumalari okumalar = faturalari_oku(girdi, d);
+  auto satislar = satislari_al(std::move(okumalar.satis), durumlar, uyarilar);
+  if (!satislar) return satislar.hata_al();
+  SatisAyrimi ayrim = tevkifatli_satislari_ayir(std::move(satislar->faturalar), d.secili_kod);
+  for (const FarkliTevkifatKodu& k : ayrim.farkli_kodlular) ilerleme.yaz(k);
+  ilerleme.yaz(SatisSayilari{ayrim.tevkifatli.size(), ayrim.tevkifatsiz.size()});
+
+  auto alislar = alislari_al(std::move(okumalar.alis), durumlar, uyarilar);
+  if (!alislar) return alislar.hata_al();
+  ilerleme.yaz(AlisSayisi{alislar->faturalar.size()});
+
+  auto defter = defteri_mutabakatla(girdi, d, *alislar, yok_sayilanlar, uyarilar);
+  if (!defter) return defter.hata_al();
+  ilerleme.yaz(defter_ozeti(defter->defter));
+
+  tevkifatlari_denetle(ayrim.tevkifatli, alislar->faturalar, uyarilar);
+  SuzulenAlislar suzulen = alislari_suz(std::move(alislar->faturalar), girdi, d, defter->defter, uyarilar);
+  if (suzulen.kural) ilerleme.yaz(*suzulen.kural);
+
+  Kdv2Tutari kdv2 = kdv2_tutarini_bul(girdi, d, uyarilar);
+  for (const TahakkukDagitimi& f : kdv2.fisler) ilerleme.yaz(f);
+
+  IadeTutarlari t = tutarlari_topla(std::move(suzulen.faturalar), ayrim, kdv2, d.secili_kod, uyarilar);
+  auto usul = usulu_belirle(girdi, d, t, uyarilar);
+  if (!usul) return usul.hata_al();
+
+  IadeSonucu& s = h.sonuc;
+  s.mutabakat = std::move(defter->mutabakat);
+  s.defter_borc = defter->defter.borc_toplami;
+  s.defter_cikarilan = suzulen.defter_cikarilan;
+  s.pdf_adet = kdv2.fisler.size();
+  s.kdv2_toplam = kdv2.tutar;
+  s.usul = std::move(usul->usul);
+  s.iade_usulu = std::move(usul->satirlar);
+  s.kod_tevkifat = std::move(t.kod_tevkifat);
+  s.tevkifat = t.tevkifat;
+  s.iade = t.tevkifat;
+  s.satis_matrah = t.satis_matrah;
+  s.ind_kdv = t.ind_kdv;
+  s.yuk_kdv = t.yuk_kdv;
+  s.alis_adet = t.ind_satirlar.size();
+  s.ind_satirlar = std::move(t.ind_satirlar);
+  s.yuklenilen_adet = t.yuklenilen_alislar.size();
+  h.yuklenilen_alislar = std::move(t.yuklenilen_alislar);
+  s.satis_adet = ayrim.tevkifatli.size();
+  s.tevkifatli_satislar = std::move(ayrim.tevkifatli);
+  s.tevkifsiz_adet = ayrim.tevkifatsiz.size();
+  s.tevkifsiz_matrah = satis_matrah_toplami(ayrim.tevkifatsiz, sifir_tl());
+  s.tevkifsiz_kdv = satis_kdv_toplami(ayrim.tevkifatsiz, sifir_tl());
+  s.tum_satis_adet = satislar->adet;
+  s.tum_satis_matrah = satislar->matrah;
+  s.tum_satis_kdv = satislar->kdv;
+  return h;
+}
+
+// ---------------------------------------------------------------------------
+// Files and result
+// ---------------------------------------------------------------------------
+
+DilekceBilgisi dilekce_bilgisi(const IadeGirdisi& girdi, const IadeDonemi& d, const IadeHesabi& h) {
+  const IadeSonucu& s = h.sonuc;
   DilekceBilgisi dilekce;
   dilekce.vergi_dairesi = girdi.vergi_dairesi;
   dilekce.unvan = girdi.unvan;
-  dilekce.vkn = firma_vkn;
-  dilekce.donem = donem_metni;
+  dilekce.vkn = d.firma_vkn;
+  dilekce.donem = d.donem_metni;
   dilekce.iade_turu = girdi.iade_turu;
   dilekce.tevkifat_metni = girdi.tevkifat_metni;
   dilekce.iade = s.tevkifat;
   dilekce.tevkifat = s.tevkifat;
   dilekce.yuk_kdv = s.yuk_kdv;
   dilekce.satis_adet = s.tevkifatli_satislar.size();
-  dilekce.yuklenilen_adet = yuklenilen_alislar.size();
+  dilekce.yuklenilen_adet = h.yuklenilen_alislar.size();
   if (s.usul.mahsup_girildi) dilekce.mahsup = s.usul.mahsup;
   dilekce.belge_gerekir = belge_gerekir_mi(s.usul.gruplar);
   dilekce.tam_tasdik = s.usul.tam_tasdik;
+  return dilekce;
+}
 
+struct YazilanDosyalar {
+  std::vector<fs::path> dosyalar;          // in the order 1 to 6
+  std::optional<std::string> eylem_plani;  // file name of file 5, when the run had warnings
+};
+
+// One suffix for all six, chosen while all six names are free; each file is
+// written under a temporary name and published whole. The petition and the
+// action plan come last, so a run stopped by a list or by the reconciliation
+// report leaves no petition for a refund its lists do not back.
+Sonuc<YazilanDosyalar> dosyalari_yaz(const IadeGirdisi& girdi, const IadeDonemi& d, const fs::path& klasor,
+                                     const std::string& zaman_damgasi, const IadeHesabi& h,
+                                     const IadeCalismaAyari& ayar) {
+  auto takim = CiktiTakimi::ac([&](std::string_view ek) {
+    std::vector<fs::path> v;
+    const std::string damga = zaman_damgasi + std::string(ek);
+    for (const IadeDosyasi& dosya : kIadeDosyalari)
+      v.push_back(cikti_yolu(klasor, d.klasor_adi, damga, dosya.temel_ad, dosya.uzanti));
+    return v;
+  });
+  if (!takim) return takim.hata_al();
+  const IadeSonucu& s = h.sonuc;
+  const DilekceBilgisi dilekce = dilekce_bilgisi(girdi, d, h);
+  bool eylem_plani_var = false;
   auto yaz = [&](int no) -> Durum {
     if (ayar.yazici_engeli)
       if (auto engel = ayar.yazici_engeli(no)) return hata(*engel);
     const fs::path& yol = takim->gecici_yol(no - 1);
     switch (no) {
-      case 1: return indirilecek_kdv_listesi_yaz(s.ind_satirlar, yol, yil, ay2);
-      case 2: return yuklenilen_kdv_listesi_yaz(yuklenilen_alislar, yol);
+      case 1: return indirilecek_kdv_listesi_yaz(s.ind_satirlar, yol, d.donem.yil, d.donem.ay);
+      case 2: return yuklenilen_kdv_listesi_yaz(h.yuklenilen_alislar, yol);
       case 3: return tevkifatli_satis_listesi_yaz(s.tevkifatli_satislar, yol);
       case 4: return iade_dilekcesi_yaz(dilekce, yol);
       case 5: {
-        auto r = eylem_plani_raporu_yaz(uyarilar, yol);
+        auto r = eylem_plani_raporu_yaz(h.uyarilar, yol);
         if (!r) return r.hata_al();
         eylem_plani_var = *r;
         return {};
@@ -473,35 +652,69 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
     }
   };
   for (int no : {1, 2, 3, 6, 4, 5}) {
-    if (auto d = yaz(no); !d) return d.hata_al();
+    if (auto durum = yaz(no); !durum) return durum.hata_al();
     if (no == 5 && !eylem_plani_var) continue;
-    if (auto d = takim->yayinla(no - 1); !d) return d.hata_al();
+    if (auto durum = takim->yayinla(no - 1); !durum) return durum.hata_al();
   }
-
-  // Warnings, each once, only now that every file is on disk.
-  s.uyarilar = benzersiz_uyarilar(uyarilar);
-  s.uyari_adet = s.uyarilar.size();
-  for (const std::string& u : s.uyarilar) ilerleme.yaz(u);
-  if (eylem_plani_var) ilerleme.yaz("[EYLEM PLANI HAZIR] " + yol_metni(takim->yol(4).filename()));
-
+  YazilanDosyalar r;
   for (std::size_t i = 0; i < takim->adet(); ++i)
-    if (takim->yayinlandi(i)) s.dosyalar.push_back(takim->yol(i));
+    if (takim->yayinlandi(i)) r.dosyalar.push_back(takim->yol(i));
+  if (eylem_plani_var) r.eylem_plani = yol_metni(takim->yol(4).filename());
+  return r;
+}
 
-  s.alis_adet = s.ind_satirlar.size();
-  s.yuklenilen_adet = yuklenilen_alislar.size();
-  s.satis_adet = s.tevkifatli_satislar.size();
-  s.tevkifsiz_adet = tevkifatsiz_satislar.size();
-  s.tevkifsiz_matrah = tevkifsiz_matrah_toplami(tevkifatsiz_satislar, sifir_tl());
-  s.tevkifsiz_kdv = tevkifsiz_kdv_toplami(tevkifatsiz_satislar, sifir_tl());
-  s.tum_satis_adet = tum_satis_adet;
-  s.tum_satis_matrah = tum_satis_matrah;
-  s.tum_satis_kdv = tum_satis_kdv;
-  s.kdv2_toplam = kdv2_tutari;
+// The warnings are told each once, only now that every file is on disk.
+IadeSonucu sonucu_tamamla(IadeHesabi h, YazilanDosyalar dosyalar, Ilerleme& ilerleme) {
+  IadeSonucu s = std::move(h.sonuc);
+  s.uyarilar = benzersiz_uyarilar(h.uyarilar);
+  s.uyari_adet = s.uyarilar.size();
+  for (const std::string& u : s.uyarilar) ilerleme.satir(u);
+  if (dosyalar.eylem_plani) ilerleme.yaz(EylemPlaniHazir{*dosyalar.eylem_plani});
+  s.dosyalar = std::move(dosyalar.dosyalar);
+  s.gunluk = ilerleme.gunluk_al();
   return s;
 }
 
-}  // namespace
+Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                           const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
+                           const IadeCalismaAyari& ayar) {
+  auto d = donemi_kur(girdi);
+  if (!d) return d.hata_al();
+  auto klasor = calisma_klasorunu_ac(girdi.cikti_klasoru, d->klasor_adi);
+  if (!klasor) return klasor.hata_al();
+  const std::string zaman_damgasi = ayar.zaman_damgasi.empty() ? simdi_metni("%Y%m%d_%H%M%S") : ayar.zaman_damgasi;
+  Ilerleme ilerleme(ilerleme_bildir);
+  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme);
+  if (!h) return h.hata_al();
+  auto dosyalar = dosyalari_yaz(girdi, *d, *klasor, zaman_damgasi, *h, ayar);
+  if (!dosyalar) return dosyalar.hata_al();
+  IadeSonucu s = sonucu_tamamla(std::move(*h), std::move(*dosyalar), ilerleme);
+  s.klasor = std::move(*klasor);
+  return s;
+}
 
+Sonuc<IadeSonucu> yalniz_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                                 const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir) {
+  auto d = donemi_kur(girdi);
+  if (!d) return d.hata_al();
+  Ilerleme ilerleme(ilerleme_bildir);
+  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme);
+  if (!h) return h.hata_al();
+  return sonucu_tamamla(std::move(*h), YazilanDosyalar{}, ilerleme);
+}
+
+// Sums of real invoices stay far inside the decimal's range; a file with
+// absurd amounts ends the run instead of wrapping.
+template <class Is>
+Sonuc<IadeSonucu> tasmadan_korunarak(Is is) {
+  try {
+    return is();
+  } catch (const OndalikTasmasi& t) {
+    return hata(t.mesaj);
+  }
+}
+
+}  // namespace
 std::span<const IadeDosyasi, 6> iade_dosyalari() { return kIadeDosyalari; }
 
 fs::path cikti_yolu(const fs::path& klasor, std::string_view klasor_adi, std::string_view zaman_damgasi,
@@ -510,18 +723,6 @@ fs::path cikti_yolu(const fs::path& klasor, std::string_view klasor_adi, std::st
   ad.reserve(temel_ad.size() + klasor_adi.size() + zaman_damgasi.size() + uzanti.size() + 3);
   ad.append(temel_ad).append("_").append(klasor_adi).append("_").append(zaman_damgasi).append(".").append(uzanti);
   return klasor / ad;
-}
-
-Ondalik tevkifsiz_matrah_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic) {
-  Ondalik t = baslangic;
-  for (const Fatura* f : satislar) t += f->matrah;
-  return t;
-}
-
-Ondalik tevkifsiz_kdv_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic) {
-  Ondalik t = baslangic;
-  for (const Fatura* f : satislar) t += f->toplam_kdv;
-  return t;
 }
 
 Ondalik satis_matrah_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic) {
@@ -630,19 +831,18 @@ nlohmann::json iade_sonucu_json(const IadeSonucu& s) {
 Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                          const YokSayListesi* yok_sayilanlar,
                                          const IlerlemeBildir& ilerleme_bildir, const IadeCalismaAyari& ayar) {
-  try {
-    return calistir(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, ayar);
-  } catch (const OndalikTasmasi& t) {
-    // Sums of real invoices stay far inside the decimal's range; a file with
-    // absurd amounts ends the run instead of wrapping.
-    return hata(t.mesaj);
-  }
+  return tasmadan_korunarak([&] { return calistir(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, ayar); });
 }
 
 Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                          const YokSayListesi* yok_sayilanlar,
                                          const IlerlemeBildir& ilerleme_bildir) {
   return iade_pipeline_calistir(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, IadeCalismaAyari{});
+}
+
+Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir) {
+  return tasmadan_korunarak([&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir); });
 }
 
 }  // namespace motor

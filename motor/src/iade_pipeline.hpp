@@ -111,6 +111,15 @@ Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaD
                                          const YokSayListesi* yok_sayilanlar,
                                          const IlerlemeBildir& ilerleme_bildir);
 
+// The run's figures without its files, for the callers that need only the
+// amounts and the lists' rows (the refund plan, the counter-examination, the
+// refund request table): the same steps, warnings and progress lines as
+// iade_pipeline_calistir, the same failures but none of a writer's, and the
+// same result but for `klasor` (empty) and `dosyalar` (none). No folder is
+// made and nothing is written; `cikti_klasoru` is not read.
+Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir);
+
 // Seams for the tests and the benchmark; the defaults are the real ones.
 struct IadeCalismaAyari {
   std::string zaman_damgasi;  // "%Y%m%d_%H%M%S"; empty: local time now
@@ -138,9 +147,8 @@ std::filesystem::path cikti_yolu(const std::filesystem::path& klasor, std::strin
                                  std::string_view zaman_damgasi, std::string_view temel_ad,
                                  std::string_view uzanti);
 
-// Sales totals, each from `baslangic` (the run gives 0.00), added exactly.
-Ondalik tevkifsiz_matrah_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic);
-Ondalik tevkifsiz_kdv_toplami(std::span<const Fatura* const> satislar, const Ondalik& baslangic);
+// Sales totals (of all the period's sales, or of those without withholding),
+// each from `baslangic` (the run gives 0.00), added exactly.
 Ondalik satis_matrah_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic);
 Ondalik satis_kdv_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic);
 
@@ -157,28 +165,5 @@ std::vector<std::string> benzersiz_uyarilar(std::span<const std::string> uyarila
 // "kod_tevkifat" and "gunluk". Amounts are the decimal's plain text, counts
 // numbers, absent amounts null. Pure.
 nlohmann::json iade_sonucu_json(const IadeSonucu& sonuc);
-
-// ---------------------------------------------------------------------------
-// Withholding checks. Both only append Turkish warning lines to `uyarilar`;
-// they never change, drop or reorder an invoice. The run calls them on its
-// withheld sales and on its withheld purchases.
-// ---------------------------------------------------------------------------
-
-// Each withholding subtotal's code against the official tables and its
-// written ratio against the ratio in force on the invoice date; at most one
-// line per subtotal (per invoice when the subtotals do not add up).
-void tevkifat_kodlarini_denetle(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar);
-void tevkifat_kodlarini_denetle(std::span<const Fatura* const> faturalar, std::vector<std::string>& uyarilar);
-
-// "[ÇOKLU TEVKİFAT]" for each invoice whose withheld VAT is split over two or
-// more codes.
-void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar);
-
-// Partial-withholding invoices of one counterparty and day whose VAT-inclusive
-// total does not exceed the lower limit of that day; one line per such group.
-void tevkifat_alt_sinirini_denetle(std::span<const Fatura> faturalar,
-                                   std::vector<std::string>& uyarilar);
-void tevkifat_alt_sinirini_denetle(std::span<const Fatura* const> faturalar,
-                                   std::vector<std::string>& uyarilar);
 
 }  // namespace motor

@@ -194,6 +194,45 @@ TEST(IadePipeline, YokSaymaIadeyiDegistirmez) {
   EXPECT_EQ(ile.sonuc->uyarilar, olmadan.sonuc->uyarilar);
 }
 
+// The figures alone: the run's result and log but for the folder, the files
+// and the action plan's line, and nothing on disk. The output folder is not
+// read, so a missing one or none at all is no failure; a bad offset still is.
+TEST(IadePipeline, YalnizHesapDosyaYazmaz) {
+  cikti::GeciciKlasor k;
+  FaturaDurumlari durumlar = fatura_durumlari_yukle(kFirma / kFaturaDurumlariDosyasi);
+  YokSayListesi yok = yok_say_yukle(kFirma / kYokSayDosyasi);
+  Calisma tam = calistir(firma_girdisi(k.yol() / "tam"), &durumlar, &yok);
+  ASSERT_TRUE(tam.sonuc.ok()) << tam.sonuc.hata();
+  const std::vector<std::string> beklenen_gunluk(tam.sonuc->gunluk.begin(), tam.sonuc->gunluk.end() - 1);
+  ASSERT_EQ(tam.sonuc->gunluk.back().rfind("[EYLEM PLANI HAZIR]", 0), 0u);
+  json beklenen = iade_sonucu_json(*tam.sonuc);
+  for (const char* a : {"klasor", "dosyalar", "gunluk"}) beklenen.erase(a);
+
+  for (const fs::path& cikti : {k.yol() / "hic" / "yok", fs::path()}) {
+    SCOPED_TRACE(cikti.string());
+    std::vector<std::string> bildirilen;
+    auto h = iade_hesapla(firma_girdisi(cikti), &durumlar, &yok,
+                          [&](const std::string& s) { bildirilen.push_back(s); });
+    ASSERT_TRUE(h.ok()) << h.hata();
+    EXPECT_TRUE(h->klasor.empty());
+    EXPECT_TRUE(h->dosyalar.empty());
+    EXPECT_EQ(bildirilen, h->gunluk);
+    EXPECT_EQ(h->gunluk, beklenen_gunluk);
+    json j = iade_sonucu_json(*h);
+    EXPECT_EQ(j["klasor"], "");
+    for (const char* a : {"klasor", "dosyalar", "gunluk"}) j.erase(a);
+    EXPECT_EQ(j, beklenen);
+  }
+  EXPECT_EQ(klasordekiler(k.yol()), std::vector<std::string>{"tam"});
+
+  IadeGirdisi g = firma_girdisi(k.yol() / "hic");
+  g.mahsup_tutari = "iki bin";
+  auto h = iade_hesapla(g, &durumlar, &yok, IlerlemeBildir{});
+  ASSERT_FALSE(h.ok());
+  EXPECT_EQ(h.hata().rfind("Geçersiz tutar: ", 0), 0u) << h.hata();
+  EXPECT_FALSE(fs::exists(k.yol() / "hic"));
+}
+
 // Two runs of one second: the second takes "_2" for all six names and leaves
 // the first run's files as they were.
 TEST(IadePipeline, AyniSaniyedekiCalismalarAyriAdlarAlir) {

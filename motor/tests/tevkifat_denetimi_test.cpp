@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "iade_pipeline.hpp"
+#include "tevkifat_denetimi.hpp"
 
 using namespace motor;
 
