@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "../tests/pdf_yardimci.hpp"
+#include "pdf/cmap.hpp"
+#include "pdf/yorumlayici.hpp"
 #include "pdf_metin.hpp"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <sstream>
 #include <thread>
 
-#include "pdf_metin.hpp"
+#include "pdf/cmap.hpp"
+#include "pdf/tablolar.hpp"
+#include "pdf/yazi_tipi.hpp"
 
 namespace motor {
 extern const std::string_view kPdfTablolariJson;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "pdf/icerik_okuyucu.hpp"
+#include "pdf/yorumlayici.hpp"
 #include "pdf_metin.hpp"
 #include "pdf_yardimci.hpp"
 

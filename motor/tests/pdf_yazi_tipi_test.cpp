@@ -1,7 +1,8 @@
 // Building font decoders from font dictionaries and decoding strings.
 #include <gtest/gtest.h>
 
-#include "pdf_metin.hpp"
+#include "pdf/tablolar.hpp"
+#include "pdf/yazi_tipi.hpp"
 #include "pdf_yardimci.hpp"
 
 using namespace motor;
