@@ -18,7 +18,7 @@
 #include "platform/kabuk.hpp"
 #include "platform/metin.hpp"
 #include "platform/xml.hpp"
-#include "reconciler.hpp"
+#include "utils.hpp"
 
 namespace orvanta {
 

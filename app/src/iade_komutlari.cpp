@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "donem_mutabakati.hpp"
 #include "firma_depolari.hpp"
 #include "guncelleme.hpp"
 #include "komutlar.hpp"

@@ -6,11 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "arac.hpp"
+#include "defter_kurali.hpp"
+#include "donem_mutabakati.hpp"
 #include "fatura_durum.hpp"
 #include "fatura_klasoru.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
 #include "reconciler.hpp"
+#include "utils.hpp"
 #include "yok_say.hpp"
 
 namespace {

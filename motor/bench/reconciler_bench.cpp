@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "defter_kurali.hpp"
 #include "reconciler.hpp"
 #include "utils.hpp"
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "config.hpp"
+#include "defter_kurali.hpp"
 #include "dilekce.hpp"
 #include "edefter.hpp"
 #include "excel.hpp"

@@ -28,13 +28,7 @@ bool pozitif(const Ondalik& d) { return !d.sifir_mi() && !d.negatif_mi(); }
 
 Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifirdanUzak); }
 
-// A document group as the reconciliation works on it: the key and the lines
-// are views into the grouping (`Gruplama`), which makes one array of line
-// pointers for all groups instead of a key and a vector per document.
-struct Grup {
-  std::string_view anahtar;
-  std::span<const Defter191Satiri* const> defter_satirlari;
-};
+using Grup = BelgeGruplamasi::Grup;
 
 // Distinct non-empty values, sorted by bytes, ", "-joined: one journal number
 // repeated over the lines of a document shows once.
@@ -80,94 +74,6 @@ int durum_sirasi(std::string_view durum) {
   return 99;
 }
 
-// Key to position, open addressing in one array: a period holds a hundred
-// thousand documents and a node-based map costs a cache miss per hop.
-class AnahtarTablosu {
- public:
-  explicit AnahtarTablosu(std::size_t adet) {
-    std::size_t kapasite = 16;
-    while (kapasite < 2 * adet) kapasite *= 2;
-    yuvalar_.resize(kapasite);
-    maske_ = kapasite - 1;
-  }
-  // The position stored for the key, or `yeni` stored and returned when the key is new.
-  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni) {
-    const std::size_t h = std::hash<std::string_view>{}(anahtar);
-    for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
-      Yuva& y = yuvalar_[i];
-      if (y.deger == kBos) {
-        y = Yuva{h, anahtar, yeni};
-        return {yeni, true};
-      }
-      if (y.ozet == h && y.anahtar == anahtar) return {y.deger, false};
-    }
-  }
-  std::optional<std::size_t> bul(std::string_view anahtar) const {
-    const std::size_t h = std::hash<std::string_view>{}(anahtar);
-    for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
-      const Yuva& y = yuvalar_[i];
-      if (y.deger == kBos) return std::nullopt;
-      if (y.ozet == h && y.anahtar == anahtar) return y.deger;
-    }
-  }
-
- private:
-  static constexpr std::size_t kBos = std::numeric_limits<std::size_t>::max();
-  struct Yuva {
-    std::size_t ozet = 0;
-    std::string_view anahtar;
-    std::size_t deger = kBos;
-  };
-  std::vector<Yuva> yuvalar_;
-  std::size_t maske_ = 0;
-};
-
-// The groups of the debit lines with the lookup from key to group. The keys
-// are views into the lines' own `belge_anahtari` (or into `uretilen` for the
-// NO_DOC keys), so grouping copies no key but the one each group keeps.
-struct Gruplama {
-  std::vector<Grup> gruplar;
-  std::vector<const Defter191Satiri*> duz;  // the lines group after group
-  AnahtarTablosu konum;
-  std::deque<std::string> uretilen;
-
-  explicit Gruplama(std::size_t adet) : konum(adet) {}
-  std::optional<std::size_t> bul(const std::string& anahtar) const {
-    if (anahtar.empty()) return std::nullopt;
-    return konum.bul(anahtar);
-  }
-};
-
-Gruplama grupla(const std::vector<const Defter191Satiri*>& borc) {
-  Gruplama g(borc.size());
-  std::vector<std::size_t> grup_no(borc.size());
-  std::vector<std::string_view> anahtarlar;
-  std::vector<std::size_t> adet;
-  for (std::size_t i = 0; i < borc.size(); ++i) {
-    const Defter191Satiri& s = *borc[i];
-    std::string_view anahtar = s.belge_anahtari;
-    if (anahtar.empty()) anahtar = g.uretilen.emplace_back(defter_belge_anahtari(s));
-    auto [k, yeni] = g.konum.ekle(anahtar, anahtarlar.size());
-    if (yeni) {
-      anahtarlar.push_back(anahtar);
-      adet.push_back(0);
-    }
-    grup_no[i] = k;
-    ++adet[k];
-  }
-  std::vector<std::size_t> bas(anahtarlar.size());
-  for (std::size_t k = 0, toplam = 0; k < bas.size(); ++k) {
-    bas[k] = toplam;
-    toplam += adet[k];
-  }
-  g.duz.resize(borc.size());
-  std::vector<std::size_t> sonraki = bas;
-  for (std::size_t i = 0; i < borc.size(); ++i) g.duz[sonraki[grup_no[i]]++] = borc[i];
-  g.gruplar.reserve(anahtarlar.size());
-  for (std::size_t k = 0; k < anahtarlar.size(); ++k)
-    g.gruplar.push_back(Grup{anahtarlar[k], {g.duz.data() + bas[k], adet[k]}});
-  return g;
-}
 
 // Rows are filled where they stand in the result: a row is some 550 bytes,
 // and a quarter of a million moves show in the time.
@@ -387,6 +293,69 @@ void sayimlari_yap(MutabakatSonucu& s) {
 
 // ---------------------------------------------------------------------------
 
+namespace mutabakat_detay {
+
+AnahtarTablosu::AnahtarTablosu(std::size_t adet) {
+  std::size_t kapasite = 16;
+  while (kapasite < 2 * adet) kapasite *= 2;
+  yuvalar_.resize(kapasite);
+  maske_ = kapasite - 1;
+}
+
+std::pair<std::size_t, bool> AnahtarTablosu::ekle(std::string_view anahtar, std::size_t yeni) {
+  const std::size_t h = std::hash<std::string_view>{}(anahtar);
+  for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
+    Yuva& y = yuvalar_[i];
+    if (y.deger == kBos) {
+      y = Yuva{h, anahtar, yeni};
+      return {yeni, true};
+    }
+    if (y.ozet == h && y.anahtar == anahtar) return {y.deger, false};
+  }
+}
+
+std::optional<std::size_t> AnahtarTablosu::bul(std::string_view anahtar) const {
+  const std::size_t h = std::hash<std::string_view>{}(anahtar);
+  for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
+    const Yuva& y = yuvalar_[i];
+    if (y.deger == kBos) return std::nullopt;
+    if (y.ozet == h && y.anahtar == anahtar) return y.deger;
+  }
+}
+
+}  // namespace mutabakat_detay
+
+BelgeGruplamasi belge_grupla(const std::vector<const Defter191Satiri*>& borc) {
+  BelgeGruplamasi g(borc.size());
+  std::vector<std::size_t> grup_no(borc.size());
+  std::vector<std::string_view> anahtarlar;
+  std::vector<std::size_t> adet;
+  for (std::size_t i = 0; i < borc.size(); ++i) {
+    const Defter191Satiri& s = *borc[i];
+    std::string_view anahtar = s.belge_anahtari;
+    if (anahtar.empty()) anahtar = g.uretilen.emplace_back(defter_belge_anahtari(s));
+    auto [k, yeni] = g.konum.ekle(anahtar, anahtarlar.size());
+    if (yeni) {
+      anahtarlar.push_back(anahtar);
+      adet.push_back(0);
+    }
+    grup_no[i] = k;
+    ++adet[k];
+  }
+  std::vector<std::size_t> bas(anahtarlar.size());
+  for (std::size_t k = 0, toplam = 0; k < bas.size(); ++k) {
+    bas[k] = toplam;
+    toplam += adet[k];
+  }
+  g.duz.resize(borc.size());
+  std::vector<std::size_t> sonraki = bas;
+  for (std::size_t i = 0; i < borc.size(); ++i) g.duz[sonraki[grup_no[i]]++] = borc[i];
+  g.gruplar.reserve(anahtarlar.size());
+  for (std::size_t k = 0; k < anahtarlar.size(); ++k)
+    g.gruplar.push_back(Grup{anahtarlar[k], {g.duz.data() + bas[k], adet[k]}});
+  return g;
+}
+
 std::vector<const Defter191Satiri*> borc_satirlari(std::span<const Defter191Satiri> satirlar) {
   std::vector<const Defter191Satiri*> borc;
   borc.reserve(satirlar.size());
@@ -401,7 +370,7 @@ std::string defter_belge_anahtari(const Defter191Satiri& satir) {
 }
 
 std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc) {
-  const Gruplama g = grupla(borc);
+  const BelgeGruplamasi g = belge_grupla(borc);
   std::vector<BelgeGrubu> gruplar;
   gruplar.reserve(g.gruplar.size());
   for (const Grup& k : g.gruplar)
@@ -485,7 +454,7 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
   s.yil = yil;
   s.ay = ay;
   const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter.satirlar);
-  const Gruplama dizin = grupla(borc);
+  const BelgeGruplamasi dizin = belge_grupla(borc);
   const std::vector<Grup>& gruplar = dizin.gruplar;
   s.toplam_xml_adet = faturalar.size();
   s.toplam_defter_adet = borc.size();
@@ -664,122 +633,6 @@ nlohmann::json mutabakat_json(const MutabakatSonucu& s) {
   j["tam_uyumlu_mu"] = s.tam_uyumlu_mu;
   j["yok_sayilan_adet"] = s.yok_sayilan_adet;
   return j;
-}
-
-std::optional<std::string> virgullu_liste_sonraki(VirgulluListeDurumu& d) {
-  while (!d.bitti) {
-    std::size_t virgul = d.metin.find(',', d.konum);
-    std::string_view parca;
-    if (virgul == std::string_view::npos) {
-      parca = d.metin.substr(std::min(d.konum, d.metin.size()));
-      d.bitti = true;
-    } else {
-      parca = d.metin.substr(d.konum, virgul - d.konum);
-      d.konum = virgul + 1;
-    }
-    // Turkish upper case: the invoice reader compares the keywords with line
-    // names upper-cased the same way, and "kira" must find "KİRA".
-    std::string kelime = tr_buyuk_harf(kirp(parca));
-    if (!kelime.empty()) return kelime;
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> virgullu_liste(std::string_view metin) {
-  std::vector<std::string> v;
-  VirgulluListeDurumu d{metin};
-  while (auto k = virgullu_liste_sonraki(d)) v.push_back(std::move(*k));
-  return v;
-}
-
-// ---------------------------------------------------------------------------
-
-DefterKuraliSonucu defter_kurali_uygula(std::vector<Fatura> faturalar,
-                                        std::span<const Defter191Satiri> defter_satirlari) {
-  DefterKuraliSonucu s;
-  const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter_satirlari);
-  if (borc.empty()) {
-    s.kalanlar = std::move(faturalar);
-    s.uyarilar.push_back(
-        "E-Defter 191 kaydı bulunamadığından defter kuralı uygulanamadı, XML verileri korundu.");
-    return s;
-  }
-  const Gruplama dizin = grupla(borc);
-  const std::vector<Grup>& gruplar = dizin.gruplar;
-  s.kalanlar.reserve(faturalar.size());
-  for (Fatura& f : faturalar) {
-    auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
-    if (!g) {
-      f.durum = "HARIC";
-      f.uyari = "[DEFTER UYUMU - ÇIKARILDI] " + f.fatura_no +
-                ": Fatura resmi e-Defter 191 hesabında kayıtlı olmadığı için GİB listesinden çıkarıldı.";
-      s.uyarilar.push_back(f.uyari);
-      s.cikarilanlar.push_back(std::move(f));
-      continue;
-    }
-    const Grup& grup = gruplar[*g];
-    const Ondalik d = defter_toplami(grup.defter_satirlari);
-    const Ondalik x = fatura_kdv_tutari(f);
-    if (mukerrer_kayit_mi(grup.defter_satirlari, x, f.indirilen_kdv, f.tevkif_edilen_kdv)) {
-      s.uyarilar.push_back("[DEFTER MÜKERRER KAYIT] " + f.fatura_no + ": e-Defter'de " +
-                           std::to_string(grup.defter_satirlari.size()) + " satır (" + tl_metni(d) +
-                           " TL) kayıtlı; XML KDV'si (" + tl_metni(x) +
-                           " TL) korundu. Muhasebe kaydını düzelttirin.");
-      s.kalanlar.push_back(std::move(f));
-    } else if (d > x + tolerans()) {
-      s.uyarilar.push_back("[DEFTER > FATURA KDV'Sİ] " + f.fatura_no + ": e-Defter 191 (" + tl_metni(d) +
-                           " TL) faturadaki KDV'den (" + tl_metni(x) +
-                           " TL) yüksek; fatura KDV'si korundu. Muhasebe kaydını kontrol edin.");
-      s.kalanlar.push_back(std::move(f));
-    } else if (x - d <= tolerans()) {
-      s.kalanlar.push_back(std::move(f));
-    } else if (pozitif(f.tevkif_edilen_kdv) && tolerans_icinde(d - f.indirilen_kdv)) {
-      s.uyarilar.push_back("[DEFTERDE TEVKİF EDİLEN KDV YOK] " + f.fatura_no +
-                           ": e-Defter 191'de yalnız satıcıya ödenen KDV (" + tl_metni(d) +
-                           " TL) kayıtlı; tevkif edilen " + tl_metni(f.tevkif_edilen_kdv) +
-                           " TL 191'e işlenmemiş. İndirilecek KDV listesine tevkif edilen kısım KDV-2 "
-                           "tahakkuku (Kod 08) ile ayrı eklenir.");
-      s.kalanlar.push_back(std::move(f));
-    } else {
-      // A withheld invoice never deducts more than the part paid to the seller.
-      const Ondalik v = pozitif(f.tevkif_edilen_kdv) ? std::min(f.indirilen_kdv, d) : d;
-      f.indirilen_kdv = v;
-      f.yuklenilen_kdv = std::min(f.yuklenilen_kdv, v);
-      f.uyari = std::string(kirp(f.uyari + " [DEFTERE UYARLANDI] XML KDV: " + tl_metni(x) +
-                                 " TL -> Defter 191 KDV: " + tl_metni(d) + " TL"));
-      s.uyarilar.push_back("[DEFTER UYUMU - TUTAR GÜNCELLENDİ] " + f.fatura_no + ": KDV " + tl_metni(x) +
-                           " TL yerine resmi defterdeki " + tl_metni(d) + " TL olarak listeye alındı.");
-      s.kalanlar.push_back(std::move(f));
-    }
-  }
-  return s;
-}
-
-// ---------------------------------------------------------------------------
-
-Sonuc<DonemMutabakati> donem_mutabakati(const std::string& alis_klasoru,
-                                        const std::string& edefter_klasoru, const std::string& yil,
-                                        const std::string& ay, const std::string& firma_vkn,
-                                        const std::vector<std::string>& red_kelimeleri,
-                                        const FaturaDurumlari* durumlar) {
-  auto donem = donem_normallestir(yil, ay);
-  if (!donem || donem->yil_sayi < 2000 || donem->yil_sayi > 2100) return hata("Dönem geçersiz.");
-  DonemMutabakati m;
-  auto tarama = fatura_klasoru_oku(alis_klasoru, false, std::string(kirp(firma_vkn)), red_kelimeleri,
-                                   FaturaDonemi{donem->yil, donem->ay});
-  if (!tarama) return tarama.hata_al();
-  m.uyarilar = std::move(tarama->uyarilar);
-  DurumAyrimi ayrim = portal_durumlarini_uygula(std::move(tarama->faturalar), durumlar);
-  m.faturalar = mukerrer_faturalari_ayikla(std::move(ayrim.faturalar), m.uyarilar);
-  m.hukumsuzlar = std::move(ayrim.iptal);
-  auto defter = defter_191_oku(edefter_klasoru, donem->yil, donem->ay);
-  if (!defter) return defter.hata_al();
-  m.defter_bulundu = !defter->dosyalar.empty();
-  for (const std::string& u : defter->uyarilar) m.uyarilar.push_back(u);
-  m.defter = std::move(*defter);
-  m.sonuc = defter_mutabakati(m.faturalar, m.defter, donem->yil, donem->ay);
-  hukumsuz_fatura_notlari(m.sonuc.satirlar, m.hukumsuzlar);
-  return m;
 }
 
 }  // namespace motor

@@ -3,11 +3,15 @@
 // period: every invoice and every ledger document that no invoice matches
 // becomes a row with its status, and the result counts and sums the groups.
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -97,6 +101,53 @@ std::string defter_belge_anahtari(const Defter191Satiri& satir);
 // Groups by document key, in the order each key first occurs.
 std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc);
 
+namespace mutabakat_detay {
+// Key to position, open addressing in one array: a period holds a hundred
+// thousand documents and a node-based map costs a cache miss per hop.
+class AnahtarTablosu {
+ public:
+  explicit AnahtarTablosu(std::size_t adet);
+  // The position stored for the key, or `yeni` stored and returned when the key is new.
+  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni);
+  std::optional<std::size_t> bul(std::string_view anahtar) const;
+
+ private:
+  static constexpr std::size_t kBos = std::numeric_limits<std::size_t>::max();
+  struct Yuva {
+    std::size_t ozet = 0;
+    std::string_view anahtar;
+    std::size_t deger = kBos;
+  };
+  std::vector<Yuva> yuvalar_;
+  std::size_t maske_ = 0;
+};
+}  // namespace mutabakat_detay
+
+// The same groups as the reconciliation and the official-ledger rule work on
+// them, with the lookup from key to group. A group's key and lines are views
+// into the grouping, which makes one array of line pointers for all groups
+// instead of a key and a vector per document; the keys point into the lines'
+// own `belge_anahtari` (or into `uretilen` for the NO_DOC keys), so grouping
+// copies no key but the one each group keeps.
+struct BelgeGruplamasi {
+  struct Grup {
+    std::string_view anahtar;
+    std::span<const Defter191Satiri* const> defter_satirlari;
+  };
+  std::vector<Grup> gruplar;
+  std::vector<const Defter191Satiri*> duz;  // the lines group after group
+  mutabakat_detay::AnahtarTablosu konum;
+  std::deque<std::string> uretilen;
+
+  explicit BelgeGruplamasi(std::size_t adet) : konum(adet) {}
+  // The group of an invoice's key; an empty key has none.
+  std::optional<std::size_t> bul(const std::string& anahtar) const {
+    if (anahtar.empty()) return std::nullopt;
+    return konum.bul(anahtar);
+  }
+};
+BelgeGruplamasi belge_grupla(const std::vector<const Defter191Satiri*>& borc);
+
 // Sum of `tutar`, starting from 0.00.
 Ondalik defter_toplami(std::span<const Defter191Satiri* const> satirlar);
 Ondalik defter_toplami(std::span<const Defter191Satiri> satirlar);
@@ -144,54 +195,5 @@ void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
 // with json_kisa_yaz / json_guzel_yaz, which replace bad sequences.
 nlohmann::json mutabakat_json(const MutabakatSonucu& sonuc);
 nlohmann::json defter_satiri_json(const Defter191Satiri& satir);
-
-// A comma-separated keyword setting ("kira, avans,,"): pieces trimmed,
-// upper-cased the Turkish way (as the invoice reader compares them), empty
-// pieces dropped, order and repeats kept.
-struct VirgulluListeDurumu {
-  std::string_view metin;
-  std::size_t konum = 0;  // just past the last comma found
-  bool bitti = false;
-};
-std::optional<std::string> virgullu_liste_sonraki(VirgulluListeDurumu& durum);
-std::vector<std::string> virgullu_liste(std::string_view metin);
-
-// ---------------------------------------------------------------------------
-// Official-ledger rule: the refund may deduct only what the books carry.
-// ---------------------------------------------------------------------------
-struct DefterKuraliSonucu {
-  std::vector<Fatura> kalanlar;      // kept, input order; adopted ones with the ledger's VAT
-  std::vector<Fatura> cikarilanlar;  // not in the ledger: durum "HARIC", uyari says why
-  std::vector<std::string> uyarilar;  // at most one per invoice, input order
-};
-
-// Never fails; a ledger without debit lines leaves every invoice as it was
-// and says so in the one warning. The invoices move into the result: a busy
-// month's purchases would otherwise be held twice.
-DefterKuraliSonucu defter_kurali_uygula(std::vector<Fatura> faturalar,
-                                        std::span<const Defter191Satiri> defter_satirlari);
-
-// ---------------------------------------------------------------------------
-// The reconciliation of a company's period as the reconciliation command runs
-// it: purchase folder with portal statuses and repeated copies applied,
-// ledger read, reconciled, void invoices noted. The ignore list is the
-// caller's last step.
-// ---------------------------------------------------------------------------
-struct DonemMutabakati {
-  MutabakatSonucu sonuc;
-  std::vector<Fatura> faturalar;       // the invoices reconciled
-  std::vector<Fatura> hukumsuzlar;     // set aside by their portal status
-  Defter191Okumasi defter;             // the period's ledger reading, for the official-ledger rule
-  std::vector<std::string> uyarilar;   // folder, duplicate and ledger warnings
-  bool defter_bulundu = false;         // at least one journal file of the period
-};
-
-// `yil` and `ay` as typed ("2025", "3"); fails with "Dönem geçersiz." or with
-// the readers' messages.
-Sonuc<DonemMutabakati> donem_mutabakati(const std::string& alis_klasoru,
-                                        const std::string& edefter_klasoru, const std::string& yil,
-                                        const std::string& ay, const std::string& firma_vkn,
-                                        const std::vector<std::string>& red_kelimeleri,
-                                        const FaturaDurumlari* durumlar);
 
 }  // namespace motor

@@ -1,5 +1,6 @@
 #include "utils.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/metin.hpp"
@@ -277,6 +278,32 @@ std::string gib_tarihi(std::string_view tarih) {
                     static_cast<char>('0' + ay / 10),  static_cast<char>('0' + ay % 10),  '.'};
   for (int i = 0; i < 4; ++i) cikti[6 + i] = parca[0][static_cast<std::size_t>(i)];
   return std::string(cikti, 10);
+}
+
+std::optional<std::string> virgullu_liste_sonraki(VirgulluListeDurumu& d) {
+  while (!d.bitti) {
+    std::size_t virgul = d.metin.find(',', d.konum);
+    std::string_view parca;
+    if (virgul == std::string_view::npos) {
+      parca = d.metin.substr(std::min(d.konum, d.metin.size()));
+      d.bitti = true;
+    } else {
+      parca = d.metin.substr(d.konum, virgul - d.konum);
+      d.konum = virgul + 1;
+    }
+    // Turkish upper case: the invoice reader compares the keywords with line
+    // names upper-cased the same way, and "kira" must find "KİRA".
+    std::string kelime = tr_buyuk_harf(kirp(parca));
+    if (!kelime.empty()) return kelime;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> virgullu_liste(std::string_view metin) {
+  std::vector<std::string> v;
+  VirgulluListeDurumu d{metin};
+  while (auto k = virgullu_liste_sonraki(d)) v.push_back(std::move(*k));
+  return v;
 }
 
 }  // namespace motor

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ondalik.hpp"
 #include "platform/sonuc.hpp"
@@ -65,5 +66,16 @@ SeriSira fatura_no_bol(std::string_view numara, std::string_view belge_kodu);
 // Engine date (year-month-day, maybe with a time) to the forms' day.month.year;
 // anything that is not such a date comes back trimmed and unchanged.
 std::string gib_tarihi(std::string_view tarih);
+
+// A comma-separated keyword setting ("kira, avans,,"): pieces trimmed,
+// upper-cased the Turkish way (as the invoice reader compares them), empty
+// pieces dropped, order and repeats kept.
+struct VirgulluListeDurumu {
+  std::string_view metin;
+  std::size_t konum = 0;  // just past the last comma found
+  bool bitti = false;
+};
+std::optional<std::string> virgullu_liste_sonraki(VirgulluListeDurumu& durum);
+std::vector<std::string> virgullu_liste(std::string_view metin);
 
 }  // namespace motor

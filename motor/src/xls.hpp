@@ -2,6 +2,7 @@
 // The legacy .xls writer: a workbook with one worksheet, kept in memory while a
 // list writer fills it, then written as BIFF8 records in a compound file, the
 // form the tax office's online service takes the refund lists in.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -210,16 +211,11 @@ struct HucreAdresi {
 };
 std::optional<HucreAdresi> hucre_adresi_ayristir(std::string_view adres);
 Sonuc<std::vector<uint8_t>> formul_derle(std::string_view formul);
-
-// The Workbook stream: globals, then the worksheet substream.
-Sonuc<std::string> calisma_kitabi_akisi(const XlsKitabi& k);
-std::string sayfa_akisi(const XlsKitabi& k);
-Sonuc<std::string> font_kaydi(const XlsYaziTipi& f);  // FONT body
-std::string xf_govdesi(uint16_t yazi_tipi, uint16_t sayi_bicimi, const HucreBicimi& b, bool stil_xf);
-Sonuc<std::string> sst_yaz(const PaylasilanMetinler& p);  // SST and its CONTINUE records
-// The framed BOUNDSHEET record for a sheet whose BOF is at `konum`.
-Sonuc<std::string> sayfa_kaydi(std::string_view sayfa_adi, uint32_t konum);
-// The cached value of a SUM formula cell (row, column 0-based).
-double formul_sonucu(const XlsKitabi& k, uint32_t satir, uint32_t sutun);
+// The row's cell at `sutun`, or the first one after it (XlsSatiri, const or not).
+template <class Satir>
+auto hucre_bul(Satir& s, uint16_t sutun) {
+  return std::lower_bound(s.hucreler.begin(), s.hucreler.end(), sutun,
+                          [](const auto& h, uint16_t c) { return h.first < c; });
+}
 
 }  // namespace motor

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "defter_kurali.hpp"
+#include "donem_mutabakati.hpp"
 #include "fatura_durum.hpp"
 #include "ornek_fatura.hpp"
 #include "platform/json_metin.hpp"

@@ -10,6 +10,7 @@
 #include "platform/biff.hpp"
 #include "platform/cfb.hpp"
 #include "xls.hpp"
+#include "xls_kayitlari.hpp"
 
 using namespace motor;
 

@@ -1,6 +1,7 @@
 // The .xls writer on the bytes: model rules, globals, worksheet records and
 // the compound file. Reading back with real readers is in xls_okuyucu_test.
 #include "xls.hpp"
+#include "xls_kayitlari.hpp"
 
 #include <gtest/gtest.h>
 
