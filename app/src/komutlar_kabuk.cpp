@@ -1,5 +1,5 @@
 // The shell's small commands: today's date, opening folders and company files
-// with the system, and money text for the interface.
+// with the system, saving the screens' lists, and money text for the interface.
 #include "komutlar_kabuk.hpp"
 
 #include <sys/stat.h>
@@ -10,8 +10,10 @@
 #include "komutlar.hpp"
 #include "config.hpp"
 #include "firma.hpp"
+#include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/ondalik.hpp"
+#include "platform/ortam.hpp"
 #include "utils.hpp"
 
 namespace orvanta {
@@ -90,7 +92,30 @@ motor::Sonuc<json> tevkifat_secenekleri(Uygulama&) { return json(motor::tevkifat
 motor::Durum yol_ac(Uygulama& u, std::string firma_id, std::string yol, bool klasorde_goster) {
   auto f = firma_oku(u, firma_id);
   if (!f) return motor::hata(f.hata());
-  return firma_yolunu_ac(u, firma_klasorleri(u, *f), yol, klasorde_goster);
+  auto klasorler = firma_klasorleri(u, *f);
+  // The lists the screens save land in Downloads: shown there in their
+  // folder, never opened from it.
+  if (klasorde_goster)
+    if (auto d = u.yollar().indirilenler_klasoru()) klasorler.push_back(d->string());
+  return firma_yolunu_ac(u, klasorler, yol, klasorde_goster);
+}
+
+// A list a screen saves (CSV) goes to Downloads under its own name, never
+// over a file there. Only a plain name ending in ".csv" is taken: the page
+// names neither the folder nor a file that would run.
+motor::Sonuc<json> csv_kaydet(Uygulama& u, std::string ad, std::string metin) {
+  const fs::path p(ad);
+  std::string uzanti = p.extension().string();
+  std::transform(uzanti.begin(), uzanti.end(), uzanti.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ad.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos || p.stem().empty() || uzanti != ".csv")
+    return motor::hata("Geçersiz dosya adı: " + ad);
+  auto klasor = u.yollar().indirilenler_klasoru();
+  if (!klasor) return motor::hata(klasor.hata());
+  if (auto d = motor::ust_klasoru_olustur(*klasor / ad); !d) return motor::hata(d.hata());
+  auto hedef = platform::yeni_dosya_yolu(*klasor, ad);
+  if (!hedef) return motor::hata("İndirilenler klasöründe " + ad + " için boş ad kalmadı; eski listeleri silin.");
+  if (auto d = motor::dosyayi_degistir(*hedef, metin); !d) return motor::hata(d.hata());
+  return json{{"ad", hedef->filename().string()}, {"yol", hedef->string()}};
 }
 
 using komut::Bicim;
@@ -99,6 +124,7 @@ const komut::Kayit k2{"klasor_ac", Bicim::S, klasor_ac, komut::metin{"yol"}};
 const komut::Kayit k3{"tutar_yaz", Bicim::S, tutar_yaz, komut::metin{"deger"}};
 const komut::Kayit k4{"tevkifat_secenekleri", Bicim::S, tevkifat_secenekleri};
 const komut::Kayit k6{"tutar_gecerli_mi", Bicim::S, tutar_gecerli_mi, komut::metin{"metin"}};
+const komut::Kayit k7{"csv_kaydet", Bicim::B, csv_kaydet, komut::metin{"ad"}, komut::metin{"metin"}};
 const komut::Kayit k5{"yol_ac", Bicim::I, yol_ac, komut::metin{"firmaId"}, komut::metin{"yol"},
                       komut::mantiksal{"klasordeGoster"}};
 

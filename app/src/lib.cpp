@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <atomic>
@@ -18,6 +19,8 @@
 #include "platform/http.hpp"
 #include "platform/kopya_kilidi.hpp"
 #include "platform/masaustu.hpp"
+#include "platform/ondalik.hpp"
+#include "platform/takvim.hpp"
 #include "veri.hpp"
 #ifdef ORVANTA_TEST_DERLEMESI
 #include "platform/yerel_sunucu.hpp"
@@ -54,6 +57,35 @@ void dagit(Uygulama& u, Kabuk& kabuk, Cagri c) {
   if (deneme && c.ad == "__deneme_hata") {
     auto it = c.arg.find("metin");
     c.yanit.basarisiz(it != c.arg.end() && it->is_string() ? it->get<std::string>() : std::string());
+    return;
+  }
+  // The engine's own sum and comparison of decimal texts and its reading of
+  // dates, for the interface's table of the same rules.
+  if (deneme && c.ad == "__deneme_ondalik") {
+    nlohmann::json cevap = nlohmann::json::object();
+    auto oku = [](const nlohmann::json& m) -> std::optional<motor::Ondalik> {
+      if (!m.is_string()) return std::nullopt;
+      auto d = motor::Ondalik::oku(m.get<std::string>());
+      return d ? std::optional(*d) : std::nullopt;
+    };
+    if (auto it = c.arg.find("topla"); it != c.arg.end() && it->is_array()) {
+      motor::Ondalik t;
+      for (const auto& m : *it)
+        if (auto d = oku(m)) t += *d;  // unreadable terms count as zero, as on the screens
+      cevap["toplam"] = t.metin();
+    }
+    if (auto it = c.arg.find("karsilastir"); it != c.arg.end() && it->is_array() && it->size() == 2) {
+      motor::Ondalik a = oku((*it)[0]).value_or(motor::Ondalik()), b = oku((*it)[1]).value_or(motor::Ondalik());
+      cevap["karsilastir"] = a < b ? -1 : b < a ? 1 : 0;
+    }
+    if (auto it = c.arg.find("tarih"); it != c.arg.end() && it->is_string()) {
+      auto iso = [](std::optional<motor::Tarih> d) {
+        return d ? nlohmann::json(motor::tarih_yaz("%Y-%m-%d", *d)) : nlohmann::json(nullptr);
+      };
+      cevap["gun_ay_yil"] = iso(motor::tarih_oku("%d.%m.%Y", it->get<std::string>()));
+      cevap["yil_ay_gun"] = iso(motor::tarih_oku("%Y-%m-%d", it->get<std::string>()));
+    }
+    c.yanit.basarili(cevap);
     return;
   }
   // A recording stand-in for the backend calls, only when a test asks for it

@@ -552,6 +552,51 @@ TEST_F(YolKoruyucu, IcerisiAcilirDisiReddedilir) {
   EXPECT_EQ(c.mesaj(), "Firma bulunamadı");
 }
 
+// The screens' CSV lists go to Downloads under a free name, as written; from
+// there they are shown in their folder, never opened, and the page names
+// neither another folder nor a file that would run.
+TEST_F(YolKoruyucu, KaydedilenListeKlasordeGosterilir) {
+  const fs::path indirilenler = o.klasor.yol() / "Indirilenler";
+  const std::string metin = "\xEF\xBB\xBF\"Durum\";\"Tutar\"\r\n\"Tam eşleşti\";\"1.5\"";
+  struct Durum {
+    std::string ad;
+    std::string beklenen;  // the saved name, or the refusal
+    bool kaydedilir;
+  } durumlar[] = {
+      {"mutabakat_2025_03.csv", "mutabakat_2025_03.csv", true},
+      {"mutabakat_2025_03.csv", "mutabakat_2025_03 (1).csv", true},
+      {"mutabakat_2025_03.csv", "mutabakat_2025_03 (2).csv", true},
+      {"Karşıt İnceleme.CSV", "Karşıt İnceleme.CSV", true},
+      {"../disari.csv", "Geçersiz dosya adı: ../disari.csv", false},
+      {"alt/liste.csv", "Geçersiz dosya adı: alt/liste.csv", false},
+      {"a\\b.csv", "Geçersiz dosya adı: a\\b.csv", false},
+      {"betik.sh", "Geçersiz dosya adı: betik.sh", false},
+      {"liste.csv.desktop", "Geçersiz dosya adı: liste.csv.desktop", false},
+      {".csv", "Geçersiz dosya adı: .csv", false},
+      {"", "Geçersiz dosya adı: ", false},
+  };
+  for (const auto& d : durumlar) {
+    auto c = o.calistir("csv_kaydet", {{"ad", d.ad}, {"metin", metin}});
+    if (!d.kaydedilir) {
+      EXPECT_FALSE(c.basarili) << d.ad;
+      EXPECT_EQ(c.mesaj(), d.beklenen) << d.ad;
+      continue;
+    }
+    ASSERT_TRUE(c.basarili) << d.ad << ": " << c.json;
+    auto j = json::parse(c.json);
+    EXPECT_EQ(j["ad"], d.beklenen);
+    EXPECT_EQ(j["yol"], (indirilenler / d.beklenen).string());
+    EXPECT_EQ(test::oku(indirilenler / d.beklenen), metin) << d.ad;
+  }
+  EXPECT_FALSE(fs::exists(o.klasor.yol() / "disari.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(indirilenler), fs::directory_iterator()), 4);
+
+  const fs::path liste = indirilenler / "mutabakat_2025_03.csv";
+  EXPECT_EQ(ac(liste, true).json, "null");
+  EXPECT_EQ(o.acici.kayitlar().back(), "goster:" + fs::canonical(liste).string());
+  EXPECT_EQ(ac(liste, false).mesaj(), "Bu dosya firmanın klasörleri dışında.");
+}
+
 TEST(FisKlasoru, AlisKlasorununYani) {
   EXPECT_EQ(*orvanta::fis_klasoru("  /a/F/1_Alis  "), fs::path("/a/F/7_Fisler"));
   EXPECT_EQ(*orvanta::fis_klasoru("/a/F/1_Alis/"), fs::path("/a/F/7_Fisler"));

@@ -101,10 +101,12 @@ const std::map<std::string, std::string> kDegisiklikler = {
 };
 
 // Commands beyond the vocabulary: the company form marks folders that do not
-// exist, and the refund screen checks the offset amount with the run's rule.
+// exist, the refund screen checks the offset amount with the run's rule, and
+// the screens save their CSV lists where they can name the file's path.
 const char* const kEkler[] = {
     "klasorler_var_mi S yollar:[T]",
     "tutar_gecerli_mi S metin:T",
+    "csv_kaydet B ad:T metin:T",
 };
 
 std::string ad_of(const std::string& imza) { return imza.substr(0, imza.find(' ')); }

@@ -90,7 +90,8 @@ class Ortam {
  public:
   explicit Ortam(std::function<void(orvanta::Hizmetler&)> ayarla = {}) {
     orvanta::Hizmetler h;
-    h.yollar = std::make_shared<orvanta::platform::SabitYollar>(klasor.yol() / "veri", klasor.yol() / "Belgeler");
+    h.yollar = std::make_shared<orvanta::platform::SabitYollar>(klasor.yol() / "veri", klasor.yol() / "Belgeler",
+                                                                klasor.yol() / "Indirilenler");
     h.acici = &acici;
     h.ana = [this](std::function<void()> f) { ana.gonder(std::move(f)); };
     h.olay = [this](const std::string& ad, const nlohmann::json& yuk) {

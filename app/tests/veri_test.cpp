@@ -14,18 +14,20 @@ TEST(Yollar, XdgKurallari) {
   test::GeciciKlasor k;
   fs::create_directories(k.yol() / "ayar");
   test::yaz(k.yol() / "ayar" / "user-dirs.dirs",
-            "# yorum\nXDG_DESKTOP_DIR=\"$HOME/Masaüstü\"\nXDG_DOCUMENTS_DIR=\"$HOME/Belgeler\"\n");
+            "# yorum\nXDG_DESKTOP_DIR=\"$HOME/Masaüstü\"\nXDG_DOCUMENTS_DIR=\"$HOME/Belgeler\"\n"
+            "XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n");
   struct Durum {
     std::map<std::string, std::string> ortam;
-    std::string veri, belgeler;  // "" = failure expected
+    std::string veri, belgeler, indirilenler;
   } durumlar[] = {
-      {{{"HOME", "/ev/ali"}}, "/ev/ali/.local/share/com.orvanta.desktop", "/ev/ali/Documents"},
-      {{{"HOME", "/ev/ali"}, {"XDG_DATA_HOME", "/veri"}}, "/veri/com.orvanta.desktop", "/ev/ali/Documents"},
+      {{{"HOME", "/ev/ali"}}, "/ev/ali/.local/share/com.orvanta.desktop", "/ev/ali/Documents", "/ev/ali/Downloads"},
+      {{{"HOME", "/ev/ali"}, {"XDG_DATA_HOME", "/veri"}}, "/veri/com.orvanta.desktop", "/ev/ali/Documents",
+       "/ev/ali/Downloads"},
       // A relative XDG value is ignored, as the XDG rules say.
       {{{"HOME", "/ev/ali"}, {"XDG_DATA_HOME", "goreli"}}, "/ev/ali/.local/share/com.orvanta.desktop",
-       "/ev/ali/Documents"},
+       "/ev/ali/Documents", "/ev/ali/Downloads"},
       {{{"HOME", "/ev/ali"}, {"XDG_CONFIG_HOME", (k.yol() / "ayar").string()}},
-       "/ev/ali/.local/share/com.orvanta.desktop", "/ev/ali/Belgeler"},
+       "/ev/ali/.local/share/com.orvanta.desktop", "/ev/ali/Belgeler", "/ev/ali/İndirilenler"},
   };
   for (const auto& d : durumlar) {
     auto y = xdg_yollari(std::make_shared<SabitOrtam>(d.ortam));
@@ -35,6 +37,9 @@ TEST(Yollar, XdgKurallari) {
     auto b = y->belgeler_klasoru();
     ASSERT_TRUE(b.ok());
     EXPECT_EQ(b->string(), d.belgeler);
+    auto i = y->indirilenler_klasoru();
+    ASSERT_TRUE(i.ok());
+    EXPECT_EQ(i->string(), d.indirilenler);
   }
 }
 

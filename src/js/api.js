@@ -3,9 +3,14 @@
 
 const kopru = () => window.__ORVANTA__;
 
+// The bridge fails with the program's text. An error object on the way is a
+// fault of a script (no bridge, an argument that cannot be sent): its English
+// words go to the log, the caller gets what to do.
+export const KOPRU_HATASI = 'İşlem tamamlanamadı; yeniden deneyin. Sürerse programı kapatıp açın.';
 function hataMetni(e) {
   if (typeof e === 'string' && e) return e;
-  if (e && typeof e.message === 'string' && e.message) return e.message;
+  if (e instanceof Error && e.constructor === Error && e.message) return e.message;
+  if (e instanceof Error || e instanceof DOMException) return KOPRU_HATASI;
   return 'İşlem tamamlanamadı.';
 }
 
@@ -15,8 +20,9 @@ export async function cagri(ad, arg) {
   } catch (e) {
     const mesaj = hataMetni(e);
     if (ad !== 'gunluk_yaz') {
-      const duzey = /runtime error|panick|webview2/i.test(mesaj) ? 'HATA' : 'UYARI';
-      const satir = ('komut ' + ad + ': ' + mesaj).slice(0, 600);
+      const betik = mesaj === KOPRU_HATASI;
+      const duzey = betik || /runtime error|panick|webview2/i.test(mesaj) ? 'HATA' : 'UYARI';
+      const satir = ('komut ' + ad + ': ' + (betik ? mesaj + ' (' + String(e) + ')' : mesaj)).slice(0, 600);
       // Not awaited: the caller handles the failure while the line is written.
       try {
         Promise.resolve(kopru().invoke('gunluk_yaz', { duzey, mesaj: satir })).catch(() => {});

@@ -2,12 +2,11 @@
 // where the user's data stays.
 import { Api, cagri } from './api.js';
 import { S, ayarKaydet, temaUygula } from './durum.js';
-import { h, ikon, bosalt, modal, bildir, rozet, bekle, sekmeler, tarihTr, alan } from './yardimci.js';
+import { h, ikon, bosalt, modal, bildir, rozet, bekle, sekmeler, tarihTr, alan, hataMetni } from './yardimci.js';
 
 export const SEKMELER = [['buro', 'Büro'], ['gorunum', 'Görünüm'], ['guncelleme', 'Güncelleme'], ['gizlilik', 'Veri ve gizlilik']];
 export const ROL = { buro_yoneticisi: 'Büro yöneticisi', uzman: 'Uzman', goruntuleyici: 'Görüntüleyici' };
 
-const metin = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
 const hataKutusu = (m) => h('div.hata-kutu', { role: 'alert' }, m);
 
 // The account status does not carry the role: take it from the status when a
@@ -50,7 +49,7 @@ async function buro(yer) {
   try {
     liste = await Api.sunucu('kullanici_listesi');
   } catch (e) {
-    bekleyen.replaceWith(hataKutusu(metin(e)));
+    bekleyen.replaceWith(hataKutusu(hataMetni(e)));
     return;
   }
   const kullanicilar = Array.isArray(liste) ? liste : [];
@@ -173,7 +172,7 @@ function guncelleme(yer) {
       S.guncelleme = await Api.guncellemeDenetle();
       sekmeDegis('guncelleme');
     } catch (e) {
-      bildir(metin(e), 'hata');
+      bildir(hataMetni(e), 'hata');
       dugme.replaceChildren(...eski);
       dugme.disabled = false;
     }

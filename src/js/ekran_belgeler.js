@@ -6,7 +6,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import { fisBolumu } from './fis_arayuz.js';
 import {
-  h, bosalt, ikon, rozet, bildir, bekle, bosEkran, hataGoster, calistir, boyutYaz, secimliSatirlar, AYLAR,
+  h, bosalt, ikon, rozet, bildir, bekle, bosEkran, hataGoster, calistir, boyutYaz, secimliSatirlar, AYLAR, hataMetni,
 } from './yardimci.js';
 
 export const TUR_SIRASI = ['ALIS', 'SATIS', 'EDEFTER', 'KDV2', 'KDV1'];
@@ -78,7 +78,7 @@ export function ciz(kap, { S, git }) {
     try {
       yollar = await Api.dosyalarSec('Belge seçin', null);
     } catch (e) {
-      bildir(e.message, 'hata');
+      bildir(hataMetni(e), 'hata');
       return;
     }
     onizle(Array.isArray(yollar) ? yollar : []);
@@ -88,7 +88,7 @@ export function ciz(kap, { S, git }) {
     try {
       yol = await Api.klasorSec('Belgelerin bulunduğu klasörü seçin');
     } catch (e) {
-      bildir(e.message, 'hata');
+      bildir(hataMetni(e), 'hata');
       return;
     }
     if (yol) onizle([yol]);
@@ -264,7 +264,7 @@ export function ciz(kap, { S, git }) {
         'Dosyalar');
       const ac = h('button.btn.kucuk', { type: 'button', disabled: !k.var, title: yol || 'Klasör tanımlı değil' },
         ikon('klasor', 16), ' Klasörü aç');
-      ac.addEventListener('click', () => Api.klasorAc(yol).catch((e) => bildir(e.message, 'hata')));
+      ac.addEventListener('click', () => Api.klasorAc(yol).catch((e) => bildir(hataMetni(e), 'hata')));
       return h('div.kart.belge-kart', { sinif: acikTur === k.tur ? 'acik' : null, 'data-tur': k.tur },
         h('b', k.ad), h('div.soluk', k.adet + ' dosya · ' + boyutYaz(k.boyut)),
         h('div.eylemler', { style: 'gap:6px;margin-top:6px' }, dosyalar, ac));
@@ -282,7 +282,7 @@ export function ciz(kap, { S, git }) {
     try {
       cevap = await Api.belgeDosyalari(firmaId, tur);
     } catch (e) {
-      if (guncel(no, () => listeNo)) bosalt(listeAlani).append(h('div.hata-kutu', { role: 'alert' }, e.message));
+      if (guncel(no, () => listeNo)) bosalt(listeAlani).append(h('div.hata-kutu', { role: 'alert' }, hataMetni(e)));
       return;
     }
     if (!guncel(no, () => listeNo)) return;
@@ -301,7 +301,7 @@ export function ciz(kap, { S, git }) {
       bosalt(listeAlani);
       kartlariCiz();
     });
-    const ac = (d, klasorde) => Api.yolAc(firmaId, d.yol, klasorde).catch((e) => bildir(e.message, 'hata'));
+    const ac = (d, klasorde) => Api.yolAc(firmaId, d.yol, klasorde).catch((e) => bildir(hataMetni(e), 'hata'));
     const menu = (secili) => {
       const tek = secili.length === 1;
       const ogeler = [

@@ -7,9 +7,10 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvIndir, calistir, ilerlemeyle, sekmeler, ikon, rozet, durum,
+  h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvKaydet, calistir, ilerlemeyle, sekmeler, ikon, rozet, durum,
   SEVIYE_ADI, seviyeSinifi, AYLAR, firmaYokEkrani,
 } from './yardimci.js';
+import { sifirMi } from './ondalik_tarih.js';
 
 // Answers per company and year, for as long as the page lives.
 const onbellek = new Map();
@@ -73,7 +74,6 @@ function donemEkle(cevap) {
 }
 
 const toplam = (cevap, alan) => (cevap.donemler || []).reduce((t, d) => t + (Number(d[alan]) || 0), 0);
-const sifirMi = (t) => t === null || t === undefined || !(Number(t) !== 0);
 
 export function ciz(kap, { S, git, donemSec }) {
   bosalt(kap);
@@ -171,7 +171,7 @@ export function ciz(kap, { S, git, donemSec }) {
       }, `${ad} (${say(f)})`)),
       gorunum.donem && h('button.btn.kucuk', { type: 'button', onclick: () => { gorunum.donem = null; goster(); } },
         `${ayAdi(gorunum.donem)} filtresini kaldır`),
-      h('button.btn.kucuk', { type: 'button', onclick: () => csvIndir(`beyanname_bulgulari_${yil}.csv`, csvSatirlari(liste)) },
+      h('button.btn.kucuk', { type: 'button', onclick: () => csvKaydet(firma.id, `beyanname_bulgulari_${yil}.csv`, csvSatirlari(liste)) },
         ikon('indir', 14), 'CSV')));
     if (!liste.length) return void govde.append(bosEkran('Bu filtrede bulgu yok'));
     govde.append(h('div.tablo-kutu', h('table.bulgu-tablosu',

@@ -5,34 +5,19 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, ikon, rozet, bildir, bekle, bosEkran, hataGoster, modal, sekmeler,
-  secimliSatirlar, calistir, kisalt, siraKarsilastir, firmaYokEkrani,
+  secimliSatirlar, calistir, kisalt, siraKarsilastir, firmaYokEkrani, hataMetni,
 } from './yardimci.js';
+import { topla } from './ondalik_tarih.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
 const DURUM_SINIFI = { IPTAL: 'hata', RED: 'hata', ITIRAZ: 'dikkat', DIGER: 'dikkat' };
 const AZAMI_SATIR = 800;
 
 const trKucuk = (s) => String(s ?? '').toLocaleLowerCase('tr');
-const hataMetni = (e) => (e && typeof e.message === 'string' && e.message ? e.message : String(e));
 const sayiOku = (s) => {
   const n = Number(s);
   return s === null || s === undefined || s === '' || Number.isNaN(n) ? 0 : n;
 };
-
-// Exact sum of decimal texts in hundredths, as a text with two decimals.
-function topla(degerler) {
-  let kurus = 0n;
-  for (const d of degerler) {
-    const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(String(d ?? '').trim());
-    if (!m || (m[2] === '' && !m[3])) continue;
-    const kesir = (m[3] || '').padEnd(3, '0');
-    let k = BigInt(m[2] || '0') * 100n + BigInt(kesir.slice(0, 2));
-    if (Number(kesir[2]) >= 5) k += 1n;
-    kurus += m[1] === '-' ? -k : k;
-  }
-  const n = kurus < 0n ? -kurus : kurus;
-  return (kurus < 0n ? '-' : '') + (n / 100n).toString() + '.' + (n % 100n).toString().padStart(2, '0');
-}
 
 const matrahi = (r) => (r.toplam_matrah ?? r.matrah);
 

@@ -2,7 +2,7 @@
 // company with its document folders, and removal.
 import { Api } from './api.js';
 import { S, firmaSec, ayarKaydet, vknMaske } from './durum.js';
-import { h, ikon, bosalt, modal, bildir, bosEkran, calistir, rozet } from './yardimci.js';
+import { h, ikon, bosalt, modal, bildir, bosEkran, calistir, rozet, hataMetni } from './yardimci.js';
 
 export const KLASORLER = [
   ['alis_dir', 'Alış faturaları', 'XML e-Fatura / e-Arşiv (alıcısı olduğunuz)'],
@@ -22,7 +22,6 @@ const SINIFLAR = [[1, 'Birinci sınıf tüccar / serbest meslek'], [2, 'İkinci 
 const IADE_TURLERI = ['MAHSUBEN VE NAKDEN', 'MAHSUBEN', 'NAKDEN'];
 const MUKERRER = 'Bu vergi kimlik numarasıyla kayıtlı bir firma bu bilgisayarda zaten var. Firmalar listesinden onu açın.';
 
-const metin = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
 
 // The parent of the purchase folder: cut before the separator that precedes
 // the last component; one trailing separator does not count.
@@ -110,7 +109,7 @@ async function sil(f, yenileDurum) {
   try {
     await Api.firmaYerelSil(f.id);
   } catch (e) {
-    bildir(metin(e), 'hata');
+    bildir(hataMetni(e), 'hata');
     return;
   }
   if (S.firma && S.firma.id === f.id) {
@@ -217,7 +216,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     try {
       c = await Api.firmaKlasorKur(ad, vknMetni(), mevcut);
     } catch (e) {
-      if (!birakildi) bildir(metin(e), 'hata');
+      if (!birakildi) bildir(hataMetni(e), 'hata');
       return;
     }
     if (birakildi) return;
@@ -228,7 +227,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
         await Api.firmaKaydet(oku());
         bildir('Klasörler kuruldu ve kaydedildi: ' + kok, 'tamam');
       } catch (e) {
-        bildir(metin(e), 'hata');
+        bildir(hataMetni(e), 'hata');
       }
     } else {
       oneri = { unvan: ad, yollar: c };
@@ -247,7 +246,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     if (!mevcut && oneri && kok) { bildir('Klasörler firma eklenince oluşturulur.'); return; }
     const yol = kok || (al.alis_dir.value ? ustKlasor(al.alis_dir.value) : '');
     if (!yol) { bildir('Önce klasörleri otomatik kurun ya da bir klasör seçin.', 'hata'); return; }
-    Api.klasorAc(yol).catch((e) => bildir(metin(e), 'hata'));
+    Api.klasorAc(yol).catch((e) => bildir(hataMetni(e), 'hata'));
   };
 
   // The proposed tree, made for the saved company: the tax number now known
@@ -277,19 +276,19 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     try {
       if (!mevcut && oneri) await onerilenAgac(false);
     } catch (e) {
-      return dur(metin(e));
+      return dur(hataMetni(e));
     }
     let cevap;
     try {
       cevap = await Api.firmaKaydet(oku());
     } catch (e) {
-      return dur(metin(e));
+      return dur(hataMetni(e));
     }
     if (!mevcut && oneri) {
       try {
         await onerilenAgac(true);
       } catch (e) {
-        bildir(metin(e), 'hata');
+        bildir(hataMetni(e), 'hata');
       }
     }
     if (oneriBildirimi) oneriBildirimi.remove();
@@ -315,7 +314,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
             if (typeof y === 'string' && y) { g.value = y; klasorleriIsaretle(); }
           } catch (_) { /* a cancelled or failed picker changes nothing */ }
         } }, 'Seç'), ' ',
-        h('button.btn.kucuk', { type: 'button', onclick: () => Api.klasorAc(g.value).catch((e) => bildir(metin(e), 'hata')) },
+        h('button.btn.kucuk', { type: 'button', onclick: () => Api.klasorAc(g.value).catch((e) => bildir(hataMetni(e), 'hata')) },
           'Aç')));
   };
 

@@ -2,7 +2,7 @@
 // sign-up, password reset and the e-mail confirmation notice) and setting up
 // the office (a new one, or joining one with an invitation code).
 import { Api } from './api.js';
-import { h, bosalt, logo, alan, calistir, bildir } from './yardimci.js';
+import { h, bosalt, logo, alan, calistir, bildir, hataMetni } from './yardimci.js';
 
 export const ROL = {
   buro_yoneticisi: 'Büro yöneticisi',
@@ -10,7 +10,6 @@ export const ROL = {
   goruntuleyici: 'Görüntüleyici',
 };
 
-const hataMetni = (e) => (e && typeof e.message === 'string' && e.message ? e.message : String(e));
 
 // ---- Frame ------------------------------------------------------------------
 

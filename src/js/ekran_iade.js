@@ -3,7 +3,7 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, ilerlemeyle, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster,
+  h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, ilerlemeyle, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster, hataMetni,
 } from './yardimci.js';
 
 // Last result per "{company}|{year}|{month}", for the life of the page.
@@ -59,7 +59,7 @@ function belgeSatiri(firma, d) {
   const b = BELGELER[String(d.ad).slice(0, 2)];
   const [ad, bicim, nereye] = b || [d.ad, d.uzanti, ''];
   const ac = (goster) => async () => {
-    try { await Api.yolAc(firma.id, d.yol, goster); } catch (e) { bildir(e.message, 'hata'); }
+    try { await Api.yolAc(firma.id, d.yol, goster); } catch (e) { bildir(hataMetni(e), 'hata'); }
   };
   return h('tr', h('td', ad), h('td', bicim), h('td', nereye), h('td.num', boyutYaz(d.boyut)),
     h('td.sag', h('div.eylemler',
@@ -202,7 +202,7 @@ export async function ciz(kap, { S, git, donemSecici, ayarKaydet }) {
     try {
       await Api.yolAc(firma.id, `${firma.cikti_dir}/${yil}_${iki(ay)}`, false);
     } catch (_) {
-      try { await Api.yolAc(firma.id, firma.cikti_dir, false); } catch (e) { bildir(e.message, 'hata'); }
+      try { await Api.yolAc(firma.id, firma.cikti_dir, false); } catch (e) { bildir(hataMetni(e), 'hata'); }
     }
   } }, 'Çıktı klasörünü aç');
   const calistirDugmesi = h('button.btn.ana', { type: 'button', disabled: eksik.length > 0 }, 'Listeleri hazırla');
@@ -229,7 +229,7 @@ export async function ciz(kap, { S, git, donemSecici, ayarKaydet }) {
       const i = (S.firmalar || []).findIndex((f) => f.id === firma.id);
       if (i >= 0) S.firmalar[i] = firma;
     } catch (e) {
-      bildir(e.message, 'hata');
+      bildir(hataMetni(e), 'hata');
     }
   };
   const kodListesi = h('select', { style: 'min-width:340px', 'aria-label': 'Tevkifat',

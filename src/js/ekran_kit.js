@@ -6,9 +6,10 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, csvIndir, secimliSatirlar, alan, ikon, donemAdi,
-  firmaYokEkrani,
+  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, csvKaydet, secimliSatirlar, alan, ikon, donemAdi,
+  firmaYokEkrani, hataMetni,
 } from './yardimci.js';
+import { topla, isoTarih } from './ondalik_tarih.js';
 
 export const SINIF_ETIKETI = {
   BELGE: 'Zorunlu: belge hadi',
@@ -45,19 +46,8 @@ export function gosterilenler(firmalar, filtre, ara) {
   return firmalar.filter((s) => f(s) && (!a || kucuk(`${s.unvan} ${s.vkn}`).includes(a)));
 }
 
-// The deducted VAT of one class, as numbers, to the nearest hundredth.
-export function sinifToplami(firmalar, sinif) {
-  let t = 0;
-  for (const f of firmalar) {
-    if (f.sinif !== sinif) continue;
-    const n = Number(f.indirilen);
-    if (Number.isFinite(n)) t += n;
-  }
-  return tl((Math.round(t * 100) / 100).toFixed(2));
-}
-
-// "15.03.2025" to "2025-03-15" for the invoice window.
-export const isoTarih = (t) => (t ? String(t).split('.').reverse().join('-') : '');
+// The deducted VAT of one class, as Turkish money.
+export const sinifToplami = (firmalar, sinif) => tl(topla(firmalar.filter((f) => f.sinif === sinif).map((f) => f.indirilen)));
 
 // A settings text to its list: split at ",", ";" and line breaks, trimmed, empty pieces dropped.
 export const listeyeCevir = (t) => String(t ?? '').split(/[,;\r\n]/).map((s) => s.trim()).filter(Boolean);
@@ -142,7 +132,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       if (tur === 'ZORUNLU') zorunlu.push(...vknler);
       await Api.kitAyarYaz(firma.id, muaf, zorunlu, a.ek_muaf_kelime || []);
     } catch (e) {
-      bildir(e.message, 'hata');
+      bildir(hataMetni(e), 'hata');
       return;
     }
     bildir(`${vknler.length} satıcı güncellendi.`, 'tamam');
@@ -254,7 +244,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       h('div.arac-cubugu', arama,
         h('span.soluk.sayac', `${gorulen.length} / ${firmalar.length} firma • karşıt inceleme yapılacak: ${yapilacak}`),
         h('label.onay-kutu', kutu, '%80 hesabına muaf alımları da kat'),
-        h('button.btn', { type: 'button', onclick: () => csvIndir(
+        h('button.btn', { type: 'button', onclick: () => csvKaydet(firma.id,
           `karsit_inceleme_${yil}_${String(ay).padStart(2, '0')}.csv`, csvSatirlari(v)) }, ikon('indir', 16), 'CSV')),
       tablo);
   }

@@ -4,9 +4,10 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvIndir, secimliSatirlar, alan,
-  siraKarsilastir, firmaYokEkrani,
+  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, secimliSatirlar, alan,
+  siraKarsilastir, firmaYokEkrani, hataMetni,
 } from './yardimci.js';
+import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 
 export const DURUMLAR = {
   TAM_ESLESTI: ['Tam eşleşti', 'tamam'],
@@ -23,33 +24,6 @@ const durumEtiketi = (s) => s.durum_etiketi || (DURUMLAR[s.durum] || [s.durum])[
 const durumSinifi = (d) => (DURUMLAR[d] || [null, 'bekliyor'])[1];
 const kucuk = (t) => String(t ?? '').toLocaleLowerCase('tr');
 export const yokSayDonemi = (yil, ay) => `${yil}-${String(ay).padStart(2, '0')}`;
-
-// Exact sums of decimal texts: scaled to the longest fraction, added as BigInt.
-function ondalik(t) {
-  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(String(t ?? '').trim());
-  if (!m || (m[2] === '' && !m[3])) return { n: 0n, o: 0 };
-  const kesir = m[3] || '';
-  const n = BigInt((m[2] || '0') + kesir);
-  return { n: m[1] === '-' ? -n : n, o: kesir.length };
-}
-function metne({ n, o }) {
-  const eksi = n < 0n;
-  let s = (eksi ? -n : n).toString().padStart(o + 1, '0');
-  if (o > 0) s = s.slice(0, -o) + '.' + s.slice(-o);
-  return (eksi ? '-' : '') + s;
-}
-export function topla(metinler) {
-  const d = metinler.map(ondalik);
-  const o = Math.max(0, ...d.map((x) => x.o));
-  return metne({ n: d.reduce((a, x) => a + x.n * 10n ** BigInt(o - x.o), 0n), o });
-}
-const fark = (a, b) => topla([a, metne((() => { const x = ondalik(b); return { n: -x.n, o: x.o }; })())]);
-// |x| < 0.005
-function sifirSayilir(t) {
-  const { n, o } = ondalik(t);
-  const mutlak = n < 0n ? -n : n;
-  return o <= 2 ? mutlak * 10n ** BigInt(3 - o) < 5n : mutlak * 1000n < 5n * 10n ** BigInt(o);
-}
 
 // The summary the screen shows, from the rows of the answer.
 export function ozet(c) {
@@ -68,8 +42,8 @@ export function ozet(c) {
     defterdeYokKdv: topla(grup('DEFTERDE_YOK').map((s) => s.xml_kdv)),
     xmlYokKdv: topla(grup('XML_YOK').map((s) => s.defter_kdv)),
     net,
-    netSifir: sifirSayilir(net),
-    uyumlu: sifirSayilir(net) && sorunKalmadi,
+    netSifir: kurusAltinda(net),
+    uyumlu: kurusAltinda(net) && sorunKalmadi,
   };
 }
 
@@ -83,17 +57,13 @@ export const FILTRELER = [
   ['yok', (o) => `Görmezden Gelinenler (${o.yok})`, (s) => !!s.yok_sayildi],
 ];
 
-const tarihAnahtari = (t) => {
-  const m = /^(\d{1,2})\.(\d{1,2})\.(\d{4})/.exec(String(t || ''));
-  return m ? Number(m[3]) * 10000 + Number(m[2]) * 100 + Number(m[1]) : -1;
-};
 const durumAnahtari = (s) => (s.yok_sayildi ? 10 : (DURUM_SIRASI.indexOf(s.durum) + 1 || 5));
 const sayisal = (t) => Number(t) || 0;
 
 export const SUTUNLAR = [
   ['Durum', (s) => durumAnahtari(s), false],
   ['Fatura No', (s) => String(s.fatura_no || ''), false],
-  ['Tarih', (s) => tarihAnahtari(s.fatura_tarihi), false],
+  ['Tarih', (s) => isoTarih(s.fatura_tarihi), false],
   ['Cari Ünvan', (s) => kucuk(s.cari_unvan), false],
   ['XML Matrah / KDV (TL)', (s) => sayisal(s.xml_kdv), true],
   ['Defter KDV (TL)', (s) => sayisal(s.defter_kdv), true],
@@ -120,11 +90,6 @@ export function gorunum(satirlar, { filtre, arama, sirala, yon }) {
   }
   return r;
 }
-
-export const isoTarih = (t) => {
-  const p = String(t || '').split('.');
-  return p.length === 3 ? p.reverse().join('-') : '';
-};
 
 export function ciz(kap, { S, git, donemSecici }) {
   bosalt(kap);
@@ -162,7 +127,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       try {
         await Api.yokSayEkle(firma.id, donem, s.fatura_no, neden, durumEtiketi(s));
       } catch (e) {
-        bildir(e.message, 'hata');
+        bildir(hataMetni(e), 'hata');
         await yukle();
         return;
       }
@@ -198,7 +163,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       try {
         await Api.yokSayKaldir(firma.id, donem, s.fatura_no);
       } catch (e) {
-        bildir(e.message, 'hata');
+        bildir(hataMetni(e), 'hata');
         await yukle();
         return;
       }
@@ -245,7 +210,7 @@ export function ciz(kap, { S, git, donemSecici }) {
               h('td', l.alt_kod || l.ana_kod || ''), h('td', l.alt_ad || l.ana_ad || ''),
               h('td', l.bc === 'D' ? 'Borç' : 'Alacak'), h('td.num', tl(l.tutar)))))))));
       } catch (e) {
-        bildir(e.message, 'hata');
+        bildir(hataMetni(e), 'hata');
       } finally {
         araDugmesi.disabled = false;
       }
@@ -274,7 +239,7 @@ export function ciz(kap, { S, git, donemSecici }) {
                 cek.kapat();
                 bildir('Görmezden gelme geri alındı.', 'tamam');
                 await yukle();
-              } catch (e) { bildir(e.message, 'hata'); }
+              } catch (e) { bildir(hataMetni(e), 'hata'); }
             } }, 'Görmezden gelmeyi geri al')
             : h('button.btn', { type: 'button', onclick: () => { cek.kapat(); tekYokSay(s); } }, 'Görmezden gel'))),
         yevmiyeAlani),
@@ -369,7 +334,7 @@ export function ciz(kap, { S, git, donemSecici }) {
           onclick: () => secileniYokSay(secim.secili()) }, '🙈 Görmezden Gel'),
         h('button.btn', { type: 'button', title: 'Seçili satırlarda görmezden gelmeyi geri al',
           onclick: () => geriAl(secim.secili()) }, '↩ Geri Al'),
-        h('button.btn', { type: 'button', onclick: () => csvIndir(`mutabakat_${yil}_${iki}.csv`, csvSatirlari(c)) }, 'CSV')),
+        h('button.btn', { type: 'button', onclick: () => csvKaydet(firma.id, `mutabakat_${yil}_${iki}.csv`, csvSatirlari(c)) }, 'CSV')),
       tabloAlani,
       h('p.soluk.ipucu', 'İpucu: sütun başlığına tıklayarak sıralayın • çift tıklayın (veya Enter): fatura + yevmiye kaydı • ' +
         'sağ tık / 🙈: şahsi gider gibi belgeleri görmezden gelin (çoklu seçim: Ctrl/Shift).'));

@@ -4,45 +4,13 @@
 // their tax-office lists. Amounts travel as decimal texts and are added as
 // such, never through floating point.
 import { Api } from './api.js';
-import { h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani } from './yardimci.js';
+import { h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani, hataMetni } from './yardimci.js';
+import { karsilastir, topla } from './ondalik_tarih.js';
 
 // The screen's own rule: 10.000 TL from April 2025, 2.000 TL before.
 export const asgariTutar = (yil, ay) => (Number(yil) * 100 + Number(ay) >= 202504 ? 10000 : 2000);
 export const ayKisa = (ay) => AYLAR[Number(ay) - 1].slice(0, 3);
 export const ayAdi = (ay) => AYLAR[Number(ay) - 1];
-
-// A decimal text as a whole number of its smallest unit at `olcek` places;
-// null for anything else.
-function olcekli(metin, olcek) {
-  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(String(metin ?? '').trim());
-  if (!m || (m[2] === '' && !m[3])) return null;
-  const kesir = (m[3] || '').padEnd(olcek, '0');
-  if (kesir.length > olcek) return null;
-  const n = BigInt((m[2] || '0') + kesir);
-  return m[1] === '-' ? -n : n;
-}
-const ondalikBasamak = (t) => {
-  const m = /\.(\d*)/.exec(String(t ?? ''));
-  return m ? m[1].length : 0;
-};
-
-// The exact sum of decimal texts, as a decimal text (empty and broken ones count as zero).
-export function topla(metinler) {
-  const olcek = Math.max(2, ...metinler.map(ondalikBasamak));
-  let t = 0n;
-  for (const m of metinler) t += olcekli(m, olcek) ?? 0n;
-  const eksi = t < 0n;
-  const s = (eksi ? -t : t).toString().padStart(olcek + 1, '0');
-  return (eksi ? '-' : '') + s.slice(0, -olcek) + '.' + s.slice(-olcek);
-}
-
-// -1, 0 or 1 as the decimal text compares with the whole number.
-export function karsilastir(metin, tam) {
-  const olcek = Math.max(2, ondalikBasamak(metin));
-  const a = olcekli(metin, olcek) ?? 0n;
-  const b = BigInt(tam) * 10n ** BigInt(olcek);
-  return a < b ? -1 : a > b ? 1 : 0;
-}
 
 // The badge of a month's refund against its minimum.
 export function ayDurumu(tutar, asgari) {
@@ -137,7 +105,7 @@ function grupKarti(plan) {
 
 function talepKarti(tablo, firma) {
   const ac = (yol) => async () => {
-    try { await Api.yolAc(firma.id, yol, false); } catch (e) { bildir(e.message, 'hata'); }
+    try { await Api.yolAc(firma.id, yol, false); } catch (e) { bildir(hataMetni(e), 'hata'); }
   };
   const kitap = (tablo.dosyalar || [])[0];
   return h('section.kart.plan-talepler', h('div.kart-baslik', h('h2', 'Talep başına GİB listeleri'),

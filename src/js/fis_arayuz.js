@@ -6,7 +6,8 @@
 import { Api } from './api.js';
 import { TELEFON_SAYFASI } from './yapi.js';
 import qrcode from './qrcode/qrcode.mjs';
-import { h, bosalt, ikon, rozet, bildir, modal, tl, tlTutarOku, secimliSatirlar } from './yardimci.js';
+import { h, bosalt, ikon, rozet, bildir, modal, tl, tlTutarOku, secimliSatirlar, hataMetni } from './yardimci.js';
+import { isoTarih, tarihOku, tarihTr } from './ondalik_tarih.js';
 
 export const TURLER = [
   ['AKARYAKIT', 'Akaryakıt'], ['YAZARKASA', 'Yazarkasa fişi'], ['NOTER', 'Noter / harç'], ['YEMEK', 'Yemek'],
@@ -18,7 +19,7 @@ const AZAMI_KENAR = 1800;
 const JPEG_KALITESI = 0.82;
 
 let notNo = 0;
-const hataMetni = (e) => (e && typeof e.message === 'string' && e.message ? e.message : String(e));
+const OKUNAMADI = 'fiş okunamadı; fotoğrafı yeniden deneyin.';
 const sayiMi = (x) => typeof x === 'number' && Number.isFinite(x);
 
 // A total typed the Turkish way, read as the engine reads amounts; an empty
@@ -72,9 +73,6 @@ export function qrAdresi(metin) {
   return 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(q.createSvgTag({ cellSize: 6, margin: 4, scalable: true }));
 }
 
-const yerelTarih = (t) => (typeof t === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(t) &&
-  !Number.isNaN(Date.parse(t + 'T00:00:00Z')) && new Date(t + 'T00:00:00Z').toISOString().slice(0, 10) === t ? t : '');
-
 const kalemMetni = (k) => {
   let s = String(k.ad ?? '');
   if (k.miktar !== undefined && k.miktar !== null && k.miktar !== '') s += ' ' + k.miktar;
@@ -122,12 +120,13 @@ export function fisBolumu(firma) {
       const dosya = await Api.fisGoruntusuOku(yol);
       const kucuk = await kucult(dosya.base64);
       const yanit = await Api.fisOkuSunucu(kucuk);
-      const sonuc = yanit.sonuc;  // a reply that is no JSON (null) fails here
+      // A reply that is no JSON object (null) is a failed reading.
+      if (!yanit || typeof yanit !== 'object') throw OKUNAMADI;
       bekleyen.remove();
-      if (!bitti) ustune(kontrolKarti(sonuc, kucuk));
+      if (!bitti) ustune(kontrolKarti(yanit.sonuc, kucuk));
     } catch (e) {
       const ad = String(yol).split(/[\\/]/).pop();
-      bekleyen.replaceWith(h('div.hata-kutu', { role: 'alert' }, ad + ': ' + hataMetni(e)));
+      bekleyen.replaceWith(h('div.hata-kutu', { role: 'alert' }, ad + ': ' + hataMetni(e, OKUNAMADI)));
     }
   }
 
@@ -136,7 +135,11 @@ export function fisBolumu(firma) {
   function kontrolKarti(sonuc, foto) {
     const s = sonuc && typeof sonuc === 'object' ? sonuc : {};
     const girdi = (ad, deger, tur = 'text') => h('input', { type: tur, 'aria-label': ad, deger: deger ?? '' });
-    const tarih = girdi('Tarih', yerelTarih(s.tarih), 'date');
+    // A text field, not the browser's date input: that one shows the system
+    // locale's order (03/14/2025), while the office reads and types 14.03.2025.
+    const tarih = girdi('Tarih', tarihTr(isoTarih(s.tarih)));
+    tarih.placeholder = 'GG.AA.YYYY';
+    tarih.inputMode = 'numeric';
     const belgeNo = girdi('Belge no', s.belge_no);
     const tur = h('select', { 'aria-label': 'Belge türü' }, TURLER.map(([k, ad]) => h('option', { value: k }, ad)));
     tur.value = TUR_ADI[s.belge_turu] ? s.belge_turu : TURLER[0][0];
@@ -148,26 +151,33 @@ export function fisBolumu(firma) {
     const kdv = girdi('KDV', alanSayisi(Math.round(kdvToplami * 100) / 100));
     const aciklama = girdi('Açıklama', s.aciklama);
     const alan = (etiket, g, not) => h('label.alan', h('span.alan-ad', etiket), g, not);
-    // The amounts are checked as typed: one that would not read is marked and
-    // named under its field, and the card is not saved.
-    const tutarAlanlari = [toplam, kdv].map((g) => {
+    // The date and the amounts are checked as typed: one that would not read
+    // is marked and named under its field, and the card is not saved. An
+    // empty date goes to the store, which asks for it.
+    const tutarHatasi = (metin) => {
+      try { tlTutarOku(metin); } catch (e) { return e.message + '. Tutarı 1.234,56 biçiminde yazın.'; }
+      return '';
+    };
+    const tarihHatasi = (metin) => (metin.trim() === '' || tarihOku(metin)
+      ? '' : `Geçersiz tarih: ${metin.trim()}. Tarihi GG.AA.YYYY biçiminde yazın.`);
+    const denetlenen = [[tarih, tarihHatasi], [toplam, tutarHatasi], [kdv, tutarHatasi]].map(([g, denetle]) => {
       const not = h('span.not', { id: 'fis-not-' + ++notNo, role: 'status' });
       g.setAttribute('aria-describedby', not.id);
-      return { g, not };
+      return { g, denetle, not };
     });
-    const tutarHatasi = () => {
-      let ilk = null;
-      for (const { g, not } of tutarAlanlari) {
-        let mesaj = '';
-        try { tlTutarOku(g.value); } catch (e) { mesaj = e.message; }
+    const alanHatasi = () => {
+      let ilk = '';
+      for (const { g, denetle, not } of denetlenen) {
+        const mesaj = denetle(g.value);
         if (mesaj) g.setAttribute('aria-invalid', 'true');
         else g.removeAttribute('aria-invalid');
-        not.textContent = mesaj ? mesaj + '. Tutarı 1.234,56 biçiminde yazın.' : '';
-        ilk = ilk || (mesaj && not.textContent);
+        not.textContent = mesaj;
+        ilk = ilk || mesaj;
       }
       return ilk;
     };
-    for (const { g } of tutarAlanlari) g.addEventListener('input', tutarHatasi);
+    for (const { g } of denetlenen) g.addEventListener('input', alanHatasi);
+    const notu = (g) => denetlenen.find((d) => d.g === g).not;
     const uyarilar = Array.isArray(s.uyarilar) ? s.uyarilar : [];
     const kalemler = Array.isArray(s.kalemler) ? s.kalemler.filter((k) => k && typeof k === 'object') : [];
     const kaydet = h('button.btn.ana.kucuk', { type: 'button' }, 'Onayla ve kaydet');
@@ -176,14 +186,14 @@ export function fisBolumu(firma) {
       h('div', { style: 'display:flex;flex-direction:column;gap:8px;min-width:0' },
         h('div.eylemler', { style: 'gap:8px' }, h('b', 'Okunan bilgileri kontrol edin'), guvenRozeti(s.guven)),
         uyarilar.length > 0 && h('div.dikkat-kutu', { style: 'white-space:pre-line' }, uyarilar.map(String).join('\n')),
-        h('div.fis-form', alan('Tarih', tarih), alan('Belge no', belgeNo), alan('Tür', tur),
-          alan('Satıcı unvanı', satici), alan('Satıcı VKN', vkn), alan('Toplam (TL)', toplam, tutarAlanlari[0].not),
-          alan('KDV toplamı (TL)', kdv, tutarAlanlari[1].not), alan('Açıklama / plaka', aciklama)),
+        h('div.fis-form', alan('Tarih', tarih, notu(tarih)), alan('Belge no', belgeNo), alan('Tür', tur),
+          alan('Satıcı unvanı', satici), alan('Satıcı VKN', vkn), alan('Toplam (TL)', toplam, notu(toplam)),
+          alan('KDV toplamı (TL)', kdv, notu(kdv)), alan('Açıklama / plaka', aciklama)),
         kalemler.length > 0 && h('small.soluk', 'Kalemler: ' + kalemler.map(kalemMetni).join(' · ')),
         h('div.eylemler', kaydet,
           h('button.btn.kucuk', { type: 'button', onclick: () => kart.remove() }, 'Vazgeç'))));
     kaydet.addEventListener('click', async () => {
-      const hata = tutarHatasi();
+      const hata = alanHatasi();
       if (hata) {
         bildir(hata, 'hata');
         return;
@@ -191,7 +201,7 @@ export function fisBolumu(firma) {
       kaydet.disabled = true;
       const kayit = {
         ...s,
-        tarih: tarih.value,
+        tarih: tarihOku(tarih.value) ?? '',
         belge_turu: tur.value,
         belge_no: belgeNo.value.trim(),
         satici_unvan: satici.value.trim(),
@@ -303,7 +313,7 @@ export function fisBolumu(firma) {
         'text-overflow:ellipsis;white-space:nowrap' }, metin);
       return {
         veri: f,
-        tr: h('tr', h('td', typeof k.tarih === 'string' ? k.tarih : ''),
+        tr: h('tr', h('td', typeof k.tarih === 'string' ? tarihTr(k.tarih) : ''),
           h('td', TUR_ADI[k.belge_turu] || String(k.belge_turu ?? '')),
           kesik(280, String(k.satici_unvan ?? '')), h('td', String(k.belge_no ?? '')),
           h('td.sag', para(k.toplam)), h('td.sag', para(k.kdv_toplam)), kesik(220, String(k.aciklama ?? ''))),

@@ -3,7 +3,7 @@
 // keeps the settings and the session saved.
 import { Api, dinle } from './api.js';
 import { S, ayarKaydet, temaUygula, temaEtiketi, firmaSec, donemSec, firmalariYukle, vknMaske } from './durum.js';
-import { h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR } from './yardimci.js';
+import { h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR, hataMetni, betikHatasiMi } from './yardimci.js';
 import { dinlemeyiBaslat, ekranHatasi, geriBildirimPenceresi } from './gunluk.js';
 
 // Every screen in menu order. A screen plugs in with one line here: its
@@ -79,7 +79,7 @@ async function ac() {
   try {
     S.hesap = await Api.hesapBaslat();
   } catch (e) {
-    S.hesap = { giris: false, mesaj: e.message };
+    S.hesap = { giris: false, mesaj: hataMetni(e) };
   }
   await yonlendir();
 }
@@ -237,7 +237,9 @@ export async function git(id) {
     else if (typeof t === 'function') t();
   } catch (hata) {
     if (!guncel()) return;
-    bosalt(kap).append(bosEkran('Ekran açılamadı', hata && hata.message ? hata.message : String(hata)));
+    // A fault of the screen's script is reported below; the user reads what to do.
+    bosalt(kap).append(bosEkran('Ekran açılamadı', betikHatasiMi(hata)
+      ? 'Başka bir ekrana geçip yeniden açmayı deneyin; sürerse programı kapatıp açın.' : hataMetni(hata)));
     ekranHatasi(id, hata);
     console.error(hata);
   }
@@ -351,7 +353,7 @@ export function bannerCiz() {
     if (g.zorunlu === true) metin += ' Bu güncelleme zorunludur' + (g.son_tarih ? ' (son tarih: ' + g.son_tarih + ')' : '') + '.';
     if (g.notlar) metin += ' ' + g.notlar;
     const kur = h('button.btn.ana.kucuk', { type: 'button' }, 'Şimdi kur ve yeniden başlat');
-    kur.addEventListener('click', () => Api.guncellemeKur().catch((e) => bildir(e.message, 'hata')));
+    kur.addEventListener('click', () => Api.guncellemeKur().catch((e) => bildir(hataMetni(e), 'hata')));
     const kapanista = h('button.btn.kucuk', { type: 'button' }, 'Kapatırken kur');
     kapanista.addEventListener('click', () => {
       Api.guncellemeKapanista(true).catch(() => {});
@@ -359,7 +361,7 @@ export function bannerCiz() {
       bannerCiz();
     });
     const sonra = h('button.btn.hayalet.kucuk', { type: 'button' }, 'Daha sonra');
-    sonra.addEventListener('click', () => Api.guncellemeErtele().catch((e) => bildir(e.message, 'hata')));
+    sonra.addEventListener('click', () => Api.guncellemeErtele().catch((e) => bildir(hataMetni(e), 'hata')));
     yer.append(h('div.banner', { role: 'status' }, h('span', metin), kur, kapanista, sonra));
   }
 }

@@ -4,7 +4,8 @@
 // allows nothing but inline styles and data images, and everything taken
 // from the invoice or the ledger goes into this page as text.
 import { Api } from './api.js';
-import { h, bosalt, tl, tarihTr, bildir, bekle, bosEkran, sekmeler } from './yardimci.js';
+import { h, bosalt, tl, tarihTr, bildir, bekle, bosEkran, sekmeler, hataMetni } from './yardimci.js';
+import { topla, karsilastir, sifirMi } from './ondalik_tarih.js';
 
 export const SABLON_POLITIKASI = "default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:";
 
@@ -14,7 +15,6 @@ const BELGE_TIPI = { invoice: 'FT', check: 'ÇK', receipt: 'MK', voucher: 'FŞ',
 const EKSIK_XML = 'Bu belge için XML fatura dosyası bulunamadı. Fiş, makbuz, gider pusulası gibi XML’siz belgeler ya da ' +
   'belge numarası defterde yanlış yazılmış faturalar bu durumda olabilir. Belge e-Defter’de varsa kayıtları aşağıda görünür.';
 
-const hataMetni = (e) => (e && typeof e.message === 'string' && e.message ? e.message : String(e));
 const para = (p) => (!p || p === 'TRY' ? 'TL' : p);
 
 // ---- Template: transform, clean on the DOM, wrap in the policy ----------------
@@ -99,12 +99,6 @@ export function faturaAnahtari(no) {
   return trBuyuk(String(no ?? '').replace(/[\s-]/g, '')).replace(/^0+(?=\d)/, '');
 }
 
-const kurus = (t) => Math.round(Number(t || 0) * 100);
-const kurusTl = (k) => {
-  const isaret = k < 0 ? '-' : '';
-  const m = Math.abs(k);
-  return tl(isaret + Math.floor(m / 100) + '.' + String(m % 100).padStart(2, '0'));
-};
 
 function miktarYaz(miktar, birim) {
   const s = String(miktar ?? '');
@@ -297,14 +291,11 @@ export function sayfaKur(kok, adres = location.search) {
       gruplar.get(s.ana_kod).push(s);
     }
     const govdeSatirlari = [];
-    const para2 = (k) => (k !== 0 ? kurusTl(k) : '');
+    const para2 = (t) => (sifirMi(t) ? '' : tl(t));
     for (const [ana, satirlar] of gruplar) {
       const anaAd = satirlar[0].ana_ad ?? '';
-      let borc = 0, alacak = 0;
-      for (const s of satirlar) {
-        if (s.bc === 'D') borc += kurus(s.tutar);
-        else if (s.bc === 'C') alacak += kurus(s.tutar);
-      }
+      const borc = topla(satirlar.filter((s) => s.bc === 'D').map((s) => s.tutar));
+      const alacak = topla(satirlar.filter((s) => s.bc === 'C').map((s) => s.tutar));
       govdeSatirlari.push(h('tr.fp-ana', h('td', ana ?? ''), h('td', anaAd), h('td'), h('td'), h('td.sag', para2(borc)),
         h('td.sag', para2(alacak))));
       const yazilan = new Set();
@@ -321,9 +312,8 @@ export function sayfaKur(kok, adres = location.search) {
             const j = altAd.indexOf(' - ');
             let ad = j >= 0 ? altAd.slice(j + 3) : altAd;
             if (vergi && !trBuyuk(ad).endsWith('KDV')) ad += ' KDV';
-            let toplam = 0;
-            for (const x of satirlar) if ((x.alt_kod || '').startsWith(seviye + '.')) toplam += kurus(x.tutar);
-            govdeSatirlari.push(h('tr.fp-ara', h('td', seviye), h('td', ad), h('td'), h('td.sag', kurusTl(toplam)), h('td'), h('td')));
+            const toplam = topla(satirlar.filter((x) => (x.alt_kod || '').startsWith(seviye + '.')).map((x) => x.tutar));
+            govdeSatirlari.push(h('tr.fp-ara', h('td', seviye), h('td', ad), h('td'), h('td.sag', tl(toplam)), h('td'), h('td')));
           }
         }
         const bu = s.belge_no && faturaAnahtari(s.belge_no) === anahtar;
@@ -335,7 +325,7 @@ export function sayfaKur(kok, adres = location.search) {
           h('td', (bu ? '◄ bu fatura  ' : '') + aciklama), h('td.sag', tl(s.tutar)), h('td'), h('td')));
       }
     }
-    const dengesiz = kurus(m.borc) !== kurus(m.alacak);
+    const dengesiz = karsilastir(m.borc, m.alacak) !== 0;
     return h('div.fp-fis',
       h('table.fp-fis-tablo',
         h('thead',

@@ -7,6 +7,8 @@
 // and would show empty boxes. The character itself stays in the page, unseen,
 // so copied text, `textContent` and CSV exports keep it.
 
+import { cagri } from './api.js';
+
 const SVG = 'http://www.w3.org/2000/svg';
 
 // ---- Element builder --------------------------------------------------------
@@ -71,95 +73,11 @@ export function bosalt(el) {
 
 // ---- Formatting -------------------------------------------------------------
 
+// Money and dates follow one set of rules for every screen.
+export { tl, tlTutarOku, tarihTr } from './ondalik_tarih.js';
+
 export const AYLAR = ['Ocak', 'Şubat', 'Mart', 'Nisan', 'Mayıs', 'Haziran', 'Temmuz', 'Ağustos', 'Eylül', 'Ekim',
   'Kasım', 'Aralık'];
-
-// Money as a decimal text, never through floating point.
-export function tl(deger, isaretli = false) {
-  if (deger === null || deger === undefined || deger === '') return '—';
-  const ham = String(deger);
-  let t = ham.trim();
-  let eksi = false;
-  if (t[0] === '-') { eksi = true; t = t.slice(1); } else if (t[0] === '+') t = t.slice(1);
-  if (!/^\d*\.?\d*$/.test(t) || t === '' || t === '.') return ham;
-  let [tam, kesir = ''] = t.split('.');
-  tam = tam.replace(/^0+/, '') || '0';
-  if (kesir.length > 2) {
-    const ucuncu = kesir.charCodeAt(2) - 48;
-    const artan = kesir.slice(3);
-    const ikinciTek = (kesir.charCodeAt(1) - 48) % 2 === 1;
-    const yukari = ucuncu > 5 || (ucuncu === 5 && (/[1-9]/.test(artan) || ikinciTek));
-    let n = BigInt(tam + kesir.slice(0, 2));
-    if (yukari) n += 1n;
-    const s = n.toString().padStart(3, '0');
-    tam = s.slice(0, -2);
-    kesir = s.slice(-2);
-  } else {
-    kesir = kesir.padEnd(2, '0');
-  }
-  const gruplu = tam.replace(/\B(?=(\d{3})+(?!\d))/g, '.');
-  const sifir = /^0+$/.test(tam) && /^0+$/.test(kesir);
-  const isaret = sifir ? (isaretli ? '+' : '') : (eksi ? '-' : (isaretli ? '+' : ''));
-  return isaret + gruplu + ',' + kesir;
-}
-
-// ---- Reading typed money ----------------------------------------------------
-
-// The engine's white space: ASCII blanks and Unicode White_Space (no U+FEFF).
-const BOSLUK = '\\t\\n\\v\\f\\r \\u0085\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000';
-const KIRP = new RegExp(`^[${BOSLUK}]+|[${BOSLUK}]+$`, 'g');
-const DUZ = /^[+-]?(\d*)(?:\.(\d*))?$/;
-const BILIMSEL = /^[+-]?(\d*)(?:\.(\d*))?[eE]([+-]?)(\d+)$/;
-const EN_BUYUK = (1n << 96n) - 1n;  // the engine's decimals hold 96 bits
-const utf8Boyu = (s) => new TextEncoder().encode(s).length;
-
-// Whether a trimmed text reads as the engine's decimal: the plain form, or the
-// scientific one (exponent not below -28), with a value that, rounded half
-// to even to a whole number, fits in 96 bits.
-function ondalikOkunur(t) {
-  const m = DUZ.exec(t) || (/[eE]/.test(t) ? BILIMSEL.exec(t) : null);
-  if (!m) return false;
-  const tam = m[1], kesir = m[2] || '';
-  if (tam === '' && kesir === '') return false;
-  let us = m[4] === undefined ? 0n : BigInt(m[4]);
-  if (m[3] === '-') us = -us;
-  if (us < -28n) return false;
-  const rakamlar = (tam + kesir).replace(/^0+/, '');
-  if (rakamlar === '') return true;
-  const kuvvet = us - BigInt(kesir.length);
-  if (kuvvet >= 0n) return BigInt(rakamlar.length) + kuvvet <= 29n && BigInt(rakamlar) * 10n ** kuvvet <= EN_BUYUK;
-  const bolen = 10n ** -kuvvet;
-  const d = BigInt(rakamlar);
-  let q = d / bolen;
-  const kalan = (d % bolen) * 2n;
-  if (kalan > bolen || (kalan === bolen && q % 2n === 1n)) q += 1n;
-  return q <= EN_BUYUK;
-}
-
-// Money typed or printed the Turkish way ("1.234,56 TL"), by the engine's own
-// rule: with a "," every "." groups thousands; without one, several "." only
-// when each sets off three digits ("1.234.567"; "1.2.3" is a mistyped
-// amount, never 123), one "." before exactly three characters groups
-// thousands, any other is the decimal point. Null when nothing is left after
-// dropping "TL" and blanks; an unreadable text throws "Geçersiz tutar: {}".
-export function tlTutarOku(metin) {
-  let s = String(metin ?? '').replace(KIRP, '').replaceAll('TL', '').replaceAll(' ', '');
-  if (s === '') return null;
-  if (s.includes(',')) {
-    s = s.replaceAll('.', '').replaceAll(',', '.');
-  } else {
-    const noktalar = s.split('.').length - 1;
-    if (noktalar > 1) {
-      if (/^[^.]*(\.\d{3})+$/.test(s)) s = s.replaceAll('.', '');
-    } else if (noktalar === 1 && utf8Boyu(s.slice(s.indexOf('.') + 1)) === 3) {
-      s = s.replace('.', '');
-    }
-  }
-  const t = s.replace(KIRP, '');
-  if (!ondalikOkunur(t)) throw new Error('Geçersiz tutar: ' + s);
-  const n = Number(t);
-  return n === 0 ? 0 : n;
-}
 
 // Text columns sort in Turkish order: "Cam", "Çelik", "Dere"; "ı" before "i".
 export const TR_SIRALAMA = new Intl.Collator('tr');
@@ -179,11 +97,6 @@ export function donemAdi(yil, ay) {
   return AYLAR[Number(ay) - 1] + ' ' + yil;
 }
 
-export function tarihTr(metin) {
-  if (metin === null || metin === undefined || metin === '') return '';
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(String(metin));
-  return m ? `${m[3]}.${m[2]}.${m[1]}` : String(metin);
-}
 
 export function boyutYaz(bayt) {
   const n = Number(bayt);
@@ -349,16 +262,30 @@ function toastAlani() {
   return a;
 }
 
-export function bildir(metin, tur) {
+export function bildir(metin, tur, sure = tur === 'hata' ? 9000 : 4500) {
   const t = h('div.toast', { sinif: tur === 'hata' || tur === 'tamam' ? tur : null }, metin);
   toastAlani().append(t);
-  setTimeout(() => t.remove(), tur === 'hata' ? 9000 : 4500);
+  setTimeout(() => t.remove(), sure);
   return t;
 }
 
-// ---- Dialogs ----------------------------------------------------------------
+// ---- Failure texts -----------------------------------------------------------
 
-const hataMetni = (e) => (e && typeof e.message === 'string' ? e.message : String(e));
+// What a failure says on screen. The program's answers and the screens' own
+// checks fail with Turkish texts (plain errors or texts); a fault of a script
+// (TypeError, RangeError, a browser call refused) carries the browser's own
+// English words, which never reach a screen: the user reads what to do, and
+// the fault goes to the page's error handler, which logs and reports it.
+export const BEKLENMEYEN_HATA = 'Beklenmeyen bir hata oluştu; işlemi yeniden deneyin. Sürerse programı kapatıp açın.';
+export const betikHatasiMi = (e) => (e instanceof Error && e.constructor !== Error) || e instanceof DOMException;
+export function hataMetni(e, yedek = BEKLENMEYEN_HATA) {
+  if (typeof e === 'string') return e || yedek;
+  if (e instanceof Error && !betikHatasiMi(e) && e.message) return e.message;
+  if (betikHatasiMi(e)) window.dispatchEvent(new ErrorEvent('error', { error: e, message: String(e.message || e.name) }));
+  return yedek;
+}
+
+// ---- Dialogs ----------------------------------------------------------------
 
 export function hataGoster(kap, hata) {
   for (const c of [...kap.children]) if (c.classList.contains('hata-kutu') && c.dataset.hataGoster) c.remove();
@@ -538,6 +465,24 @@ export function csvHucre(deger) {
 
 export function csvMetni(satirlar) {
   return '\uFEFF' + satirlar.map((s) => s.map(csvHucre).join(';')).join('\r\n');
+}
+
+// A list saved for the user: the program writes it to Downloads and names its
+// path, which the notice shows with the means to show the file in its folder;
+// the notice stays as long as an error's, time enough to press the button.
+export async function csvKaydet(firmaId, dosyaAdi, satirlar) {
+  let kayit;
+  try {
+    kayit = await cagri('csv_kaydet', { ad: dosyaAdi, metin: csvMetni(satirlar) });
+  } catch (e) {
+    bildir(hataMetni(e), 'hata');
+    return null;
+  }
+  const goster = h('button.btn.kucuk', { type: 'button' }, 'Klasörde göster');
+  goster.addEventListener('click', () => cagri('yol_ac', { firmaId, yol: kayit.yol, klasordeGoster: true })
+    .catch((e) => bildir(hataMetni(e), 'hata')));
+  bildir([h('span', kayit.yol + ' kaydedildi.'), ' ', goster], 'tamam', 9000);
+  return kayit;
 }
 
 export function csvIndir(dosyaAdi, satirlar) {

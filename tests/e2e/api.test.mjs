@@ -82,6 +82,38 @@ test('a command answers; a failure rejects with its Turkish text and is logged a
   assert.equal(o.gunluk().filter((s) => s.includes('komut gunluk_yaz')).length, 0);
 });
 
+test('a fault of a script never shows its English words: on the bridge, in a waiting button, in an error box', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const { cagri, KOPRU_HATASI } = await import('/js/api.js');
+    const y = await import('/js/yardimci.js');
+    const yakala = async (p) => { try { await p; return null; } catch (e) { return e.message; } };
+    const olaylar = [];
+    const dinle = (e) => olaylar.push(e.error && e.error.name);
+    window.addEventListener('error', dinle);
+    // An argument the bridge cannot send, and a handler that reads a field of nothing.
+    const kopru = await yakala(cagri('__deneme_yanki', { n: 1n }));
+    const b = y.h('button', 'Kaydet');
+    document.body.append(b);
+    await y.calistir(b, async () => { const yanit = null; return yanit.sonuc; });
+    const kap = y.h('div');
+    const kutular = [new TypeError("Cannot read properties of null (reading 'sonuc')"), new RangeError('Invalid array length'),
+      new DOMException('Write permission denied.', 'NotAllowedError'), new Error('Dönem geçersiz.'), 'Klasör bulunamadı.',
+      new Error(''), null].map((e) => y.hataGoster(kap, e).textContent);
+    window.removeEventListener('error', dinle);
+    return { kopru, KOPRU_HATASI, BEKLENMEYEN: y.BEKLENMEYEN_HATA, kutular, olaylar,
+      toast: [...document.querySelectorAll('#toast-alani .toast.hata')].map((t) => t.textContent).at(-1) };
+  });
+  const B = r.BEKLENMEYEN;
+  assert.equal(r.kopru, r.KOPRU_HATASI);
+  assert.equal(r.toast, B);
+  assert.deepEqual(r.kutular, [B, B, B, 'Dönem geçersiz.', 'Klasör bulunamadı.', B, B]);
+  // Each fault went to the page's error handler, which logs it with its own words.
+  assert.deepEqual(r.olaylar, ['TypeError', 'TypeError', 'RangeError', 'NotAllowedError']);
+  assert.match(await gunlukteBekle('komut __deneme_yanki: ', 30000),
+    / HATA  komut __deneme_yanki: İşlem tamamlanamadı; yeniden deneyin\. Sürerse programı kapatıp açın\. \(TypeError: .*BigInt/);
+  await gunlukteBekle("js: Cannot read properties of null (reading 'sonuc')", 30000);
+});
+
 test('the log line of a failure is cut at 600 characters', async () => {
   await sayfa.evaluate(async () => {
     const { cagri } = await import('/js/api.js');

@@ -9,7 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { KOK, durumBekle, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { KOK, durumBekle, ortamKur, tarayiciKapat, csvKaydedildi } from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
 
 const VERI = path.join(KOK, 'motor', 'tests', 'veri', 'kontrol_firma');
@@ -148,9 +148,7 @@ test('a period card opens its findings; the same card again clears the choice', 
 
 test('the CSV holds every finding of the filter with the header row', async () => {
   const b = await beklenen();
-  const [indirme] = await Promise.all([sayfa.waitForEvent('download'), dugme('CSV').click()]);
-  assert.equal(indirme.suggestedFilename(), 'beyanname_bulgulari_2025.csv');
-  const satir = readFileSync(await indirme.path(), 'utf8').split('\r\n');
+  const satir = (await csvKaydedildi(o, sayfa, dugme('CSV'), 'beyanname_bulgulari_2025.csv')).split('\r\n');
   assert.equal(satir[0], '\uFEFF"Dönem";"Beyanname";"Seviye";"Bulgu";"Açıklama";"Beyan";"Hesap/XML";"Fark";"Dayanak"');
   assert.equal(satir.length, b.hepsi.length + 1);
   const gec = b.hepsi.find((x) => x.baslik === 'KDV-2 süresinden 1 gün SONRA verilmiş');
@@ -182,13 +180,14 @@ test('penalties, the correction chain and the missing files', async () => {
 });
 
 test('the report button writes the workbook and shows it in its folder', async () => {
+  const once = (await o.sahte('acilanlar')).length;
   await dugme('Excel raporu yaz').click();
   await sayfa.waitForSelector('.toast:text-is("Excel raporu çıktı klasörüne yazıldı.")');
   const dosyalar = readdirSync(firma.cikti_dir);
   assert.equal(dosyalar.length, 1);
   assert.match(dosyalar[0], /^Beyanname_Kontrol_2025_\d{8}_\d{6}\.xlsx$/);
   await durumBekle(async () => JSON.stringify(await o.sahte('acilanlar')).includes(dosyalar[0]), 'dosya gösterilmedi');
-  assert.deepEqual(await o.sahte('acilanlar'), ['goster:' + path.join(firma.cikti_dir, dosyalar[0])]);
+  assert.deepEqual((await o.sahte('acilanlar')).slice(once), ['goster:' + path.join(firma.cikti_dir, dosyalar[0])]);
 });
 
 test('another year and back: the cached answer at once', async () => {
@@ -265,8 +264,7 @@ test('made answers: invoice links, texts as text, 1500 rows, the reading warning
   await sekme('Bulgular');
   assert.equal((await satirlar()).length, 1500);
   assert.equal(await sayfa.textContent(`${ekran} .sekme-govde > p.soluk`), 'İlk 1500 bulgu gösteriliyor (2202).');
-  const [indirme] = await Promise.all([sayfa.waitForEvent('download'), dugme('CSV').click()]);
-  const csv = readFileSync(await indirme.path(), 'utf8').split('\r\n');
+  const csv = (await csvKaydedildi(o, sayfa, dugme('CSV'), 'beyanname_bulgulari_2023.csv')).split('\r\n');
   assert.equal(csv.length, 2203);
   assert.equal(csv[1].split(';')[3], '"\'=HYPERLINK(""http://ornek.invalid"")"');
 

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { KOK, durumBekle, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { KOK, durumBekle, ortamKur, tarayiciKapat, csvKaydedildi } from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
 
 const VERI = path.join(KOK, 'tests', 'e2e', 'veri', 'kit_firma');
@@ -180,9 +180,7 @@ test('marks from the context menu and the settings dialog', async () => {
 test('the CSV holds every supplier while a filter hides some; a formula title is kept as text', async () => {
   await filtre('Muaf');
   assert.equal((await satirlar()).length, 2);
-  const [indirme] = await Promise.all([sayfa.waitForEvent('download'), sayfa.click(`${ekran} button:has-text("CSV")`)]);
-  assert.equal(indirme.suggestedFilename(), 'karsit_inceleme_2025_03.csv');
-  const metin = readFileSync(await indirme.path(), 'utf8');
+  const metin = await csvKaydedildi(o, sayfa, sayfa.locator(`${ekran} button:has-text("CSV")`), 'karsit_inceleme_2025_03.csv');
   const satirlar_ = metin.split('\r\n');
   assert.equal(satirlar_[0],
     '\uFEFF"Sınıf";"Unvan";"VKN";"Matrah";"En büyük belge";"İndirilen KDV";"Belge adedi";"Neden"');

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ortamKur, tarayiciKapat, csvKaydedildi } from './ortak.mjs';
 import { firmaKur, ekranKur } from './iade_firma.mjs';
 
 let o, sayfa, firma;
@@ -87,9 +87,7 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
   await sayfa.fill('input.arama', 'krt2025');
   assert.equal((await satirlar()).length, 1);
   assert.match(await sayfa.textContent('.sayac'), /^1 \/ \d+ satır$/);
-  const [indirme] = await Promise.all([sayfa.waitForEvent('download'), sayfa.click('button:text-is("CSV")')]);
-  assert.equal(indirme.suggestedFilename(), 'mutabakat_2025_03.csv');
-  const metin = readFileSync(await indirme.path(), 'utf8');
+  const metin = await csvKaydedildi(o, sayfa, sayfa.locator('button:text-is("CSV")'), 'mutabakat_2025_03.csv');
   assert.ok(metin.startsWith('\uFEFF"Durum";"Fatura no";"Tarih";"Cari";"VKN";"XML KDV";"Defter KDV";"Fark";"Yevmiye";"Açıklama"\r\n'));
   assert.equal(metin.split('\r\n').length, nolar.length + 1);
   assert.doesNotMatch(await sayfa.textContent('.tablo-alani'), /false|undefined|null/);
@@ -114,6 +112,7 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
 test('the summary sums exactly and agrees only without open problems', async () => {
   const r = await sayfa.evaluate(async () => {
     const m = await import('/js/ekran_mutabakat.js');
+    const od = await import('/js/ondalik_tarih.js');
     const satir = (durum, xml, defter, fark, yok = false) =>
       ({ durum, xml_kdv: xml, defter_kdv: defter, fark, yok_sayildi: yok });
     const c = { toplam_xml_kdv: '0.3', toplam_defter_borc: '0.1', satirlar: [
@@ -121,8 +120,8 @@ test('the summary sums exactly and agrees only without open problems', async () 
       satir('DEFTERDE_YOK', '0.2', '0', '0.2', true)] };
     const o = m.ozet(c);
     const o2 = m.ozet({ ...c, toplam_defter_borc: '0.296' });
-    return { tam: o.tamKdv, net: o.net, uyumlu: o.uyumlu, yok: o.yok, uyumlu2: o2.uyumlu, iso: m.isoTarih('05.03.2025'),
-      toplam: m.topla(['1.005', '-0.5', '12']) };
+    return { tam: o.tamKdv, net: o.net, uyumlu: o.uyumlu, yok: o.yok, uyumlu2: o2.uyumlu, iso: od.isoTarih('05.03.2025'),
+      toplam: od.topla(['1.005', '-0.5', '12']) };
   });
   assert.deepEqual(r, { tam: '0.3', net: '0.2', uyumlu: false, yok: 1, uyumlu2: true, iso: '2025-03-05', toplam: '12.505' });
 });

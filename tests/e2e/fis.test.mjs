@@ -36,7 +36,9 @@ const yoklamalar = async () => (await arka.kontrol('/_test/istekler'))
 before(async () => {
   arka = await arkaUcBaslat();
   await arka.kontrol('/_test/kullanici', { email: 'ali.veli@ornek.com.tr', password: 'gizli-parola-1', buro: 'Ak Mali' });
-  o = await ortamKur({ ortam: { ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ARKA_UC_ANAHTARI } });
+  // The browser's language as C.UTF-8 gives it: dates must not follow it.
+  o = await ortamKur({ ortam: { ORVANTA_ARKA_UC_ADRESI: arka.adres, ORVANTA_ARKA_UC_ANAHTARI: ARKA_UC_ANAHTARI },
+    dil: 'en-US' });
   const kok = path.join(o.ev, 'Belgeler', 'Firma');
   firma = { id: 'karacam-makine', unvan: 'KARAÇAM MAKİNE', vkn: '4810273659', alis_dir: kok + '/1_Alis' };
   const k = path.join(o.veri, 'firmalar', firma.id);
@@ -146,7 +148,7 @@ test('three photos read in turn, the second failing; reduced sizes; confidence b
   assert.equal(await buyuk.locator('.rozet').innerText(), 'Okuma güveni %80');
   assert.match(await buyuk.locator('.rozet').getAttribute('class'), /r-tamam/);
   assert.equal(await kucuk.getByLabel('Satıcı', { exact: true }).inputValue(), '<b>Deniz</b> Lokantası');
-  assert.equal(await kucuk.getByLabel('Tarih', { exact: true }).inputValue(), '2025-03-14');
+  assert.equal(await kucuk.getByLabel('Tarih', { exact: true }).inputValue(), '14.03.2025');
   assert.equal(await kucuk.getByLabel('Belge türü').inputValue(), 'YEMEK');
   assert.equal(await kucuk.getByLabel('Toplam', { exact: true }).inputValue(), '480,5');
   assert.equal(await kucuk.getByLabel('KDV', { exact: true }).inputValue(), '40,04');
@@ -212,7 +214,7 @@ test('a cancelled picker, an unknown kind, the store refusing a card, a receipt 
     assert.equal(await kartlar().count(), 1);
   };
   await reddedildi('Fiş tarihi gerekli (GG.AA.YYYY).');
-  await kart.getByLabel('Tarih', { exact: true }).fill('2025-05-02');
+  await kart.getByLabel('Tarih', { exact: true }).fill('02.05.2025');
   // A total that does not read is named under its field and never saved; zero goes to the store, which refuses it.
   await kart.getByLabel('Toplam', { exact: true }).fill('abc');
   await reddedildi('Geçersiz tutar: abc. Tutarı 1.234,56 biçiminde yazın.');
@@ -239,8 +241,8 @@ test('a cancelled picker, an unknown kind, the store refusing a card, a receipt 
   await kaydet.click();
   await bolum().locator('.fis-liste b', { hasText: 'Kayıtlı fişler (2)' }).waitFor();
   const satirlar = bolum().locator('.fis-liste tbody tr');
-  assert.match(await satirlar.first().innerText(), /^2025-05-02\tAkaryakıt\tKırtasiye Dünyası/);
-  assert.match(await satirlar.nth(1).innerText(), /^2025-01-10\tNoter \/ harç/);
+  assert.match(await satirlar.first().innerText(), /^02\.05\.2025\tAkaryakıt\tKırtasiye Dünyası/);
+  assert.match(await satirlar.nth(1).innerText(), /^10\.01\.2025\tNoter \/ harç/);
   await satirlar.nth(1).click({ button: 'right' });
   assert.equal(await sayfa.getByRole('menuitem', { name: 'Fotoğrafı aç' }).isDisabled(), true);
   await sayfa.keyboard.press('Escape');
@@ -267,6 +269,48 @@ test('a cancelled picker, an unknown kind, the store refusing a card, a receipt 
   assert.ok(belirtec.length > 10);
   assert.equal(gunluk.includes(belirtec), false);
   assert.equal(istekler.some((i) => gunluk.includes(i.govde.goruntu.slice(100, 160))), false);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('a reply that is no reading names the file in Turkish; the date is read and typed day.month.year', async () => {
+  await arka.kontrol('/_test/fis', { yanitlar: [{ durum: 200, ham: '<html>bakımda</html>' },
+    { durum: 200, govde: { sonuc: { tarih: '2024-02-29', toplam: 100, belge_turu: 'NOTER', satici_unvan: 'Noter' } } }] });
+  const kartlarOnce = await kartlar().count();
+  await o.sahte('secim', [path.join(FOTO, 'kucuk.jpg'), path.join(FOTO, 'buyuk.jpg')]);
+  await bolum().getByRole('button', { name: 'Fotoğraf seç' }).click();
+  await bolum().locator('.fis-kuyruk .hata-kutu', { hasText: 'kucuk.jpg: fiş okunamadı; fotoğrafı yeniden deneyin.' })
+    .waitFor();
+  await durumBekle(async () => (await kartlar().count()) === kartlarOnce + 1, 'ikinci fotoğrafın kartı gelmedi');
+  const kart = kartlar().first();
+  const tarih = kart.getByLabel('Tarih', { exact: true });
+  assert.deepEqual([await tarih.inputValue(), await tarih.getAttribute('type'), await tarih.getAttribute('placeholder')],
+    ['29.02.2024', 'text', 'GG.AA.YYYY']);
+  const not = kart.locator('#' + await tarih.getAttribute('aria-describedby'));
+  const yanlis = (t) => `Geçersiz tarih: ${t}. Tarihi GG.AA.YYYY biçiminde yazın.`;
+  const durumlar = [
+    ['14.03.2025', ''], [' 01.01.2026 ', ''], ['29.02.2024', ''], ['', ''],
+    ['03/14/2025', yanlis('03/14/2025')], ['2025-03-14', yanlis('2025-03-14')], ['31.04.2025', yanlis('31.04.2025')],
+    ['29.02.2025', yanlis('29.02.2025')], ['5.3.2025', yanlis('5.3.2025')], ['14.03.25', yanlis('14.03.25')],
+    ['14.13.2025', yanlis('14.13.2025')],
+  ];
+  for (const [yazilan, beklenen] of durumlar) {
+    await tarih.fill(yazilan);
+    assert.equal(await not.innerText(), beklenen, JSON.stringify(yazilan));
+    assert.equal(await tarih.getAttribute('aria-invalid'), beklenen ? 'true' : null, JSON.stringify(yazilan));
+  }
+  // A date that does not read is never sent; a good one is stored year-month-day and listed day.month.year.
+  const kayitlar = () => o.gunluk().filter((s) => s.includes('komut fis_kaydet')).length;
+  const once = kayitlar();
+  const kaydet = kart.getByRole('button', { name: 'Onayla ve kaydet' });
+  await kaydet.click();
+  await sayfa.locator('#toast-alani .toast.hata', { hasText: yanlis('14.13.2025') }).waitFor();
+  assert.equal(await kaydet.isEnabled(), true);
+  await tarih.fill('29.02.2024');
+  await kaydet.click();
+  await bolum().locator('.fis-liste tbody tr', { hasText: '29.02.2024' }).waitFor();
+  const kayitli = (await sayfa.evaluate(async (id) => (await import('/js/api.js')).Api.fisListesi(id), firma.id)).fisler;
+  assert.ok(kayitli.some((f) => f.kayit.tarih === '2024-02-29' && f.kayit.satici_unvan === 'Noter'));
+  assert.equal(kayitlar(), once);
   assert.deepEqual(o.hatalar, []);
 });
 

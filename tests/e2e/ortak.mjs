@@ -92,6 +92,27 @@ export async function saatiDurdur(sayfa) {
   await sayfa.clock.pauseAt(simdi + 1000);
 }
 
+// Presses a CSV button and waits for its notice: the file was written to the
+// Downloads folder of the test's HOME under `ad` (or a numbered name beside
+// it), the notice names its path, and its button shows it in its folder.
+// Gives the saved text.
+export async function csvKaydedildi(o, sayfa, dugme, ad) {
+  await sayfa.evaluate(() => document.querySelectorAll('#toast-alani .toast').forEach((t) => t.remove()));
+  await dugme.click();
+  const bildirim = sayfa.locator('#toast-alani .toast.tamam', { hasText: 'kaydedildi.' });
+  await bildirim.waitFor();
+  const metin = await bildirim.locator('span').textContent();
+  const yol = metin.slice(0, -' kaydedildi.'.length);
+  const ad_ = path.basename(yol);
+  const numarali = ad_.startsWith(ad.slice(0, -4) + ' (') && ad_.endsWith(').csv');
+  if (path.dirname(yol) !== path.join(o.ev, 'Downloads') || (ad_ !== ad && !numarali)) {
+    throw new Error('beklenmeyen yol: ' + metin);
+  }
+  await bildirim.getByRole('button', { name: 'Klasörde göster' }).click();
+  await durumBekle(async () => (await o.sahte('acilanlar')).includes('goster:' + yol), 'klasörde gösterilmedi: ' + yol);
+  return readFileSync(yol, 'utf8');
+}
+
 // One browser per test file is enough; each test gets its own context.
 let tarayiciSozu = null;
 export function tarayici() {
@@ -193,11 +214,12 @@ export async function girisliSayfaAc(o) {
 // `saat: true` puts the pages' timers on Playwright's clock, which follows
 // real time until a test stops it (`saatiDurdur`). Errors thrown inside a
 // timer on that clock are not reported to the page, so it is asked for.
-export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1180, height: 760 }, saat = false } = {}) {
+export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1180, height: 760 }, saat = false,
+  dil = 'tr-TR' } = {}) {
   const s = await sunucuBaslat({ ortam });
   let baglam;
   try {
-    baglam = await (await tarayici()).newContext({ viewport: boyut, colorScheme: renkSemasi, locale: 'tr-TR' });
+    baglam = await (await tarayici()).newContext({ viewport: boyut, colorScheme: renkSemasi, locale: dil });
   } catch (e) {
     await s.durdur();
     throw e;

@@ -13,6 +13,7 @@
 
 #include "platform/ana_dongu.hpp"
 #include "platform/kopru_betigi.hpp"
+#include "platform/ortam.hpp"
 
 namespace orvanta {
 
@@ -360,11 +361,8 @@ void MasaustuKabuk::indirme_basladi(WebKitWebContext*, WebKitDownload* indirme, 
                      fs::path klasor = indirilenler_klasoru();
                      std::error_code ec;
                      fs::create_directories(klasor, ec);
-                     fs::path hedef = klasor / ad;
-                     for (int i = 1; fs::exists(hedef, ec) && i < 1000; ++i)
-                       hedef = klasor / (fs::path(ad).stem().string() + " (" + std::to_string(i) + ")" +
-                                         fs::path(ad).extension().string());
-                     gchar* uri = g_filename_to_uri(hedef.c_str(), nullptr, nullptr);
+                     auto hedef = platform::yeni_dosya_yolu(klasor, ad);
+                     gchar* uri = hedef ? g_filename_to_uri(hedef->c_str(), nullptr, nullptr) : nullptr;
                      if (uri) {
                        webkit_download_set_allow_overwrite(d, FALSE);
                        webkit_download_set_destination(d, uri);

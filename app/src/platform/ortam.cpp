@@ -23,6 +23,7 @@ class SistemOrtami : public Ortam {
 
 const char* kVeriYok = "Uygulama veri klasörü belirlenemedi: ev klasörü bilinmiyor.";
 const char* kBelgelerYok = "Belgeler klasörü belirlenemedi: ev klasörü bilinmiyor.";
+const char* kIndirilenlerYok = "İndirilenler klasörü belirlenemedi: ev klasörü bilinmiyor.";
 
 class XdgYollari : public Yollar {
  public:
@@ -36,18 +37,28 @@ class XdgYollari : public Yollar {
   }
 
   motor::Sonuc<fs::path> belgeler_klasoru() const override {
+    return kullanici_klasoru_bul("XDG_DOCUMENTS_DIR", "Documents", kBelgelerYok);
+  }
+
+  motor::Sonuc<fs::path> indirilenler_klasoru() const override {
+    return kullanici_klasoru_bul("XDG_DOWNLOAD_DIR", "Downloads", kIndirilenlerYok);
+  }
+
+ private:
+  // The folder named in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/{varsayilan}.
+  motor::Sonuc<fs::path> kullanici_klasoru_bul(const std::string& anahtar, const char* varsayilan,
+                                               const char* yok) const {
     auto ev = ev_klasoru();
     fs::path ayar;
     if (auto x = mutlak_deger("XDG_CONFIG_HOME")) ayar = *x;
     else if (ev) ayar = *ev / ".config";
     if (!ayar.empty()) {
-      if (auto b = kullanici_klasoru(ayar / "user-dirs.dirs", "XDG_DOCUMENTS_DIR", ev)) return *b;
+      if (auto b = kullanici_klasoru(ayar / "user-dirs.dirs", anahtar, ev)) return *b;
     }
-    if (!ev) return motor::hata(kBelgelerYok);
-    return *ev / "Documents";
+    if (!ev) return motor::hata(yok);
+    return *ev / varsayilan;
   }
 
- private:
   std::optional<fs::path> mutlak_deger(const std::string& ad) const {
     auto d = o_->deger(ad);
     if (!d || d->empty() || (*d)[0] != '/') return std::nullopt;  // relative values are ignored
@@ -128,6 +139,17 @@ std::shared_ptr<const Yollar> xdg_yollari(std::shared_ptr<const Ortam> ortam) {
   return std::make_shared<const XdgYollari>(std::move(ortam));
 }
 
+std::optional<fs::path> yeni_dosya_yolu(const fs::path& klasor, const std::string& ad) {
+  const fs::path p(ad);
+  fs::path hedef = klasor / p;
+  std::error_code ec;
+  for (int i = 1; fs::symlink_status(hedef, ec).type() != fs::file_type::not_found; ++i) {
+    if (i > 999) return std::nullopt;
+    hedef = klasor / (p.stem().string() + " (" + std::to_string(i) + ")" + p.extension().string());
+  }
+  return hedef;
+}
+
 motor::Sonuc<fs::path> SabitYollar::uygulama_veri_klasoru() const {
   if (veri_.empty()) return motor::hata(kVeriYok);
   return veri_;
@@ -135,6 +157,10 @@ motor::Sonuc<fs::path> SabitYollar::uygulama_veri_klasoru() const {
 motor::Sonuc<fs::path> SabitYollar::belgeler_klasoru() const {
   if (belgeler_.empty()) return motor::hata(kBelgelerYok);
   return belgeler_;
+}
+motor::Sonuc<fs::path> SabitYollar::indirilenler_klasoru() const {
+  if (indirilenler_.empty()) return motor::hata(kIndirilenlerYok);
+  return indirilenler_;
 }
 
 }  // namespace orvanta::platform

@@ -46,6 +46,8 @@ class Yollar {
   virtual motor::Sonuc<std::filesystem::path> uygulama_veri_klasoru() const = 0;
   // The user's Documents folder.
   virtual motor::Sonuc<std::filesystem::path> belgeler_klasoru() const = 0;
+  // The user's Downloads folder, where the screens' lists are saved.
+  virtual motor::Sonuc<std::filesystem::path> indirilenler_klasoru() const = 0;
 };
 
 // The application identifier, which names the data folder.
@@ -53,19 +55,27 @@ inline constexpr const char* kUygulamaKimligi = "com.orvanta.desktop";
 
 // The XDG rules over an environment: data under $XDG_DATA_HOME (an absolute
 // path) or $HOME/.local/share, joined with the identifier; Documents from
-// XDG_DOCUMENTS_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Documents.
+// XDG_DOCUMENTS_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Documents;
+// Downloads likewise from XDG_DOWNLOAD_DIR, else $HOME/Downloads.
 std::shared_ptr<const Yollar> xdg_yollari(std::shared_ptr<const Ortam> ortam);
+
+// Where a new file named `ad` goes in `klasor` without replacing one: the
+// name itself, else "stem (1).ext", "stem (2).ext" and on up to 999; nullopt
+// when all of them are taken.
+std::optional<std::filesystem::path> yeni_dosya_yolu(const std::filesystem::path& klasor, const std::string& ad);
 
 // Fixed folders, for tests.
 class SabitYollar : public Yollar {
  public:
-  explicit SabitYollar(std::filesystem::path veri, std::filesystem::path belgeler = {})
-      : veri_(std::move(veri)), belgeler_(std::move(belgeler)) {}
+  explicit SabitYollar(std::filesystem::path veri, std::filesystem::path belgeler = {},
+                       std::filesystem::path indirilenler = {})
+      : veri_(std::move(veri)), belgeler_(std::move(belgeler)), indirilenler_(std::move(indirilenler)) {}
   motor::Sonuc<std::filesystem::path> uygulama_veri_klasoru() const override;
   motor::Sonuc<std::filesystem::path> belgeler_klasoru() const override;
+  motor::Sonuc<std::filesystem::path> indirilenler_klasoru() const override;
 
  private:
-  std::filesystem::path veri_, belgeler_;
+  std::filesystem::path veri_, belgeler_, indirilenler_;
 };
 
 }  // namespace orvanta::platform
