@@ -91,6 +91,21 @@ test('empty data folder: nine menu entries, no company, the start screen and a s
   assert.deepEqual(engel, [true, true]);
 });
 
+test('a screen whose script fails says what to do, and its own words go to the log', async () => {
+  const s = await o.baglam.newPage();
+  await s.route('**/js/ekran_plan.js', (r) => r.fulfill({ contentType: 'text/javascript',
+    body: 'export function ciz() { const yanit = null; return yanit.sonuc; }' }));
+  await s.goto(o.adres);
+  await s.waitForSelector('nav.menu a');
+  await s.click('nav.menu a[data-ekran="plan"]');
+  await s.locator('#icerik .bos-baslik', { hasText: 'Ekran açılamadı' }).waitFor();
+  assert.equal(await s.textContent('#icerik .bos'),
+    'Ekran açılamadıBaşka bir ekrana geçip yeniden açmayı deneyin; sürerse programı kapatıp açın.');
+  await durumBekle(() => o.gunluk().some((g) => g.includes("komut: Ekran açılamadı (plan): Cannot read properties of null")),
+    'ekranın hatası günlükte yok');
+  await s.close();
+});
+
 test('account initials, theme cycle and the pickers', async () => {
   const r = await sayfa.evaluate(async () => {
     const m = await import('/js/main.js');
