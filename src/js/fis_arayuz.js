@@ -139,7 +139,6 @@ export function fisBolumu(firma) {
     // locale's order (03/14/2025), while the office reads and types 14.03.2025.
     const tarih = girdi('Tarih', tarihTr(isoTarih(s.tarih)));
     tarih.placeholder = 'GG.AA.YYYY';
-    tarih.inputMode = 'numeric';
     const belgeNo = girdi('Belge no', s.belge_no);
     const tur = h('select', { 'aria-label': 'Belge türü' }, TURLER.map(([k, ad]) => h('option', { value: k }, ad)));
     tur.value = TUR_ADI[s.belge_turu] ? s.belge_turu : TURLER[0][0];

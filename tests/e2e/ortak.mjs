@@ -211,9 +211,11 @@ export async function girisliSayfaAc(o) {
 }
 
 // A server, a fresh browser context and the means to open pages in it.
-// `saat: true` puts the pages' timers on Playwright's clock, which follows
-// real time until a test stops it (`saatiDurdur`). Errors thrown inside a
-// timer on that clock are not reported to the page, so it is asked for.
+// `dil` is the browser's language (tr-TR unless a test asks for the one a
+// C.UTF-8 system gives, en-US). `saat: true` puts the pages' timers on
+// Playwright's clock, which follows real time until a test stops it
+// (`saatiDurdur`). Errors thrown inside a timer on that clock are not
+// reported to the page, so it is asked for.
 export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1180, height: 760 }, saat = false,
   dil = 'tr-TR' } = {}) {
   const s = await sunucuBaslat({ ortam });
