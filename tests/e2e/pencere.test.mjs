@@ -187,7 +187,9 @@ async function pencereSinamasi(ekran, hazirla) {
     assert.deepEqual(satirlar.filter((s) => /\bHATA\b.*\] (js|komut):/.test(s)), []);
   } finally {
     arka.cocuk.kill();
-    rmSync(g, { recursive: true, force: true });
+    // A web process of the window may still be writing its shader cache
+    // when the run returns: the removal tries again while files appear.
+    rmSync(g, { recursive: true, force: true, maxRetries: 20 });
   }
 }
 
