@@ -19,8 +19,10 @@
 
 #include "beyanname.hpp"
 #include "fatura_okuyucu.hpp"
+#include "utils.hpp"
 #include "komutlar.hpp"
 #include "platform/cikti_yayini.hpp"
+#include "platform/dosya_oku.hpp"
 #include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -36,44 +38,25 @@ std::string metin(const fs::path& p) { return motor::utf8_onar(p.native()); }
 
 bool rakam(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-std::optional<std::string> dosyanin_basi(const fs::path& yol, std::size_t en_cok) {
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string s(en_cok, '\0');
-  std::size_t n = 0;
-  while (n < en_cok) {
-    ssize_t r = ::read(fd, s.data() + n, en_cok - n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    n += static_cast<std::size_t>(r);
-  }
-  ::close(fd);
-  s.resize(n);
-  return s;
+// The first bytes of a regular file; nothing when it cannot be read.
+std::string dosyanin_basi(const fs::path& yol, std::size_t en_cok) {
+  auto s = motor::dosya_basi_oku(yol, en_cok);
+  return s ? std::move(*s) : std::string();
 }
 
-// The whole file into `s`, sized by what the walk saw; false when it cannot
-// be read.
-bool dosyanin_tamami(const fs::path& yol, std::uint64_t beklenen, std::string& s) {
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  s.resize(static_cast<std::size_t>(beklenen) + 1);
-  std::size_t n = 0;
-  for (;;) {
-    if (n == s.size()) s.resize(s.size() * 2 + 4096);
-    ssize_t r = ::read(fd, s.data() + n, s.size() - n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (r == 0) break;
-    n += static_cast<std::size_t>(r);
-  }
-  ::close(fd);
-  s.resize(n);
-  return true;
+// A head cut at a byte count may end inside a character: that piece goes.
+std::string_view tam_karakterler(std::string_view s) {
+  std::size_t i = s.size(), devam = 0;
+  while (i > 0 && devam < 3 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) --i, ++devam;
+  if (i == 0) return s;
+  const unsigned char c = static_cast<unsigned char>(s[i - 1]);
+  const std::size_t boy = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  return boy > devam + 1 ? s.substr(0, i - 1) : s;
 }
+
+// How much of an invoice the yearly summary reads: the signature block before
+// the issue date is a few kilobytes; the rest (lines, embedded files) is not needed.
+constexpr std::size_t kFaturaBasi = 64 << 10;
 
 bool var_mi(const fs::path& p) {
   struct stat st;
@@ -100,6 +83,7 @@ std::string iki_hane(int64_t n) {
 struct Yuruyus {
   std::vector<ToplananDosya>& liste;
   std::size_t sinir;
+  std::size_t fazla = 0;  // files seen after the list was full
   std::vector<std::pair<dev_t, ino_t>> yol;  // the folders open from the start down to the current one
 };
 
@@ -120,15 +104,15 @@ void klasoru_yuru(Yuruyus& y, const fs::path& p, int fd, int derinlik, const str
     return;
   }
   y.yol.emplace_back(st.st_dev, st.st_ino);
-  while (y.liste.size() < y.sinir) {
-    dirent* e = ::readdir(d);
-    if (!e) break;
+  while (dirent* e = ::readdir(d)) {
     std::string_view ad = e->d_name;
-    if (ad == "." || ad == "..") continue;
+    // A copy or a save cut short leaves its temporary file: never a document.
+    if (ad == "." || ad == ".." || motor::gecici_ad_mi(ad)) continue;
     struct stat es;
     if (::fstatat(::dirfd(d), e->d_name, &es, 0) != 0) continue;
     if (S_ISREG(es.st_mode)) {
-      y.liste.push_back(bulunan(p / ad, es));
+      if (y.liste.size() < y.sinir) y.liste.push_back(bulunan(p / ad, es));
+      else ++y.fazla;
       continue;
     }
     if (!S_ISDIR(es.st_mode) || derinlik + 1 > 5) continue;
@@ -141,11 +125,11 @@ void klasoru_yuru(Yuruyus& y, const fs::path& p, int fd, int derinlik, const str
 }
 
 void yuru(Yuruyus& y, const fs::path& p, int derinlik) {
-  if (y.liste.size() >= y.sinir) return;
   struct stat st;
   if (::stat(p.c_str(), &st) != 0) return;
   if (S_ISREG(st.st_mode)) {
-    y.liste.push_back(bulunan(p, st));
+    if (y.liste.size() < y.sinir) y.liste.push_back(bulunan(p, st));
+    else ++y.fazla;
     return;
   }
   if (derinlik > 5 || !S_ISDIR(st.st_mode)) return;
@@ -168,25 +152,15 @@ KopyaSonucu kopya_hatasi(int e) { return {Kopya::hata, motor::sistem_hatasi_metn
 // modification time and without execute bits, flushed to disk, then
 // published under the target's name, which never replaces a file.
 KopyaSonucu ustune_yazmadan_kopyala(const fs::path& kaynak, const fs::path& hedef, bool boyut_denetle) {
-  int k = ::open(kaynak.c_str(), O_RDONLY | O_CLOEXEC);
-  if (k < 0) return kopya_hatasi(errno);
-  struct stat st;
-  if (::fstat(k, &st) != 0) {
-    int e = errno;
-    ::close(k);
-    return kopya_hatasi(e);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(k);
-    return kopya_hatasi(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  }
+  // Opened without blocking and checked to be a regular file first: a FIFO
+  // named like a document would hold the whole intake for ever.
+  auto ac = motor::duzenli_dosya_ac(kaynak);
+  if (!ac) return {Kopya::hata, ac.hata()};
+  const int k = ac->fd;
+  const struct stat& st = ac->st;
   motor::GeciciDosya g;
-  if (int e = motor::gecici_dosya_ac(hedef.parent_path(), g)) {
-    ::close(k);
-    return kopya_hatasi(e);
-  }
+  if (int e = motor::gecici_dosya_ac(hedef.parent_path(), g)) return kopya_hatasi(e);
   auto vazgec = [&](KopyaSonucu s) {
-    if (k >= 0) ::close(k);
     if (g.fd >= 0) ::close(g.fd);
     ::unlink(g.yol.c_str());
     return s;
@@ -209,8 +183,6 @@ KopyaSonucu ustune_yazmadan_kopyala(const fs::path& kaynak, const fs::path& hede
     if (::stat(kaynak.c_str(), &ks) != 0 || ::fstat(g.fd, &hs) != 0 || ks.st_size != hs.st_size)
       return vazgec({Kopya::dogrulanamadi, {}});
   }
-  ::close(k);
-  k = -1;
   const int kapanis = ::close(g.fd);
   const int kapanis_hatasi = errno;
   g.fd = -1;
@@ -249,7 +221,7 @@ std::string gorunum_metni(const json& g, const char* anahtar) {
 }
 
 std::optional<Siniflama> xml_sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
-  std::string bas = motor::utf8_onar(dosyanin_basi(yol, 4096).value_or(std::string()));
+  std::string bas = motor::utf8_onar(dosyanin_basi(yol, 4096));
   if (fatura_isareti(bas)) {
     json g = motor::fatura_oku(yol);
     if (!g.is_object() || g.contains("hata")) return std::nullopt;
@@ -276,7 +248,9 @@ std::optional<Siniflama> xml_sinifla(const Firma& f, const fs::path& yol, const 
 }
 
 std::optional<Siniflama> yardimci_sinifla(const std::string& ad, const std::string& uz) {
-  const std::string kucuk = motor::kucuk_harf(ad);
+  // "KEBİRLER" as "kebirler": İ, I, ı and i are one letter here, as the
+  // ledger's own packages write them either way.
+  const std::string kucuk = motor::kucuk_harf(motor::i_katla(ad));
   auto b = donem_belirteci(kucuk);
   auto basliyor = [&](std::string_view on) { return kucuk.rfind(on, 0) == 0; };
   if (!b && uz != "xslt" && !basliyor("beratlar") && !basliyor("kebirler") && !basliyor("yevmiyeler"))
@@ -373,9 +347,10 @@ std::optional<std::string> uzanti(const fs::path& ad) {
   return motor::kucuk_harf(motor::utf8_onar(uz));
 }
 
-void dosyalari_topla(const fs::path& yol, std::vector<ToplananDosya>& liste, int derinlik, std::size_t sinir) {
-  Yuruyus y{liste, sinir, {}};
+std::size_t dosyalari_topla(const fs::path& yol, std::vector<ToplananDosya>& liste, int derinlik, std::size_t sinir) {
+  Yuruyus y{liste, sinir, 0, {}};
   yuru(y, yol, derinlik);
+  return y.fazla;
 }
 
 void dosyalari_topla(const fs::path& yol, std::vector<fs::path>& liste, int derinlik) {
@@ -398,13 +373,20 @@ std::string json_ic_metin(const json& g, std::string_view anahtar, std::string_v
 json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
   constexpr std::size_t kSinir = 5000;
   std::vector<ToplananDosya> dosyalar;
-  for (const auto& y : yollar) {
-    if (dosyalar.size() >= kSinir) break;
-    dosyalari_topla(fs::path(y), dosyalar, 0, kSinir);
-  }
+  std::size_t alinmayan = 0;
+  for (const auto& y : yollar) alinmayan += dosyalari_topla(fs::path(y), dosyalar, 0, kSinir);
   std::set<std::string> gorulen;
   json ogeler = json::array();
+  json uyarilar = json::array();
   for (const auto& d : dosyalar) {
+    // A name that is no UTF-8 cannot travel to the screen and back as text:
+    // it would come back as another name.
+    if (!motor::utf8_gecerli_mi(d.yol.native())) {
+      const std::string& ad = d.yol.filename().native();
+      uyarilar.push_back(metin(motor::utf8_gecerli_mi(ad) ? d.yol : fs::path(ad)) +
+                         ": dosya adı okunamıyor; dosyayı yeniden adlandırın.");
+      continue;
+    }
     json o = json::object();
     auto ad = dosya_adi(d.yol);
     const std::string ad_metni = ad ? metin(*ad) : std::string();
@@ -432,7 +414,10 @@ json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
   }
   json turler = json::array();
   for (const auto& t : BELGE_TURLERI) turler.push_back({{"ad", t.ad}, {"kod", t.kod}});
-  return json{{"ogeler", std::move(ogeler)}, {"turler", std::move(turler)}};
+  return json{{"alinmayan", alinmayan},
+              {"ogeler", std::move(ogeler)},
+              {"turler", std::move(turler)},
+              {"uyarilar", std::move(uyarilar)}};
 }
 
 // ---- Intake ------------------------------------------------------------------
@@ -494,7 +479,7 @@ motor::Sonuc<json> dosyalari_al(const Firma& f, const std::vector<std::string>& 
     fs::path klasor;
     int* sayac = nullptr;
     if (uz && *uz == "xml") {
-      std::string bas = motor::utf8_onar(dosyanin_basi(d.yol, 4096).value_or(std::string()));
+      std::string bas = motor::utf8_onar(dosyanin_basi(d.yol, 4096));
       if (fatura_isareti(bas)) {
         // A file the reader rejects is no sale of the company.
         json g = motor::fatura_oku(d.yol);
@@ -562,7 +547,6 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
   };
   std::array<Ay, 12> aylar{};
   json klasorler = json::array();
-  std::string metin_tamponu;
   for (const auto& t : BELGE_TURLERI) {
     const std::string kod = t.kod;
     auto k = tur_klasoru(f, kod);
@@ -580,8 +564,13 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
       auto uz = ad ? uzanti(*ad) : std::nullopt;
       if (!uz) continue;
       if ((kod == "ALIS" || kod == "SATIS") && *uz == "xml") {
-        if (!dosyanin_tamami(d.yol, d.boyut, metin_tamponu) || !motor::utf8_gecerli_mi(metin_tamponu)) continue;
-        if (auto ay = fatura_ayi(metin_tamponu, yil)) ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
+        // The issue date stands in the first kilobytes of an invoice; a file
+        // whose head gives none is not counted, however large the rest.
+        auto bas = motor::dosya_basi_oku(d.yol, kFaturaBasi);
+        if (!bas) continue;
+        const std::string_view tam = bas->size() == kFaturaBasi ? tam_karakterler(*bas) : std::string_view(*bas);
+        if (!motor::utf8_gecerli_mi(tam)) continue;
+        if (auto ay = fatura_ayi(tam, yil)) ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
       } else if (kod == "EDEFTER" && *uz == "xml") {
         auto b = donem_belirteci(ad->native());
         if (!b || std::stoi(b->substr(0, 4)) != yil) continue;

@@ -65,11 +65,14 @@ struct ToplananDosya {
 
 // Depth-first over files and folders in listing order, links followed; folders
 // down to depth 5 are opened. A folder already on the way down from the start
-// is not entered again, so links back up the tree end at once. Stops once
-// `sinir` files are collected. Never fails; unreadable entries add nothing.
+// is not entered again, so links back up the tree end at once. Stops adding
+// once `sinir` files are collected and counts the files it finds past that.
+// Never fails; unreadable entries add nothing. Temporary files of our own
+// writers (".orvanta-PID-N.gecici") are no documents and are passed over.
 void dosyalari_topla(const std::filesystem::path& yol, std::vector<std::filesystem::path>& liste, int derinlik);
-void dosyalari_topla(const std::filesystem::path& yol, std::vector<ToplananDosya>& liste, int derinlik,
-                     std::size_t sinir = SIZE_MAX);
+// Gives the number of files left out past `sinir`.
+std::size_t dosyalari_topla(const std::filesystem::path& yol, std::vector<ToplananDosya>& liste, int derinlik,
+                            std::size_t sinir = SIZE_MAX);
 
 // view[anahtar][ic] when that is a text, else "".
 std::string json_ic_metin(const nlohmann::json& gorunum, std::string_view anahtar, std::string_view ic);

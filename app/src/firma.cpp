@@ -239,6 +239,19 @@ motor::Sonuc<fs::path> fis_klasoru(std::string_view alis_dir) {
   return ust / "7_Fisler";
 }
 
+namespace {
+
+// Whether `ic` is `dis` or lies under it, compared name by name: a receipts
+// folder inside another company's would be listed and deleted with its.
+bool icinde_mi(const fs::path& ic, const fs::path& dis) {
+  auto a = dis.begin(), b = ic.begin();
+  for (; a != dis.end() && !a->empty(); ++a, ++b)
+    if (b == ic.end() || *a != *b) return false;
+  return true;
+}
+
+}  // namespace
+
 bool fis_klasoru_paylasiliyor(const Uygulama& u, const Firma& f) {
   auto fis = fis_klasoru(f.alis_dir);
   if (!fis) return false;
@@ -252,7 +265,7 @@ bool fis_klasoru_paylasiliyor(const Uygulama& u, const Firma& f) {
     auto ofis = fis_klasoru(o.alis_dir);
     if (!ofis) continue;
     fs::path diger = fs::weakly_canonical(*ofis, ec);
-    if (!ec && diger == bu) return true;
+    if (!ec && (icinde_mi(bu, diger) || icinde_mi(diger, bu))) return true;
   }
   return false;
 }

@@ -20,6 +20,7 @@
 #include "fatura_komutlari.hpp"
 #include "komutlar.hpp"
 #include "platform/cikti_yayini.hpp"
+#include "platform/dosya_oku.hpp"
 #include "platform/dosya_yaz.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr std::uint64_t kAzamiResim = 26214400;  // 25 MiB
 constexpr int kEnFazlaAd = 10000;
+constexpr double kEnBuyukToplam = 999999999999.99;
 
 std::string metin(const fs::path& p) { return motor::utf8_onar(p.native()); }
 
@@ -164,6 +166,9 @@ motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& ka
   auto t = kayit.find("toplam");
   if (t == kayit.end() || !t->is_number() || !(t->get<double>() > 0))
     return motor::hata("Fiş toplamı sıfırdan büyük olmalı.");
+  // Beyond the money texts the program writes: a total of 1e22 would reach
+  // the screen and the name as "1e+22".
+  if (t->get<double>() > kEnBuyukToplam) return motor::hata("Fiş toplamı en fazla 999.999.999.999,99 TL olabilir.");
   // The photo is decoded before anything is made, so a refused save writes nothing.
   std::optional<std::string> resim;
   if (goruntu && !goruntu->empty()) {
@@ -196,14 +201,32 @@ motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& ka
   auto resmi_birak = [&] {
     if (!resim_gecici.empty()) ::unlink(resim_gecici.c_str());
   };
+  // The photo takes its name first and the record after it: a save cut
+  // short between the two leaves a photo without a record, which nothing
+  // lists, never a record whose photo is missing.
   for (int n = 1; n <= kEnFazlaAd; ++n) {
     const std::string taban = n == 1 ? kok : kok + "_" + std::to_string(n);
     const fs::path yol = ay / (taban + ".json");
+    const fs::path jpg = ay / (taban + ".jpg");
     struct stat st;
-    if (::lstat(yol.c_str(), &st) == 0) continue;
-    if (resim) kopya["resim"] = taban + ".jpg";
+    if (::lstat(yol.c_str(), &st) == 0 || ::lstat(jpg.c_str(), &st) == 0) continue;
+    if (resim) {
+      bool dolu = false;
+      motor::Durum d = motor::yeni_ad_olarak_yayinla(resim_gecici, jpg, &dolu);
+      if (!d) {
+        if (dolu) continue;  // another save took this name a moment ago
+        resmi_birak();
+        return motor::hata(d.hata());
+      }
+      kopya["resim"] = taban + ".jpg";
+    }
+    // The photo back under its temporary name, for the next name or to go.
+    auto resmi_geri_al = [&] {
+      if (resim && ::rename(jpg.c_str(), resim_gecici.c_str()) != 0) ::unlink(jpg.c_str());
+    };
     fs::path gecici;
     if (int e = gecici_yaz(ay, motor::json_guzel_yaz(kopya), gecici)) {
+      resmi_geri_al();
       resmi_birak();
       return motor::hata(motor::sistem_hatasi_metni(e));
     }
@@ -211,18 +234,10 @@ motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& ka
     motor::Durum d = motor::yeni_ad_olarak_yayinla(gecici, yol, &dolu);
     if (!d) {
       ::unlink(gecici.c_str());
-      if (dolu) continue;  // another save took this name a moment ago
+      resmi_geri_al();
+      if (dolu) continue;
       resmi_birak();
       return motor::hata(d.hata());
-    }
-    if (resim) {
-      const fs::path jpg = ay / (taban + ".jpg");
-      if (::rename(resim_gecici.c_str(), jpg.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(yol.c_str());
-        resmi_birak();
-        return motor::hata(motor::sistem_hatasi_metni(e));
-      }
     }
     return json{{"yol", metin(yol)}};
   }
@@ -274,31 +289,27 @@ motor::Sonuc<json> fis_goruntusunu_oku(const Uygulama& u, const std::string& yol
   if (!uz || (kucuk != "jpg" && kucuk != "jpeg" && kucuk != "png" && kucuk != "webp" && kucuk != "bmp" &&
               kucuk != "gif"))
     return motor::hata("Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir.");
-  struct stat st;
-  if (::stat(p.c_str(), &st) != 0) return motor::hata(motor::son_sistem_hatasi_metni());
-  if (static_cast<std::uint64_t>(st.st_size) > kAzamiResim) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return motor::hata(motor::son_sistem_hatasi_metni());
+  auto ad = dosya_adi(p);
+  const std::string ad_metni = ad ? metin(*ad) : std::string();
+  // Without blocking: a FIFO named like a photo would keep the card, and the
+  // photos after it, waiting for ever.
+  auto ac = motor::duzenli_dosya_ac(p);
+  if (!ac) {
+    if (ac.hata() == motor::kNormalDosyaDegil) return motor::hata(ad_metni + ": " + ac.hata());
+    return motor::hata(ac.hata());
+  }
+  if (static_cast<std::uint64_t>(ac->st.st_size) > kAzamiResim) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
   std::string bayt;
   char tampon[65536];
   for (;;) {
-    ssize_t r = ::read(fd, tampon, sizeof tampon);
+    ssize_t r = ::read(ac->fd, tampon, sizeof tampon);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      const int e = errno;
-      ::close(fd);
-      return motor::hata(motor::sistem_hatasi_metni(e));
-    }
+    if (r < 0) return motor::hata(motor::son_sistem_hatasi_metni());
     if (r == 0) break;
     bayt.append(tampon, static_cast<std::size_t>(r));
-    if (bayt.size() > kAzamiResim) {
-      ::close(fd);
-      return motor::hata("Dosya çok büyük (en fazla 25 MB).");
-    }
+    if (bayt.size() > kAzamiResim) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
   }
-  ::close(fd);
-  auto ad = dosya_adi(p);
-  return json{{"ad", ad ? metin(*ad) : std::string()}, {"base64", motor::base64_yaz(bayt)}};
+  return json{{"ad", ad_metni}, {"base64", motor::base64_yaz(bayt)}};
 }
 
 std::string fis_hata_metni(std::string_view hata) {

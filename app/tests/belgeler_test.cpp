@@ -159,10 +159,16 @@ TEST(Belgeler, DosyaYuruyusu) {
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0], b / "ust.txt");
 
-  // The limit stops the walk.
+  // The limit stops the list and the files past it are counted; what our
+  // writers leave under a temporary name is no document.
+  test::yaz(b / ".orvanta-4194000-2.gecici", "yarım");
+  test::yaz(b / ".orvanta-x.gecici", "bir belge");
   std::vector<orvanta::ToplananDosya> iki;
-  orvanta::dosyalari_topla(b, iki, 0, 2);
+  EXPECT_EQ(orvanta::dosyalari_topla(b, iki, 0, 2), 3u);
   EXPECT_EQ(iki.size(), 2u);
+  std::vector<orvanta::ToplananDosya> hepsi;
+  EXPECT_EQ(orvanta::dosyalari_topla(b, hepsi, 0), 0u);
+  EXPECT_EQ(hepsi.size(), 5u);
 }
 
 class BelgeKomutlari : public ::testing::Test {
@@ -222,8 +228,8 @@ TEST_F(BelgeKomutlari, ArgumanlarVeFirma) {
   EXPECT_EQ(c.json, R"({"dosyalar":[],"toplam":0})");
 }
 
-// A folder that cannot be made and a name that is no UTF-8: one line each, in
-// Turkish with the system code, and the neighbours still copied.
+// A folder that cannot be made: one line, in Turkish with the system code,
+// and the neighbour still copied; a name that is no UTF-8 is not offered.
 TEST_F(BelgeKomutlari, EklemeHatalariSatirSatir) {
   const fs::path gelen = o.klasor.yol() / "gelen";
   fs::create_directories(gelen);
@@ -236,13 +242,15 @@ TEST_F(BelgeKomutlari, EklemeHatalariSatirSatir) {
             {"alis_dir", (kok / "1_Alis").string()}, {"satis_dir", (kok / "2_Satis_degil" / "2_Satis").string()}};
   ASSERT_TRUE(o.calistir("firma_kaydet", {{"firma", f}}).basarili);
 
+  // The name could not come back from the screen as it is: it is left out
+  // of the preview, with a line that says why.
   auto c = o.calistir("belge_onizle", {{"firmaId", id}, {"yollar", {gelen.string()}}});
   ASSERT_TRUE(c.basarili) << c.json;
-  bool gorundu = false;
   const json onizleme = json::parse(c.json);
-  for (const auto& x : onizleme["ogeler"])
-    if (x["ad"] == "fatura-\xEF\xBF\xBD.xml") gorundu = true;
-  EXPECT_TRUE(gorundu) << c.json;
+  ASSERT_EQ(onizleme["ogeler"].size(), 1u) << c.json;
+  EXPECT_EQ(onizleme["ogeler"][0]["ad"], "a.xml");
+  EXPECT_EQ(onizleme["uyarilar"],
+            json::array({"fatura-\xEF\xBF\xBD.xml: dosya adı okunamıyor; dosyayı yeniden adlandırın."}));
 
   const std::string satis_yolu = (gelen / "a.xml").string();
   c = o.calistir("belge_ekle", {{"firmaId", id},

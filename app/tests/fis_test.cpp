@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <thread>
 
@@ -173,6 +177,77 @@ TEST_F(FisKomutlari, PaylasilanFisKlasoru) {
   EXPECT_EQ(json::parse(c.json)["fisler"], json::array());
 }
 
+// A receipts folder inside another company's receipts folder would be listed,
+// counted and deleted with the outer company's receipts: both are refused,
+// also when the inner one is reached through a link.
+TEST_F(FisKomutlari, IcIceFisKlasorleri) {
+  const fs::path dis = kok / "7_Fisler";
+  fs::create_directories(dis);
+  fs::create_directory_symlink(dis, o.klasor.yol() / "Kisayol");
+  const json fis = {{"tarih", "2025-03-14"}, {"toplam", 5}};
+  auto mesaj = [](const fs::path& k) {
+    return "Bu fiş klasörünü başka bir firma da kullanıyor: " + k.string() +
+           ". Firmaların alış faturası klasörlerini ayırın.";
+  };
+  for (const fs::path& ic_alis : {dis / "1_Alis", o.klasor.yol() / "Kisayol" / "Ic" / "1_Alis"}) {
+    auto c = o.calistir("firma_kaydet", {{"firma", {{"unvan", "İÇERİDEKİ"}, {"vkn", "1234567890"},
+                                                    {"alis_dir", ic_alis.string()}}}});
+    ASSERT_TRUE(c.basarili) << c.json;
+    const std::string ic = json::parse(c.json)["id"];
+    const fs::path ic_fisler = ic_alis.parent_path() / "7_Fisler";
+    for (const auto& [fid, beklenen] : {std::pair{id, mesaj(dis)}, std::pair{ic, mesaj(ic_fisler)}}) {
+      EXPECT_EQ(o.calistir("fis_kaydet", {{"firmaId", fid}, {"kayit", fis}}, nullptr, kBekle).mesaj(), beklenen);
+      EXPECT_EQ(o.calistir("fis_listesi", {{"firmaId", fid}}, nullptr, kBekle).mesaj(), beklenen);
+      EXPECT_EQ(o.calistir("fis_sil", {{"firmaId", fid}, {"yol", (ic_fisler / "x.json").string()}}, nullptr, kBekle)
+                    .mesaj(),
+                beklenen);
+    }
+    EXPECT_FALSE(fs::exists(ic_fisler)) << ic_fisler;
+    ASSERT_TRUE(o.calistir("firma_yerel_sil", {{"id", ic}}).basarili);
+  }
+  // A sibling whose name begins like the folder is not inside it.
+  auto c = o.calistir("firma_kaydet", {{"firma", {{"unvan", "YANDAKİ"}, {"vkn", "1234567890"},
+                                                  {"alis_dir", (kok / "7_Fisler_2" / "x" / "1_Alis").string()}}}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  c = o.calistir("fis_kaydet", {{"firmaId", id}, {"kayit", fis}}, nullptr, kBekle);
+  EXPECT_TRUE(c.basarili) << c.json;
+}
+
+// The photo is in place before its record appears: watching the month folder,
+// the photo's name arrives first, so a save cut short between the two can
+// leave a photo without a record, never a record without its photo.
+TEST_F(FisKomutlari, FotografKayittanOnceYerinde) {
+  const fs::path ay = kok / "7_Fisler" / "2025-03";
+  fs::create_directories(ay);
+  const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(::inotify_add_watch(fd, ay.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  // An earlier cut-short save left a photo alone: its name is not reused.
+  test::yaz(ay / "2025-03-14_fis_5,00.jpg", "yetim");
+  auto c = o.calistir("fis_kaydet", {{"firmaId", id}, {"kayit", {{"tarih", "2025-03-14"}, {"toplam", 5}}},
+                                     {"goruntu", motor::base64_yaz("foto")}},
+                      nullptr, kBekle);
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_EQ(json::parse(c.json)["yol"], (ay / "2025-03-14_fis_5,00_2.json").string());
+  std::vector<std::string> gelenler;
+  alignas(inotify_event) char tampon[16384];
+  for (ssize_t n; (n = ::read(fd, tampon, sizeof tampon)) > 0;) {
+    for (char* p = tampon; p < tampon + n;) {
+      auto* e = reinterpret_cast<inotify_event*>(p);
+      if (e->len) {
+        std::string ad = e->name;
+        if (ad.find(".gecici") == std::string::npos) gelenler.push_back(ad);
+      }
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(fd);
+  EXPECT_EQ(gelenler, (std::vector<std::string>{"2025-03-14_fis_5,00.jpg", "2025-03-14_fis_5,00_2.jpg",
+                                                "2025-03-14_fis_5,00_2.json"}));
+  EXPECT_EQ(test::oku(ay / "2025-03-14_fis_5,00_2.jpg"), "foto");
+  EXPECT_EQ(test::oku(ay / "2025-03-14_fis_5,00.jpg"), "yetim");
+}
+
 // A month folder that cannot be made: its path and the system's Turkish
 // text, and nothing of the receipt is left behind.
 TEST_F(FisKomutlari, AyKlasoruKurulamaz) {
@@ -198,8 +273,9 @@ TEST_F(FisKomutlari, GoruntuYalnizcaSecilenDosyadan) {
   test::yaz(d / "sinir.jpg", std::string(26214400, 'x'));
   test::yaz(d / "buyuk.jpg", std::string(26214401, 'x'));
   test::yaz(d / "secilmedi.jpg", "x");
+  ASSERT_EQ(::mkfifo((d / "boru.jpg").c_str(), 0600), 0);
   std::vector<std::string> secilen;
-  for (const char* ad : {"FOTO.JPG", "a.gif", "tara.tiff", ".jpg", "sinir.jpg", "buyuk.jpg", "yok.jpg"})
+  for (const char* ad : {"FOTO.JPG", "a.gif", "tara.tiff", ".jpg", "sinir.jpg", "buyuk.jpg", "yok.jpg", "boru.jpg"})
     secilen.push_back((d / ad).string());
   kabuk.d.cevap = secilen;
   ASSERT_TRUE(o.calistir("dosyalar_sec", {{"baslik", "Fiş fotoğrafı seçin"}, {"uzantilar", {"jpg"}}}).basarili);
@@ -225,6 +301,8 @@ TEST_F(FisKomutlari, GoruntuYalnizcaSecilenDosyadan) {
       {d / ".jpg", "Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir."},
       {d / "buyuk.jpg", "Dosya çok büyük (en fazla 25 MB)."},
       {d / "yok.jpg", "Böyle bir dosya ya da dizin yok (os error 2)"},
+      // A FIFO answers at once instead of waiting for a writer.
+      {d / "boru.jpg", "boru.jpg: normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı."},
       {d / "secilmedi.jpg", "Bu dosya seçilmemiş; fotoğrafı yeniden seçin."},
       {d, "Bu dosya seçilmemiş; fotoğrafı yeniden seçin."},  // a picked folder does not count
       {d / "." / "FOTO.JPG", "Bu dosya seçilmemiş; fotoğrafı yeniden seçin."},

@@ -8,6 +8,7 @@ mixed tree, the intake, the yearly summary and the folder lists.
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -109,7 +110,23 @@ def main():
         for i in range(5001):
             open(os.path.join(cok, f"d{i}.txt"), "w").close()
         ok, o = komut("belge_onizle", {"firmaId": fid, "yollar": [cok]}, ortam)
-        esit("5000 sınırı", 5000, len(o["ogeler"]) if ok else o)
+        esit("5000 sınırı ve kalan", [5000, 1], [len(o["ogeler"]), o["alinmayan"]] if ok else o)
+        esit("yanıt anahtarları", ["alinmayan", "ogeler", "turler", "uyarilar"], list(o.keys()) if ok else o)
+
+        # ---- odd names: Turkish capitals, a name that is no UTF-8, a FIFO ----
+        t = os.path.join(ev, "tuhaf")
+        for ad in ("KEBİRLER_2024.zip", "YEVMİYELER.ZIP", "kebırler.zip"):
+            yaz(t + "/" + ad, b"PK")
+        with open(os.fsencode(t) + b"/fatura-\xff.xml", "wb") as b:
+            b.write(alis)
+        os.mkfifo(t + "/boru.xml")
+        ok, o = komut("belge_onizle", {"firmaId": fid, "yollar": [t]}, ortam)
+        esit("tuhaf önizleme", True, ok)
+        if ok:
+            esit("yardımcı dosyalar", {"KEBİRLER_2024.zip": "EDEFTER", "YEVMİYELER.ZIP": "EDEFTER",
+                                       "kebırler.zip": "EDEFTER"}, {x["ad"]: x["tur"] for x in o["ogeler"]})
+            esit("okunamayan ad", ["fatura-\ufffd.xml: dosya adı okunamıyor; dosyayı yeniden adlandırın."],
+                 o["uyarilar"])
 
         # ---- intake ----
         yaz(ev + "/ikinci/satis.xml", satis)
@@ -138,6 +155,21 @@ def main():
         esit("boyu tutmayan kopya", ["/proc/self/status: kopya doğrulanamadı, silindi."], o["hatalar"] if ok else o)
         esit("silinen kopya", False, os.path.exists(f + "/1_Alis/status"))
 
+        # A FIFO, a device and a socket among documents: a line each, at once,
+        # and the documents around them are copied.
+        yuva = t + "/yuva.xml"
+        s_ = socket.socket(socket.AF_UNIX)
+        s_.bind(yuva)
+        ogeler = [{"yol": t + "/KEBİRLER_2024.zip", "tur": "EDEFTER"}, {"yol": t + "/boru.xml", "tur": "ALIS"},
+                  {"yol": "/dev/zero", "tur": "ALIS"}, {"yol": yuva, "tur": "ALIS"},
+                  {"yol": t + "/YEVMİYELER.ZIP", "tur": "EDEFTER"}]
+        ok, o = komut("belge_ekle", {"firmaId": fid, "ogeler": ogeler}, ortam)
+        s_.close()
+        normal_degil = ": normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı."
+        esit("normal olmayan dosyalar", [[t + "/boru.xml" + normal_degil, "/dev/zero" + normal_degil,
+                                          yuva + normal_degil], {"EDEFTER": 2}],
+             [o["hatalar"], o["kopyalanan"]] if ok else o)
+
         # Two intakes of one file at once: one copy, one "already there".
         buyuk = ev + "/buyuk.xml"
         with open(buyuk, "wb") as b:
@@ -163,6 +195,13 @@ def main():
         yaz(a + "/utf16.xml", "<Invoice><cbc:IssueDate>2024-05-01</cbc:IssueDate></Invoice>".encode("utf-16"))
         yaz(a + "/alt/mart.xml", "<Invoice><cbc:IssueDate>2024-03-02</cbc:IssueDate></Invoice>")
         yaz(f + "/3_eDefter/01/VKN-202313-Y-000001.xml", "<x/>")
+        # What a killed intake leaves is no document; 8 GiB that are read no
+        # further than their head: one with an issue date counts, one without does not.
+        yaz(a + "/.orvanta-4194000-0.gecici", "<Invoice><cbc:IssueDate>2024-03-09</cbc:IssueDate>")
+        for ad, bas in (("dev.xml", b"<Invoice><cbc:IssueDate>2024-06-01</cbc:IssueDate>"), ("bos_dev.xml", b"")):
+            with open(a + "/" + ad, "wb") as b:
+                b.write(bas)
+                b.truncate(8 << 30)
         yaz(f + "/4_KDV2/kdv1_2024_03.pdf", open(os.path.join(BEYAN, "kdv1_2024_03.pdf"), "rb").read())
         yaz(f + "/5_KDV1/yanlis_klasor.pdf", open(os.path.join(BEYAN, "kdv2_2024_03.pdf"), "rb").read())
         ok, o = komut("belge_ozeti", {"firmaId": fid, "yil": 2024}, ortam)
@@ -171,10 +210,11 @@ def main():
             aylar = o["aylar"]
             esit("aralık", 1, aylar[11]["alis"])
             esit("mart", {"alis": 1, "edefter": 1, "kdv1": 1, "kdv2": 1, "satis": 0}, aylar[2])
-            esit("diğer aylar", 0, sum(sum(m.values()) for i, m in enumerate(aylar) if i not in (2, 11)))
+            esit("haziran", 1, aylar[5]["alis"])
+            esit("diğer aylar", 0, sum(sum(m.values()) for i, m in enumerate(aylar) if i not in (2, 5, 11)))
             esit("klasör kartları", ["ALIS", "SATIS", "EDEFTER", "KDV2", "KDV1"], [k["tur"] for k in o["klasorler"]])
             k0 = o["klasorler"][0]
-            esit("alış kartı", [True, f + "/1_Alis", 5], [k0["var"], k0["yol"], k0["adet"]])
+            esit("alış kartı", [True, f + "/1_Alis", 7], [k0["var"], k0["yol"], k0["adet"]])
         ok, o = komut("belge_ozeti", {"firmaId": fid, "yil": 2025}, ortam)
         esit("2025'te aralık yok", 0, o["aylar"][11]["alis"] if ok else o)
         esit("yıl metin olamaz", False, komut("belge_ozeti", {"firmaId": fid, "yil": "2024"}, ortam)[0])
@@ -185,6 +225,7 @@ def main():
             open(os.path.join(s, f"f{i:04d}.xml"), "w").close()
         yaz(s + "/2024/a.xml", "")
         yaz(s + "/2024-ozet.xml", "")
+        yaz(s + "/.orvanta-4194000-1.gecici", "")
         os.utime(s + "/2024-ozet.xml", (-100, -100))
         ok, o = komut("belge_dosyalari", {"firmaId": fid, "tur": "SATIS"}, ortam)
         esit("liste", True, ok)

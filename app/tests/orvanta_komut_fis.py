@@ -79,6 +79,7 @@ def main():
             ({"tarih": "2025-03-14", "satici_unvan": "***", "toplam": 1500}, "2025-03-14__1500,00"),
             ({"tarih": "2025-03-14", "toplam": 1500}, "2025-03-14_fis_1500,00"),
             ({"tarih": "2025-03-14", "satici_unvan": 5, "toplam": 100}, "2025-03-14_fis_100,00"),
+            ({"tarih": "2025-03-14", "satici_unvan": "y", "toplam": 999999999999.99}, "2025-03-14_y_999999999999,99"),
         ]
         for k, ad in adlar:
             esit("ad " + ad, (True, {"yol": fisler + "/2025-03/" + ad + ".json"}), kaydet(k))
@@ -96,6 +97,9 @@ def main():
             ({"tarih": "2026-01-05", "toplam": -5}, None, "Fiş toplamı sıfırdan büyük olmalı."),
             ({"tarih": "2026-01-05", "toplam": "12,50"}, None, "Fiş toplamı sıfırdan büyük olmalı."),
             ({"tarih": "2026-01-05", "toplam": 3}, "bu base64 değil!", "Görüntü çözülemedi."),
+            ({"tarih": "2026-01-05", "toplam": 1e22}, None, "Fiş toplamı en fazla 999.999.999.999,99 TL olabilir."),
+            ({"tarih": "2026-01-05", "toplam": 1000000000000}, None,
+             "Fiş toplamı en fazla 999.999.999.999,99 TL olabilir."),
         ]
         for k, g, mesaj in ret:
             esit("ret " + json.dumps(k), (False, mesaj), kaydet(k, g))
@@ -121,7 +125,7 @@ def main():
             esit("tarihsizler sonda", sorted([fisler + "/elle/tarihsiz.json", fisler + "/elle/dizi.json"]),
                  sorted(yollar[-2:]))
             esit("dışarıda kalanlar", [], [y for y in yollar if y.endswith(("FIS.JSON", "bozuk.json"))])
-            esit("sayı", 13, len(yollar))
+            esit("sayı", 14, len(yollar))
             resim = {f["yol"]: f["resim"] for f in o["fisler"]}
             esit("silinen fotoğraf", None, resim[kok + "_2.json"])
             esit("duran fotoğraf", kok + "_3.jpg", resim[kok + "_3.json"])

@@ -18,6 +18,7 @@ namespace orvanta {
 namespace {
 
 constexpr const char* kCerez = "orvanta_anahtar";
+constexpr guint64 kEnBuyukCagri = 36ull << 20;
 
 std::string rastgele_anahtar() {
   unsigned char b[16] = {};
@@ -263,6 +264,10 @@ void YerelKabuk::kopru(SoupServer*, SoupServerMessage* m, const char*, SoupWebso
     YerelKabuk* k;
     std::string pencere;
   };
+  // A call carries at most a receipt photo as Base64 (25 MiB read from disk
+  // grow to a third more); the library's own limit of 128 KiB would drop
+  // the reduced photo of any real receipt.
+  soup_websocket_connection_set_max_incoming_payload_size(b, kEnBuyukCagri);
   auto* bag = new Bag{k, pencere};
   g_signal_connect_data(
       b, "message",

@@ -14,34 +14,54 @@ namespace motor {
 
 namespace {
 
-struct Tanitici {
-  int fd = -1;
-  ~Tanitici() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 std::string cok_buyuk(std::uint64_t en_cok) {
   return "dosya çok büyük (en fazla " + std::to_string(en_cok >> 20) + " MB)";
 }
 
 }  // namespace
 
-Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok) {
+Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol) {
   // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a
   // writer; fstat then tells what was opened before anything is read.
-  Tanitici t;
-  t.fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (t.fd < 0) {
+  DuzenliDosya d;
+  d.fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (d.fd < 0) {
     const int e = errno;
     struct stat st {};
     if (e == ENXIO && ::stat(yol.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return hata(std::string(kNormalDosyaDegil));
     return hata(sistem_hatasi_metni(e));
   }
-  struct stat st {};
-  if (::fstat(t.fd, &st) != 0) return hata(son_sistem_hatasi_metni());
-  if (S_ISDIR(st.st_mode)) return hata(sistem_hatasi_metni(EISDIR));
-  if (!S_ISREG(st.st_mode)) return hata(std::string(kNormalDosyaDegil));
+  if (::fstat(d.fd, &d.st) != 0) return hata(son_sistem_hatasi_metni());
+  if (S_ISDIR(d.st.st_mode)) return hata(sistem_hatasi_metni(EISDIR));
+  if (!S_ISREG(d.st.st_mode)) return hata(std::string(kNormalDosyaDegil));
+  return d;
+}
+
+DuzenliDosya::DuzenliDosya(DuzenliDosya&& o) noexcept : fd(o.fd), st(o.st) { o.fd = -1; }
+DuzenliDosya::~DuzenliDosya() {
+  if (fd >= 0) ::close(fd);
+}
+
+Sonuc<std::string> dosya_basi_oku(const std::filesystem::path& yol, std::size_t en_cok) {
+  auto d = duzenli_dosya_ac(yol);
+  if (!d) return hata(d.hata());
+  std::string s(en_cok, '\0');
+  std::size_t n = 0;
+  while (n < en_cok) {
+    const ssize_t r = ::read(d->fd, s.data() + n, en_cok - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return hata(son_sistem_hatasi_metni());
+    if (r == 0) break;
+    n += static_cast<std::size_t>(r);
+  }
+  s.resize(n);
+  return s;
+}
+
+Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok) {
+  auto ac = duzenli_dosya_ac(yol);
+  if (!ac) return hata(ac.hata());
+  const struct stat& st = ac->st;
   const std::uint64_t boyut = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   if (boyut > en_cok) return hata(cok_buyuk(en_cok));
   // One byte more than the size: a short read is the end of a regular file,
@@ -58,7 +78,7 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
       if (icerik.size() > en_cok) return hata(cok_buyuk(en_cok));
       icerik.resize(icerik.size() * 2 + 4096);
     }
-    const ssize_t n = ::read(t.fd, icerik.data() + dolu, icerik.size() - dolu);
+    const ssize_t n = ::read(ac->fd, icerik.data() + dolu, icerik.size() - dolu);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return hata(son_sistem_hatasi_metni());
     if (n == 0) break;

@@ -4,6 +4,9 @@
 // FIFO named like an invoice would block the caller for ever, and a link to a
 // device would read without end. A listing skips an entry it cannot read and
 // goes on with the rest.
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,6 +27,22 @@ inline constexpr std::string_view kNormalDosyaDegil = "normal bir dosya değil (
 // ("Böyle bir dosya ya da dizin yok (os error 2)"), kNormalDosyaDegil, or
 // "dosya çok büyük (en fazla 256 MB)" above `en_cok` bytes; never with the path.
 Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok = kEnBuyukDosya);
+
+// At most the first `en_cok` bytes of a regular file (all of a shorter one),
+// with the same checks: for readers that need only a file's head.
+Sonuc<std::string> dosya_basi_oku(const std::filesystem::path& yol, std::size_t en_cok);
+
+// A regular file open for reading, with what fstat said of it; closed when
+// the value goes. Fails as duzenli_dosya_oku does.
+struct DuzenliDosya {
+  int fd = -1;
+  struct stat st {};
+  DuzenliDosya() = default;
+  DuzenliDosya(DuzenliDosya&& o) noexcept;
+  DuzenliDosya& operator=(DuzenliDosya&&) = delete;
+  ~DuzenliDosya();
+};
+Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol);
 
 // One entry of a folder: its path and the type the listing knows without a
 // further system call (`none` when it does not; a link stays a link).

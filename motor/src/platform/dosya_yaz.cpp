@@ -78,6 +78,8 @@ pid_t gecici_sahibi(std::string_view ad) {
 
 }  // namespace
 
+bool gecici_ad_mi(std::string_view ad) { return gecici_sahibi(ad) > 0; }
+
 void eski_gecicileri_sil(const std::filesystem::path& klasor) {
   DIR* d = ::opendir(klasor.empty() ? "." : klasor.c_str());
   if (!d) return;

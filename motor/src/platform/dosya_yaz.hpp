@@ -26,6 +26,9 @@ Durum dosyayi_degistir(const std::filesystem::path& yol, std::string_view veri);
 // A fresh name of this process in `klasor`; nothing is created.
 std::filesystem::path gecici_ad(const std::filesystem::path& klasor);
 
+// Whether a file name has that form: such a file is never a document.
+bool gecici_ad_mi(std::string_view ad);
+
 // A new file under such a name, created exclusively with `kip`, open for
 // writing. Gives 0 or the errno.
 struct GeciciDosya {

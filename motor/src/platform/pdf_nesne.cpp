@@ -2,6 +2,8 @@
 
 // qpdf 11 asks users to pick the PointerHolder transition level; we use none of it.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/FileInputSource.hh>
+#include <qpdf/InputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -9,14 +11,73 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFSystemError.hh>
 
+#include <time.h>
+
 #include <cmath>
 #include <exception>
 #include <limits>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/kutuphane_gunlugu.hpp"
 
 namespace motor {
 namespace {
+
+// The file as qpdf reads it, with a budget of bytes read and of the thread's
+// processor time: a damaged file sends qpdf scanning the whole of it for
+// objects, again and again, and 200 MB of noise named ".pdf" would hold a
+// preview for half a minute. Once the budget is spent every read fails,
+// which qpdf reports as a damaged file. Processor time, not the clock's:
+// a loaded machine does not make a good file fail.
+class ButceliKaynak : public InputSource {
+ public:
+  explicit ButceliKaynak(const std::string& yol) { ic_.setFilename(yol.c_str()); }
+
+  qpdf_offset_t findAndSkipNextEOL() override {
+    const qpdf_offset_t once = ic_.tell();
+    const qpdf_offset_t sonra = ic_.findAndSkipNextEOL();
+    harca(sonra > once ? static_cast<uint64_t>(sonra - once) : 0);
+    return sonra;
+  }
+  std::string const& getName() const override { return ic_.getName(); }
+  qpdf_offset_t tell() override { return ic_.tell(); }
+  void seek(qpdf_offset_t offset, int whence) override { ic_.seek(offset, whence); }
+  void rewind() override { ic_.rewind(); }
+  size_t read(char* tampon, size_t n) override {
+    const size_t okunan = ic_.read(tampon, n);
+    last_offset = ic_.getLastOffset();
+    harca(okunan);
+    return okunan;
+  }
+  void unreadCh(char c) override { ic_.unreadCh(c); }
+
+ private:
+  static uint64_t islemci_ns() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(t.tv_nsec);
+  }
+  void harca(uint64_t n) {
+    okunan_ += n;
+    // The clock is asked once a mebibyte: qpdf reads in small pieces.
+    if (okunan_ >= sonraki_olcum_) {
+      sonraki_olcum_ = okunan_ + (uint64_t{1} << 20);
+      if (islemci_ns() - baslangic_ > PdfBelgesi::kOkumaSureButcesiNs) asildi_ = true;
+    }
+    if (okunan_ > PdfBelgesi::kOkumaBaytButcesi) asildi_ = true;
+    if (asildi_) throw QPDFExc(qpdf_e_damaged_pdf, ic_.getName(), "", ic_.tell(), "okuma bütçesi aşıldı");
+  }
+
+  FileInputSource ic_;
+  uint64_t okunan_ = 0;
+  uint64_t sonraki_olcum_ = uint64_t{1} << 20;
+  uint64_t baslangic_ = islemci_ns();
+  bool asildi_ = false;
+};
+
+// Where the "%PDF-" mark stands: in the first kilobyte, as every reader
+// requires. Without it the file is no PDF and is not scanned at all.
+constexpr size_t kBaslikAraligi = 1024;
 
 // Collects decoded bytes and gives up past the cap, which qpdf reports as a
 // failed decode.
@@ -302,7 +363,12 @@ Sonuc<std::unique_ptr<PdfBelgesi>> PdfBelgesi::ac(const std::string& yol) {
     // Warnings only say that a damaged file was mended on reading; the text
     // is read from the mended file.
     b->q_->setSuppressWarnings(true);
-    b->q_->processFile(yol.c_str());
+    // Opened without blocking first: a FIFO named ".pdf" would hold the
+    // reader for ever, and a file that is no PDF is given up at once.
+    auto bas = dosya_basi_oku(yol, kBaslikAraligi);
+    if (!bas) return hata(yol + ": dosya okunamadı (" + bas.hata() + ")");
+    if (bas->find("%PDF-") == std::string::npos) return hata(yol + ": PDF bozuk (PDF başlığı yok)");
+    b->q_->processInputSource(std::make_shared<ButceliKaynak>(yol));
     return b;
   } catch (const QPDFExc& e) {
     std::string neden;

@@ -92,6 +92,11 @@ class PdfBelgesi {
   // Decoded stream data above this size counts as undecodable: a few bytes
   // of Flate can claim gigabytes.
   static constexpr size_t kAzamiCozulmusBoyut = size_t{64} << 20;
+  // What one document may cost the raw reading of its file: the bytes of
+  // the declaration reader's budget, and seconds of processor time far above
+  // a valid file of that size.
+  static constexpr uint64_t kOkumaBaytButcesi = uint64_t{256} << 20;
+  static constexpr uint64_t kOkumaSureButcesiNs = uint64_t{10} * 1'000'000'000u;
 
   // Loads the whole file. Failure text is the path and the reader's cause.
   static Sonuc<std::unique_ptr<PdfBelgesi>> ac(const std::string& yol);
