@@ -19,6 +19,20 @@ const LISTE_SATIRI = 1000;
 const AZAMI_MESAJ = 8;
 
 const trKucuk = (s) => String(s ?? '').toLocaleLowerCase('tr');
+// A count the Turkish way: 2440 as "2.440".
+const sayiTr = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+
+// What the preview could not take: names that would not come back as they
+// are, and the files past the 5,000 of one preview.
+export function onizlemeUyarilari(cevap) {
+  const satirlar = Array.isArray(cevap && cevap.uyarilar) ? cevap.uyarilar.map(String) : [];
+  const kalan = Number(cevap && cevap.alinmayan) || 0;
+  if (kalan > 0) {
+    satirlar.push(sayiTr(kalan) + ' dosya bu seferde alınmadı: bir seferde en fazla 5.000 dosya işlenir; kalanlar ' +
+      'için klasörü yeniden seçin.');
+  }
+  return satirlar;
+}
 
 // The month from which on nothing is due yet: months before it are past.
 export function sinirAy(yil, bugun = new Date()) {
@@ -41,11 +55,12 @@ export function ayDurumu(ay, no, sinir) {
   return { hucreler, eksik };
 }
 
-// "8 Alış faturası eklendi, 2 hata." from the intake's answer.
+// "8 Alış faturası eklendi, 2 hata." from the intake's answer; "Hiçbir belge
+// eklenmedi, 5 hata." when nothing was copied.
 export function eklemeNotu(sonuc) {
   const kop = (sonuc && sonuc.kopyalanan) || {};
   const parcalar = TUR_SIRASI.filter((t) => Number(kop[t]) > 0).map((t) => kop[t] + ' ' + TUR_ETIKETI[t]);
-  let metin = (parcalar.length ? parcalar.join(', ') : 'Hiçbir belge') + ' eklendi';
+  let metin = parcalar.length ? parcalar.join(', ') + ' eklendi' : 'Hiçbir belge eklenmedi';
   if (Number(sonuc.zaten_var) > 0) metin += ', ' + sonuc.zaten_var + ' zaten vardı';
   const hatalar = Array.isArray(sonuc.hatalar) ? sonuc.hatalar : [];
   if (hatalar.length) metin += ', ' + hatalar.length + ' hata';
@@ -64,6 +79,10 @@ export function ciz(kap, { S, git }) {
   const yil = Number(S.yil);
   let bitti = false;
   let ogeler = null;        // the last preview, each with `_secili` and `_tur`
+  let uyarilar = [];        // and what it could not take
+  let kesildi = false;      // files were left past its limit
+  const uyariKutusu = () => (uyarilar.length ? [h('div.dikkat-kutu.belge-uyarilar', { role: 'status' },
+    uyarilar.join('\n'))] : []);
   let ozet = null;
   let acikTur = null;
   let onizlemeNo = 0;
@@ -126,8 +145,10 @@ export function ciz(kap, { S, git }) {
     }
     if (!guncel(no, () => onizlemeNo)) return;
     const liste = Array.isArray(cevap && cevap.ogeler) ? cevap.ogeler : [];
+    uyarilar = onizlemeUyarilari(cevap);
+    kesildi = (Number(cevap && cevap.alinmayan) || 0) > 0;
     if (!liste.length) {
-      bosalt(onizlemeAlani).append(h('div.bilgi-kutu', 'Seçilen yerde dosya bulunamadı.'));
+      bosalt(onizlemeAlani).append(...uyariKutusu(), h('div.bilgi-kutu', 'Seçilen yerde dosya bulunamadı.'));
       return;
     }
     ogeler = liste.map((o) => ({ ...o, _secili: o.tur !== 'TANINMAYAN' && !o.var, _tur: o.tur === 'TANINMAYAN' ? '' : o.tur }));
@@ -160,11 +181,13 @@ export function ciz(kap, { S, git }) {
     const vazgec = h('button.btn', { type: 'button', onclick: () => { ogeler = null; bosalt(onizlemeAlani); } }, 'Vazgeç');
     bosalt(onizlemeAlani).append(h('div.kart',
       h('div.kart-baslik', h('h2', 'Eklenecek belgeler (' + ogeler.length + ')'), rozetler),
+      uyariKutusu(),
       h('div.tablo-kutu', { style: 'max-height:340px' }, h('table',
         h('thead', h('tr', h('th', { 'aria-label': 'Seçim' }), h('th', 'Dosya'), h('th', 'Tür'), h('th', 'Dönem'),
           h('th', 'Ayrıntı'), h('th.sag', 'Boyut'), h('th', 'Durum'))),
         h('tbody', satirlar))),
-      ogeler.length > CIZILEN_SATIR && h('p.soluk', 'Önizlemede ilk 1500 dosya gösteriliyor; hepsi işlenir.'),
+      // "All are handled" is true only when the preview took every file.
+      ogeler.length > CIZILEN_SATIR && !kesildi && h('p.soluk', 'Önizlemede ilk 1500 dosya gösteriliyor; hepsi işlenir.'),
       h('div.eylemler', { style: 'margin-top:8px' }, ekle, vazgec,
         h('span.soluk', 'Hiçbir şey sizin onayınız olmadan kopyalanmaz. Aynı adlı dosyanın üzerine yazılmaz; özgün ' +
           'dosyalarınız yerinde kalır.'))));

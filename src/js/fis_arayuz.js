@@ -32,9 +32,12 @@ export function tlSayisi(metin) {
   }
 }
 
+// A number in plain digits, never in exponent form (1e22 is 10000000000000000000000).
+const duzSayi = (n, kesir) => n.toLocaleString('en-US', { useGrouping: false, minimumFractionDigits: kesir ?? 0,
+  maximumFractionDigits: kesir ?? 20 });
 // A number as the field shows it: "1500,5".
-const alanSayisi = (n) => (sayiMi(n) && n !== 0 ? String(n).replace('.', ',') : '');
-const para = (n) => tl((Math.round((sayiMi(n) ? n : 0) * 100) / 100).toFixed(2));
+const alanSayisi = (n) => (sayiMi(n) && n !== 0 ? duzSayi(n).replace('.', ',') : '');
+const para = (n) => tl(duzSayi(Math.round((sayiMi(n) ? n : 0) * 100) / 100, 2));
 
 export function guvenRozeti(guven) {
   const g = sayiMi(guven) ? guven : 0;
@@ -126,7 +129,9 @@ export function fisBolumu(firma) {
       if (!bitti) ustune(kontrolKarti(yanit.sonuc, kucuk));
     } catch (e) {
       const ad = String(yol).split(/[\\/]/).pop();
-      bekleyen.replaceWith(h('div.hata-kutu', { role: 'alert' }, ad + ': ' + hataMetni(e, OKUNAMADI)));
+      const mesaj = hataMetni(e, OKUNAMADI);
+      // A message that names the file already is not prefixed twice.
+      bekleyen.replaceWith(h('div.hata-kutu', { role: 'alert' }, mesaj.startsWith(ad + ': ') ? mesaj : ad + ': ' + mesaj));
     }
   }
 

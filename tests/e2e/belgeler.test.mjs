@@ -153,3 +153,31 @@ test('the folder list filters as the user types and opens an invoice from its me
   assert.equal(await ekran().locator('.belge-kart.acik').count(), 0);
   assert.deepEqual(o.hatalar, []);
 });
+
+test('a folder over 5,000 files says how many were left; an intake that copied nothing says so', async () => {
+  const cok = path.join(kok, 'cok');
+  mkdirSync(cok, { recursive: true });
+  for (let i = 0; i < 6001; i++) writeFileSync(path.join(cok, `n${i}.txt`), '');
+  await o.sahte('secim', [cok]);
+  await ekran().getByRole('button', { name: 'Klasör seç' }).click();
+  await onizlemeKarti().waitFor();
+  assert.equal(await onizlemeKarti().locator('h2').innerText(), 'Eklenecek belgeler (5000)');
+  assert.equal(await onizlemeKarti().locator('.belge-uyarilar').innerText(),
+    '1.001 dosya bu seferde alınmadı: bir seferde en fazla 5.000 dosya işlenir; kalanlar için klasörü yeniden seçin.');
+  assert.equal(await onizlemeKarti().locator('tbody tr').count(), 1500);
+  assert.doesNotMatch(await onizlemeKarti().innerText(), /hepsi işlenir/);
+  await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+
+  const giden = path.join(kok, 'giden');
+  mkdirSync(giden, { recursive: true });
+  for (let i = 0; i < 5; i++) writeFileSync(path.join(giden, `g${i}.xml`), tarihli(ALIS, 'TDR20250000009' + i, '2025-04-01'));
+  await o.sahte('secim', [giden]);
+  await ekran().getByRole('button', { name: 'Klasör seç' }).click();
+  await onizlemeKarti().waitFor();
+  rmSync(giden, { recursive: true });
+  await onizlemeKarti().getByRole('button', { name: 'Seçilen 5 belgeyi ekle' }).click();
+  const not = sayfa.locator('#toast-alani .toast.hata', { hasText: 'Hiçbir belge' });
+  await not.waitFor();
+  assert.equal(await not.innerText(), 'Hiçbir belge eklenmedi, 5 hata.');
+  assert.deepEqual(o.hatalar, []);
+});

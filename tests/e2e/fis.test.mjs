@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { ARKA_UC_ANAHTARI, arkaUcBaslat, durumBekle, ortamKur, saatiDurdur, tarayiciKapat } from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
@@ -311,6 +311,67 @@ test('a reply that is no reading names the file in Turkish; the date is read and
   const kayitli = (await sayfa.evaluate(async (id) => (await import('/js/api.js')).Api.fisListesi(id), firma.id)).fisler;
   assert.ok(kayitli.some((f) => f.kayit.tarih === '2024-02-29' && f.kayit.satici_unvan === 'Noter'));
   assert.equal(kayitlar(), once);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('a photo of real detail crosses the bridge both ways, a FIFO among the photos answers at once, a huge stored total reads as money', async () => {
+  // Noise at 2400 x 1800 does not shrink in JPEG: its reduced form is
+  // several hundred kilobytes, far past what the bridge used to let through.
+  const ayrintili = await sayfa.evaluate(() => {
+    const t = document.createElement('canvas');
+    t.width = 2400;
+    t.height = 1800;
+    const c = t.getContext('2d');
+    const v = c.createImageData(2400, 1800);
+    let x = 12345;
+    for (let i = 0; i < v.data.length; i++) {
+      x = (x * 1103515245 + 12345) >>> 0;
+      v.data[i] = (i & 3) === 3 ? 255 : x >>> 24;
+    }
+    c.putImageData(v, 0, 0);
+    return t.toDataURL('image/jpeg', 0.9).split(',')[1];
+  });
+  writeFileSync(path.join(FOTO, 'ayrintili.jpg'), Buffer.from(ayrintili, 'base64'));
+  const boru = path.join(FOTO, 'boru.jpg');
+  rmSync(boru, { force: true });
+  assert.equal(spawnSync('mkfifo', [boru]).status, 0);
+  const once = (await okumalar()).length;
+  await arka.kontrol('/_test/fis', { yanitlar: [{ durum: 200, govde: { sonuc: { tarih: '2025-06-03', toplam: 75,
+    satici_unvan: 'Ayrıntı Kırtasiye', guven: 0.9 } } }] });
+  await o.sahte('secim', [boru, path.join(FOTO, 'ayrintili.jpg')]);
+  await bolum().getByRole('button', { name: 'Fotoğraf seç' }).click();
+  assert.equal(await kartlar().count(), 0);
+  const kart = kartlar().first();
+  await kart.waitFor();
+  assert.equal(await kart.getByLabel('Satıcı', { exact: true }).inputValue(), 'Ayrıntı Kırtasiye');
+  await bolum().locator('.fis-kuyruk .hata-kutu', { hasText: 'boru.jpg' }).waitFor();
+  assert.equal(await bolum().locator('.fis-kuyruk .hata-kutu', { hasText: 'boru.jpg' }).innerText(),
+    'boru.jpg: normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı.');
+  const giden = (await okumalar()).slice(once);
+  assert.equal(giden.length, 1);
+  assert.deepEqual(jpegBoyutu(giden[0].govde.goruntu), [1800, 1350]);
+  assert.ok(giden[0].govde.goruntu.length > 300 * 1024, 'küçültülmüş fotoğraf: ' + giden[0].govde.goruntu.length);
+  await kart.getByRole('button', { name: 'Onayla ve kaydet' }).click();
+  // The card goes once the store has the receipt with its photo.
+  await durumBekle(async () => (await kartlar().count()) === 0, 'fiş kaydedilmedi');
+  const kayitli = (await sayfa.evaluate(async (id) => (await import('/js/api.js')).Api.fisListesi(id), firma.id)).fisler;
+  const bu = kayitli.find((f) => f.kayit.satici_unvan === 'Ayrıntı Kırtasiye');
+  assert.ok(bu, JSON.stringify(kayitli.map((f) => f.kayit)));
+  assert.equal(Buffer.from(giden[0].govde.goruntu, 'base64').equals(readFileSync(bu.resim)), true);
+
+  // A total stored by another hand, far beyond any receipt, in Turkish money form.
+  const elle = path.join(o.ev, 'Belgeler', 'Firma', '7_Fisler', '2025-02', 'dev.json');
+  mkdirSync(path.dirname(elle), { recursive: true });
+  writeFileSync(elle, '{"tarih": "2025-02-01", "toplam": 1e22, "kdv_toplam": 1.5e21}');
+  await sayfa.evaluate(async () => { await window.__ciz(); });
+  const satir = bolum().locator('.fis-liste tbody tr', { hasText: '01.02.2025' });
+  await satir.waitFor();
+  const hucreler = await satir.locator('td').allInnerTexts();
+  assert.ok(hucreler.includes('10.000.000.000.000.000.000.000,00'), hucreler.join(' | '));
+  assert.ok(hucreler.includes('1.500.000.000.000.000.000.000,00'), hucreler.join(' | '));
+  assert.doesNotMatch(await bolum().locator('.fis-liste').innerText(), /e\+/);
+  rmSync(elle);
+  rmSync(boru);
   assert.deepEqual(o.hatalar, []);
 });
 
