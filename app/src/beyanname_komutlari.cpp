@@ -70,11 +70,18 @@ motor::KontrolGirdisi kontrol_girdisi_kur(const Firma& f, motor::FaturaDurumlari
 motor::Sonuc<json> beyanname_kontrol(Uygulama& u, KontrolIstegi istek) {
   auto h = hazirla(u, istek, false);
   if (!h) return h.hata_al();
+  // Without either declaration folder nothing is checked: "0 hata" would
+  // read as a clean year.
+  if (auto eksik = klasor_eksikleri(h->firma, {GirdiKlasoru::Kdv1, GirdiKlasoru::Kdv2}); eksik.size() == 2)
+    return motor::hata(klasorsuz_hesap_hatasi(eksik));
   auto koruma = is_korumasi_al(u);
   if (!koruma) return koruma.hata_al();
   auto sonuc = motor::beyanname_kontrol_et(h->girdi, ilerleme_geri_cagrisi(u));
   if (!sonuc) return sonuc.hata_al();
-  return motor::kontrol_cevabi_json(*sonuc, h->hesap_tarihi);
+  json j = motor::kontrol_cevabi_json(*sonuc, h->hesap_tarihi);
+  j["eksik_klasorler"] = klasor_eksikleri(h->firma, {GirdiKlasoru::Kdv1, GirdiKlasoru::Kdv2, GirdiKlasoru::Alis,
+                                                     GirdiKlasoru::Satis, GirdiKlasoru::Edefter});
+  return j;
 }
 
 motor::Sonuc<json> beyanname_raporu_yaz(Uygulama& u, KontrolIstegi istek) {

@@ -33,6 +33,8 @@ motor::KontrolGirdisi kontrol_girdisi_kur(const Firma& f, motor::FaturaDurumlari
                                           std::optional<motor::Tarih> hesap_tarihi);
 
 // The command bodies (registered as beyanname_kontrol and beyanname_raporu_yaz).
+// The check is refused when neither declaration folder is there or set; its
+// answer adds `eksik_klasorler`, the input folders missing or not set.
 motor::Sonuc<nlohmann::json> beyanname_kontrol(Uygulama& u, KontrolIstegi istek);
 motor::Sonuc<nlohmann::json> beyanname_raporu_yaz(Uygulama& u, KontrolIstegi istek);
 

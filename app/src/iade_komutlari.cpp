@@ -204,26 +204,50 @@ DonemKilidi::~DonemKilidi() {
 }
 
 namespace {
+constexpr std::string_view kBulunamadi = "[KLASÖR BULUNAMADI] ";
+}  // namespace
+
+std::vector<std::string> klasor_eksikleri(const Firma& f, std::initializer_list<GirdiKlasoru> klasorler) {
+  std::vector<std::string> satirlar;
+  for (GirdiKlasoru k : klasorler) {
+    const auto [yol, baslik] = [&]() -> std::pair<const std::string*, const char*> {
+      switch (k) {
+        case GirdiKlasoru::Alis: return {&f.alis_dir, "Alış faturaları"};
+        case GirdiKlasoru::Satis: return {&f.satis_dir, "Satış faturaları"};
+        case GirdiKlasoru::Edefter: return {&f.edefter_dir, "e-Defter"};
+        case GirdiKlasoru::Kdv2: return {&f.pdf_dir, "KDV-2 beyanname ve tahakkuk"};
+        case GirdiKlasoru::Kdv1: break;
+      }
+      return {&f.kdv1_dir, "KDV-1 beyannameleri"};
+    }();
+    const std::string_view t = motor::kirp(*yol);
+    if (t.empty()) {
+      satirlar.push_back(std::string("[KLASÖR SEÇİLMEMİŞ] ") + baslik);
+      continue;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(std::string(t)), ec) || ec)
+      satirlar.push_back(std::string(kBulunamadi) + baslik + ": " + std::string(t));
+  }
+  return satirlar;
+}
+
+std::string klasorsuz_hesap_hatasi(const std::vector<std::string>& eksikler) {
+  std::string m;
+  for (const std::string& e : eksikler) m += (m.empty() ? "" : " · ") + e;
+  return m + ". Firma ayarlarından klasörü seçin ya da oluşturun.";
+}
+
+namespace {
 
 // "[KLASÖR BULUNAMADI] {caption}: {path}" for each input folder the company
 // names that is not there: the run would read nothing from it and still end
-// with lists.
+// with lists. A folder not set is the company's choice here.
 std::vector<std::string> eksik_girdi_klasorleri(const Firma& f) {
-  const std::pair<const std::string*, const char*> klasorler[] = {
-      {&f.alis_dir, "Alış faturaları"},
-      {&f.satis_dir, "Satış faturaları"},
-      {&f.edefter_dir, "e-Defter"},
-      {&f.pdf_dir, "KDV-2 beyanname ve tahakkuk"},
-      {&f.kdv1_dir, "KDV-1 beyannameleri"},
-  };
   std::vector<std::string> uyarilar;
-  for (const auto& [yol, baslik] : klasorler) {
-    std::string_view t = motor::kirp(*yol);
-    if (t.empty()) continue;
-    std::error_code ec;
-    if (!fs::is_directory(fs::path(std::string(t)), ec) || ec)
-      uyarilar.push_back(std::string("[KLASÖR BULUNAMADI] ") + baslik + ": " + std::string(t));
-  }
+  for (std::string& s : klasor_eksikleri(f, {GirdiKlasoru::Alis, GirdiKlasoru::Satis, GirdiKlasoru::Edefter,
+                                             GirdiKlasoru::Kdv2, GirdiKlasoru::Kdv1}))
+    if (s.rfind(kBulunamadi, 0) == 0) uyarilar.push_back(std::move(s));
   return uyarilar;
 }
 
@@ -242,7 +266,7 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
   const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, donem->ay, *firma, fs::path(firma->cikti_dir));
   // Named here, with the text as the user wrote it, before any work is done.
   if (!motor::tl_tutar_oku(girdi.mahsup_tutari))
-    return motor::hata("Mahsup tutarı geçersiz: '" + girdi.mahsup_tutari + "'. Tutarı 2.500,00 biçiminde yazın.");
+    return motor::hata(motor::mahsup_tutari_hatasi(girdi.mahsup_tutari));
   std::vector<std::string> eksik_klasorler = eksik_girdi_klasorleri(*firma);
 
   // Two runs of one company's month would write the same run folder.

@@ -71,6 +71,17 @@ motor::Sonuc<motor::YokSayListesi> yok_sayilanlari_oku(const Uygulama& u, std::s
 // Non-blank after trimming Unicode white space.
 bool klasor_secili(std::string_view klasor);
 
+// The company's input folders, by the caption the screens give them.
+enum class GirdiKlasoru { Alis, Satis, Edefter, Kdv2, Kdv1 };
+
+// In the order given: "[KLASÖR SEÇİLMEMİŞ] {caption}" for a folder that is not
+// set, "[KLASÖR BULUNAMADI] {caption}: {path}" for one set but not there.
+std::vector<std::string> klasor_eksikleri(const Firma& f, std::initializer_list<GirdiKlasoru> klasorler);
+
+// The answer of a command whose figures would all come from the folders
+// `eksikler` names: a result of zeros would read as checked.
+std::string klasorsuz_hesap_hatasi(const std::vector<std::string>& eksikler);
+
 inline constexpr const char* kCiktiKlasoruYok =
     "Çıktı klasörü seçilmemiş. Firma ayarlarından bir çıktı klasörü seçin.";
 inline constexpr const char* kDonemSuruyor = "Bu dönem için işlem zaten sürüyor.";

@@ -8,7 +8,7 @@
 #include "guncelleme.hpp"
 #include "iade_pipeline.hpp"
 #include "komutlar.hpp"
-#include "platform/calisma_klasoru.hpp"
+#include "utils.hpp"
 
 namespace orvanta {
 
@@ -48,19 +48,23 @@ std::size_t say(const motor::KarsitIncelemeSonucu& r, std::initializer_list<std:
   return n;
 }
 
-// Runs on the blocking worker with the guard held. The working folder is the
-// run's own and goes on every path; the reconciliation's ignore list does not
+// Runs on the blocking worker with the guard held. Only the figures are
+// computed, so nothing is written; the reconciliation's ignore list does not
 // touch the deductible-VAT rows, so it is not read.
 motor::Sonuc<json> kit_hazirla(const Firma& firma, const motor::Donem& donem, const motor::FaturaDurumlari& durumlar,
                                const motor::KitAyarlari& ayarlar, bool muaf_yuzdeye_dahil) {
-  auto klasor = motor::CalismaKlasoru::olustur(kKitKlasorOneki);
-  if (!klasor) return motor::hata(klasor.hata());
-  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem.yil, donem.ay, firma, klasor->yol());
-  auto sonuc = motor::iade_pipeline_calistir(girdi, &durumlar, nullptr, [](const std::string&) {});
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem.yil, donem.ay, firma, std::filesystem::path());
+  if (!motor::tl_tutar_oku(girdi.mahsup_tutari))
+    return motor::hata(motor::mahsup_tutari_hatasi(girdi.mahsup_tutari));
+  auto sonuc = motor::iade_hesapla(girdi, &durumlar, nullptr, [](const std::string&) {});
   if (!sonuc) return motor::hata(sonuc.hata());
   const auto plan = motor::karsit_inceleme_plani(sonuc->ind_satirlar, donem.yil_sayi,
                                                  static_cast<uint32_t>(donem.ay_sayi), ayarlar, muaf_yuzdeye_dahil);
-  return kit_sonucu_json(plan);
+  json j = kit_sonucu_json(plan);
+  // The ledger and the KDV-2 change the list (the ledger rule, the accrual
+  // row): a folder that is missing is named beside the figures.
+  j["eksik_klasorler"] = klasor_eksikleri(firma, {GirdiKlasoru::Edefter, GirdiKlasoru::Kdv2});
+  return j;
 }
 
 }  // namespace
@@ -105,6 +109,10 @@ motor::Sonuc<json> kit_hesapla_komutu(Uygulama& u, DonemIstegi istek, bool muaf_
   if (!donem) return motor::hata(donem.hata());
   auto firma = firma_oku(u, istek.firma_id);
   if (!firma) return motor::hata(firma.hata());
+  // The deductible-VAT list is the purchases': without their folder the
+  // plan would show a coverage of 0 % as if checked.
+  if (auto eksik = klasor_eksikleri(*firma, {GirdiKlasoru::Alis}); !eksik.empty())
+    return motor::hata(klasorsuz_hesap_hatasi(eksik));
   auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
   if (!durumlar) return motor::hata(durumlar.hata());
   auto ayarlar = kit_ayarlari_oku(u, istek.firma_id);

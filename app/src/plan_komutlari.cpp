@@ -4,12 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "beyanname_kontrol.hpp"
 #include "firma_depolari.hpp"
 #include "guncelleme.hpp"
 #include "iade_plani.hpp"
 #include "iade_talep_tablosu.hpp"
 #include "komutlar.hpp"
-#include "platform/calisma_klasoru.hpp"
+#include "utils.hpp"
 #include "platform/metin.hpp"
 
 namespace orvanta {
@@ -19,23 +20,27 @@ using nlohmann::json;
 
 namespace {
 
-// Runs on the blocking worker with the guard held; the working folder is the
-// run's own, so two plans at once never delete each other's files.
+// A month's minimum claim as the engine's dated table gives it, so the
+// screen keeps no copy of the rule.
+std::string asgari_metni(int32_t yil, std::string_view ay) { return motor::aylik_asgari_tutar(yil, ay).metin(); }
+
+// Runs on the blocking worker with the guard held. Only the figures are
+// computed, so nothing is written anywhere; each month tells the screen it
+// is done.
 motor::Sonuc<json> plan_hazirla(Uygulama& u, const motor::IadeGirdisi& girdi, int32_t yil,
                                 const motor::FaturaDurumlari& durumlar) {
-  auto klasor = motor::CalismaKlasoru::olustur(kPlanKlasorOneki);
-  if (!klasor) return motor::hata(klasor.hata());
   motor::AylikIade iadeler;
   for (unsigned ay = 1; ay <= 12; ++ay) {
     const std::string ay_metni = (ay < 10 ? "0" : "") + std::to_string(ay);
     motor::IadeGirdisi g = girdi;
     g.ay = ay_metni;
-    g.cikti_klasoru = klasor->yol();
     g.sadece_secilen_donem = true;
     // No ignore list: it changes only the reconciliation, not the refund.
-    auto s = motor::iade_pipeline_calistir(g, &durumlar, nullptr, [](const std::string&) {});
+    auto s = motor::iade_hesapla(g, &durumlar, nullptr, [](const std::string&) {});
     if (s) {
       iadeler.emplace(ay_metni, s->iade);
+      ilerleme_gonder(u, std::string(motor::ay_adlari[ay]) + " " + girdi.yil + " hesaplandı (" +
+                             std::to_string(ay) + "/12)");
     } else {
       ilerleme_gonder(u, "[İADE PLANI] " + girdi.yil + "/" + ay_metni + " hesaplanamadı: " + s.hata());
       iadeler.emplace(ay_metni, *motor::Ondalik::oku("0.00"));
@@ -43,7 +48,8 @@ motor::Sonuc<json> plan_hazirla(Uygulama& u, const motor::IadeGirdisi& girdi, in
   }
   const std::vector<motor::DonemGrubu> gruplar = motor::donemleri_grupla(iadeler, yil);
   json aylar = json::array();
-  for (const auto& [ay, tutar] : iadeler) aylar.push_back(json{{"ay", ay}, {"tutar", tutar.metin()}});
+  for (const auto& [ay, tutar] : iadeler)
+    aylar.push_back(json{{"ay", ay}, {"tutar", tutar.metin()}, {"asgari", asgari_metni(yil, ay)}});
   json grup_dizisi = json::array();
   for (const motor::DonemGrubu& g : gruplar) grup_dizisi.push_back(json(motor::donem_grubu_json(g)));
   json metin = json::array();
@@ -58,6 +64,10 @@ motor::Sonuc<json> talep_tablosu_hazirla(Uygulama& u, const motor::IadeGirdisi& 
   // Keys in byte order, as every command answers.
   json j = json(motor::iade_tablosu_json(*sonuc));
   j["dosyalar"] = dosya_listesi_json(sonuc->dosyalar);
+  for (json& r : j["satirlar"]) {
+    const std::string donem = r["donem"].get<std::string>();
+    r["asgari"] = asgari_metni(sonuc->yil, donem.substr(5, 2));
+  }
   return j;
 }
 
@@ -70,8 +80,15 @@ motor::Sonuc<json> iade_plani(Uygulama& u, YilIstegi istek) {
   if (!firma) return motor::hata(firma.hata());
   auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
   if (!durumlar) return motor::hata(durumlar.hata());
-  // The output folder is never read: each month gets the working folder.
+  // The refund of a month is the withheld VAT of its sales: without their
+  // folder every month would read "İade yok".
+  if (auto eksik = klasor_eksikleri(*firma, {GirdiKlasoru::Satis}); !eksik.empty())
+    return motor::hata(klasorsuz_hesap_hatasi(eksik));
+  // The output folder is never read: only the figures are computed.
   const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, "01", *firma, fs::path());
+  // One refusal instead of twelve failed months.
+  if (!motor::tl_tutar_oku(girdi.mahsup_tutari))
+    return motor::hata(motor::mahsup_tutari_hatasi(girdi.mahsup_tutari));
   auto koruma = is_korumasi_al(u);
   if (!koruma) return motor::hata(koruma.hata());
   return plan_hazirla(u, girdi, donem->yil_sayi, *durumlar);

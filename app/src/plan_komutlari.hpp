@@ -10,19 +10,21 @@
 
 namespace orvanta {
 
-inline constexpr const char* kPlanKlasorOneki = "iade_plan_";
-
 // The command bodies (registered as iade_plani and iade_talep_tablosu_komutu).
 //
-// The plan needs no output folder: the runs write into a private working
-// folder that goes on every path. {gruplar, iadeler (always twelve, "01" to
-// "12"; "0.00" for a month whose run failed, with one "ilerleme" line), metin, yil}.
+// The plan needs no output folder and writes nothing: only each month's
+// figures are computed. It is refused, before any month, when the sales
+// folder is missing or not set and when the offset amount does not read.
+// {gruplar, iadeler (always twelve, "01" to "12", each with its `tutar`,
+// "0.00" for a month whose run failed, and its minimum claim `asgari`),
+// metin, yil}; one "ilerleme" line per month, done or failed.
 motor::Sonuc<nlohmann::json> iade_plani(Uygulama& u, YilIstegi istek);
 
 // The table writes below the company's output folder, which must be chosen;
 // one run per company and year at a time. Its own and the check's lines go
-// out as "ilerleme" events. The engine's table as JSON, `dosyalar` as output
-// file entries with the workbook first.
+// out as "ilerleme" events. The engine's table as JSON, each row with its
+// month's minimum claim `asgari`, `dosyalar` as output file entries with the
+// workbook first.
 motor::Sonuc<nlohmann::json> iade_talep_tablosu_komutu(Uygulama& u, YilIstegi istek);
 
 }  // namespace orvanta

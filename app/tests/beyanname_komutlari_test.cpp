@@ -125,6 +125,7 @@ TEST(BeyannameKontrol, TestFirmasininYili) {
   const json r = json::parse(c.json);
   EXPECT_TRUE(anahtarlar_sirali(r));
   EXPECT_EQ(r["yil"], 2025);
+  EXPECT_EQ(r["eksik_klasorler"], json::array());
 
   ASSERT_EQ(r["donemler"].size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
@@ -232,6 +233,10 @@ TEST(BeyannameKomutlari, GirisHatalariKontrolCalismadan) {
       {"beyanname_raporu_yaz", [](json& f) { f["cikti_dir"] = ""; }, istek("2025"), orvanta::kCiktiKlasoruYok},
       // A bad year wins over a missing output folder.
       {"beyanname_raporu_yaz", bosluk, istek("x"), "Geçersiz yıl"},
+      // Neither declaration folder: no "0 hata" as if the year were checked.
+      {"beyanname_kontrol", [](json& f) { f["kdv1_dir"] = " "; f["pdf_dir"] = "/yok/KDV2"; }, istek("2025"),
+       "[KLASÖR SEÇİLMEMİŞ] KDV-1 beyannameleri · [KLASÖR BULUNAMADI] KDV-2 beyanname ve tahakkuk: /yok/KDV2. "
+       "Firma ayarlarından klasörü seçin ya da oluşturun."},
   };
   for (const Durum& d : durumlar) {
     KontrolOrtami k(d.degistir);
@@ -261,6 +266,19 @@ TEST(BeyannameKomutlari, GirisHatalariKontrolCalismadan) {
   // A folder that cannot be listed is named before the system's text.
   EXPECT_EQ(c.mesaj(), (kFirma / "firma.json").string() + ": Bir dizin değil (os error 20)");
   EXPECT_EQ(k.yonetici->is_sayaci.load(), 0);
+}
+
+// One declaration folder is enough to check; the others missing or not set
+// are named in the answer, declaration folders first.
+TEST(BeyannameKontrol, EksikKlasorlerCevapta) {
+  KontrolOrtami k([](json& f) {
+    f["pdf_dir"] = "";
+    f["edefter_dir"] = "/yok/eDefter";
+  });
+  auto c = k.calistir("beyanname_kontrol", istek("2025"));
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_EQ(json::parse(c.json)["eksik_klasorler"],
+            json::array({"[KLASÖR SEÇİLMEMİŞ] KDV-2 beyanname ve tahakkuk", "[KLASÖR BULUNAMADI] e-Defter: /yok/eDefter"}));
 }
 
 // The workbook as openpyxl reads it.

@@ -108,6 +108,9 @@ TEST(KitHesapla, OrnekFirmaninAyi) {
   }
   EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
   EXPECT_TRUE(k.gecicide().empty());
+  // The company names only its purchases: the folders that change the list are said.
+  EXPECT_EQ(r["eksik_klasorler"],
+            json::array({"[KLASÖR SEÇİLMEMİŞ] e-Defter", "[KLASÖR SEÇİLMEMİŞ] KDV-2 beyanname ve tahakkuk"}));
 
   // Exempt purchases left out: the coverage drops, one more supplier is proposed, the note says so.
   const json haric = json::parse(k.hesapla("3", false).json);
@@ -185,9 +188,10 @@ TEST(KitHesapla, BosAy) {
   EXPECT_TRUE(k.gecicide().empty());
 }
 
-// A failed run answers the pipeline's message and leaves no working folder;
-// a temporary folder that cannot take one is said in Turkish.
-TEST(KitHesapla, CalismaKlasoruHerYoldaGider) {
+// A failed run answers the pipeline's message and leaves nothing behind; a
+// temporary folder that cannot be made or does not exist does not matter,
+// since only the figures are computed.
+TEST(KitHesapla, GeciciKlasorGerekmez) {
   KitOrtami k;
   const fs::path bozuk = k.o.klasor.yol() / "bozuk_alis";
   fs::create_directories(bozuk);
@@ -205,12 +209,46 @@ TEST(KitHesapla, CalismaKlasoruHerYoldaGider) {
   }
   const fs::path dosya = k.o.klasor.yol() / "tmp_dosya";
   test::yaz(dosya, "x");
-  GeciciOrtam dosyaya(dosya);
-  auto c = k.hesapla("03");
-  ASSERT_FALSE(c.basarili);
-  EXPECT_EQ(c.mesaj().rfind("Geçici çalışma klasörü oluşturulamadı: ", 0), 0u) << c.mesaj();
-  EXPECT_NE(c.mesaj().find("(os error "), std::string::npos) << c.mesaj();
-  EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
+  for (const fs::path& tmp : {dosya, k.o.klasor.yol() / "yok" / "tmp"}) {
+    SCOPED_TRACE(tmp.string());
+    GeciciOrtam ortam(tmp);
+    auto c = k.hesapla("03");
+    ASSERT_TRUE(c.basarili) << c.json;
+    EXPECT_EQ(json::parse(c.json)["kapsam_orani"], "83.83");
+    EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
+  }
+  EXPECT_FALSE(fs::exists(k.o.klasor.yol() / "yok"));
+}
+
+// Without its purchases folder the month is not planned: no 0 % coverage as
+// if checked, but which folder is missing. An offset amount that does not
+// read is refused with the refund run's message. Neither takes the guard.
+TEST(KitHesapla, KlasorVeMahsupRetleri) {
+  const std::string yok = (fs::path(ORVANTA_KOK) / "yok_klasor").string();
+  struct Durum {
+    const char* ad;
+    std::function<void(json&)> degistir;
+    std::string mesaj;
+  };
+  const Durum durumlar[] = {
+      {"seçilmemiş", [](json& f) { f["alis_dir"] = "  "; },
+       "[KLASÖR SEÇİLMEMİŞ] Alış faturaları. Firma ayarlarından klasörü seçin ya da oluşturun."},
+      {"bulunamadı", [&](json& f) { f["alis_dir"] = yok; },
+       "[KLASÖR BULUNAMADI] Alış faturaları: " + yok + ". Firma ayarlarından klasörü seçin ya da oluşturun."},
+      {"mahsup", [](json& f) {
+         f["iade_turu"] = "MAHSUBEN VE NAKDEN";
+         f["mahsup_tutari"] = "abc";
+       },
+       "Mahsup tutarı geçersiz: 'abc'. Tutarı 2.500,00 biçiminde yazın."},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    KitOrtami k(d.degistir);
+    auto c = k.hesapla("03");
+    ASSERT_FALSE(c.basarili) << c.json;
+    EXPECT_EQ(c.mesaj(), d.mesaj);
+    EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
+  }
 }
 
 // Two runs at once each write below a folder of their own and both finish.

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # orvanta_komut kit_hesapla_komutu on the counter-examination test company,
 # registered in a temporary HOME with a temporary folder of its own: the plan,
-# the refusals, a mark written with kit_ayar_yaz, and no working folder left.
+# the refusals, a mark written with kit_ayar_yaz, and nothing made in a
+# temporary folder that does not exist.
 set -u
 arac=${1:?orvanta_komut}
 kok=$(cd "$(dirname "$0")/../.." && pwd)
 veri=$kok/tests/e2e/veri/kit_firma
 ev=$(mktemp -d)
 trap 'rm -rf "$ev"' EXIT
-export HOME=$ev TMPDIR=$ev/tmp
+# A temporary folder that does not exist yet: nothing is made there.
+export HOME=$ev TMPDIR=$ev/yok/tmp
 unset XDG_DATA_HOME XDG_CONFIG_HOME
-mkdir -p "$TMPDIR"
 firma=$ev/.local/share/com.orvanta.desktop/firmalar/ornek-tekstil
 mkdir -p "$firma"
 python3 - "$veri" "$firma/firma.json" <<'PY'
@@ -24,7 +25,7 @@ hata=0
 beklenen() { # description, expected, actual
   [ "$2" = "$3" ] || { echo "HATA: $1: beklenen [$2], gelen [$3]"; hata=1; }
 }
-kalan() { ls "$TMPDIR" | grep -c '^ov_kit_'; }
+kalan() { [ -e "$ev/yok" ] && echo "geçici klasör yapıldı" || echo 0; }
 istek() { echo "{\"istek\":{\"firma_id\":\"ornek-tekstil\",\"yil\":\"2025\",\"ay\":\"$1\"}$2}"; }
 
 "$arac" kit_hesapla_komutu "$(istek 03 ',"muafYuzdeyeDahil":true')" >"$ev/cevap.json" 2>"$ev/olaylar.txt" ||

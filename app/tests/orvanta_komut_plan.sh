@@ -3,16 +3,16 @@
 # check's test company, registered in a temporary HOME with a temporary folder
 # of its own: the plan with a month whose run fails, a plan without an output
 # folder, two plans at once, the refusals, the table with its files and
-# progress, and no working folder left behind.
+# progress, and nothing made in a temporary folder that does not exist.
 set -u
 arac=${1:?orvanta_komut}
 kok=$(cd "$(dirname "$0")/../.." && pwd)
 kaynak=$kok/motor/tests/veri/kontrol_firma
 ev=$(mktemp -d)
 trap 'rm -rf "$ev"' EXIT
-export HOME=$ev TMPDIR=$ev/tmp
+# A temporary folder that does not exist yet: nothing is made there.
+export HOME=$ev TMPDIR=$ev/yok/tmp
 unset XDG_DATA_HOME XDG_CONFIG_HOME
-mkdir -p "$TMPDIR"
 veri=$ev/veri
 cp -r "$kaynak" "$veri"
 firmalar=$ev/.local/share/com.orvanta.desktop/firmalar
@@ -37,7 +37,7 @@ hata=0
 beklenen() { # description, expected, actual
   [ "$2" = "$3" ] || { echo "HATA: $1: beklenen [$2], gelen [$3]"; hata=1; }
 }
-kalan() { ls "$TMPDIR" | grep -c "^$1"; }
+kalan() { [ -e "$ev/yok" ] && echo "geçici klasör yapıldı" || echo 0; }
 istek() { echo "{\"istek\":{\"firma_id\":\"$1\",\"yil\":\"$2\"}}"; }
 
 # The plan of the year, with March's ledger broken so that its run fails.
@@ -54,7 +54,9 @@ if sorted(r) != ["gruplar", "iadeler", "metin", "yil"]: hata.append(f"anahtarlar
 if [i["ay"] for i in r["iadeler"]] != [f"{a:02}" for a in range(1, 13)]: hata.append("on iki ay yok")
 tutar = {i["ay"]: i["tutar"] for i in r["iadeler"]}
 if tutar["03"] != "0.00" or tutar["01"] != "700.00": hata.append(f"tutarlar {tutar}")
-if len(olaylar) != 1 or not olaylar[0].startswith("[İADE PLANI] 2025/03 hesaplanamadı: "): hata.append(f"olaylar {olaylar}")
+if len(olaylar) != 12 or not olaylar[2].startswith("[İADE PLANI] 2025/03 hesaplanamadı: "): hata.append(f"olaylar {olaylar}")
+if olaylar[0] != "Ocak 2025 hesaplandı (1/12)" or olaylar[11] != "Aralık 2025 hesaplandı (12/12)": hata.append(f"olaylar {olaylar}")
+if [i["asgari"] for i in r["iadeler"]][2:4] != ["2000", "10000"]: hata.append(f"asgari {r['iadeler']}")
 if not r["gruplar"] or sorted(r["gruplar"][0]) != ["aylar", "not", "toplam"]: hata.append(f"gruplar {r['gruplar']}")
 if r["yil"] != 2025 or not r["metin"]: hata.append("yıl ya da metin")
 if hata: print("HATA: plan:", "; ".join(hata)); sys.exit(1)
@@ -110,6 +112,16 @@ if len(baska) != 1 or not baska[0].startswith("-> KDV-1: "): hata.append(f"başk
 if hata: print("HATA: tablo:", "; ".join(hata)); sys.exit(1)
 PY
 beklenen "tablo çalışma klasörü" "0" "$(kalan iade_tablo_)"
+
+# A table killed while it runs leaves nothing in the temporary folder, and
+# the next one runs as usual.
+"$arac" iade_talep_tablosu_komutu "$(istek karacam 2024)" >/dev/null 2>"$ev/olen.err" & olen=$!
+for _ in $(seq 600); do grep -q 'hesaplanıyor' "$ev/olen.err" && break; sleep 0.1; done
+beklenen "öldürülen tablo başladı" "1" "$(grep -c '2024/01 hesaplanıyor' "$ev/olen.err")"
+kill -9 $olen; wait $olen 2>/dev/null
+beklenen "öldürülen tablodan sonra geçici klasör" "0" "$(kalan)"
+"$arac" iade_talep_tablosu_komutu "$(istek karacam 2024)" >/dev/null 2>&1
+beklenen "öldürülenden sonraki tablo" "0 0" "$? $(kalan)"
 
 for f in ciktisiz bosluklu; do
   cikti=$("$arac" iade_talep_tablosu_komutu "$(istek $f 2025)" 2>&1); kod=$?

@@ -36,12 +36,13 @@ class GeciciOrtam {
 };
 
 struct PlanOrtami {
-  PlanOrtami() : gecici_ortam(o.klasor.yol() / "tmp") {
-    fs::create_directories(o.klasor.yol() / "tmp");
+  // The temporary folder does not exist: neither command needs one.
+  explicit PlanOrtami(std::function<void(json&)> degistir = {}) : gecici_ortam(o.klasor.yol() / "yok" / "tmp") {
     o.u->durum_kaydet(yonetici);
     json f = json::parse(test::oku(kFirma / "firma.json"));
     for (const char* k : {"alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"})
       f[k] = (kFirma / f[k].get<std::string>()).string();
+    if (degistir) degistir(f);
     f["id"] = kId;
     f["cikti_dir"] = cikti().string();
     const fs::path k = o.veri() / "firmalar" / kId;
@@ -50,11 +51,7 @@ struct PlanOrtami {
     fs::copy_file(kFirma / "fatura_durumlari.json", k / "fatura_durumlari.json");
   }
   fs::path cikti() const { return o.klasor.yol() / "Ciktilar"; }
-  std::vector<std::string> gecicide() const {
-    std::vector<std::string> r;
-    for (const auto& e : fs::directory_iterator(o.klasor.yol() / "tmp")) r.push_back(e.path().filename().string());
-    return r;
-  }
+  bool gecici_yapildi() const { return fs::exists(o.klasor.yol() / "yok"); }
   static json istek(const std::string& yil) { return json{{"istek", {{"firma_id", kId}, {"yil", yil}}}}; }
   std::vector<std::string> olaylar() {
     std::lock_guard l(o.ana.kilit());
@@ -66,24 +63,28 @@ struct PlanOrtami {
   std::shared_ptr<orvanta::Yonetici> yonetici = std::make_shared<orvanta::Yonetici>("0.1.7");
 };
 
-// Twelve months, the groups, no progress for a year whose runs all succeed,
-// the guard released and no working folder left.
+// Twelve months with their minimum claims, the groups, one progress line a
+// month, the guard released and nothing made in the temporary folder.
 TEST(IadePlani, OrnekFirmaninYili) {
   PlanOrtami k;
   auto c = k.o.calistir("iade_plani", PlanOrtami::istek("2025"), nullptr, kSure);
   ASSERT_TRUE(c.basarili) << c.json;
   const json r = json::parse(c.json);
   ASSERT_EQ(r["iadeler"].size(), 12u);
-  EXPECT_EQ(r["iadeler"][0], json({{"ay", "01"}, {"tutar", "700.00"}}));
-  EXPECT_EQ(r["iadeler"][2], json({{"ay", "03"}, {"tutar", "9750.00"}}));
+  EXPECT_EQ(r["iadeler"][0], json({{"ay", "01"}, {"tutar", "700.00"}, {"asgari", "2000"}}));
+  EXPECT_EQ(r["iadeler"][2], json({{"ay", "03"}, {"tutar", "9750.00"}, {"asgari", "2000"}}));
+  EXPECT_EQ(r["iadeler"][3]["asgari"], "10000");  // from April 2025
   EXPECT_EQ(r["iadeler"][11]["ay"], "12");
   ASSERT_EQ(r["gruplar"].size(), 1u);
   EXPECT_EQ(r["gruplar"][0]["aylar"], json({"01", "03"}));
   EXPECT_EQ(r["gruplar"][0]["toplam"], "10450.00");
   EXPECT_EQ(r["yil"], 2025);
   EXPECT_FALSE(r["metin"].empty());
-  EXPECT_TRUE(k.olaylar().empty());
-  EXPECT_TRUE(k.gecicide().empty());
+  const auto olaylar = k.olaylar();
+  ASSERT_EQ(olaylar.size(), 12u);
+  EXPECT_EQ(olaylar[0], "ilerleme \"Ocak 2025 hesaplandı (1/12)\"");
+  EXPECT_EQ(olaylar[11], "ilerleme \"Aralık 2025 hesaplandı (12/12)\"");
+  EXPECT_FALSE(k.gecici_yapildi());
   EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
   EXPECT_FALSE(fs::exists(k.cikti()));
 
@@ -122,10 +123,48 @@ TEST(IadeTalepTablosuKomutu, TabloVeKilit) {
   EXPECT_EQ(r["dosyalar"][0]["uzanti"], "xlsx");
   EXPECT_GT(r["dosyalar"][0]["boyut"].get<uint64_t>(), 0u);
   EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
-  EXPECT_TRUE(k.gecicide().empty());
+  EXPECT_FALSE(k.gecici_yapildi());
+  EXPECT_EQ(r["satirlar"][0]["asgari"], "2000");
+  EXPECT_EQ(r["satirlar"][3]["asgari"], "10000");
   const auto olaylar = k.olaylar();
   ASSERT_FALSE(olaylar.empty());
   EXPECT_EQ(olaylar.front(), "ilerleme \"[İADE TABLOSU] 2024/01 hesaplanıyor...\"");
+}
+
+// The plan without the sales folder gives no twelve "İade yok" but the
+// folder; an offset amount that does not read is refused once, before any
+// month, by the plan and by the table.
+TEST(IadePlani, KlasorVeMahsupRetleri) {
+  const std::string yok = (fs::path(ORVANTA_KOK) / "yok_klasor").string();
+  struct Durum {
+    const char* ad;
+    const char* komut;
+    std::function<void(json&)> degistir;
+    std::string mesaj;
+  };
+  auto abc = [](json& f) {
+    f["iade_turu"] = "MAHSUBEN VE NAKDEN";
+    f["mahsup_tutari"] = "abc";
+  };
+  const std::string mahsup = "Mahsup tutarı geçersiz: 'abc'. Tutarı 2.500,00 biçiminde yazın.";
+  const Durum durumlar[] = {
+      {"seçilmemiş", "iade_plani", [](json& f) { f["satis_dir"] = ""; },
+       "[KLASÖR SEÇİLMEMİŞ] Satış faturaları. Firma ayarlarından klasörü seçin ya da oluşturun."},
+      {"bulunamadı", "iade_plani", [&](json& f) { f["satis_dir"] = yok; },
+       "[KLASÖR BULUNAMADI] Satış faturaları: " + yok + ". Firma ayarlarından klasörü seçin ya da oluşturun."},
+      {"plan mahsup", "iade_plani", abc, mahsup},
+      {"tablo mahsup", "iade_talep_tablosu_komutu", abc, mahsup},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    PlanOrtami k(d.degistir);
+    auto c = k.o.calistir(d.komut, PlanOrtami::istek("2025"), nullptr, kSure);
+    ASSERT_FALSE(c.basarili) << c.json;
+    EXPECT_EQ(c.mesaj(), d.mesaj);
+    EXPECT_TRUE(k.olaylar().empty());
+    EXPECT_FALSE(fs::exists(k.cikti()));
+    EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
+  }
 }
 
 }  // namespace

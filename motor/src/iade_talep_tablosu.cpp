@@ -6,7 +6,6 @@
 
 #include "duzeltme_hesabi.hpp"
 #include "mevzuat.hpp"
-#include "platform/calisma_klasoru.hpp"
 #include "platform/cikti_yayini.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -79,17 +78,15 @@ struct Calisma {
   std::optional<Ondalik> mahsup;
 };
 
-// The twelve refund runs, each into the run's own working folder, which goes
-// with everything in it when they are done (or when anything throws).
-Durum iade_calismalari(Calisma& c) {
-  auto klasor = CalismaKlasoru::olustur("iade_tablo_");
-  if (!klasor) return klasor.hata_al();
+// The twelve months' figures. They are computed without the refund run's
+// files: only the claims need lists, and a month too large for the .xls
+// template must still count with its refund.
+void iade_calismalari(Calisma& c) {
   for (unsigned ay = 1; ay <= 12; ++ay) {
     const std::string ay_metni = iki_hane(ay);
     c.ilerleme(std::string(kEtiket) + c.yil_metni + "/" + ay_metni + " hesaplanıyor...");
     IadeGirdisi g = c.girdi;
     g.ay = ay_metni;
-    g.cikti_klasoru = klasor->yol();
     g.sadece_secilen_donem = true;
     auto s = c.islevler.iade_calistir(g, c.durumlar);
     if (s) {
@@ -98,7 +95,6 @@ Durum iade_calismalari(Calisma& c) {
       c.ilerleme(std::string(kEtiket) + c.yil_metni + "/" + ay_metni + " hesaplanamadı: " + s.hata());
     }
   }
-  return {};
 }
 
 void gruplari_kur(Calisma& c, std::vector<DonemGrubu>& gruplar) {
@@ -143,13 +139,15 @@ void talebi_belirle(const Calisma& c, IadeTablosuSatiri& r, const std::string& a
     r.aciklama.push_back("İade " + tl_metni(r.iade_hesap) + " TL ama indirimle giderilemeyen (devreden) KDV " +
                          tl_metni(r.out_oncesi) + " TL; talep devreden ile sınırlandı.");
   const std::string son_ay = grup.aylar.empty() ? std::string() : grup.aylar.back();
+  const Ondalik asgari = Ondalik::tam(static_cast<int64_t>(asgari_iade_tutari(c.yil_metni + "-" + ay + "-01")));
+  // A month that reaches its own minimum is grouped only because its
+  // neighbours are small: it is not below anything.
   if (son_ay != ay) {
-    const Ondalik asgari =
-        Ondalik::tam(static_cast<int64_t>(asgari_iade_tutari(c.yil_metni + "-" + ay + "-01")));
-    r.aciklama.push_back("Asgari iade tutarının (" + tl_metni(asgari) +
-                         " TL) altında: bu dönemin iadesi beyannamede gösterilir ve talep edilir; vergi dairesince " +
-                         c.yil_metni + "/" + son_ay + " dönemi iade talebiyle birlikte (" + tl_metni(grup.toplam) +
-                         " TL) değerlendirilir.");
+    if (r.iade_hesap < asgari)
+        r.aciklama.push_back("Asgari iade tutarının (" + tl_metni(asgari) +
+                           " TL) altında: bu dönemin iadesi beyannamede gösterilir ve talep edilir; vergi dairesince " +
+                           c.yil_metni + "/" + son_ay + " dönemi iade talebiyle birlikte (" + tl_metni(grup.toplam) +
+                           " TL) değerlendirilir.");
   } else if (grup.aylar.size() >= 2) {
     r.aciklama.push_back("Birlikte değerlendirilen dönemler: " + birlestir(grup.aylar, ", ") + " — toplam " +
                          tl_metni(grup.toplam) + " TL.");
@@ -242,9 +240,11 @@ Ondalik tevkifat_toplami(std::span<const Fatura> faturalar) {
 }
 
 // Each grouped month with a refund result: its folder, its two lists and how
-// the tax office evaluates it.
+// the tax office evaluates it. A list with more rows than the .xls template
+// holds is not written; the claim keeps its figures and names the reason in
+// its note and in `sinir_metinleri`, and everything else is still written.
 Durum talepleri_yaz(const Calisma& c, const fs::path& klasor, std::vector<IadeTalebi>& talepler,
-                    std::vector<fs::path>& yazilanlar) {
+                    std::vector<fs::path>& yazilanlar, std::vector<std::string>& sinir_metinleri) {
   for (const auto& [ay, grup] : c.ay_grubu) {
     auto s = c.sonuclar.find(ay);
     if (s == c.sonuclar.end()) continue;
@@ -252,12 +252,22 @@ Durum talepleri_yaz(const Calisma& c, const fs::path& klasor, std::vector<IadeTa
     IadeTalebi t;
     t.ad = "Donem_" + c.yil_metni + ay;
     const fs::path talep_klasoru = klasor / t.ad;
+    std::vector<std::string> sinirlar;
     const fs::path indirilecek = talep_klasoru / ("1_Indirilecek_KDV_" + t.ad + ".xls");
-    if (auto d = c.islevler.indirilecek_listesi(sonuc.ind_satirlar, indirilecek, c.yil_metni, ay); !d) return d;
+    if (auto sinir = indirilecek_listesi_siniri(sonuc.ind_satirlar.size()); !sinir) {
+      sinirlar.push_back(sinir.hata());
+    } else {
+      if (auto d = c.islevler.indirilecek_listesi(sonuc.ind_satirlar, indirilecek, c.yil_metni, ay); !d) return d;
+      t.dosyalar.push_back(indirilecek);
+    }
     const fs::path satis = talep_klasoru / ("3_Tevkifatli_Satis_" + t.ad + ".xls");
-    if (auto d = c.islevler.tevkifatli_satis_listesi(sonuc.tevkifatli_satislar, satis); !d) return d;
-    yazilanlar.push_back(indirilecek);
-    yazilanlar.push_back(satis);
+    if (auto sinir = tevkifatli_satis_listesi_siniri(sonuc.tevkifatli_satislar.size()); !sinir) {
+      sinirlar.push_back(sinir.hata());
+    } else {
+      if (auto d = c.islevler.tevkifatli_satis_listesi(sonuc.tevkifatli_satislar, satis); !d) return d;
+      t.dosyalar.push_back(satis);
+    }
+    yazilanlar.insert(yazilanlar.end(), t.dosyalar.begin(), t.dosyalar.end());
     if (grup.aylar.size() == 1) {
       t.not_metni = "Tek başına değerlendirilir.";
     } else {
@@ -265,8 +275,11 @@ Durum talepleri_yaz(const Calisma& c, const fs::path& klasor, std::vector<IadeTa
       t.not_metni = c.yil_metni + "/" + son_ay + " dönemi iade talebiyle birlikte değerlendirilir (grup: " +
                     birlestir(grup.aylar, ", ") + ", toplam " + tl_metni(grup.toplam) + " TL).";
     }
+    for (const std::string& m : sinirlar) {
+      t.not_metni += " " + m;
+      sinir_metinleri.push_back(t.ad + ": " + m);
+    }
     t.aylar = {ay};
-    t.dosyalar = {indirilecek, satis};
     t.toplam = bul_veya_sifir(c.iadeler, ay);
     t.ind_adet = sonuc.ind_satirlar.size();
     t.sat_adet = sonuc.tevkifatli_satislar.size();
@@ -297,7 +310,7 @@ Sonuc<fs::path> tabloyu_yaz(const Calisma& c, const IadeTablosuSonucu& r) {
 IadeTablosuIslevleri iade_talep_tablosu_islevleri() {
   IadeTablosuIslevleri f;
   f.iade_calistir = [](const IadeGirdisi& g, const FaturaDurumlari* d) {
-    return iade_pipeline_calistir(g, d, nullptr, [](const std::string&) {});
+    return iade_hesapla(g, d, nullptr, [](const std::string&) {});
   };
   f.beyanname_kontrol = [](const KontrolGirdisi& g, const IlerlemeBildir& i) { return beyanname_kontrol_et(g, i); };
   f.reddedilen_kdv = reddedilen_kdv_haritasi;
@@ -323,7 +336,11 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
                                                     const IadeTablosuIslevleri& islevler) {
   const std::optional<int32_t> yil = yil_oku(girdi.yil);
   if (!yil) return hata("Geçersiz yıl");
+  // One refusal before anything is done: every month's run would fail on it alike.
+  auto mahsup = tl_tutar_oku(girdi.mahsup_tutari);
+  if (!mahsup) return hata(mahsup_tutari_hatasi(girdi.mahsup_tutari));
   Calisma c(girdi, fatura_durumlari, ilerleme, islevler);
+  c.mahsup = *mahsup;
   c.yil = *yil;
   c.yil_metni = std::to_string(*yil);
   c.sinif = kontrol_sinifi(mukellef_sinifi);
@@ -337,19 +354,20 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
     if (ec) return hata("Çıktı klasörü oluşturulamadı: " + yollu_sistem_hatasi_metni(r.klasor, ec));
   }
 
-  if (auto d = iade_calismalari(c); !d) return d.hata_al();
+  iade_calismalari(c);
   gruplari_kur(c, r.gruplar);
   if (auto d = beyannameleri_oku(c); !d) return d.hata_al();
-  if (auto m = tl_tutar_oku(girdi.mahsup_tutari); m) c.mahsup = *m;
 
   r.satirlar = zinciri_kur(c);
   std::vector<fs::path> listeler;
-  if (auto d = talepleri_yaz(c, r.klasor, r.talepler, listeler); !d) return d.hata_al();
+  std::vector<std::string> sinir_metinleri;
+  if (auto d = talepleri_yaz(c, r.klasor, r.talepler, listeler, sinir_metinleri); !d) return d.hata_al();
   auto tablo = tabloyu_yaz(c, r);
   if (!tablo) return tablo.hata_al();
 
   r.metin = iade_plani_metni(c.yil, c.iadeler, r.gruplar, iade_yontemi_aciklamasi(r.satirlar));
   for (std::string& s : iade_tablosu_metni(r.satirlar)) r.metin.push_back(std::move(s));
+  for (std::string& s : sinir_metinleri) r.metin.push_back(std::move(s));
   r.dosyalar.push_back(*tablo);
   r.dosyalar.insert(r.dosyalar.end(), listeler.begin(), listeler.end());
   return r;

@@ -68,7 +68,9 @@ struct IadeTalebi {
   uint64_t sat_adet = 0;
   Ondalik ind_toplam;  // column M of the deductible-VAT list
   Ondalik tev_toplam;  // withheld VAT of the withheld-sales list
-  std::vector<std::filesystem::path> dosyalar;  // deductible-VAT list, withheld-sales list
+  // Deductible-VAT list, withheld-sales list; a list too large for the .xls
+  // template is left out, and `not_metni` says so.
+  std::vector<std::filesystem::path> dosyalar;
 };
 
 struct IadeTablosuSonucu {
@@ -90,7 +92,8 @@ using AylikIadeSonuclari = std::map<std::string, IadeSonucu>;
 // files can be tested on built results. `iade_talep_tablosu_islevleri` gives
 // the real ones; a test replaces some.
 struct IadeTablosuIslevleri {
-  // One month's refund run (its own progress lines are not shown).
+  // One month's refund figures, without the run's files (its own progress
+  // lines are not shown).
   std::function<Sonuc<IadeSonucu>(const IadeGirdisi&, const FaturaDurumlari*)> iade_calistir;
   std::function<Sonuc<KontrolSonucu>(const KontrolGirdisi&, const IlerlemeBildir&)> beyanname_kontrol;
   // Period -> VAT of rejected or cancelled purchases still deducted there.
@@ -108,10 +111,9 @@ IadeTablosuIslevleri iade_talep_tablosu_islevleri();
 // Computes the refund request table of the year `girdi.yil` and writes it.
 //
 // `girdi` is the company's refund input (its `ay` is not read); each month's
-// refund run gets a copy with the month, a private working folder in the
-// system's temporary folder (mkdtemp, mode 0700, removed on every way out)
-// and no ignore list, which changes only the reconciliation the table does
-// not read. `mukellef_sinifi` is the company's class as stored; below 1
+// figures are computed on a copy with the month and no ignore list, which
+// changes only the reconciliation the table does not read, and without the
+// refund run's files: nothing goes to the system's temporary folder. `mukellef_sinifi` is the company's class as stored; below 1
 // counts as 1. `fatura_durumlari` (may be null) goes to every refund run and
 // to the declaration check. `ilerleme` gets the table's own lines
 // ("[İADE TABLOSU] ...") and the check's line, on the calling thread.
@@ -123,11 +125,14 @@ IadeTablosuIslevleri iade_talep_tablosu_islevleri();
 // Claim folders of months an earlier run claimed and this one does not stay
 // as they were.
 //
-// Fails with a Turkish message: "Geçersiz yıl", the output folder or the
-// working folder that cannot be made (nothing is written then), the
-// declaration check's failure, or the first list or workbook failure (lists
-// written before it stay). A month whose refund run fails only loses its
-// refund and claim, with a progress line.
+// Fails with a Turkish message: "Geçersiz yıl", the output folder that cannot
+// be made, an offset amount that does not read (both before any month, with
+// nothing written), the declaration check's failure, or the first list or
+// workbook failure (lists written before it stay). A month whose figures
+// fail only loses its refund and claim, with a progress line. A claim whose
+// list has more rows than the .xls template holds keeps its figures and its
+// claim without that list; the list's message goes into the claim's note and
+// a line of `metin`.
 Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, int64_t mukellef_sinifi,
                                                     const FaturaDurumlari* fatura_durumlari,
                                                     const IlerlemeBildir& ilerleme);

@@ -6,6 +6,7 @@
 
 #include "config.hpp"
 #include "iade_talep_tablosu.hpp"
+#include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "platform/xlsx.hpp"
 #include "utils.hpp"
@@ -95,7 +96,7 @@ Durum aylik_sayfa(XlsxSayfasi& s, int32_t yil, const std::vector<IadeTablosuSati
                        " — KDV-1 BEYANNAMELERİ: İADE TALEPLİ DÜZENLEME (Ocak'tan itibaren, düzeltilmiş devir zinciri)",
                    baslik));
   DENE(s.metin_yaz(1, 0,
-                   "Mükellef VKN: " + girdi.vkn +
+                   "Mükellef VKN: " + std::string(kirp(girdi.vkn)) +
                        " | Reddedilen/iptal faturalar indirimden çıkarılmış, asgari tutarın altındaki iadeler izleyen "
                        "dönem talebiyle birlikte değerlendirilecek şekilde işaretlenmiştir.",
                    kDuz));

@@ -71,8 +71,12 @@ std::vector<std::string> iade_yontemi_aciklamasi(const std::vector<IadeTablosuSa
     } else if (u.nakden < Ondalik::tam(static_cast<int64_t>(u.nakden_siniri))) {
       satir += " → nakden " + sinir_metni(u.nakden_siniri) + " TL altında: teminat/VİR/YMM aranmaz.";
     } else {
-      satir += " → nakden " + tl_metni(u.nakden) + " TL ≥ " + sinir_metni(u.nakden_siniri) +
-               " TL: VİR veya YMM raporu (YMM limiti " + sinir_metni(u.ymm_limiti) + " TL'yi aşmıyor).";
+      // With a full-certification contract the YMM limit does not apply, so
+      // a cash part above it is no "not exceeded".
+      const bool tasdikli = u.tam_tasdik && u.ymm_limiti > 0 && u.nakden > Ondalik::tam(static_cast<int64_t>(u.ymm_limiti));
+      satir += " → nakden " + tl_metni(u.nakden) + " TL ≥ " + sinir_metni(u.nakden_siniri) + " TL: VİR veya YMM raporu " +
+               (tasdikli ? std::string("(tam tasdik sözleşmesi var: YMM limiti aranmaz).")
+                         : "(YMM limiti " + sinir_metni(u.ymm_limiti) + " TL'yi aşmıyor).");
     }
     s.push_back(std::move(satir));
   }

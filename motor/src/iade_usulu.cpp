@@ -33,6 +33,10 @@ char kod_grubu(std::string_view kod) {
   return '?';
 }
 
+std::string mahsup_tutari_hatasi(std::string_view yazilan) {
+  return "Mahsup tutarı geçersiz: '" + std::string(yazilan) + "'. Tutarı 2.500,00 biçiminde yazın.";
+}
+
 IadeUsulu iade_usulu_belirle(std::string_view donem_sonu, std::span<const KodTevkifati> kodlar,
                              const Ondalik& iade_tutari, std::string_view iade_turu, bool tam_tasdik,
                              const std::optional<Ondalik>& mahsup_tutari) {

@@ -52,6 +52,10 @@ struct IadeUsulu {
   bool tam_tasdik = false;
 };
 
+// The refusal of an offset amount that does not read as money, with the text
+// as the user wrote it.
+std::string mahsup_tutari_hatasi(std::string_view yazilan);
+
 // 'A', 'B' or '?' for a code text, exactly as written.
 char kod_grubu(std::string_view kod);
 

@@ -149,11 +149,6 @@ std::string binlikli(size_t n) {
   return r;
 }
 
-Durum satir_siniri(const char* liste, size_t adet) {
-  if (adet <= kEnFazlaVeriSatiri) return {};
-  return hata(std::string(liste) + " .xls biçiminde en fazla 65.531 fatura satırı alabilir; bu dönemde " +
-              binlikli(adet) + " satır var.");
-}
 
 // The format holds a cell text of at most 32,767 characters (UTF-16 units):
 // a longer one is named with its row, invoice and column before anything is
@@ -207,10 +202,23 @@ std::optional<int64_t> donem_sayisi(std::string_view yil, std::string_view ay) {
   return donem;
 }
 
+namespace {
+
+Durum satir_siniri(const char* liste, size_t adet) {
+  if (adet <= kEnFazlaVeriSatiri) return {};
+  return hata(std::string(liste) + " .xls biçiminde en fazla 65.531 fatura satırı alabilir; bu dönemde " +
+              binlikli(adet) + " satır var.");
+}
+
+}  // namespace
+
+Durum indirilecek_listesi_siniri(size_t adet) { return satir_siniri(kIndirilecekListesi, adet); }
+Durum tevkifatli_satis_listesi_siniri(size_t adet) { return satir_siniri(kSatisListesi, adet); }
+
 Durum indirilecek_kdv_listesi_yaz(std::span<const IndirilecekSatir> satirlar,
                                   const std::filesystem::path& yol, std::string_view yil,
                                   std::string_view ay) {
-  if (auto d = satir_siniri(kIndirilecekListesi, satirlar.size()); !d) return d;
+  if (auto d = indirilecek_listesi_siniri(satirlar.size()); !d) return d;
   for (size_t i = 0; i < satirlar.size(); ++i) {
     const IndirilecekSatir& r = satirlar[i];
     if (auto d = metin_siniri(kIndirilecekListesi, i + 1, r.fatura_no, kIndirilecekSutunlari,
@@ -261,7 +269,7 @@ Durum indirilecek_kdv_listesi_yaz(std::span<const IndirilecekSatir> satirlar,
 
 Durum tevkifatli_satis_listesi_yaz(std::span<const Fatura> faturalar,
                                    const std::filesystem::path& yol) {
-  if (auto d = satir_siniri(kSatisListesi, faturalar.size()); !d) return d;
+  if (auto d = tevkifatli_satis_listesi_siniri(faturalar.size()); !d) return d;
   for (size_t i = 0; i < faturalar.size(); ++i)
     if (auto d = metin_siniri(kSatisListesi, i + 1, faturalar[i].fatura_no, kSatisSutunlari, {{6, faturalar[i].karsi_vkn}});
         !d)

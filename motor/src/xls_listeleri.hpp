@@ -24,6 +24,11 @@ HucreBicimi liste_bicimi(std::string sayi_bicimi, bool kalin, bool baslik, uint8
 // signed integer.
 std::optional<int64_t> donem_sayisi(std::string_view yil, std::string_view ay);
 
+// The template's sheet holds 65,531 data rows: none when `adet` rows fit,
+// else the message the writer fails with.
+Durum indirilecek_listesi_siniri(size_t adet);
+Durum tevkifatli_satis_listesi_siniri(size_t adet);
+
 // Sheet "İndirilecek KDV Listesi": title in H2, 15 headers in row 4, one row
 // per input row from row 5, then the totals row. `yil` and `ay` fill column P.
 // The parent folder is created first; the file appears only when complete.

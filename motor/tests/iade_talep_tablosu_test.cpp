@@ -83,8 +83,9 @@ struct Sahne {
   std::optional<std::string> liste_hatasi;
   std::optional<std::string> tablo_hatasi;
 
+  std::string mahsup = "1.000,00";
+
   std::vector<IadeGirdisi> calisma_girdileri;
-  std::vector<bool> calisma_klasoru_ozel;  // mode 0700 while the run used it
   std::optional<KontrolGirdisi> kontrol_girdisi;
   std::vector<fs::path> yazilan_listeler;
   std::optional<fs::path> tablo_yolu;
@@ -94,9 +95,6 @@ struct Sahne {
     IadeTablosuIslevleri f = iade_talep_tablosu_islevleri();
     f.iade_calistir = [this](const IadeGirdisi& g, const FaturaDurumlari*) -> Sonuc<IadeSonucu> {
       calisma_girdileri.push_back(g);
-      struct stat st {};
-      calisma_klasoru_ozel.push_back(::stat(g.cikti_klasoru.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                                     (st.st_mode & 0777) == 0700);
       auto it = aylar.find(g.ay);
       if (it == aylar.end()) return ay_sonucu("0.00");
       return it->second;
@@ -140,7 +138,7 @@ struct Sahne {
     g.ay = "07";
     g.vkn = "4810273659";
     g.iade_turu = "MAHSUBEN VE NAKDEN";
-    g.mahsup_tutari = "1.000,00";
+    g.mahsup_tutari = mahsup;
     g.cikti_klasoru = cikti;
     g.kdv1_dir = "/kdv1";
     IlerlemeBildir bildir = [this](const std::string& s) { ilerleme.push_back(s); };
@@ -158,7 +156,8 @@ const std::string kKesildi = "Zincir kesildi.";
 // difference gives no text; a month with VAT payable; April breaks the chain.
 TEST(IadeTalepTablosu, DuzeltilmisZincir) {
   cikti::GeciciKlasor k;
-  GeciciTmpdir tmp(k.yol());
+  // A temporary folder that does not exist: the run needs none.
+  GeciciTmpdir tmp(k.yol() / "yok" / "tmp");
   Sahne s;
   s.aylar.emplace("01", ay_sonucu("70000.00", "12000.00"));
   s.beyannameler["2025-01"] = kdv1("150000.00", "40000.00", "90000.00");
@@ -216,19 +215,15 @@ TEST(IadeTalepTablosu, DuzeltilmisZincir) {
     EXPECT_EQ(r->satirlar[i].hesaplanan.metin(), "0.00");
   }
 
-  // Each month's run: a copy with the month, the private working folder and
-  // only its period; the folder goes when the runs are done.
+  // Each month's figures: a copy with the month and only its period; nothing
+  // is made in the temporary folder.
   ASSERT_EQ(s.calisma_girdileri.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
     const IadeGirdisi& g = s.calisma_girdileri[i];
     EXPECT_EQ(g.ay, (i < 9 ? "0" : "") + std::to_string(i + 1));
     EXPECT_TRUE(g.sadece_secilen_donem);
-    EXPECT_EQ(g.cikti_klasoru.parent_path(), k.yol());
-    EXPECT_EQ(g.cikti_klasoru.filename().string().rfind("iade_tablo_", 0), 0u);
-    EXPECT_EQ(g.cikti_klasoru, s.calisma_girdileri[0].cikti_klasoru);
-    EXPECT_TRUE(s.calisma_klasoru_ozel[i]);
   }
-  EXPECT_TRUE(tablo_klasorleri(k.yol()).empty());
+  EXPECT_FALSE(fs::exists(k.yol() / "yok"));
 
   // The check: the company's folders, the year, the class; the progress in order.
   ASSERT_TRUE(s.kontrol_girdisi);
@@ -349,6 +344,74 @@ TEST(IadeTalepTablosu, HaziranEksikVeGruplar) {
   EXPECT_EQ(j["satirlar"].size(), 12u);
 }
 
+// A month grouped with small neighbours while it reaches its own minimum
+// gets no below-minimum text; the small ones do, and the group's last month
+// its joint text.
+TEST(IadeTalepTablosu, GrupMetniKendiAsgarisine) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  Sahne s;
+  s.aylar.emplace("03", ay_sonucu("3500.00"));
+  s.aylar.emplace("04", ay_sonucu("2000.00"));
+  s.aylar.emplace("12", ay_sonucu("5000.00"));
+  for (int ay = 1; ay <= 12; ++ay)
+    s.beyannameler[std::string("2025-") + (ay < 10 ? "0" : "") + std::to_string(ay)] =
+        kdv1("900000.00", "800000.00", "1000.00");
+  auto r = s.calistir(k.yol());
+  ASSERT_TRUE(r) << r.hata();
+  ASSERT_EQ(r->gruplar.size(), 1u);
+  ASSERT_EQ(r->gruplar[0].aylar, (std::vector<std::string>{"03", "04", "12"}));
+  const std::string alti =
+      "Asgari iade tutarının (10.000,00 TL) altında: bu dönemin iadesi beyannamede gösterilir ve talep edilir; "
+      "vergi dairesince 2025/12 dönemi iade talebiyle birlikte (10.500,00 TL) değerlendirilir.";
+  // The group's texts come first; the chain's carried-forward texts follow.
+  for (const std::string& a : r->satirlar[2].aciklama)  // 3.500,00 reaches 2.000,00
+    EXPECT_EQ(a.rfind("Önceki dönemden devreden", 0), 0u) << a;
+  EXPECT_EQ(r->satirlar[3].aciklama.at(0), alti);  // 2.000,00 is below 10.000,00
+  EXPECT_EQ(r->satirlar[11].aciklama.at(0), "Birlikte değerlendirilen dönemler: 03, 04, 12 — toplam 10.500,00 TL.");
+}
+
+// A claim whose deductible-VAT list is too long for the .xls template keeps
+// its figures, row and claim; the list's message goes into its note and the
+// report, and the other files are written.
+TEST(IadeTalepTablosu, ListeSiniriniAsanTalep) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  Sahne s;
+  IadeSonucu buyuk = ay_sonucu("30000.00", "65532.00");
+  buyuk.ind_satirlar.assign(65532, buyuk.ind_satirlar.front());
+  s.aylar.emplace("05", std::move(buyuk));
+  s.aylar.emplace("07", ay_sonucu("15000.00"));
+  for (int ay = 1; ay <= 12; ++ay)
+    s.beyannameler[std::string("2025-") + (ay < 10 ? "0" : "") + std::to_string(ay)] =
+        kdv1("900000.00", "800000.00", "1000.00");
+  auto r = s.calistir(k.yol());
+  ASSERT_TRUE(r) << r.hata();
+  const std::string mesaj =
+      "İndirilecek KDV listesi .xls biçiminde en fazla 65.531 fatura satırı alabilir; bu dönemde 65.532 satır var.";
+  const IadeTablosuSatiri& mayis = r->satirlar[4];
+  EXPECT_EQ(mayis.iade_hesap, o("30000"));
+  EXPECT_EQ(mayis.talep, o("30000"));
+  EXPECT_EQ(mayis.liste_toplam, o("65532"));
+  ASSERT_TRUE(mayis.grup);
+  ASSERT_EQ(r->talepler.size(), 2u);
+  const IadeTalebi& t = r->talepler[0];
+  EXPECT_EQ(t.ad, "Donem_202505");
+  EXPECT_EQ(t.not_metni, "Tek başına değerlendirilir. " + mesaj);
+  EXPECT_EQ(t.ind_adet, 65532u);
+  EXPECT_EQ(t.toplam, o("30000"));
+  const fs::path klasor = r->klasor;
+  EXPECT_EQ(t.dosyalar, std::vector<fs::path>{klasor / "Donem_202505" / "3_Tevkifatli_Satis_Donem_202505.xls"});
+  EXPECT_EQ(r->talepler[1].not_metni, "Tek başına değerlendirilir.");
+  EXPECT_EQ(s.yazilan_listeler,
+            (std::vector<fs::path>{klasor / "Donem_202505" / "3_Tevkifatli_Satis_Donem_202505.xls",
+                                   klasor / "Donem_202507" / "1_Indirilecek_KDV_Donem_202507.xls",
+                                   klasor / "Donem_202507" / "3_Tevkifatli_Satis_Donem_202507.xls"}));
+  ASSERT_EQ(r->dosyalar.size(), 4u);
+  EXPECT_TRUE(s.tablo_yolu);
+  EXPECT_EQ(r->metin.back(), "Donem_202505: " + mesaj);
+}
+
 // A failed month loses only its refund and claim; the class below 1 counts as 1.
 TEST(IadeTalepTablosu, HesaplanamayanAy) {
   cikti::GeciciKlasor k;
@@ -381,20 +444,23 @@ TEST(IadeTalepTablosu, Hatalar) {
     const char* ad;
     std::string yil = "2025";
     bool cikti_dosya = false;     // the output folder's place is taken by a file
-    bool tmpdir_dosya = false;    // so is the temporary folder's
+    bool tmpdir_dosya = false;    // so is the temporary folder's: no matter
     std::optional<std::string> kontrol, liste, tablo;
     std::string beklenen;         // the start of the message
     bool klasor_var = false;      // "iade_talepleri_2025" made
     std::size_t calisma = 0;      // refund runs made
+    std::string mahsup = "1.000,00";
   };
   const std::vector<Durum_> durumlar = {
       {"yil", "20x5", false, false, {}, {}, {}, "Geçersiz yıl", false, 0},
       {"bos_yil", "", false, false, {}, {}, {}, "Geçersiz yıl", false, 0},
       {"cikti", "2025", true, false, {}, {}, {}, "Çıktı klasörü oluşturulamadı: ", false, 0},
-      {"gecici", "2025", false, true, {}, {}, {}, "Geçici çalışma klasörü oluşturulamadı: ", true, 0},
-      {"kontrol", "2025", false, false, "KDV-1 klasörü okunamadı", {}, {}, "KDV-1 klasörü okunamadı", true, 12},
+      {"kontrol", "2025", false, true, "KDV-1 klasörü okunamadı", {}, {}, "KDV-1 klasörü okunamadı", true, 12},
       {"liste", "2025", false, false, {}, "Liste yazılamadı", {}, "Liste yazılamadı", true, 12},
       {"tablo", "2025", false, false, {}, {}, "Excel dosyası yazılamadı", "Excel dosyası yazılamadı", true, 12},
+      // Refused once, before anything, with the refund run's own message.
+      {"mahsup", "2025", false, false, {}, {}, {}, "Mahsup tutarı geçersiz: 'abc'. Tutarı 2.500,00 biçiminde yazın.",
+       false, 0, "abc"},
   };
   for (const Durum_& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -409,14 +475,16 @@ TEST(IadeTalepTablosu, Hatalar) {
     s.kontrol_hatasi = d.kontrol;
     s.liste_hatasi = d.liste;
     s.tablo_hatasi = d.tablo;
+    s.mahsup = d.mahsup;
     auto r = s.calistir(cikti, d.yil);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.hata().rfind(d.beklenen, 0), 0u) << r.hata();
     if (d.cikti_dosya) {
       EXPECT_NE(r.hata().find(cikti.string()), std::string::npos) << r.hata();
     }
-    if (d.tmpdir_dosya) {
-      EXPECT_NE(r.hata().find(tmp_yolu.string()), std::string::npos) << r.hata();
+    if (d.mahsup != "1.000,00") {
+      EXPECT_EQ(r.hata(), d.beklenen);
+      EXPECT_TRUE(s.ilerleme.empty());
     }
     EXPECT_EQ(s.calisma_girdileri.size(), d.calisma);
     const fs::path klasor = cikti / "iade_talepleri_2025";
@@ -471,6 +539,7 @@ TEST(IadeTalepTablosu, YontemAciklamasi) {
     uint64_t sinir, ymm;
     const char* ymm_asan;
     std::string beklenen;  // empty: no line
+    bool tam_tasdik = false;
   };
   const std::vector<Durum_> durumlar = {
       {"30000.00", "30000.00", "0.00", 50000, 1300000, "0",
@@ -489,6 +558,16 @@ TEST(IadeTalepTablosu, YontemAciklamasi) {
        "  2025-03: 9.000,00 TL → nakden 9.000,00 TL ≥ 5.000,00 TL: VİR veya YMM raporu (YMM limiti 0,00 TL'yi "
        "aşmıyor)."},
       {"0.00", "0", "0", 50000, 1300000, "0", ""},
+      // With full certification the YMM limit is not looked at: a cash part
+      // above it says so instead of "not exceeded".
+      {"1518000.00", "0", "1518000.00", 50000, 1300000, "0",
+       "  2025-03: 1.518.000,00 TL → nakden 1.518.000,00 TL ≥ 50.000,00 TL: VİR veya YMM raporu (tam tasdik "
+       "sözleşmesi var: YMM limiti aranmaz).",
+       true},
+      {"1300000.00", "0", "1300000.00", 50000, 1300000, "0",
+       "  2025-03: 1.300.000,00 TL → nakden 1.300.000,00 TL ≥ 50.000,00 TL: VİR veya YMM raporu (YMM limiti "
+       "1.300.000,00 TL'yi aşmıyor).",
+       true},
   };
   for (const Durum_& d : durumlar) {
     SCOPED_TRACE(d.beklenen);
@@ -501,6 +580,7 @@ TEST(IadeTalepTablosu, YontemAciklamasi) {
     u.nakden_siniri = d.sinir;
     u.ymm_limiti = d.ymm;
     u.ymm_asan = o(d.ymm_asan);
+    u.tam_tasdik = d.tam_tasdik;
     r.usul = u;
     IadeTablosuSatiri usulsuz;  // no claim, no line
     usulsuz.donem = "2025-04";
@@ -619,7 +699,7 @@ TEST(IadeTalepTablosu, KitapOkuyucularla) {
   cikti::GeciciKlasor k;
   const fs::path yol = k.yol() / "alt" / "klasor" / "tablo.xlsx";
   IadeGirdisi girdi;
-  girdi.vkn = "4810273659";
+  girdi.vkn = "  4810273659  ";  // as stored: trimmed in A2
   ASSERT_TRUE(iade_tablosu_yaz(2025, satirlar, talepler, sonuclar, yol, girdi));
   const fs::path betik = k.yol() / "oku.py";
   cikti::dosya_yaz(betik, kKitapBetigi);
@@ -668,8 +748,8 @@ TEST(IadeTalepTablosu, AracOrnekFirma) {
   const fs::path arac = cikti::motor_arac_yolu();
   if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
   cikti::GeciciKlasor k;
-  const fs::path tmp = k.yol() / "tmp";
-  fs::create_directories(tmp);
+  // A temporary folder that does not exist yet: the table needs none.
+  const fs::path tmp = k.yol() / "yok" / "tmp";
   // Two companies: the test company and a copy of it.
   const fs::path ikinci = k.yol() / "ikinci";
   fs::copy(kFirma, ikinci, fs::copy_options::recursive);
@@ -732,5 +812,11 @@ TEST(IadeTalepTablosu, AracOrnekFirma) {
   cikti::komut_ciktisi(komut(kFirma, k.yol() / "dosya", "c"));
   EXPECT_EQ(cikti::dosya_oku(k.yol() / "c.rc"), "1\n");
   EXPECT_NE(cikti::dosya_oku(k.yol() / "c.err").find("Çıktı klasörü oluşturulamadı"), std::string::npos);
-  EXPECT_TRUE(cikti::klasor_icerigi(tmp).empty());
+  EXPECT_FALSE(fs::exists(k.yol() / "yok"));
+
+  // The company's tax number is stored with blanks around it; A2 shows it trimmed.
+  EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 -c 'import sys, openpyxl; "
+                                 "print(openpyxl.load_workbook(sys.argv[1]).worksheets[0][\"A2\"].value[:29])' '" +
+                                 kitap + "' 2>&1"),
+            "Mükellef VKN: 4810273659 | Re\n");
 }
