@@ -8,7 +8,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvKaydet, calistir, ilerlemeyle, sekmeler, ikon, rozet, durum,
-  SEVIYE_ADI, seviyeSinifi, AYLAR, firmaYokEkrani,
+  SEVIYE_ADI, seviyeSinifi, AYLAR, firmaYokEkrani, klasorUyarisi,
 } from './yardimci.js';
 import { sifirMi } from './ondalik_tarih.js';
 
@@ -116,6 +116,8 @@ export function ciz(kap, { S, git, donemSec }) {
     const uyarilar = cevap.okuma_uyarilari || [];
     icerik.append(h('div.bilgi-kutu', `${toplam(cevap, 'hata')} hata · ${toplam(cevap, 'uyari')} uyarı · ` +
       `${eksik.length} eksik dosya · tahmini ceza+vergi (A): ${tl(cevap.toplam_ceza_a)} TL`));
+    const klasorler = klasorUyarisi(cevap.eksik_klasorler);
+    if (klasorler) icerik.append(klasorler);
     const sorunlar = [...eksik, ...uyarilar];
     if (sorunlar.length) {
       icerik.append(h('div.dikkat-kutu.beyanname-eksikler', { role: 'alert' },

@@ -7,7 +7,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, csvKaydet, secimliSatirlar, alan, ikon, donemAdi,
-  firmaYokEkrani, hataMetni,
+  firmaYokEkrani, hataMetni, klasorUyarisi,
 } from './yardimci.js';
 import { topla, isoTarih } from './ondalik_tarih.js';
 
@@ -240,13 +240,13 @@ export function ciz(kap, { S, git, donemSecici }) {
       tablo = bosEkran('Bu filtrede satıcı yok');
     }
 
-    bosalt(govde).append(bant, ucteBir, notlar, filtreler,
+    bosalt(govde).append(...[bant, klasorUyarisi(v.eksik_klasorler), ucteBir, notlar, filtreler,
       h('div.arac-cubugu', arama,
         h('span.soluk.sayac', `${gorulen.length} / ${firmalar.length} firma • karşıt inceleme yapılacak: ${yapilacak}`),
         h('label.onay-kutu', kutu, '%80 hesabına muaf alımları da kat'),
         h('button.btn', { type: 'button', onclick: () => csvKaydet(firma.id,
           `karsit_inceleme_${yil}_${String(ay).padStart(2, '0')}.csv`, csvSatirlari(v)) }, ikon('indir', 16), 'CSV')),
-      tablo);
+      tablo].filter(Boolean));
   }
 
   hesapla();

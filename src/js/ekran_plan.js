@@ -7,12 +7,10 @@ import { Api } from './api.js';
 import { h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani, hataMetni } from './yardimci.js';
 import { karsilastir, topla } from './ondalik_tarih.js';
 
-// The screen's own rule: 10.000 TL from April 2025, 2.000 TL before.
-export const asgariTutar = (yil, ay) => (Number(yil) * 100 + Number(ay) >= 202504 ? 10000 : 2000);
 export const ayKisa = (ay) => AYLAR[Number(ay) - 1].slice(0, 3);
 export const ayAdi = (ay) => AYLAR[Number(ay) - 1];
 
-// The badge of a month's refund against its minimum.
+// The badge of a month's refund against its minimum (both decimal texts).
 export function ayDurumu(tutar, asgari) {
   if (karsilastir(tutar, 0) <= 0) return ['İade yok', 'bekliyor'];
   if (karsilastir(tutar, asgari) >= 0) return ['Tek başına yeterli', 'tamam'];
@@ -24,11 +22,12 @@ export function grupMetni(grup) {
   return (grup.aylar || []).map(ayKisa).join(' + ') + ' = ' + tl(grup.toplam);
 }
 
-// The table's answer as a plan: one month per row, with its computed refund.
+// The table's answer as a plan: one month per row, with its computed refund
+// and the minimum claim the engine gives for it.
 export function tablodanPlan(tablo) {
   return {
     yil: tablo.yil,
-    iadeler: (tablo.satirlar || []).map((r) => ({ ay: String(r.donem).slice(5), tutar: r.iade_hesap })),
+    iadeler: (tablo.satirlar || []).map((r) => ({ ay: String(r.donem).slice(5), tutar: r.iade_hesap, asgari: r.asgari })),
     gruplar: tablo.gruplar || [],
     metin: tablo.metin || [],
   };
@@ -43,7 +42,6 @@ const sayiHucresi = (metin, kalin = false) => h('td.num.sag', kalin ? h('strong'
 const aciklamaMetni = (satir) => (satir && Array.isArray(satir.aciklama) ? satir.aciklama.join(' ') : '');
 
 function anaTablo(plan, tablo) {
-  const yil = Number(plan.yil);
   const gruplar = new Map();
   for (const g of plan.gruplar || []) for (const ay of g.aylar || []) gruplar.set(ay, g);
   const satirlar = new Map();
@@ -57,8 +55,7 @@ function anaTablo(plan, tablo) {
   const govde = h('tbody');
   for (const i of iadeler) {
     const ay = Number(i.ay);
-    const asgari = asgariTutar(yil, ay);
-    const [durumAdi, durumTuru] = ayDurumu(i.tutar, asgari);
+    const [durumAdi, durumTuru] = ayDurumu(i.tutar, i.asgari);
     const g = gruplar.get(i.ay);
     const birlikte = g && (g.aylar || []).length > 1 ? grupMetni(g) : karsilastir(i.tutar, 0) > 0 ? 'Tek başına' : '';
     const oran = Math.max(0, Math.min(100, Math.round(((Number(i.tutar) || 0) / enBuyuk) * 100)));
@@ -66,7 +63,7 @@ function anaTablo(plan, tablo) {
       h('td', h('strong', ayAdi(ay))),
       h('td.num.sag.plan-tutar', h('span.plan-cubuk', { style: `width:${oran}%`, 'aria-hidden': 'true' }),
         h('span', tl(i.tutar))),
-      h('td.num.sag.soluk', tl(String(asgari))),
+      h('td.num.sag.soluk', tl(i.asgari)),
       h('td', rozet(durumAdi, durumTuru)),
       h('td', birlikte));
     if (tablo) {

@@ -102,6 +102,7 @@ test('the check: progress in the log box, the summary, the alert box and the tab
   assert.equal(await uyari.getAttribute('role'), 'alert');
   assert.equal(await uyari.locator('strong').textContent(), '⚠ EKSİK / SORUNLU DOSYALAR — lütfen ekleyin veya kontrol edin:');
   assert.deepEqual(await uyari.locator('li').allTextContents(), b.r.eksik_dosyalar);
+  assert.equal(await sayfa.$(`${ekran} .eksik-klasorler`), null);  // every folder is there
   assert.deepEqual(await sayfa.$$eval(`${ekran} .sekmeler button`, (x) => x.map((e) => e.textContent)),
     ['Dönemler', 'Bulgular', 'Ceza ve vergi', 'Düzeltme hesabı', 'Eksik dosyalar (4)']);
   assert.equal(await dugme('Excel raporu yaz').isDisabled(), false);
@@ -315,6 +316,41 @@ test('made answers: invoice links, texts as text, 1500 rows, the reading warning
 
   await sekme('Ceza ve vergi');
   await sayfa.waitForSelector(`${ekran} .bos-baslik:text-is("Ceza ya da zam doğuran dönem yok")`);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('folders missing or not set: named beside the findings, or instead of "0 hata" when nothing could be read', async () => {
+  const kur = (ek) => {
+    const f = { ...firma, ...ek };
+    const k = path.join(o.veri, 'firmalar', f.id);
+    mkdirSync(k, { recursive: true });
+    writeFileSync(path.join(k, 'firma.json'), JSON.stringify(f, null, 2));
+    return f;
+  };
+  const goster = (f) => sayfa.evaluate(async (f) => {
+    window.__sahteKontrol = undefined;
+    const { S } = await import('/js/durum.js');
+    S.firma = f;
+    S.yil = 2025;
+    await window.__ciz();
+  }, f);
+
+  await goster(kur({ id: 'deftersiz', edefter_dir: '' }));
+  await dugme('Beyannameleri kontrol et').click();
+  await sayfa.waitForSelector(`${ekran} .sekmeler`);
+  assert.deepEqual(await sayfa.$$eval(`${ekran} .eksik-klasorler li`, (x) => x.map((e) => e.textContent)),
+    ['[KLASÖR SEÇİLMEMİŞ] e-Defter']);
+  assert.equal(await sayfa.getAttribute(`${ekran} .eksik-klasorler`, 'role'), 'alert');
+
+  const yok = path.join(o.ev, 'yok');
+  await goster(kur({ id: 'klasorsuz', kdv1_dir: '', pdf_dir: yok, alis_dir: '', satis_dir: '', edefter_dir: '' }));
+  await dugme('Beyannameleri kontrol et').click();
+  await sayfa.waitForSelector(`${ekran} .beyanname-govde .hata-kutu`);
+  assert.equal(await sayfa.textContent(`${ekran} .beyanname-govde .hata-kutu`),
+    `[KLASÖR SEÇİLMEMİŞ] KDV-1 beyannameleri · [KLASÖR BULUNAMADI] KDV-2 beyanname ve tahakkuk: ${yok}. ` +
+    'Firma ayarlarından klasörü seçin ya da oluşturun.');
+  assert.doesNotMatch(await sayfa.textContent(ekran), /0 hata/);
+  assert.equal(await sayfa.$(`${ekran} .sekmeler`), null);
   assert.deepEqual(o.hatalar, []);
 });
 

@@ -56,6 +56,11 @@ test('the screen computes when it opens: summary, one-third box, filters and the
   assert.equal(await sayfa.getAttribute(`${ekran} .kit-bant`, 'aria-label'), 'Karşıt inceleme özeti');
   assert.equal(await sayfa.textContent(`${ekran} .bilgi-kutu`),
     '1/3 kuralı: had altı alımların KDV’si (21.500,00 TL) toplamın 1/3’ünü aşmıyor; ek inceleme gerekmiyor.');
+  // The company names only its purchases: the folders that change the list are said.
+  assert.deepEqual(await sayfa.$$eval(`${ekran} .eksik-klasorler li`, (l) => l.map((x) => x.textContent)),
+    ['[KLASÖR SEÇİLMEMİŞ] e-Defter', '[KLASÖR SEÇİLMEMİŞ] KDV-2 beyanname ve tahakkuk']);
+  assert.equal(await sayfa.textContent(`${ekran} .eksik-klasorler strong`), 'Klasör bulunamadı');
+  assert.doesNotMatch(await sayfa.textContent(ekran), /null/);
   assert.deepEqual(await filtreler(),
     ['Tümü (9)', 'Yapılacaklar (3)', 'Zorunlu (2)', 'Önerilen %80 (1)', 'Muaf (1)', 'Had altı (5)']);
   assert.equal(await sayfa.textContent(`${ekran} .sayac`), '9 / 9 firma • karşıt inceleme yapılacak: 3');
@@ -210,5 +215,21 @@ test('without a company, and when the computation fails', async () => {
   assert.match(await sayfa.textContent(`${ekran} .hata-kutu`), /Firma bulunamadı/);
   assert.equal(await sayfa.$(`${ekran} .filtreler`), null);
   assert.equal(await sayfa.textContent(`${ekran} .donem-dugme`), 'Mart 2025');
+
+  // Without its purchases folder: the folder, not a coverage of %0,00.
+  const alissiz = { ...firma, id: 'alissiz', alis_dir: path.join(o.ev, 'yok') };
+  const k = path.join(o.veri, 'firmalar', alissiz.id);
+  mkdirSync(k, { recursive: true });
+  writeFileSync(path.join(k, 'firma.json'), JSON.stringify(alissiz, null, 2));
+  await sayfa.evaluate(async (f) => {
+    const { S } = await import('/js/durum.js');
+    S.firma = f;
+    await window.__ciz();
+  }, alissiz);
+  await sayfa.waitForSelector(`${ekran} .hata-kutu`);
+  assert.equal(await sayfa.textContent(`${ekran} .hata-kutu`), `[KLASÖR BULUNAMADI] Alış faturaları: ${path.join(o.ev, 'yok')}. ` +
+    'Firma ayarlarından klasörü seçin ya da oluşturun.');
+  assert.equal(await sayfa.$(`${ekran} .kit-bant`), null);
+  assert.doesNotMatch(await sayfa.textContent(ekran), /%0,00/);
   assert.deepEqual(o.hatalar, []);
 });

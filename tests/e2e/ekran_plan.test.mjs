@@ -44,6 +44,10 @@ test('the plan: minimums, badges, groups; the table adds the chain and the claim
   assert.deepEqual(rozetler, ['rozet r-dikkat', 'rozet r-bekliyor', 'rozet r-tamam']);
   assert.match(await sayfa.textContent('section.plan-gruplar'), /Ocak \+ Mart10\.450,00/);
   assert.equal(await sayfa.$('section.plan-talepler'), null);
+  // One line a month in the progress strip.
+  assert.equal(await sayfa.isHidden('pre.gunluk'), false);
+  assert.equal(await sayfa.textContent('pre.gunluk'), ['Ocak', 'Şubat', 'Mart', 'Nisan', 'Mayıs', 'Haziran', 'Temmuz',
+    'Ağustos', 'Eylül', 'Ekim', 'Kasım', 'Aralık'].map((a, i) => `${a} 2025 hesaplandı (${i + 1}/12)\n`).join(''));
 
   await sayfa.click('button:has-text("Tabloyu ve GİB listelerini hazırla")');
   await sayfa.waitForSelector('.toast:has-text("Tablo ve GİB listeleri çıktı klasörüne yazıldı.")', { timeout: 180000 });
@@ -78,6 +82,36 @@ test('the plan: minimums, badges, groups; the table adds the chain and the claim
   await durumBekle(async () => (await basliklar()).length === 5, 'zincir sütunları kalktı');
   assert.equal(await sayfa.$('section.plan-talepler'), null);
   assert.deepEqual((await satirlar())[12], ['Toplam', '10.450,00', '', '', '']);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('the minimums come with the answer; no sales folder gives the folder, not twelve "İade yok"', async () => {
+  // A dated row the screen never saw: the plan's answer decides the column and the badge.
+  await sayfa.evaluate(async () => {
+    const { Api } = await import('/js/api.js');
+    const asil = Api.iadePlani;
+    Api.iadePlani = async (...a) => {
+      const p = await asil(...a);
+      for (const i of p.iadeler) i.asgari = i.ay === '03' ? '12500' : i.asgari;
+      Api.iadePlani = asil;
+      return p;
+    };
+  });
+  await sayfa.click('button:has-text("Planı hazırla")');
+  await durumBekle(async () => (await satirlar())[2]?.[2] === '12.500,00', 'yanıtın asgarisi gösterilmedi');
+  assert.deepEqual((await satirlar())[2].slice(0, 4), ['Mart', '9.750,00', '12.500,00', 'Asgari altı']);
+
+  const satissiz = firmaKur(o.veri, o.ev, { id: 'satissiz', satis_dir: '' }, KONTROL_VERI);
+  await sayfa.evaluate(async (f) => {
+    const { S } = await import('/js/durum.js');
+    S.firma = f;
+    await window.__ciz();
+  }, satissiz);
+  await sayfa.click('button:has-text("Planı hazırla")');
+  await sayfa.waitForSelector('.plan-govde .hata-kutu');
+  assert.match(await sayfa.textContent('.plan-govde .hata-kutu'),
+    /\[KLASÖR SEÇİLMEMİŞ\] Satış faturaları\. Firma ayarlarından klasörü seçin ya da oluşturun\./);
+  assert.equal(await sayfa.$('table.plan-tablosu'), null);
   assert.deepEqual(o.hatalar, []);
 });
 
