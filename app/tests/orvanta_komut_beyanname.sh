@@ -40,6 +40,8 @@ if not satirlar or satirlar[0] != olay: hata.append("ilk satır ilerleme olayı 
 metin = "\n".join(s for s in satirlar if not s.startswith("olay "))
 cevap = json.loads(metin)
 motor = json.load(open(sys.argv[2], encoding="utf-8"))
+# The command adds the input folders it found missing: none here.
+if cevap.pop("eksik_klasorler", None) != []: hata.append("eksik_klasorler boş değil")
 if cevap != motor: hata.append("cevap motor_arac çıktısından farklı")
 if list(cevap) != sorted(cevap): hata.append("anahtarlar sırasız")
 if len(cevap["donemler"]) != 12: hata.append("on iki dönem yok")
