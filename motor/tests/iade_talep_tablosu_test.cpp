@@ -146,6 +146,8 @@ struct Sahne {
   }
 };
 
+std::string donem_2025(int ay) { return std::string("2025-") + (ay < 10 ? "0" : "") + std::to_string(ay); }
+
 const std::string kIlkBosluk = "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.";
 const std::string kKesildi = "Zincir kesildi.";
 
@@ -354,9 +356,7 @@ TEST(IadeTalepTablosu, GrupMetniKendiAsgarisine) {
   s.aylar.emplace("03", ay_sonucu("3500.00"));
   s.aylar.emplace("04", ay_sonucu("2000.00"));
   s.aylar.emplace("12", ay_sonucu("5000.00"));
-  for (int ay = 1; ay <= 12; ++ay)
-    s.beyannameler[std::string("2025-") + (ay < 10 ? "0" : "") + std::to_string(ay)] =
-        kdv1("900000.00", "800000.00", "1000.00");
+  for (int ay = 1; ay <= 12; ++ay) s.beyannameler[donem_2025(ay)] = kdv1("900000.00", "800000.00", "1000.00");
   auto r = s.calistir(k.yol());
   ASSERT_TRUE(r) << r.hata();
   ASSERT_EQ(r->gruplar.size(), 1u);
@@ -382,9 +382,7 @@ TEST(IadeTalepTablosu, ListeSiniriniAsanTalep) {
   buyuk.ind_satirlar.assign(65532, buyuk.ind_satirlar.front());
   s.aylar.emplace("05", std::move(buyuk));
   s.aylar.emplace("07", ay_sonucu("15000.00"));
-  for (int ay = 1; ay <= 12; ++ay)
-    s.beyannameler[std::string("2025-") + (ay < 10 ? "0" : "") + std::to_string(ay)] =
-        kdv1("900000.00", "800000.00", "1000.00");
+  for (int ay = 1; ay <= 12; ++ay) s.beyannameler[donem_2025(ay)] = kdv1("900000.00", "800000.00", "1000.00");
   auto r = s.calistir(k.yol());
   ASSERT_TRUE(r) << r.hata();
   const std::string mesaj =
