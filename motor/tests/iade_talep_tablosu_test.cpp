@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "../bench/yil_uret.hpp"
 #include "cikti_yardimci.hpp"
+#include "ornek_fatura.hpp"
 
 using namespace motor;
 namespace fs = std::filesystem;
@@ -816,5 +818,77 @@ TEST(IadeTalepTablosu, AracOrnekFirma) {
   EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 -c 'import sys, openpyxl; "
                                  "print(openpyxl.load_workbook(sys.argv[1]).worksheets[0][\"A2\"].value[:29])' '" +
                                  kitap + "' 2>&1"),
+            "Mükellef VKN: 4810273659 | Re\n");
+}
+
+// ---- The developer tool on a company made for the texts ---------------------------
+
+namespace {
+
+// A sale of the company withholding `tevkif` under 603 (7/10) of a VAT ten
+// sevenths of it, dated `tarih`.
+std::string tevkifatli_satis(const std::string& no, const std::string& tarih, long tevkif) {
+  const long kdv = tevkif * 10 / 7, matrah = kdv * 5;
+  const auto tl = [](long n) { return std::to_string(n) + ".00"; };
+  ornek::Fatura f;
+  f.no = no;
+  f.ettn = "1b2c3d4e-0000-4000-8000-" + std::string(12 - no.substr(7).size(), '0') + no.substr(7);
+  f.tarih = tarih;
+  f.tip = "TEVKIFAT";
+  f.satici_vkn = "4810273659";
+  f.satici_ad = "Firmamız A.Ş.";
+  f.alici_vkn = "1234567890";
+  f.alici_ad = "Müşteri Ltd.";
+  f.haric = f.satir_toplami = tl(matrah);
+  f.dahil = tl(matrah + kdv);
+  f.vergiler = {{"0015", tl(kdv)}};
+  f.satirlar = {ornek::Satir{"Bakım onarım", "1", "C62", tl(matrah), "20", tl(kdv), true}};
+  f.tevkifat = ornek::Tevkifat{tl(tevkif), "70", "603"};
+  return f.xml();
+}
+
+}  // namespace
+
+// Through motor_arac iade-tablosu on invoices and KDV-1s made here: March
+// (3.500,00, above its own 2.000,00) grouped with April and December gets no
+// below-minimum text, April does; June's cash part above the YMM limit under
+// a full-certification contract says the limit does not apply; A2 shows the
+// tax number the record stores with blanks, trimmed.
+TEST(IadeTalepTablosu, AracGrupVeTamTasdikMetinleri) {
+  const fs::path arac = cikti::motor_arac_yolu();
+  if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
+  cikti::GeciciKlasor k;
+  const fs::path firma = k.yol() / "firma";
+  for (const char* d : {"alis", "satis", "edefter", "kdv2", "kdv1"}) fs::create_directories(firma / d);
+  const std::pair<const char*, long> satislar[] = {
+      {"03", 3500}, {"04", 2100}, {"06", 1400000}, {"12", 4900}};
+  for (const auto& [ay, tevkif] : satislar)
+    ornek::yaz(firma / "satis" / ("SAT2025" + std::string(ay) + ".xml"),
+               tevkifatli_satis("SAT20250000000" + std::string(ay), "2025-" + std::string(ay) + "-15", tevkif));
+  for (int ay = 1; ay <= 12; ++ay)
+    fs::rename(beyanname_pdf::form_pdf({tezgah::yil_ayrinti::kdv1(ay, true)}),
+               firma / "kdv1" / ("kdv1_2025_" + std::string(ay < 10 ? "0" : "") + std::to_string(ay) + ".pdf"));
+  cikti::dosya_yaz(firma / "firma.json", R"J({"id": "metin", "unvan": "Firmamız A.Ş.", "vkn": "  4810273659 ",
+    "vergi_dairesi": "OSTİM", "mukellef_sinifi": 2, "iade_turu": "NAKDEN", "tam_tasdik": true,
+    "tevkifat_metni": "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)", "edefter_kurali": false,
+    "alis_dir": "alis", "satis_dir": "satis", "edefter_dir": "edefter", "pdf_dir": "kdv2", "kdv1_dir": "kdv1"})J");
+  const std::string cikti = cikti::komut_ciktisi("'" + arac.string() + "' iade-tablosu '" +
+                                                 (firma / "firma.json").string() + "' 2025 '" +
+                                                 (k.yol() / "cikti").string() + "' 2>/dev/null");
+  json j;
+  ASSERT_NO_THROW(j = json::parse(cikti)) << cikti;
+  ASSERT_EQ(j["gruplar"][0]["aylar"], json({"03", "04", "12"})) << j["gruplar"];
+  auto aciklama = [&](int ay) { return j["satirlar"][ay - 1]["aciklama"].get<std::vector<std::string>>(); };
+  for (const std::string& a : aciklama(3)) EXPECT_EQ(a.find("Asgari iade"), std::string::npos) << a;
+  EXPECT_EQ(aciklama(4).at(0).rfind("Asgari iade tutarının (10.000,00 TL) altında: ", 0), 0u) << aciklama(4).at(0);
+  EXPECT_EQ(aciklama(12).at(0), "Birlikte değerlendirilen dönemler: 03, 04, 12 — toplam 10.500,00 TL.");
+  const std::string haziran =
+      "  2025-06: 1.400.000,00 TL → nakden 1.400.000,00 TL ≥ 50.000,00 TL: VİR veya YMM raporu (tam tasdik "
+      "sözleşmesi var: YMM limiti aranmaz).";
+  const auto metin = j["metin"].get<std::vector<std::string>>();
+  EXPECT_NE(std::find(metin.begin(), metin.end(), haziran), metin.end()) << j["metin"];
+  EXPECT_EQ(cikti::komut_ciktisi("/usr/bin/python3 -c 'import sys, openpyxl; "
+                                 "print(openpyxl.load_workbook(sys.argv[1]).worksheets[0][\"A2\"].value[:29])' '" +
+                                 j["dosyalar"][0].get<std::string>() + "' 2>&1"),
             "Mükellef VKN: 4810273659 | Re\n");
 }
