@@ -58,12 +58,14 @@ motor::Sonuc<json> plan_hazirla(Uygulama& u, const motor::IadeGirdisi& girdi, in
 }
 
 motor::Sonuc<json> talep_tablosu_hazirla(Uygulama& u, const motor::IadeGirdisi& girdi, int64_t mukellef_sinifi,
-                                         const motor::FaturaDurumlari& durumlar) {
+                                         const motor::FaturaDurumlari& durumlar,
+                                         std::vector<std::string> eksik_klasorler) {
   auto sonuc = motor::iade_talep_tablosu_hesapla(girdi, mukellef_sinifi, &durumlar, ilerleme_geri_cagrisi(u));
   if (!sonuc) return motor::hata(sonuc.hata());
   // Keys in byte order, as every command answers.
   json j = json(motor::iade_tablosu_json(*sonuc));
   j["dosyalar"] = dosya_listesi_json(sonuc->dosyalar);
+  j["eksik_klasorler"] = std::move(eksik_klasorler);
   for (json& r : j["satirlar"]) {
     const std::string donem = r["donem"].get<std::string>();
     r["asgari"] = asgari_metni(sonuc->yil, donem.substr(5, 2));
@@ -109,7 +111,11 @@ motor::Sonuc<json> iade_talep_tablosu_komutu(Uygulama& u, YilIstegi istek) {
   auto koruma = is_korumasi_al(u);
   if (!koruma) return motor::hata(koruma.hata());
   u.gunluk("BILGI", "İade talep tablosu başladı: " + firma->id + " " + donem->yil);
-  return talep_tablosu_hazirla(u, girdi, firma->mukellef_sinifi, *durumlar);
+  // The chain needs only the KDV-1s, so a missing folder is named beside
+  // the figures instead of refusing them.
+  return talep_tablosu_hazirla(u, girdi, firma->mukellef_sinifi, *durumlar,
+                               klasor_eksikleri(*firma, {GirdiKlasoru::Satis, GirdiKlasoru::Alis, GirdiKlasoru::Edefter,
+                                                         GirdiKlasoru::Kdv2, GirdiKlasoru::Kdv1}));
 }
 
 namespace {

@@ -24,7 +24,7 @@ motor::Sonuc<nlohmann::json> iade_plani(Uygulama& u, YilIstegi istek);
 // one run per company and year at a time. Its own and the check's lines go
 // out as "ilerleme" events. The engine's table as JSON, each row with its
 // month's minimum claim `asgari`, `dosyalar` as output file entries with the
-// workbook first.
+// workbook first, and `eksik_klasorler`, the input folders missing or not set.
 motor::Sonuc<nlohmann::json> iade_talep_tablosu_komutu(Uygulama& u, YilIstegi istek);
 
 }  // namespace orvanta

@@ -92,7 +92,8 @@ r = json.load(open(sys.argv[1], encoding="utf-8"))
 olaylar = [json.loads(s[len("olay ilerleme: "):]) for s in open(sys.argv[2], encoding="utf-8").read().splitlines()
            if s.startswith("olay ilerleme: ")]
 hata = []
-if sorted(r) != ["dosyalar", "gruplar", "klasor", "metin", "satirlar", "talepler", "yil"]: hata.append(f"anahtarlar {sorted(r)}")
+if sorted(r) != ["dosyalar", "eksik_klasorler", "gruplar", "klasor", "metin", "satirlar", "talepler", "yil"]: hata.append(f"anahtarlar {sorted(r)}")
+if r["eksik_klasorler"] != []: hata.append(f"eksik klasörler {r['eksik_klasorler']}")
 if r["klasor"] != sys.argv[3]: hata.append(r["klasor"])
 if len(r["satirlar"]) != 12 or "usul" in r["satirlar"][0]: hata.append("satırlar")
 s = r["satirlar"][0]

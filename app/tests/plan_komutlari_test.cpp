@@ -124,6 +124,7 @@ TEST(IadeTalepTablosuKomutu, TabloVeKilit) {
   EXPECT_GT(r["dosyalar"][0]["boyut"].get<uint64_t>(), 0u);
   EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);
   EXPECT_FALSE(k.gecici_yapildi());
+  EXPECT_EQ(r["eksik_klasorler"], json::array());
   EXPECT_EQ(r["satirlar"][0]["asgari"], "2000");
   EXPECT_EQ(r["satirlar"][3]["asgari"], "10000");
   const auto olaylar = k.olaylar();

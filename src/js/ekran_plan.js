@@ -4,7 +4,9 @@
 // their tax-office lists. Amounts travel as decimal texts and are added as
 // such, never through floating point.
 import { Api } from './api.js';
-import { h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani, hataMetni } from './yardimci.js';
+import {
+  h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani, hataMetni, klasorUyarisi,
+} from './yardimci.js';
 import { karsilastir, topla } from './ondalik_tarih.js';
 
 export const ayKisa = (ay) => AYLAR[Number(ay) - 1].slice(0, 3);
@@ -156,6 +158,8 @@ export function ciz(kap, hizmetler) {
           + 'listeleri üretir.')));
       return;
     }
+    const klasorler = tablo && klasorUyarisi(tablo.eksik_klasorler);
+    if (klasorler) govde.append(klasorler);
     govde.append(h('section.kart', anaTablo(plan, tablo)));
     if ((plan.gruplar || []).length > 0) govde.append(grupKarti(plan));
     if (tablo && (tablo.talepler || []).length > 0) govde.append(talepKarti(tablo, firma));

@@ -112,6 +112,12 @@ test('the minimums come with the answer; no sales folder gives the folder, not t
   assert.match(await sayfa.textContent('.plan-govde .hata-kutu'),
     /\[KLASÖR SEÇİLMEMİŞ\] Satış faturaları\. Firma ayarlarından klasörü seçin ya da oluşturun\./);
   assert.equal(await sayfa.$('table.plan-tablosu'), null);
+  // The table still follows the KDV-1 chain, and names the folder beside it.
+  await sayfa.click('button:has-text("Tabloyu ve GİB listelerini hazırla")');
+  await sayfa.waitForSelector('.plan-govde .eksik-klasorler', { timeout: 180000 });
+  assert.deepEqual(await sayfa.$$eval('.plan-govde .eksik-klasorler li', (l) => l.map((x) => x.textContent)),
+    ['[KLASÖR SEÇİLMEMİŞ] Satış faturaları']);
+  assert.ok(await sayfa.$('table.plan-tablosu'));
   assert.deepEqual(o.hatalar, []);
 });
 
