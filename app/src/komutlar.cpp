@@ -1,5 +1,7 @@
 #include "komutlar.hpp"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -187,6 +189,15 @@ KomutTablosu& program_tablosu() {
 const KomutTablosu& komut_tablosu() { return program_tablosu(); }
 
 Kayit::Kayit(KomutTanimi k) { program_tablosu().ekle(std::move(k)); }
+
+bool pencere_komutu_cagirabilir(const std::string& pencere, std::string_view komut) {
+  if (pencere.rfind("fatura-", 0) != 0) return true;
+  // The invoice page reads its invoice, template, XML and ledger entries,
+  // the settings for its theme, opens the file, and logs its own failures.
+  static constexpr std::array<std::string_view, 7> izinli = {
+      "fatura_ayrinti", "fatura_sablon", "fatura_xml_metni", "defter_ara", "ayar_oku", "yol_ac", "gunluk_yaz"};
+  return std::find(izinli.begin(), izinli.end(), komut) != izinli.end();
+}
 
 bool komut_isleyici(Uygulama& u, Cagri cagri, const KomutTablosu& tablo) {
   // Names outside 5..29 bytes are no command: no lookup needed.

@@ -42,7 +42,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cagri.hpp"
+#include "platform/cagri.hpp"
 #include "gunluk.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/sonuc.hpp"
@@ -207,6 +207,10 @@ class KomutTablosu {
 
 // The program's table, filled by the Kayit objects of every module.
 const KomutTablosu& komut_tablosu();
+
+// Invoice windows ("fatura-*") may call only what their page needs; the main
+// window may call every command.
+bool pencere_komutu_cagirabilir(const std::string& pencere, std::string_view komut);
 
 // Handles one call: unknown names are answered "Bilinmeyen komut: {ad}" and
 // give false; every command of the table gives true, whatever its outcome.

@@ -31,7 +31,11 @@ namespace orvanta {
 namespace {
 
 // Every call of a page goes here, once the setup step has given the shell.
-void dagit(Uygulama& u, Kabuk& kabuk, Cagri c) {
+void dagit(Uygulama& u, Kabuk& kabuk, Cagri c, const std::string& pencere) {
+  if (!komut::pencere_komutu_cagirabilir(pencere, c.ad)) {
+    c.yanit.basarisiz("Bu pencere bu işlemi yapamaz.");
+    return;
+  }
 #ifdef ORVANTA_TEST_DERLEMESI
   // Test builds answer a probe command when asked to, so the shells can be
   // tested end to end with the real executable.
@@ -119,7 +123,9 @@ struct Baglanti {
   std::shared_ptr<Ortak> ortak = std::make_shared<Ortak>();
 
   KomutIsleyici isleyici() const {
-    return [o = ortak](Cagri c, const std::string&) { dagit(*o->uygulama, *o->kabuk, std::move(c)); };
+    return [o = ortak](Cagri c, const std::string& pencere) {
+      dagit(*o->uygulama, *o->kabuk, std::move(c), pencere);
+    };
   }
   std::function<void(Kabuk&)> kur(const UygulamaBaglami& baglam) const {
     return [this, &baglam](Kabuk& k) {
@@ -161,7 +167,7 @@ struct Baglanti {
     c.yanit = YanitKanali([y, ad = c.ad](Yanit r) {
       gunluge_yaz(*y, "BILGI", "Deneme komutu " + ad + (r.basarili ? " bitti" : " başarısız: " + r.json));
     });
-    dagit(*o.uygulama, *o.kabuk, std::move(c));
+    dagit(*o.uygulama, *o.kabuk, std::move(c), "main");
   }
 #endif
 };

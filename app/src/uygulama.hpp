@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calisma.hpp"
-#include "cagri.hpp"
+#include "platform/cagri.hpp"
 #include "platform/acici.hpp"
 #include "platform/durumlar.hpp"
 #include "platform/ortam.hpp"

@@ -1,5 +1,5 @@
-// Rules of the shell that need no window: which window may call what, where
-// a view may go, which dropped URIs are files, the state registry.
+// Rules of the shell that need no window: where a view may go, which
+// dropped URIs are files, the state registry.
 #include <gtest/gtest.h>
 
 #include "platform/kabuk.hpp"
@@ -7,24 +7,6 @@
 
 namespace orvanta {
 namespace {
-
-TEST(Kabuk, FaturaPenceresiYalnizcaKendiKomutlari) {
-  struct Durum {
-    const char* pencere;
-    const char* komut;
-    bool izin;
-  } durumlar[] = {
-      {"main", "iade_calistir", true},        {"main", "fatura_ayrinti", true},
-      {"fatura-12", "fatura_ayrinti", true},  {"fatura-12", "fatura_sablon", true},
-      {"fatura-12", "fatura_xml_metni", true}, {"fatura-12", "defter_ara", true},
-      {"fatura-12", "ayar_oku", true},        {"fatura-12", "yol_ac", true},
-      {"fatura-12", "gunluk_yaz", true},      {"fatura-12", "iade_calistir", false},
-      {"fatura-12", "ayar_yaz", false},       {"fatura-12", "sunucu_cagri", false},
-      {"fatura-", "firma_sil", false},        {"faturaX", "firma_sil", true},
-  };
-  for (const auto& d : durumlar)
-    EXPECT_EQ(pencere_komutu_cagirabilir(d.pencere, d.komut), d.izin) << d.pencere << " " << d.komut;
-}
 
 TEST(Kabuk, GezinmeYalnizcaUygulamaSayfalari) {
   struct Durum {

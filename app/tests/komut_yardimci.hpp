@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "cagri.hpp"
+#include "platform/cagri.hpp"
 #include "komutlar.hpp"
 #include "platform/json_dosya.hpp"
 #include "test_yardimci.hpp"

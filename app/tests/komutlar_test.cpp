@@ -104,6 +104,24 @@ komut::KomutTablosu deneme_tablosu() {
 }  // namespace
 
 
+TEST(Komutlar, FaturaPenceresiYalnizcaKendiKomutlari) {
+  struct Durum {
+    const char* pencere;
+    const char* komut;
+    bool izin;
+  } durumlar[] = {
+      {"main", "iade_calistir", true},        {"main", "fatura_ayrinti", true},
+      {"fatura-12", "fatura_ayrinti", true},  {"fatura-12", "fatura_sablon", true},
+      {"fatura-12", "fatura_xml_metni", true}, {"fatura-12", "defter_ara", true},
+      {"fatura-12", "ayar_oku", true},        {"fatura-12", "yol_ac", true},
+      {"fatura-12", "gunluk_yaz", true},      {"fatura-12", "iade_calistir", false},
+      {"fatura-12", "ayar_yaz", false},       {"fatura-12", "sunucu_cagri", false},
+      {"fatura-", "firma_sil", false},        {"faturaX", "firma_sil", true},
+  };
+  for (const auto& d : durumlar)
+    EXPECT_EQ(komut::pencere_komutu_cagirabilir(d.pencere, d.komut), d.izin) << d.pencere << " " << d.komut;
+}
+
 TEST(Komutlar, BilinmeyenAdlar) {
   test::Ortam o;
   for (std::string ad : std::vector<std::string>{"Bugun", "bugun ", " bugun", "", "abcd", std::string(30, 'a'), "BUGUN", "bugün"}) {

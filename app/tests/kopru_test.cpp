@@ -1,7 +1,7 @@
 // The command bridge in a real window: a test page calls commands and gets
 // their answers and an event, answers carry the content-security policy,
-// inline scripts and outside links are refused, and an invoice window may
-// call only its own commands.
+// inline scripts and outside links are refused, and every call comes with
+// the label of the window that made it.
 #include <brotli/encode.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "komutlar.hpp"
 #include "platform/ana_dongu.hpp"
 #include "platform/masaustu.hpp"
 #include "gtk_pencere.hpp"
@@ -108,6 +109,12 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
   KomutIsleyici isleyici = [&](Cagri c, const std::string& pencere) {
     std::lock_guard k(m);
     cagrilar.emplace_back(pencere, c.ad);
+    // The bridge hands every call on with its window's label; the program's
+    // rule decides, as its dispatcher does.
+    if (!komut::pencere_komutu_cagirabilir(pencere, c.ad)) {
+      c.yanit.basarisiz("Bu pencere bu işlemi yapamaz.");
+      return;
+    }
     if (c.ad == "yanki") {
       // Answered from another thread, then an event follows the answer.
       std::thread([c = std::move(c), kabuk]() mutable {
@@ -162,8 +169,9 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
   EXPECT_EQ(f["yer"], "?y=%2Ftmp%2Fa.xml");
   EXPECT_EQ(f["yanki"], "Bu pencere bu işlemi yapamaz.");
   EXPECT_EQ(f["ayar"], (nlohmann::json{{"tema", "acik"}}));
-  for (const auto& [pencere, komut] : cagrilar)
-    if (pencere == "fatura-1") EXPECT_NE(komut, "yanki") << "yasak komut dağıtıcıya ulaştı";
+  bool etiketli = false;
+  for (const auto& [pencere, komut] : cagrilar) etiketli |= pencere == "fatura-1" && komut == "yanki";
+  EXPECT_TRUE(etiketli) << "fatura penceresinin çağrısı kendi etiketiyle gelmedi";
 }
 
 using sinama::basligi;

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cagri.hpp"
+#include "platform/cagri.hpp"
 #include "platform/acici.hpp"
 #include "platform/diyaloglar.hpp"
 #include "platform/durumlar.hpp"
@@ -61,9 +61,5 @@ class Kabuk {
  private:
   DurumKayitlari durumlar_;
 };
-
-// Invoice windows ("fatura-*") may call only what their page needs; the main
-// window may call every command.
-bool pencere_komutu_cagirabilir(const std::string& pencere, const std::string& komut);
 
 }  // namespace orvanta

@@ -211,10 +211,6 @@ gboolean MasaustuKabuk::mesaj_geldi(WebKitUserContentManager*, JSCValue* deger, 
   Cagri c;
   c.ad = ileti["ad"].get<std::string>();
   if (ileti.contains("arg") && ileti["arg"].is_object()) c.arg = ileti["arg"];
-  if (!pencere_komutu_cagirabilir(pc->etiket, c.ad)) {
-    reddet("Bu pencere bu işlemi yapamaz.");
-    return TRUE;
-  }
   // Answered later, maybe from a worker: the reply waits for the main loop.
   webkit_script_message_reply_ref(yanit);
   g_object_ref(ctx);

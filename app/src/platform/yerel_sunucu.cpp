@@ -235,7 +235,6 @@ void YerelKabuk::cagri_geldi(SoupWebsocketConnection* b, const std::string& penc
   Cagri c;
   c.ad = ileti["ad"].get<std::string>();
   if (ileti.contains("arg") && ileti["arg"].is_object()) c.arg = ileti["arg"];
-  if (!pencere_komutu_cagirabilir(pencere, c.ad)) return reddet("Bu pencere bu işlemi yapamaz.");
   g_object_ref(b);
   c.yanit = YanitKanali([b, gonder](Yanit y) {
     ana_donguye_gonder([b, gonder, y] {

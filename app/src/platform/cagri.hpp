@@ -1,7 +1,8 @@
 #pragma once
-// The boundary between a transport (the WebKit bridge, the test server, the
-// orvanta_komut tool) and the dispatcher: one call = a command name, its
-// arguments as one JSON object, and a reply channel answered exactly once.
+// What a transport (the WebKit bridge, the test server, the orvanta_komut
+// tool) hands to the program: one call = a command name, its arguments as one
+// JSON object, and a reply channel answered exactly once. The transports know
+// no command; which window may call what is the dispatcher's rule.
 #include <functional>
 #include <memory>
 #include <string>
