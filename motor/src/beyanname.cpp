@@ -185,6 +185,30 @@ Ondalik beyan_tutari(std::string_view metin) {
   return t.ok() ? *t : sifir;
 }
 
+std::string mukellef_vkn_oku(std::string_view ilk_sayfa) {
+  const auto e = Duzenli::yerlesik("(?i)(?:" + i_katlamali_desen("Vergi") + R"(\s+|T\.\s*C\.\s*))" +
+                                   i_katlamali_desen("Kimlik"))
+                     .ara(ilk_sayfa);
+  if (!e) return {};
+  std::string_view blok = ilk_sayfa.substr(e->bitis());
+  if (const auto t = ifade_derle("{NUM}").ara(blok)) blok = blok.substr(0, t->baslangic());
+  // Digits glued to a comma or a point belong to an amount or a date.
+  const auto n = Duzenli::yerlesik(R"((?<![\d.,])\d{10,11}(?![\d,]|\.\d))").ara(blok);
+  return n ? std::string(n->metin()) : std::string();
+}
+
+std::string vkn_rakamlari(std::string_view vkn) {
+  std::string r;
+  for (char c : vkn)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+std::string karsilastirilacak_vkn(std::string_view firma_vkn) {
+  std::string r = vkn_rakamlari(firma_vkn);
+  return r.size() == 10 || r.size() == 11 ? r : std::string();
+}
+
 void donem_onay_duzeltme_oku(Beyanname& b, std::string_view metin) {
   // Year and month may sit on two lines before the tax office label.
   std::string arama(metin);
@@ -353,8 +377,10 @@ std::optional<Beyanname> beyanname_ayristir(std::string dosya_adi, const std::ve
   const uint64_t sayfa_sayisi = sayfalar.size();
   const auto tur = beyanname_turu(metin);
   if (!tur) return std::nullopt;
-  if (*tur == "KDV2") return kdv2_ayristir(std::move(dosya_adi), metin, sayfa_sayisi);
-  return kdv1_ayristir(std::move(dosya_adi), metin, sayfa_sayisi);
+  Beyanname b = *tur == "KDV2" ? kdv2_ayristir(std::move(dosya_adi), metin, sayfa_sayisi)
+                               : kdv1_ayristir(std::move(dosya_adi), metin, sayfa_sayisi);
+  if (!sayfalar.empty()) b.vkn = mukellef_vkn_oku(sayfalar.front());
+  return b;
 }
 
 std::optional<std::string_view> beyanname_turu(std::string_view metin) {
@@ -399,7 +425,9 @@ void yollari_sirala(std::vector<std::string>& yollar) {
   std::stable_sort(yollar.begin(), yollar.end());
 }
 
-BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur) {
+BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur,
+                                         std::string_view firma_vkn) {
+  const std::string firma = karsilastirilacak_vkn(firma_vkn);
   BeyannameOkumasi sonuc;
   std::error_code ec;
   if (!fs::is_directory(klasor, ec)) return sonuc;
@@ -421,6 +449,11 @@ BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optiona
     if (beklenen_tur && b->tur != *beklenen_tur) {
       sonuc.uyarilar.push_back(ad + ": " + b->tur + " beyannamesi, '" + std::string(*beklenen_tur) +
                                "' klasöründe olmamalı.");
+      continue;
+    }
+    if (const std::string vkn = vkn_rakamlari(b->vkn); !firma.empty() && !vkn.empty() && vkn != firma) {
+      sonuc.uyarilar.push_back(ad + ": beyanname başka bir vergi kimlik numarasına (" + b->vkn +
+                               ") ait; dönem eşleştirmesine alınmadı.");
       continue;
     }
     // Kept in the list, but the period map cannot place it: say so, or the

@@ -80,6 +80,9 @@ struct Beyanname {
   int64_t ay = 0;   // 1..12; 0 when not read
   std::optional<OnayZamani> onay_zamani;
   std::string duzeltme_nedeni;  // empty without a reason line; "(belirtilmemiş)" when the line is empty
+  // The taxpayer's tax number from the head of the first page, as printed;
+  // empty when it did not read (see mukellef_vkn_oku).
+  std::string vkn;
   std::vector<std::string> uyarilar;
 
   std::vector<OranSatiri> oran_satirlari;  // KDV-1: sales without withholding
@@ -130,6 +133,13 @@ std::optional<std::string> ilk_grup(std::string_view sablon, std::string_view me
 // "1.234,56" -> 1234.56; empty or unreadable text -> 0.00.
 Ondalik beyan_tutari(std::string_view metin);
 
+// The taxpayer's tax number in the taxpayer block of a form's first page:
+// the first number of 10 or 11 digits after the first "Vergi Kimlik" or
+// "T.C. Kimlik" label, searched only up to the first amount, so a number of
+// the annex rows (the parties withheld from, the buyers) is never taken.
+// Empty when there is none.
+std::string mukellef_vkn_oku(std::string_view ilk_sayfa);
+
 // Fills yil, ay, onay_zamani and duzeltme_nedeni from the text (both kinds).
 void donem_onay_duzeltme_oku(Beyanname& beyanname, std::string_view metin);
 
@@ -159,8 +169,19 @@ std::vector<std::string> pdf_dosyalari(const std::filesystem::path& klasor);
 void yollari_sirala(std::vector<std::string>& yollar);
 
 // `beklenen_tur` "KDV1" or "KDV2": declarations of the other kind are dropped
-// with a warning. Never fails: an unreadable folder gives an empty result.
-BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur);
+// with a warning. With `firma_vkn` a tax number (10 or 11 digits), a
+// declaration whose own number reads and differs from it is dropped with a
+// warning too: another company's return, approved later, would otherwise take
+// the period. One whose number does not read is kept. Never fails: an
+// unreadable folder gives an empty result.
+BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur,
+                                         std::string_view firma_vkn = {});
+
+// The digits of a tax number as written ("123 456 7890" -> "1234567890").
+std::string vkn_rakamlari(std::string_view vkn);
+// The company's number as the readers compare it: its digits when they are
+// 10 or 11, else empty (nothing to compare with).
+std::string karsilastirilacak_vkn(std::string_view firma_vkn);
 
 // "2025-03"; the year with at least four digits ("0999-01").
 std::string donem_metni(int64_t yil, int64_t ay);

@@ -2,6 +2,7 @@
 // groups share.
 #include "beyanname_kontrol.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -11,6 +12,8 @@
 #include "utils.hpp"
 
 namespace motor {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -216,6 +219,39 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
   return beyanname_kontrol_et(girdi, ilerleme, fatura_onbellegi);
 }
 
+std::optional<OkunamayanDefter> okunamayan_defter(const Sonuc<Defter191Okumasi>& okuma, const std::string& klasor,
+                                                  const std::string& yil, const std::string& ay) {
+  auto ad = [](const std::string& yol) { return utf8_onar(fs::path(yol).filename().native()); };
+  auto ekle = [](std::string& liste, std::string_view ayrac, std::string_view metin) {
+    liste += (liste.empty() ? "" : std::string(ayrac)) + std::string(metin);
+  };
+  OkunamayanDefter o;
+  if (!okuma) {
+    // An unreadable amount stops the whole reading; its text names the file.
+    const std::vector<std::string> dosyalar = defter_dosyalari(klasor, yil, ay);
+    if (dosyalar.empty()) return std::nullopt;
+    const std::string& hata = okuma.hata();
+    for (const std::string& yol : dosyalar) {
+      const std::string onek = utf8_onar(yol) + ": ";
+      if (hata.rfind(onek, 0) != 0) continue;
+      return OkunamayanDefter{ad(yol), hata.substr(onek.size())};
+    }
+    for (const std::string& yol : dosyalar) ekle(o.dosyalar, ", ", ad(yol));
+    o.uyari = hata;
+    return o;
+  }
+  if (okuma->dosyalar.empty()) return std::nullopt;
+  for (const std::string& yol : okuma->dosyalar) {
+    const std::string onek = okunamayan_dosya_uyarisi(yol, "");
+    const auto u = std::find_if(okuma->uyarilar.begin(), okuma->uyarilar.end(),
+                                [&](const std::string& w) { return w.rfind(onek, 0) == 0; });
+    if (u == okuma->uyarilar.end()) return std::nullopt;  // this one read
+    ekle(o.dosyalar, ", ", ad(yol));
+    ekle(o.uyari, "; ", std::string_view(*u).substr(onek.size()));
+  }
+  return o;
+}
+
 Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme,
                                           FaturaGorunumOnbellegi& fatura_onbellegi) {
   // 1. Inputs.
@@ -226,8 +262,8 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
   const std::string vkn(kirp(girdi.vkn));
 
   // 2-3. Declarations.
-  const BeyannameOkumasi kdv1_okuma = beyanname_klasorunu_oku(girdi.kdv1_dir.string(), "KDV1");
-  const BeyannameOkumasi kdv2_okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), "KDV2");
+  const BeyannameOkumasi kdv1_okuma = beyanname_klasorunu_oku(girdi.kdv1_dir.string(), "KDV1", vkn);
+  const BeyannameOkumasi kdv2_okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), "KDV2", vkn);
   sonuc.okuma_uyarilari = kdv1_okuma.uyarilar;
   sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), kdv2_okuma.uyarilar.begin(), kdv2_okuma.uyarilar.end());
   const DonemBeyannameleri kdv1ler = yilin_beyannameleri(kdv1_okuma, girdi.yil);
@@ -278,8 +314,10 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
     // A ledger that cannot be read leaves the month without one, but says
     // why: otherwise a damaged journal would read as no journal at all.
     std::optional<Defter191Okumasi> defter;
+    std::optional<OkunamayanDefter> okunamayan;
     if (!girdi.edefter_dir.empty()) {
       auto okuma = defter_191_oku(girdi.edefter_dir.string(), yil_metni, iki_hane(ay));
+      okunamayan = okunamayan_defter(okuma, girdi.edefter_dir.string(), yil_metni, iki_hane(ay));
       if (okuma) {
         sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), okuma->uyarilar.begin(), okuma->uyarilar.end());
         defter = std::move(*okuma);
@@ -290,8 +328,9 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
     const std::vector<Fatura>& ay_alislari = listesi(alis_haritasi, donem);
     const std::vector<Fatura>& ay_satislari = listesi(satis_haritasi, donem);
     const bool defter_var = defter && !defter->dosyalar.empty();
+    // Journals that did not read give no lines to reconcile with.
     std::optional<MutabakatSonucu> mutabakat;
-    if (defter_var) mutabakat = defter_mutabakati(ay_alislari, *defter, yil_metni, iki_hane(ay));
+    if (defter_var && !okunamayan) mutabakat = defter_mutabakati(ay_alislari, *defter, yil_metni, iki_hane(ay));
 
     for (const Fatura& f : listesi(ayrilan, donem)) d.bulgular.push_back(iptal_bulgusu(donem, f));
     d.veri_var = !ay_satislari.empty() || !ay_alislari.empty() || defter_var || d.kdv1 || d.kdv2;
@@ -305,7 +344,7 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
       const std::vector<Fatura> iptal_alislar = listesi(ayrilan_alis, donem);
       kdv1_kontrolleri(d, ay_satislari, satis_iade, alis_iade, ay_alislari, defter, mutabakat,
                        onceki_donem_devreden, fatura_onbellegi, sonuc, iptal_alislar, kdv1_klasoru,
-                       edefter_klasoru);
+                       edefter_klasoru, okunamayan);
     }
     for (Bulgu& b : d.bulgular)
       if ((b.seviye == "HATA" || b.seviye == "UYARI") && b.dayanak.empty()) b.dayanak = varsayilan_dayanak;

@@ -224,6 +224,17 @@ void kdv2_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& alis
 
 // ---- KDV-1 checks ----------------------------------------------------------------
 
+// A month whose journal files are there but none of them read: the ledger
+// check names them instead of asking for files that exist.
+struct OkunamayanDefter {
+  std::string dosyalar;  // the file names, joined with ", "
+  std::string uyari;     // why they did not read, joined with "; "
+};
+// The month's unreadable journals from its ledger reading (or its failure);
+// nothing when the month has no journal file or one of them read.
+std::optional<OkunamayanDefter> okunamayan_defter(const Sonuc<Defter191Okumasi>& okuma, const std::string& klasor,
+                                                  const std::string& yil, const std::string& ay);
+
 // What the KDV-1 checks of one period read, and the values their groups share.
 struct Kdv1Baglami {
   DonemSonucu& donem_sonucu;
@@ -239,6 +250,7 @@ struct Kdv1Baglami {
   const std::vector<Fatura>& iptal_alislar;
   std::string_view kdv1_klasoru;
   std::string_view edefter_klasoru = kEdefterKlasoru;  // the folder the hint of a missing ledger names
+  std::optional<OkunamayanDefter> okunamayan_defter{};
 
   int32_t yil = 0;
   uint32_t ay = 1;
@@ -265,7 +277,8 @@ struct Kdv1Baglami {
 // the filing time, then the groups of sales, computed VAT, returns,
 // purchases, deductions and result block. Appends findings to the period and
 // missing-file lines to the run. `kdv1_klasoru` and `edefter_klasoru` are
-// the folders the hints of a missing declaration and ledger name.
+// the folders the hints of a missing declaration and ledger name;
+// `okunamayan` the month's journals that are there but did not read.
 void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& satislar,
                       const std::vector<std::string>& satis_iade_kayitlari,
                       const std::vector<std::string>& alis_iade_kayitlari, const std::vector<Fatura>& alislar,
@@ -274,7 +287,8 @@ void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& sati
                       const std::optional<Ondalik>& onceki_donem_devreden, FaturaGorunumOnbellegi& fatura_onbellegi,
                       KontrolSonucu& sonuc, const std::vector<Fatura>& iptal_alislar,
                       std::string_view kdv1_klasoru = kKdv1Klasoru,
-                      std::string_view edefter_klasoru = kEdefterKlasoru);
+                      std::string_view edefter_klasoru = kEdefterKlasoru,
+                      const std::optional<OkunamayanDefter>& okunamayan = std::nullopt);
 
 // The steps of the KDV-1 checks, each in the place the frame calls it. Steps
 // 1 to 3 (presence, file note, filing time) are the frame's own.

@@ -23,7 +23,12 @@ std::string iki_hane(uint32_t n) { return n < 10 ? "0" + std::to_string(n) : std
 
 bool borc_satiri(const Defter191Satiri& s) { return s.borc_alacak == "D"; }
 
-bool defter_var(const Kdv1Baglami& b) { return b.defter && !b.defter->dosyalar.empty(); }
+bool defter_var(const Kdv1Baglami& b) {
+  return b.defter && !b.defter->dosyalar.empty() && !b.okunamayan_defter;
+}
+
+constexpr std::string_view kDefterDayanagi =
+    "213 s. VUK m.242 ve e-Defter Uygulama Tebliği (defterin tutulması, saklanması, ibrazı)";
 
 // Check A: an invoice booked on several ledger lines inflates the deduction
 // by what the extra lines add.
@@ -101,13 +106,25 @@ void kdv1_yurtici_alim_defter(Kdv1Baglami& b) {
   b.xml_alis_kdv = sifir_tl();
   for (const Fatura& f : b.alislar) b.xml_alis_kdv += f.indirilen_kdv;
 
+  if (b.okunamayan_defter) {
+    // The journals are there: asking the user to add them would mislead.
+    Bulgu f = b.bulgu("UYARI", "Bu dönemin e-Defter dosyası okunamadı");
+    f.aciklama = b.okunamayan_defter->dosyalar + " okunamadı: " + b.okunamayan_defter->uyari +
+                 "; yurtiçi alım KDV'si (" + tl_metni(beyan) + " TL) defterle karşılaştırılamadı.";
+    f.dayanak = kDefterDayanagi;
+    f.beyan = beyan;
+    f.hesap = b.xml_alis_kdv;
+    f.fark = beyan - b.xml_alis_kdv;
+    b.ekle(std::move(f));
+    return;
+  }
   if (!defter_var(b)) {
     const std::string tutar = tl_metni(beyan);
     Bulgu f = b.bulgu("UYARI", "Bu dönem için e-Defter yok");
     // The month folder is where the document intake files a period's journals.
     f.aciklama = "Yurtiçi alım KDV'si (" + tutar + " TL) defterle karşılaştırılamadı. e-Defter dosyalarını '" +
                  std::string(b.edefter_klasoru) + "/" + iki_hane(b.ay) + "' klasörüne ekleyin.";
-    f.dayanak = "213 s. VUK m.242 ve e-Defter Uygulama Tebliği (defterin tutulması, saklanması, ibrazı)";
+    f.dayanak = kDefterDayanagi;
     f.beyan = beyan;
     f.hesap = b.xml_alis_kdv;
     f.fark = beyan - b.xml_alis_kdv;

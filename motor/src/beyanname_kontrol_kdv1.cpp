@@ -79,10 +79,10 @@ void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& sati
                       const std::optional<MutabakatSonucu>& mutabakat_sonucu,
                       const std::optional<Ondalik>& onceki_donem_devreden, FaturaGorunumOnbellegi& fatura_onbellegi,
                       KontrolSonucu& sonuc, const std::vector<Fatura>& iptal_alislar, std::string_view kdv1_klasoru,
-                      std::string_view edefter_klasoru) {
+                      std::string_view edefter_klasoru, const std::optional<OkunamayanDefter>& okunamayan) {
   Kdv1Baglami b{donem_sonucu, satislar, satis_iade_kayitlari, alis_iade_kayitlari, alislar,
                 defter,       mutabakat_sonucu, onceki_donem_devreden, fatura_onbellegi, sonuc,
-                iptal_alislar, kdv1_klasoru, edefter_klasoru};
+                iptal_alislar, kdv1_klasoru, edefter_klasoru, okunamayan};
   const DonemParcalari p = donem_ayristir(donem_sonucu.donem);
   b.yil = p.yil;
   b.ay = p.ay;

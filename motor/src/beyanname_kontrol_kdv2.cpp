@@ -277,9 +277,11 @@ void kdv2_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& alis
     }
   }
 
-  // 6. Tax missing from a return filed in time.
+  // 6. Tax missing from a return filed in time (or whose approval time did
+  // not read: then it cannot be told from a return never filed).
   if (eksik_toplam > Ondalik() && donem_sonucu.ceza.empty()) {
-    donem_sonucu.ceza = kdv2_verilmedi_senaryolari(donem, eksik_toplam, hesap_tarihi, sinif);
+    donem_sonucu.ceza = onay ? kdv2_eksik_beyan_senaryolari(donem, eksik_toplam, hesap_tarihi, onay->tarih, sinif)
+                             : kdv2_verilmedi_senaryolari(donem, eksik_toplam, hesap_tarihi, sinif);
     sonuc.eksik_dosyalar.push_back("KDV-2 (" + donem_adi(donem) + "): " + tl_metni(eksik_toplam) +
                                    " TL tevkifat eksik/beyan edilmemiş görünüyor (düzeltme beyannamesi veya belge "
                                    "kontrolü)");

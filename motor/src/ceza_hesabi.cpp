@@ -191,11 +191,17 @@ UsulsuzlukCezasi ozel_usulsuzluk_cezasi(const Tarih& vade, const std::optional<T
   return {taban, "Süreden " + gun + " gün sonra (60 günü aştı): cezanın tamamı" + yil_notu};
 }
 
-std::vector<CezaSenaryosu> kdv2_verilmedi_senaryolari(std::string_view donem, const Ondalik& vergi,
-                                                      const Tarih& hesap_tarihi, int64_t sinif) {
+namespace {
+
+// Scenarios A and B of tax that was never declared. `verilis` is the filing
+// date of a return filed in time that left this tax out: the return itself
+// was not late, so neither scenario carries the penalty for a late one.
+std::vector<CezaSenaryosu> beyan_edilmeyen_vergi_senaryolari(std::string_view donem, const Ondalik& vergi,
+                                                              const Tarih& hesap_tarihi,
+                                                              const std::optional<Tarih>& verilis, int64_t sinif) {
   const Tarih vade = kdv2_vadesi(donem);
-  const UsulsuzlukCezasi b = ozel_usulsuzluk_cezasi(vade, std::nullopt, sinif);
-  const UsulsuzlukCezasi a = ozel_usulsuzluk_cezasi(vade, hesap_tarihi, sinif);
+  const UsulsuzlukCezasi b = ozel_usulsuzluk_cezasi(vade, verilis, sinif);
+  const UsulsuzlukCezasi a = ozel_usulsuzluk_cezasi(vade, verilis ? *verilis : hesap_tarihi, sinif);
   const ZamSonucu z = gunluk_zam_hesapla(vergi, vade, hesap_tarihi);
   const std::string zam_notu = z.notlar.empty() ? "Vadeden önce" : birlestir(z.notlar, "; ");
 
@@ -221,6 +227,19 @@ std::vector<CezaSenaryosu> kdv2_verilmedi_senaryolari(std::string_view donem, co
   v.push_back(std::move(sa));
   v.push_back(std::move(sb));
   return v;
+}
+
+}  // namespace
+
+std::vector<CezaSenaryosu> kdv2_verilmedi_senaryolari(std::string_view donem, const Ondalik& vergi,
+                                                      const Tarih& hesap_tarihi, int64_t sinif) {
+  return beyan_edilmeyen_vergi_senaryolari(donem, vergi, hesap_tarihi, std::nullopt, sinif);
+}
+
+std::vector<CezaSenaryosu> kdv2_eksik_beyan_senaryolari(std::string_view donem, const Ondalik& vergi,
+                                                        const Tarih& hesap_tarihi, const Tarih& verilis,
+                                                        int64_t sinif) {
+  return beyan_edilmeyen_vergi_senaryolari(donem, vergi, hesap_tarihi, verilis, sinif);
 }
 
 std::optional<CezaSenaryosu> gec_verilen_beyan_senaryosu(std::string_view donem, const Ondalik& vergi,

@@ -98,6 +98,13 @@ UsulsuzlukCezasi ozel_usulsuzluk_cezasi(const Tarih& vade, const std::optional<T
 // administration assesses it), in that order.
 std::vector<CezaSenaryosu> kdv2_verilmedi_senaryolari(std::string_view donem, const Ondalik& vergi,
                                                       const Tarih& hesap_tarihi, int64_t sinif);
+// Tax left out of a KDV-2 filed in time on `verilis`: the same two scenarios,
+// but the VUK 355 item is that of a return filed on `verilis` (0.00 when on
+// time), since a short return filed in time is corrected or assessed, not
+// punished as a return not filed.
+std::vector<CezaSenaryosu> kdv2_eksik_beyan_senaryolari(std::string_view donem, const Ondalik& vergi,
+                                                        const Tarih& hesap_tarihi, const Tarih& verilis,
+                                                        int64_t sinif);
 // A KDV-2 filed on `verilis`; none when that is on or before its due date.
 std::optional<CezaSenaryosu> gec_verilen_beyan_senaryosu(std::string_view donem, const Ondalik& vergi,
                                                          const Tarih& verilis, int64_t sinif);

@@ -385,7 +385,7 @@ struct Kdv2Tutari {
 std::optional<Ondalik> beyannamedeki_kdv2(const IadeGirdisi& girdi, const IadeDonemi& d, Uyarilar& uyarilar) {
   const std::string& yil = d.donem.yil;
   const std::string& ay2 = d.donem.ay;
-  BeyannameOkumasi okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), std::string_view("KDV2"));
+  BeyannameOkumasi okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), std::string_view("KDV2"), d.firma_vkn);
   std::vector<Beyanname> donemin;
   for (Beyanname& b : okuma.beyannameler)
     if (b.yil == d.donem.yil_sayi && b.ay == d.donem.ay_sayi) donemin.push_back(std::move(b));

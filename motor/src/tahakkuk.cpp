@@ -139,6 +139,7 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
   std::vector<std::string> yollar = pdf_dosyalari(klasor);
   yollari_sirala(yollar);
 
+  const std::string firma = karsilastirilacak_vkn(vkn);
   const std::string fis_vkn = vkn.empty() ? std::string("1111111111") : std::string(vkn);
   const std::string fis_unvan = metni_sadelestir(unvan.empty() ? std::string_view("KENDİ ŞİRKETİMİZ") : unvan, 100);
 
@@ -194,6 +195,13 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
         continue;
       }
       if (fis.donem != *beklenen) continue;
+    }
+    // Another company's slip in the folder would add its amount to ours.
+    if (const std::string basili = mukellef_vkn_oku(*metin);
+        !firma.empty() && !basili.empty() && vkn_rakamlari(basili) != firma) {
+      sonuc.uyarilar.push_back(dosya_adi + ": beyanname başka bir vergi kimlik numarasına (" + basili +
+                               ") ait; dönem eşleştirmesine alınmadı.");
+      continue;
     }
     if (fis.tarih.empty())
       sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı."));

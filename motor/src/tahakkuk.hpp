@@ -34,6 +34,8 @@ struct TahakkukOkumasi {
 // Reads every PDF of the folder as a slip. With `beklenen_donem` (year text,
 // month text; the month is padded to two digits) only that period's slips are
 // kept; one without a readable period is dropped with "[PDF DÖNEM BELİRSİZ]".
+// A slip whose printed tax number reads and differs from `vkn` (digits
+// compared) is dropped with a warning; one without a readable number is kept.
 // Never fails: a missing folder gives an empty result.
 TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
                                        const std::optional<std::pair<std::string, std::string>>& beklenen_donem);

@@ -178,6 +178,61 @@ TEST(Kdv2Kontrolleri, EksikBeyanSuresindeIkiSenaryoGecVerilenseTekSenaryo) {
   EXPECT_EQ(toplam.donem.ceza[0].toplam.metin(), "1405.25");
 }
 
+TEST(Kdv2Kontrolleri, SuresindeVerilenEksikBeyandaUsulsuzlukCezasiYok) {
+  // Group 601 (4/10) withholding 80.00 in March 2025 (due 28.04.2025), checked on 30.06.2025:
+  // 63 days of surcharge at 4.5 %. A short return filed in time is corrected or assessed, so
+  // its VUK 355 item is that of a return filed in time; only an approval time that does not
+  // read leaves it the penalty of a return never filed.
+  struct Durum {
+    std::optional<OnayZamani> onay;
+    const char* beyan;
+    uint64_t sinif;
+    std::vector<std::string> a_kalemleri, b_kalemleri;  // amount and text of each item
+    const char* a_toplam;
+    const char* b_toplam;
+  };
+  const std::string suresinde = "0.00 Süresinde verildi; ceza yok";
+  const Durum durumlar[] = {
+      {OnayZamani{2025, 4, 28, 23, 59, 0}, "30.00", 2,
+       {"50.00", "4.73", suresinde}, {"50.00", "4.73", "50.00", suresinde}, "54.73", "104.73"},
+      {OnayZamani{2025, 4, 2, 9, 0, 0}, "79.87", 1,
+       {"0.13", "0.01", suresinde}, {"0.13", "0.01", "0.13", suresinde}, "0.14", "0.27"},
+      {std::nullopt, "30.00", 2,
+       {"50.00", "4.73", "14000 Süreden 63 gün sonra (60 günü aştı): cezanın tamamı"},
+       {"50.00", "4.73", "50.00", "14000 Beyanname hiç verilmediğinden cezanın tamamı"}, "14054.73", "14104.73"},
+      {OnayZamani{2025, 13, 2, 9, 0, 0}, "30.00", 3,
+       {"50.00", "4.73", "7000 Süreden 63 gün sonra (60 günü aştı): cezanın tamamı"},
+       {"50.00", "4.73", "50.00", "7000 Beyanname hiç verilmediğinden cezanın tamamı"}, "7054.73", "7104.73"},
+  };
+  // The amounts of the items, the last (VUK 355) with its text.
+  auto kalemler = [](const CezaSenaryosu& s) {
+    std::vector<std::string> v;
+    for (const CezaKalemi& k : s.kalemler) v.push_back(k.tutar.metin());
+    if (!s.kalemler.empty()) v.back() += " " + s.kalemler.back().aciklama;
+    return v;
+  };
+  for (const auto& d : durumlar) {
+    FaturaGorunumOnbellegi onbellek;
+    const std::vector<Fatura> alislar = {alis("YAP2025000000001", "601", "4/10", "80.00", onbellek)};
+    const Cikti s = denetle(kdv2({satir("1000.00", "4/10", "2.1.3.2.1", d.beyan)}, d.onay), alislar, onbellek,
+                            t(2025, 6, 30), d.sinif);
+    const std::string ad = d.onay ? std::to_string((*d.onay)[1]) + "/" + std::to_string((*d.onay)[2]) : "onaysız";
+    ASSERT_EQ(s.donem.ceza.size(), 2u) << ad;
+    EXPECT_EQ(s.donem.ceza[0].senaryo, "VERILMEDI");
+    EXPECT_EQ(s.donem.ceza[1].senaryo, "VERILMEDI");
+    EXPECT_EQ(kalemler(s.donem.ceza[0]), d.a_kalemleri) << ad;
+    EXPECT_EQ(kalemler(s.donem.ceza[1]), d.b_kalemleri) << ad;
+    EXPECT_EQ(s.donem.ceza[0].toplam.metin(), d.a_toplam) << ad;
+    EXPECT_EQ(s.donem.ceza[1].toplam.metin(), d.b_toplam) << ad;
+    EXPECT_EQ(s.donem.ceza[0].kalemler[2].ad, "Özel usulsüzlük cezası (VUK 355)");
+    EXPECT_EQ(s.donem.ceza[1].kalemler[3].ad, "Özel usulsüzlük cezası (VUK 355)");
+    ASSERT_EQ(s.kontrol.eksik_dosyalar.size(), 1u) << ad;
+    EXPECT_EQ(s.kontrol.eksik_dosyalar[0], "KDV-2 (Mart 2025): " + tl_metni(o(d.a_kalemleri[0].c_str())) +
+                                               " TL tevkifat eksik/beyan edilmemiş görünüyor (düzeltme beyannamesi "
+                                               "veya belge kontrolü)");
+  }
+}
+
 TEST(Kdv2Kontrolleri, GruplarEtiketlerVeSatirSecimi) {
   FaturaGorunumOnbellegi onbellek;
   const std::vector<Fatura> alislar = {

@@ -386,6 +386,73 @@ TEST(BeyannameKontrolu, DurumlarDefterVeBeyannameOkumalari) {
   EXPECT_FALSE(deftersiz->donemler.at("2025-04").veri_var);
 }
 
+TEST(BeyannameKontrolu, OkunamayanDefterDosyasiAdiylaBildirilir) {
+  // Each month has its KDV-1 declaring 10,00 TL of domestic purchase VAT.
+  struct Durum {
+    const char* ay;
+    const char* ay_adi;
+    std::vector<std::pair<std::string, std::string>> defterler;  // file name, content
+    std::string seviye, baslik, aciklama;
+    bool eksik_dosya_satiri;
+  };
+  const std::string ay3 = std::string(kVkn) + "-202503-Y-000001.xml";
+  const std::string ay4 = std::string(kVkn) + "-202504-Y-000001.xml";
+  const std::string ay5a = std::string(kVkn) + "-202505-Y-000001.xml";
+  const std::string ay5b = std::string(kVkn) + "-202505-Y-000002.xml";
+  const Durum durumlar[] = {
+      // A malformed amount stops the month's reading; the file is named with the reason.
+      {"03", "Mart", {{ay3, yevmiye_191("1.234,50")}}, "UYARI", "Bu dönemin e-Defter dosyası okunamadı",
+       ay3 + " okunamadı: geçersiz ondalık sayı: tanınmayan karakter; yurtiçi alım KDV'si (10,00 TL) defterle karşılaştırılamadı.",
+       false},
+      // Every file of the month fails as XML.
+      {"04", "Nisan", {{ay4, "<edefter:defter><bozuk"}}, "UYARI", "Bu dönemin e-Defter dosyası okunamadı", "", false},
+      // One of two files read: the ledger is compared as it stands.
+      {"05", "Mayıs", {{ay5a, yevmiye_191("10.00")}, {ay5b, "<bozuk"}}, "UYGUN",
+       "Yurtiçi alım KDV'si e-Defter 191 ile uyumlu", "Beyan 10,00 TL = e-Defter 191 borç toplamı 10,00 TL.", false},
+      // No file: the hint to add one stays.
+      {"06", "Haziran", {}, "UYARI", "Bu dönem için e-Defter yok",
+       "Yurtiçi alım KDV'si (10,00 TL) defterle karşılaştırılamadı. e-Defter dosyalarını '3_eDefter/06' klasörüne "
+       "ekleyin.",
+       true},
+  };
+  Firma f;
+  for (const Durum& d : durumlar) {
+    std::vector<std::string> sayfa = kdv1_sayfasi("2025", d.ay_adi, "20.07.2025 - 10:00:00");
+    sayfa.push_back("Yurtiçi Alımlara İlişkin KDV\t10,00");
+    pdf_koy(f.kdv1, std::string("kdv1_") + d.ay + ".pdf", sayfa);
+    for (const auto& [ad, icerik] : d.defterler) ornek::yaz(f.edefter / ad, icerik);
+  }
+  auto r = beyanname_kontrol_et(f.girdi(), {});
+  ASSERT_TRUE(r.ok()) << r.hata();
+  for (const Durum& d : durumlar) {
+    const DonemSonucu& donem = r->donemler.at(std::string("2025-") + d.ay);
+    const Bulgu* defter = nullptr;
+    for (const Bulgu& b : donem.bulgular)
+      if (b.baslik.find("e-Defter") != std::string::npos) defter = &b;
+    ASSERT_NE(defter, nullptr) << d.ay;
+    EXPECT_EQ(defter->seviye, d.seviye) << d.ay;
+    EXPECT_EQ(defter->baslik, d.baslik) << d.ay;
+    if (!d.aciklama.empty()) EXPECT_EQ(defter->aciklama, d.aciklama) << d.ay;
+    EXPECT_EQ(defter->beyan->metin(), "10.00") << d.ay;
+    if (d.seviye == "UYARI")
+      EXPECT_EQ(defter->dayanak, "213 s. VUK m.242 ve e-Defter Uygulama Tebliği (defterin tutulması, saklanması, "
+                                 "ibrazı)");
+    bool satir = false;
+    for (const std::string& e : r->eksik_dosyalar) satir |= e.rfind(std::string("e-Defter (") + d.ay_adi, 0) == 0;
+    EXPECT_EQ(satir, d.eksik_dosya_satiri) << d.ay;
+  }
+  // April: the detail names the file and the XML reader's reason, and no hint to add files.
+  const std::string nisan = [&] {
+    for (const Bulgu& b : r->donemler.at("2025-04").bulgular)
+      if (b.baslik == "Bu dönemin e-Defter dosyası okunamadı") return b.aciklama;
+    return std::string();
+  }();
+  EXPECT_EQ(nisan.rfind(ay4 + " okunamadı: ", 0), 0u) << nisan;
+  EXPECT_NE(nisan.find("; yurtiçi alım KDV'si (10,00 TL) defterle karşılaştırılamadı."), std::string::npos) << nisan;
+  EXPECT_EQ(nisan.find("klasörüne ekleyin"), std::string::npos) << nisan;
+  EXPECT_EQ(nisan.find(f.edefter.string()), std::string::npos) << nisan;
+}
+
 TEST(BeyannameKontrolu, OkunamayanTutarCalismayiBitirir) {
   Firma f;
   ornek::Fatura bozuk = fatura("SAT2025000000001", "2025-03-05", true);

@@ -752,3 +752,96 @@ TEST(BeyannameKlasoru, DonemSecimi) {
 }
 
 }  // namespace
+
+// ---- The taxpayer's tax number ----------------------------------------------
+
+TEST(MukellefVkn, IlkSayfaninBasindakiNumara) {
+  struct Durum {
+    const char* metin;
+    const char* vkn;
+  };
+  const Durum durumlar[] = {
+      {"Vergi Kimlik Numarası 1234567890\nSoyadı (Unvanı) ÖRNEK A.Ş.", "1234567890"},
+      {"VERGİ KİMLİK NUMARASI\n1234567890", "1234567890"},
+      {"Vergi\nKimlik Numarası\t0123456789", "0123456789"},
+      {"T.C. Kimlik Numarası 12345678901\nAdı AHMET", "12345678901"},
+      // The label found first decides; the number may come some lines later.
+      {"T.C. Kimlik No\nAdı Soyadı\n11122233344\nVergi Kimlik No 5556667778", "11122233344"},
+      // Only 10 or 11 digits, never part of an amount or a date.
+      {"Vergi Kimlik Numarası 123456789012 987654321", ""},
+      {"Vergi Kimlik Numarası 1234567890,00 Matrah", ""},
+      {"Vergi Kimlik Numarası 12.1234567890", ""},
+      // No number before the first amount: the rows after it are the annex's.
+      {"Vergi Kimlik Numarası\nMatrah 1.000,00\n1.000,00|601 ABC YAPI 1234567890 10.000,00", ""},
+      {"Alıcının VKN 1234567890", ""},
+      {"", ""},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(mukellef_vkn_oku(d.metin), d.vkn) << d.metin;
+}
+
+std::vector<std::string> kdv1_sayfasi(const std::string& ay, const std::string& vkn, const std::string& onay) {
+  std::vector<std::string> s = {"KATMA DEĞER VERGİSİ BEYANNAMESİ", "(Gerçek Usulde Vergilendirilen Mükellefler İçin)",
+                                "Yıl Ay 2025 " + ay, "Vergi Dairesi\tOSTİM"};
+  if (!vkn.empty()) s.push_back("Vergi Kimlik Numarası\t" + vkn);
+  s.push_back("Soyadı (Unvanı)\t" + std::string(vkn == "9998887776" ? "BAŞKA FİRMA" : "ÖRNEK A.Ş."));
+  s.push_back("Onay Zamanı :\t" + onay);
+  s.push_back("Matrah Toplamı\t10.000,00");
+  s.push_back("Yurtiçi Alımlara İlişkin KDV\t700,00");
+  return s;
+}
+
+TEST(BeyannameKlasoru, BaskaVergiKimlikNumarasininBeyannamesiAlinmaz) {
+  fs::path k = klasor("baska_vkn");
+  pdf_koy(k, "a_ocak.pdf", {kdv1_sayfasi("Ocak", "1234567890", "25.02.2025 - 14:05:33")});
+  pdf_koy(k, "b_ocak_baska.pdf", {kdv1_sayfasi("Ocak", "9998887776", "26.02.2025 - 10:00:00")});
+  pdf_koy(k, "c_subat_numarasiz.pdf", {kdv1_sayfasi("Şubat", "", "25.03.2025 - 09:00:00")});
+  // The number on the second page is an annex row's, not the taxpayer's.
+  pdf_koy(k, "d_mart_ekli.pdf",
+          {kdv1_sayfasi("Mart", "", "25.04.2025 - 09:00:00"),
+           {"KISMİ TEVKİFAT UYGULANAN İŞLEMLERE AİT BİLDİRİM", "Alıcının Vergi Kimlik Numarası",
+            "9998887776 BAŞKA FİRMA 20/03/2025 E-Fatura SAT2025 000000002 414 5.000,00 20 1.000,00 7/10 700,00"}});
+
+  struct Durum {
+    const char* firma_vkn;
+    std::vector<std::string> uyarilar;
+    std::string ocak;
+  };
+  const Durum durumlar[] = {
+      {"1234567890",
+       {"b_ocak_baska.pdf: beyanname başka bir vergi kimlik numarasına (9998887776) ait; dönem eşleştirmesine "
+        "alınmadı."},
+       "a_ocak.pdf"},
+      {" 123 456 7890 ",
+       {"b_ocak_baska.pdf: beyanname başka bir vergi kimlik numarasına (9998887776) ait; dönem eşleştirmesine "
+        "alınmadı."},
+       "a_ocak.pdf"},
+      // Without the company's number nothing is compared: the later approval wins.
+      {"", {}, "b_ocak_baska.pdf"},
+  };
+  for (const auto& d : durumlar) {
+    const BeyannameOkumasi okuma = beyanname_klasorunu_oku(k.string(), "KDV1", d.firma_vkn);
+    EXPECT_EQ(okuma.uyarilar, d.uyarilar) << d.firma_vkn;
+    const auto harita = donemlere_gore_beyannameler(okuma.beyannameler);
+    ASSERT_EQ(harita.size(), 3u) << d.firma_vkn;
+    EXPECT_EQ(harita.at("2025-01").dosya_yolu, d.ocak) << d.firma_vkn;
+    EXPECT_EQ(harita.at("2025-02").dosya_yolu, "c_subat_numarasiz.pdf");
+    EXPECT_EQ(harita.at("2025-02").vkn, "");
+    EXPECT_EQ(harita.at("2025-03").dosya_yolu, "d_mart_ekli.pdf");
+    EXPECT_EQ(harita.at("2025-03").vkn, "");
+  }
+  // The KDV-2 reader takes the number from its own taxpayer block, not from
+  // the parties withheld from.
+  const fs::path k2 = klasor("baska_vkn_kdv2");
+  std::vector<std::vector<std::string>> numarasiz = kKdv2Sayfalari, baska = kKdv2Sayfalari;
+  numarasiz[0].insert(numarasiz[0].begin() + 6, "Vergi Kimlik Numarası");
+  baska[0].insert(baska[0].begin() + 6, "Vergi Kimlik Numarası\t9998887776");
+  pdf_koy(k2, "a_kdv2.pdf", numarasiz);
+  pdf_koy(k2, "b_kdv2_baska.pdf", baska);
+  const BeyannameOkumasi kdv2ler = beyanname_klasorunu_oku(k2.string(), "KDV2", "1234567890");
+  ASSERT_EQ(kdv2ler.beyannameler.size(), 1u);
+  EXPECT_EQ(kdv2ler.beyannameler[0].dosya_yolu, "a_kdv2.pdf");
+  EXPECT_EQ(kdv2ler.beyannameler[0].vkn, "");
+  EXPECT_EQ(kdv2ler.uyarilar,
+            std::vector<std::string>{"b_kdv2_baska.pdf: beyanname başka bir vergi kimlik numarasına (9998887776) "
+                                     "ait; dönem eşleştirmesine alınmadı."});
+}

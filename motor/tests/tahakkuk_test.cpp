@@ -344,3 +344,47 @@ TEST(Tahakkuk, AyNumarasi) {
 }
 
 }  // namespace
+
+TEST(Tahakkuk, BaskaVergiKimlikNumarasininFisiAlinmaz) {
+  fs::path k = klasor("baska_vkn");
+  auto fis = [](const std::string& vkn_satiri, const std::string& tutar) {
+    std::vector<std::string> s = ornek_fis("Vergilendirme Dönemi:\t03/2025", "Ödenecek Net Tutar\t" + tutar);
+    if (!vkn_satiri.empty()) s.insert(s.begin() + 1, vkn_satiri);
+    return s;
+  };
+  fis_koy(k, "a_kendi.pdf", fis("Vergi Kimlik No:\t1234567890", "100,00"));
+  fis_koy(k, "b_baska.pdf", fis("Vergi Kimlik No:\t9998887776", "200,00"));
+  fis_koy(k, "c_numarasiz.pdf", fis("", "300,00"));
+  fis_koy(k, "d_tckn.pdf", fis("T.C. Kimlik No:\t12345678901", "400,00"));
+  const auto mart = std::pair{std::string("2025"), std::string("03")};
+
+  struct Durum {
+    const char* vkn;
+    std::vector<std::string> fisler;
+    std::vector<std::string> uyarilar;
+  };
+  const std::string baska = "b_baska.pdf: beyanname başka bir vergi kimlik numarasına (9998887776) ait; dönem "
+                            "eşleştirmesine alınmadı.";
+  const std::string tckn = "d_tckn.pdf: beyanname başka bir vergi kimlik numarasına (12345678901) ait; dönem "
+                           "eşleştirmesine alınmadı.";
+  const Durum durumlar[] = {
+      {"1234567890", {"a_kendi.pdf", "c_numarasiz.pdf"}, {baska, tckn}},
+      {"12345678901", {"c_numarasiz.pdf", "d_tckn.pdf"},
+       {"a_kendi.pdf: beyanname başka bir vergi kimlik numarasına (1234567890) ait; dönem eşleştirmesine alınmadı.",
+        baska}},
+      // No number of the company: every slip counts, as before.
+      {"", {"a_kendi.pdf", "b_baska.pdf", "c_numarasiz.pdf", "d_tckn.pdf"}, {}},
+  };
+  for (const auto& d : durumlar) {
+    const TahakkukOkumasi okuma = tahakkuk_fislerini_oku(k.string(), d.vkn, "X", mart);
+    std::vector<std::string> adlar;
+    for (const TahakkukFisi& f : okuma.fisler) adlar.push_back(f.dosya_adi);
+    EXPECT_EQ(adlar, d.fisler) << d.vkn;
+    EXPECT_EQ(okuma.uyarilar, d.uyarilar) << d.vkn;
+  }
+  // A slip of another period is dropped without a word, whoever it belongs to.
+  const TahakkukOkumasi nisan =
+      tahakkuk_fislerini_oku(k.string(), "1234567890", "X", std::pair{std::string("2025"), std::string("04")});
+  EXPECT_TRUE(nisan.fisler.empty());
+  EXPECT_TRUE(nisan.uyarilar.empty());
+}
