@@ -604,6 +604,16 @@ TEST(BeyannameKontrolu, AracTestFirmasininYili) {
                                            {"toplam_zam", "0.00"}}));
   // Class 2 from the record: February late by a day, 1/10 of 14,000 plus 300.00 × 4.5 % / 30.
   EXPECT_EQ(j["donemler"][1]["ceza"][0]["toplam"], "1400.45");
+  // May's KDV-2 was filed in time 30.00 short: no VUK 355 penalty in either scenario, and
+  // four days of surcharge (30.00 × 4.5 % × 4 / 30) up to 30.06.2025.
+  const nlohmann::json& mayis = j["donemler"][4]["ceza"];
+  const nlohmann::json zamansiz = {{"ad", "Özel usulsüzlük cezası (VUK 355)"},
+                                   {"tutar", "0.00"},
+                                   {"aciklama", "Süresinde verildi; ceza yok"}};
+  EXPECT_EQ(mayis[0]["kalemler"][2], zamansiz);
+  EXPECT_EQ(mayis[1]["kalemler"][3], zamansiz);
+  EXPECT_EQ(mayis[0]["toplam"], "30.18");
+  EXPECT_EQ(mayis[1]["toplam"], "60.18");
   const Ondalik a = o(j["toplam_ceza_a"].get<std::string>().c_str());
   const Ondalik b = o(j["toplam_ceza_b"].get<std::string>().c_str());
   EXPECT_EQ(a, o(j["donemler"][1]["ceza"][0]["toplam"].get<std::string>().c_str()) +

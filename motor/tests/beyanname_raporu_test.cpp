@@ -261,6 +261,17 @@ TEST(KontrolKitabi, TestFirmasininYili) {
                                                   subat.kalemler[0].tutar.ondaliga(), subat.kalemler[0].aciklama}));
   EXPECT_EQ(satir(ceza, 4, 5), (std::vector<json>{"2025-02", "Geç verildi (tahmini)", "TOPLAM (tahmini)", 1400.45,
                                                   subat.notlar.at(0) + " | " + subat.notlar.at(1)}));
+  // May's KDV-2 was filed in time, 30.00 short: no VUK 355 penalty in either block.
+  std::vector<std::vector<json>> mayis;
+  for (int i = 2; i < r; ++i)
+    if (const auto v = satir(ceza, i, 5); v[0] == "2025-05" && (v[2] == "Özel usulsüzlük cezası (VUK 355)" ||
+                                                                 v[2] == "TOPLAM (tahmini)"))
+      mayis.push_back({v[1], v[2], v[3], v[2] == "TOPLAM (tahmini)" ? json() : v[4]});
+  EXPECT_EQ(mayis, (std::vector<std::vector<json>>{
+                       {"A) Pişmanlıkla beyan", "Özel usulsüzlük cezası (VUK 355)", 0, "Süresinde verildi; ceza yok"},
+                       {"A) Pişmanlıkla beyan", "TOPLAM (tahmini)", 30.18, nullptr},
+                       {"B) İdarece tarh", "Özel usulsüzlük cezası (VUK 355)", 0, "Süresinde verildi; ceza yok"},
+                       {"B) İdarece tarh", "TOPLAM (tahmini)", 60.18, nullptr}}));
   EXPECT_TRUE(satir(ceza, r, 5) == std::vector<json>(5));
   EXPECT_EQ(satir(ceza, r + 1, 1)[0],
             "Not: Hesaplar tahminidir; kesin tutarı vergi dairesi belirler. Oranlar 13.11.2025 tarihli 10556 sayılı "
