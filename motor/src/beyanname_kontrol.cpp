@@ -1,6 +1,6 @@
 // The declaration check run of a year, its records and the helpers its check
 // groups share.
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -342,9 +342,20 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
       const std::vector<std::string> satis_iade = listesi(satis_iadeleri, donem);
       const std::vector<std::string> alis_iade = listesi(alis_iadeleri, donem);
       const std::vector<Fatura> iptal_alislar = listesi(ayrilan_alis, donem);
-      kdv1_kontrolleri(d, ay_satislari, satis_iade, alis_iade, ay_alislari, defter, mutabakat,
-                       onceki_donem_devreden, fatura_onbellegi, sonuc, iptal_alislar, kdv1_klasoru,
-                       edefter_klasoru, okunamayan);
+      kdv1_kontrolleri({.donem_sonucu = d,
+                        .satislar = ay_satislari,
+                        .satis_iade_kayitlari = satis_iade,
+                        .alis_iade_kayitlari = alis_iade,
+                        .alislar = ay_alislari,
+                        .defter = defter,
+                        .mutabakat_sonucu = mutabakat,
+                        .onceki_donem_devreden = onceki_donem_devreden,
+                        .fatura_onbellegi = fatura_onbellegi,
+                        .sonuc = sonuc,
+                        .iptal_alislar = iptal_alislar,
+                        .kdv1_klasoru = kdv1_klasoru,
+                        .edefter_klasoru = edefter_klasoru,
+                        .okunamayan_defter = okunamayan});
     }
     for (Bulgu& b : d.bulgular)
       if ((b.seviye == "HATA" || b.seviye == "UYARI") && b.dayanak.empty()) b.dayanak = varsayilan_dayanak;

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 #include "platform/metin.hpp"
 #include "utils.hpp"
 

@@ -4,7 +4,7 @@
 // sales and of purchases live in source files of their own.
 #include <utility>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 #include "platform/metin.hpp"
 
 namespace motor {
@@ -72,17 +72,9 @@ Bulgu Kdv1Baglami::bulgu(std::string_view seviye, std::string baslik) const {
 
 void Kdv1Baglami::ekle(Bulgu bulgu) { donem_sonucu.bulgular.push_back(std::move(bulgu)); }
 
-void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& satislar,
-                      const std::vector<std::string>& satis_iade_kayitlari,
-                      const std::vector<std::string>& alis_iade_kayitlari, const std::vector<Fatura>& alislar,
-                      const std::optional<Defter191Okumasi>& defter,
-                      const std::optional<MutabakatSonucu>& mutabakat_sonucu,
-                      const std::optional<Ondalik>& onceki_donem_devreden, FaturaGorunumOnbellegi& fatura_onbellegi,
-                      KontrolSonucu& sonuc, const std::vector<Fatura>& iptal_alislar, std::string_view kdv1_klasoru,
-                      std::string_view edefter_klasoru, const std::optional<OkunamayanDefter>& okunamayan) {
-  Kdv1Baglami b{donem_sonucu, satislar, satis_iade_kayitlari, alis_iade_kayitlari, alislar,
-                defter,       mutabakat_sonucu, onceki_donem_devreden, fatura_onbellegi, sonuc,
-                iptal_alislar, kdv1_klasoru, edefter_klasoru, okunamayan};
+void kdv1_kontrolleri(const Kdv1Girdisi& girdi) {
+  Kdv1Baglami b{girdi};
+  const DonemSonucu& donem_sonucu = girdi.donem_sonucu;
   const DonemParcalari p = donem_ayristir(donem_sonucu.donem);
   b.yil = p.yil;
   b.ay = p.ay;
@@ -97,8 +89,8 @@ void kdv1_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& sati
   dosya_notu(b);
   verilis_zamani(b);
 
-  for (const Fatura& f : satislar) (f.tevkif_edilen_kdv > Ondalik() ? b.tevkifatli_satislar : b.tevkifatsiz_satislar)
-                                       .push_back(&f);
+  for (const Fatura& f : girdi.satislar)
+    (f.tevkif_edilen_kdv > Ondalik() ? b.tevkifatli_satislar : b.tevkifatsiz_satislar).push_back(&f);
   kdv1_kismi_tevkifat_toplami(b);
   kdv1_tevkifat_bildirimi(b);
   kdv1_tevkifatsiz_satislar(b);

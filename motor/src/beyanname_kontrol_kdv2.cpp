@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 #include "config.hpp"
 #include "platform/metin.hpp"
 #include "utils.hpp"
@@ -102,6 +103,194 @@ int64_t imzali_sinif(uint64_t sinif) {
                                                                             : static_cast<int64_t>(sinif);
 }
 
+// What the steps of one period's check share.
+struct Kdv2Baglami {
+  DonemSonucu& donem_sonucu;
+  KontrolSonucu& sonuc;
+  const Tarih& hesap_tarihi;
+  std::string donem;
+  int64_t sinif = 1;
+  Tarih vade;
+
+  Bulgu bulgu(std::string_view seviye, std::string baslik) const {
+    return bulgu_olustur(donem, "KDV2", seviye, std::move(baslik));
+  }
+  void ekle(Bulgu b) { donem_sonucu.bulgular.push_back(std::move(b)); }
+};
+
+// Step 3: no KDV-2 for the period; withheld purchases make it a fault with
+// the never-filed scenarios.
+void kdv2_yok(Kdv2Baglami& b, const Gruplar& olusan, std::string_view kdv2_klasoru) {
+  if (olusan.gruplar.empty()) {
+    Bulgu f = b.bulgu("BILGI", "Bu dönemde XML'de tevkifatlı alış yok; KDV-2 dosyası gerekmiyor.");
+    f.dayanak = "3065 s. KDV Kanunu m.9 ve KDV GUT I/C-2.1 (tevkifat; alıcı sorumlu sıfatıyla beyan eder)";
+    b.ekle(std::move(f));
+    return;
+  }
+  Ondalik xml_toplam = sifir_tl();
+  for (const auto& [anahtar, g] : olusan.gruplar) xml_toplam += g.tevkif;
+  Bulgu f = b.bulgu("HATA", "KDV-2 beyannamesi bulunamadı");
+  f.aciklama = "Bu dönemde XML'deki " + std::to_string(olusan.fatura_adet) + " tevkifatlı alış faturasında toplam " +
+               tl_metni(xml_toplam) + " TL KDV tevkif edilmiş. Beyan edilmişse KDV-2 PDF'ini '" +
+               std::string(kdv2_klasoru) +
+               "' klasörüne ekleyin; verilmediyse sorumlu sıfatıyla KDV'nin " + tarih_metni(b.vade) +
+               " tarihine kadar beyan ve ödenmesi gerekirdi.";
+  f.dayanak = std::string(kTevkifatDayanagi) + "; " + std::string(kSureDayanagi);
+  f.beyan = sifir_tl();
+  f.hesap = xml_toplam;
+  f.fark = -xml_toplam;
+  b.ekle(std::move(f));
+  b.donem_sonucu.ceza = kdv2_verilmedi_senaryolari(b.donem, xml_toplam, b.hesap_tarihi, b.sinif);
+  b.sonuc.eksik_dosyalar.push_back("KDV-2 (" + donem_adi(b.donem) + "): tevkifatlı alış faturaları var (" +
+                                   tl_metni(xml_toplam) + " TL tevkifat) ama KDV-2 dosyası yok");
+}
+
+// Step 4.2: which file was taken, its approval and what it replaced.
+void okuma_notu(Kdv2Baglami& b, const Beyanname& kdv2, const std::optional<TarihSaat>& onay) {
+  Bulgu f = b.bulgu("BILGI", "KDV-2 dosyası okundu");
+  f.aciklama = kdv2.dosya_yolu + " | onay " + (onay ? zaman_yaz("%d.%m.%Y %H:%M", *onay) : std::string());
+  if (!kdv2.duzeltme_nedeni.empty()) f.aciklama += " | düzeltme: " + kdv2.duzeltme_nedeni;
+  if (!b.donem_sonucu.kdv2_tumu.empty())
+    f.aciklama += " | " + std::to_string(b.donem_sonucu.kdv2_tumu.size()) + " eski beyanname dikkate alınmadı";
+  b.ekle(std::move(f));
+}
+
+// The free row of the same ratio and section; failing that, of the same ratio.
+std::optional<std::size_t> satir_sec(const TevkifatGrubu& g, const std::vector<TevkifatSatiri>& satirlar,
+                                     const std::set<std::size_t>& kullanilan_satirlar) {
+  for (int tur = 0; tur < 2; ++tur)
+    for (std::size_t i = 0; i < satirlar.size(); ++i) {
+      if (kullanilan_satirlar.count(i) || satirlar[i].tevkifat_orani != g.tevkifat_orani) continue;
+      if (tur == 0 && !g.bolum.empty() && satirlar[i].bolum != g.bolum) continue;
+      return i;
+    }
+  return std::nullopt;
+}
+
+// A group with no row of its kind: all of its tax is missing.
+Bulgu beyan_edilmemis_grup(const Kdv2Baglami& b, const TevkifatGrubu& g) {
+  Bulgu f = b.bulgu("HATA", grup_etiketi(g) + ": XML'deki tevkifat KDV-2'de beyan edilmemiş");
+  f.aciklama = "XML'de " + std::to_string(g.fatura_nolari.size()) + " fatura, matrah " + tl_metni(g.matrah) +
+               " TL, tevkif edilen KDV " + tl_metni(g.tevkif) + " TL; KDV-2'de bu işlem türü yok. Faturalar: " +
+               fatura_no_listesi(g);
+  f.dayanak = kTevkifatDayanagi;
+  f.beyan = sifir_tl();
+  f.hesap = g.tevkif;
+  f.fark = -g.tevkif;
+  return f;
+}
+
+// A group against its row; adds to `eksik_toplam` what the row lacks.
+Bulgu satirla_karsilastir(const Kdv2Baglami& b, const TevkifatGrubu& g, const TevkifatSatiri& s,
+                          Ondalik& eksik_toplam) {
+  static const Ondalik taban_tolerans = *Ondalik::oku("0.10"), satir_basi = *Ondalik::oku("0.60");
+  const std::string etiket = grup_etiketi(g);
+  const std::size_t n = g.fatura_nolari.size();
+  const bool vergi_uyumlu = tutar_uyumlu(s.vergi, g.tevkif, n);
+  const bool matrah_uyumlu =
+      (s.matrah - g.matrah).mutlak() <= taban_tolerans + satir_basi * Ondalik::tam(static_cast<int64_t>(n));
+  Bulgu f;
+  if (vergi_uyumlu && matrah_uyumlu) {
+    f = b.bulgu("UYGUN", etiket + ": XML ile KDV-2 uyumlu");
+    f.aciklama = "Matrah " + tl_metni(s.matrah) + " TL, tevkif edilen KDV " + tl_metni(s.vergi) + " TL (" +
+                 std::to_string(n) + " fatura).";
+  } else if (vergi_uyumlu) {
+    f = b.bulgu("UYARI", etiket + ": tevkif KDV'si uyumlu, matrah farklı");
+    f.aciklama = "Tevkif edilen KDV beyan " + tl_metni(s.vergi) + " = XML " + tl_metni(g.tevkif) +
+                 " TL; tevkifat matrahı beyan " + tl_metni(s.matrah) + " / XML (tevkifattan türetilen) " +
+                 tl_metni(g.matrah) + " TL.";
+  } else if (s.vergi >= g.tevkif) {
+    f = b.bulgu("UYARI", etiket + ": KDV-2 tutarı XML'den FAZLA");
+    f.aciklama = "Beyan " + tl_metni(s.vergi) + " TL, XML " + tl_metni(g.tevkif) + " TL; fark " +
+                 tl_metni(s.vergi - g.tevkif) +
+                 " TL. XML'i olmayan belgeler (gider pusulası, serbest meslek makbuzu vb.) veya başka aya ait "
+                 "faturalar olabilir; belgeleri kontrol edin.";
+    f.dayanak = kTevkifatDayanagi;
+  } else {
+    f = b.bulgu("HATA", etiket + ": KDV-2'de EKSİK beyan");
+    f.aciklama = "XML tevkifatı " + tl_metni(g.tevkif) + " TL, beyan edilen " + tl_metni(s.vergi) +
+                 " TL (matrah XML " + tl_metni(g.matrah) + " / beyan " + tl_metni(s.matrah) +
+                 " TL). Faturalar: " + fatura_no_listesi(g);
+    f.dayanak = kTevkifatDayanagi;
+    eksik_toplam += g.tevkif - s.vergi;
+  }
+  f.beyan = s.vergi;
+  f.hesap = g.tevkif;
+  f.fark = s.vergi - g.tevkif;
+  return f;
+}
+
+// Steps 4.3 and 4.4: every group against one row, then the rows no group
+// explains. Gives the tax the declaration lacks.
+Ondalik gruplar_ve_satirlar(Kdv2Baglami& b, const Gruplar& olusan, const std::vector<TevkifatSatiri>& satirlar) {
+  std::set<std::size_t> kullanilan_satirlar;
+  Ondalik eksik_toplam = sifir_tl();
+  for (const auto& [anahtar, g] : olusan.gruplar) {
+    const std::optional<std::size_t> secilen = satir_sec(g, satirlar, kullanilan_satirlar);
+    if (!secilen) {
+      b.ekle(beyan_edilmemis_grup(b, g));
+      eksik_toplam += g.tevkif;
+      continue;
+    }
+    kullanilan_satirlar.insert(*secilen);
+    b.ekle(satirla_karsilastir(b, g, satirlar[*secilen], eksik_toplam));
+  }
+  for (std::size_t i = 0; i < satirlar.size(); ++i) {
+    if (kullanilan_satirlar.count(i)) continue;
+    const TevkifatSatiri& s = satirlar[i];
+    Bulgu f = b.bulgu("BILGI", "KDV-2'de XML'i olmayan satır: " + std::string(ilk_karakterler(s.islem, 50)) + " (" +
+                                   s.tevkifat_orani + ")");
+    f.aciklama = "Matrah " + tl_metni(s.matrah) + " TL, tevkif " + tl_metni(s.vergi) +
+                 " TL. Gider pusulası / serbest meslek makbuzu / e-Müstahsil gibi XML'siz belgeler olabilir "
+                 "(e-Defter'de 'GIB...' numaralı kayıtlar).";
+    f.beyan = s.vergi;
+    b.ekle(std::move(f));
+  }
+  return eksik_toplam;
+}
+
+// Step 4.5: the approval date against the due date; a late return gets its
+// one scenario.
+void verilis_zamani(Kdv2Baglami& b, const Beyanname& kdv2, const std::vector<TevkifatSatiri>& satirlar,
+                    const TarihSaat& onay) {
+  const Tarih onay_gunu = onay.tarih;
+  if (onay_gunu <= b.vade) {
+    Bulgu f = b.bulgu("UYGUN", "KDV-2 süresinde verilmiş");
+    f.aciklama = "Vade " + tarih_metni(b.vade) + ", onay " + tarih_metni(onay_gunu) + ".";
+    f.dayanak = kSureDayanagi;
+    b.ekle(std::move(f));
+    return;
+  }
+  Ondalik vergi = sifir_tl();
+  if (kdv2.genel_toplam_ikinci) {
+    vergi = *kdv2.genel_toplam_ikinci;
+  } else {
+    for (const TevkifatSatiri& s : satirlar) vergi += s.vergi;
+  }
+  std::optional<CezaSenaryosu> gec = gec_verilen_beyan_senaryosu(b.donem, vergi, onay_gunu, b.sinif);
+  Bulgu f = b.bulgu("HATA", "KDV-2 süresinden " + std::to_string(gun_farki(b.vade, onay_gunu)) +
+                                " gün SONRA verilmiş");
+  f.aciklama = "Vade " + tarih_metni(b.vade) + ", onay " + tarih_metni(onay_gunu) + ". Tahmini zam+ceza: " +
+               tl_metni(gec ? gec->toplam : sifir_tl()) + " TL (ayrıntı için ceza hesabına bakın).";
+  f.dayanak = std::string(kSureDayanagi) + "; 213 s. VUK m.344 (vergi ziyaı cezası), m.371 (pişmanlıkla beyan)" +
+              "; 213 s. VUK m.355 (özel usulsüzlük cezası)";
+  b.ekle(std::move(f));
+  b.donem_sonucu.ceza.clear();
+  if (gec) b.donem_sonucu.ceza.push_back(std::move(*gec));
+}
+
+// Step 4.6: tax missing from a return filed in time (or whose approval time
+// did not read: then it cannot be told from a return never filed).
+void eksik_beyan(Kdv2Baglami& b, const Ondalik& eksik_toplam, const std::optional<TarihSaat>& onay) {
+  if (!(eksik_toplam > Ondalik()) || !b.donem_sonucu.ceza.empty()) return;
+  b.donem_sonucu.ceza =
+      onay ? kdv2_eksik_beyan_senaryolari(b.donem, eksik_toplam, b.hesap_tarihi, onay->tarih, b.sinif)
+           : kdv2_verilmedi_senaryolari(b.donem, eksik_toplam, b.hesap_tarihi, b.sinif);
+  b.sonuc.eksik_dosyalar.push_back("KDV-2 (" + donem_adi(b.donem) + "): " + tl_metni(eksik_toplam) +
+                                   " TL tevkifat eksik/beyan edilmemiş görünüyor (düzeltme beyannamesi veya belge "
+                                   "kontrolü)");
+}
+
 }  // namespace
 
 std::string grup_etiketi(const TevkifatGrubu& grup) {
@@ -121,171 +310,21 @@ std::string fatura_no_listesi(const TevkifatGrubu& grup) {
 void kdv2_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& alislar, uint64_t mukellef_sinifi,
                       const Tarih& hesap_tarihi, KontrolSonucu& sonuc, FaturaGorunumOnbellegi& fatura_onbellegi,
                       std::string_view kdv2_klasoru) {
-  const std::string donem = donem_sonucu.donem;
-  const int64_t sinif = imzali_sinif(mukellef_sinifi);
-  auto bulgu = [&](std::string_view seviye, std::string baslik) {
-    return bulgu_olustur(donem, "KDV2", seviye, std::move(baslik));
-  };
-  auto ekle = [&](Bulgu b) { donem_sonucu.bulgular.push_back(std::move(b)); };
-
-  // 1-2. Due date and groups.
-  const Tarih vade = kdv2_vadesi(donem);
+  Kdv2Baglami b{donem_sonucu, sonuc, hesap_tarihi, donem_sonucu.donem, imzali_sinif(mukellef_sinifi),
+                kdv2_vadesi(donem_sonucu.donem)};
   const Gruplar olusan = gruplar_olustur(alislar, fatura_onbellegi);
-  const std::map<GrupAnahtari, TevkifatGrubu>& gruplar = olusan.gruplar;
-  Ondalik xml_toplam = sifir_tl();
-  for (const auto& [anahtar, g] : gruplar) xml_toplam += g.tevkif;
-  const std::size_t xml_adet = olusan.fatura_adet;
-
-  // 3. No KDV-2.
   if (!donem_sonucu.kdv2) {
-    if (gruplar.empty()) {
-      Bulgu b = bulgu("BILGI", "Bu dönemde XML'de tevkifatlı alış yok; KDV-2 dosyası gerekmiyor.");
-      b.dayanak = "3065 s. KDV Kanunu m.9 ve KDV GUT I/C-2.1 (tevkifat; alıcı sorumlu sıfatıyla beyan eder)";
-      ekle(std::move(b));
-      return;
-    }
-    Bulgu b = bulgu("HATA", "KDV-2 beyannamesi bulunamadı");
-    b.aciklama = "Bu dönemde XML'deki " + std::to_string(xml_adet) + " tevkifatlı alış faturasında toplam " +
-                 tl_metni(xml_toplam) + " TL KDV tevkif edilmiş. Beyan edilmişse KDV-2 PDF'ini '" +
-                 std::string(kdv2_klasoru) +
-                 "' klasörüne ekleyin; verilmediyse sorumlu sıfatıyla KDV'nin " + tarih_metni(vade) +
-                 " tarihine kadar beyan ve ödenmesi gerekirdi.";
-    b.dayanak = std::string(kTevkifatDayanagi) + "; " + std::string(kSureDayanagi);
-    b.beyan = sifir_tl();
-    b.hesap = xml_toplam;
-    b.fark = -xml_toplam;
-    ekle(std::move(b));
-    donem_sonucu.ceza = kdv2_verilmedi_senaryolari(donem, xml_toplam, hesap_tarihi, sinif);
-    sonuc.eksik_dosyalar.push_back("KDV-2 (" + donem_adi(donem) + "): tevkifatlı alış faturaları var (" +
-                                   tl_metni(xml_toplam) + " TL tevkifat) ama KDV-2 dosyası yok");
+    kdv2_yok(b, olusan, kdv2_klasoru);
     return;
   }
-
-  // 4. The return is read from copies, so findings can be appended meanwhile.
+  // The return is read from copies, so findings can be appended meanwhile.
   const Beyanname kdv2 = beyanname_kopyala(*donem_sonucu.kdv2);
   const std::vector<TevkifatSatiri> satirlar = tevkifat_satirlarini_kopyala(kdv2.tevkifat_satirlari);
   const std::optional<TarihSaat> onay = onay_zamani_oku(kdv2.onay_zamani);
-  {
-    Bulgu b = bulgu("BILGI", "KDV-2 dosyası okundu");
-    b.aciklama = kdv2.dosya_yolu + " | onay " + (onay ? zaman_yaz("%d.%m.%Y %H:%M", *onay) : std::string());
-    if (!kdv2.duzeltme_nedeni.empty()) b.aciklama += " | düzeltme: " + kdv2.duzeltme_nedeni;
-    if (!donem_sonucu.kdv2_tumu.empty())
-      b.aciklama += " | " + std::to_string(donem_sonucu.kdv2_tumu.size()) + " eski beyanname dikkate alınmadı";
-    ekle(std::move(b));
-  }
-
-  static const Ondalik taban_tolerans = *Ondalik::oku("0.10"), satir_basi = *Ondalik::oku("0.60");
-  std::set<std::size_t> kullanilan_satirlar;
-  Ondalik eksik_toplam = sifir_tl();
-  for (const auto& [anahtar, g] : gruplar) {
-    const std::string etiket = grup_etiketi(g);
-    const std::size_t n = g.fatura_nolari.size();
-    // The row of the same ratio and section; failing that, of the same ratio.
-    std::optional<std::size_t> secilen;
-    for (int tur = 0; tur < 2 && !secilen; ++tur)
-      for (std::size_t i = 0; i < satirlar.size() && !secilen; ++i) {
-        if (kullanilan_satirlar.count(i) || satirlar[i].tevkifat_orani != g.tevkifat_orani) continue;
-        if (tur == 0 && !g.bolum.empty() && satirlar[i].bolum != g.bolum) continue;
-        secilen = i;
-      }
-    if (!secilen) {
-      Bulgu b = bulgu("HATA", etiket + ": XML'deki tevkifat KDV-2'de beyan edilmemiş");
-      b.aciklama = "XML'de " + std::to_string(n) + " fatura, matrah " + tl_metni(g.matrah) +
-                   " TL, tevkif edilen KDV " + tl_metni(g.tevkif) + " TL; KDV-2'de bu işlem türü yok. Faturalar: " +
-                   fatura_no_listesi(g);
-      b.dayanak = kTevkifatDayanagi;
-      b.beyan = sifir_tl();
-      b.hesap = g.tevkif;
-      b.fark = -g.tevkif;
-      ekle(std::move(b));
-      eksik_toplam += g.tevkif;
-      continue;
-    }
-    kullanilan_satirlar.insert(*secilen);
-    const TevkifatSatiri& s = satirlar[*secilen];
-    const bool vergi_uyumlu = tutar_uyumlu(s.vergi, g.tevkif, n);
-    const bool matrah_uyumlu =
-        (s.matrah - g.matrah).mutlak() <= taban_tolerans + satir_basi * Ondalik::tam(static_cast<int64_t>(n));
-    Bulgu b;
-    if (vergi_uyumlu && matrah_uyumlu) {
-      b = bulgu("UYGUN", etiket + ": XML ile KDV-2 uyumlu");
-      b.aciklama = "Matrah " + tl_metni(s.matrah) + " TL, tevkif edilen KDV " + tl_metni(s.vergi) + " TL (" +
-                   std::to_string(n) + " fatura).";
-    } else if (vergi_uyumlu) {
-      b = bulgu("UYARI", etiket + ": tevkif KDV'si uyumlu, matrah farklı");
-      b.aciklama = "Tevkif edilen KDV beyan " + tl_metni(s.vergi) + " = XML " + tl_metni(g.tevkif) +
-                   " TL; tevkifat matrahı beyan " + tl_metni(s.matrah) + " / XML (tevkifattan türetilen) " +
-                   tl_metni(g.matrah) + " TL.";
-    } else if (s.vergi >= g.tevkif) {
-      b = bulgu("UYARI", etiket + ": KDV-2 tutarı XML'den FAZLA");
-      b.aciklama = "Beyan " + tl_metni(s.vergi) + " TL, XML " + tl_metni(g.tevkif) + " TL; fark " +
-                   tl_metni(s.vergi - g.tevkif) +
-                   " TL. XML'i olmayan belgeler (gider pusulası, serbest meslek makbuzu vb.) veya başka aya ait "
-                   "faturalar olabilir; belgeleri kontrol edin.";
-      b.dayanak = kTevkifatDayanagi;
-    } else {
-      b = bulgu("HATA", etiket + ": KDV-2'de EKSİK beyan");
-      b.aciklama = "XML tevkifatı " + tl_metni(g.tevkif) + " TL, beyan edilen " + tl_metni(s.vergi) +
-                   " TL (matrah XML " + tl_metni(g.matrah) + " / beyan " + tl_metni(s.matrah) +
-                   " TL). Faturalar: " + fatura_no_listesi(g);
-      b.dayanak = kTevkifatDayanagi;
-      eksik_toplam += g.tevkif - s.vergi;
-    }
-    b.beyan = s.vergi;
-    b.hesap = g.tevkif;
-    b.fark = s.vergi - g.tevkif;
-    ekle(std::move(b));
-  }
-
-  for (std::size_t i = 0; i < satirlar.size(); ++i) {
-    if (kullanilan_satirlar.count(i)) continue;
-    const TevkifatSatiri& s = satirlar[i];
-    Bulgu b = bulgu("BILGI", "KDV-2'de XML'i olmayan satır: " + std::string(ilk_karakterler(s.islem, 50)) + " (" +
-                                 s.tevkifat_orani + ")");
-    b.aciklama = "Matrah " + tl_metni(s.matrah) + " TL, tevkif " + tl_metni(s.vergi) +
-                 " TL. Gider pusulası / serbest meslek makbuzu / e-Müstahsil gibi XML'siz belgeler olabilir "
-                 "(e-Defter'de 'GIB...' numaralı kayıtlar).";
-    b.beyan = s.vergi;
-    ekle(std::move(b));
-  }
-
-  // 5. Filing time: the approval date against the due date.
-  if (onay) {
-    const Tarih onay_gunu = onay->tarih;
-    if (onay_gunu > vade) {
-      Ondalik vergi = sifir_tl();
-      if (kdv2.genel_toplam_ikinci) {
-        vergi = *kdv2.genel_toplam_ikinci;
-      } else {
-        for (const TevkifatSatiri& s : satirlar) vergi += s.vergi;
-      }
-      std::optional<CezaSenaryosu> gec = gec_verilen_beyan_senaryosu(donem, vergi, onay_gunu, sinif);
-      Bulgu b = bulgu("HATA", "KDV-2 süresinden " + std::to_string(gun_farki(vade, onay_gunu)) +
-                                  " gün SONRA verilmiş");
-      b.aciklama = "Vade " + tarih_metni(vade) + ", onay " + tarih_metni(onay_gunu) + ". Tahmini zam+ceza: " +
-                   tl_metni(gec ? gec->toplam : sifir_tl()) + " TL (ayrıntı için ceza hesabına bakın).";
-      b.dayanak = std::string(kSureDayanagi) + "; 213 s. VUK m.344 (vergi ziyaı cezası), m.371 (pişmanlıkla beyan)" +
-                  "; 213 s. VUK m.355 (özel usulsüzlük cezası)";
-      ekle(std::move(b));
-      donem_sonucu.ceza.clear();
-      if (gec) donem_sonucu.ceza.push_back(std::move(*gec));
-    } else {
-      Bulgu b = bulgu("UYGUN", "KDV-2 süresinde verilmiş");
-      b.aciklama = "Vade " + tarih_metni(vade) + ", onay " + tarih_metni(onay_gunu) + ".";
-      b.dayanak = kSureDayanagi;
-      ekle(std::move(b));
-    }
-  }
-
-  // 6. Tax missing from a return filed in time (or whose approval time did
-  // not read: then it cannot be told from a return never filed).
-  if (eksik_toplam > Ondalik() && donem_sonucu.ceza.empty()) {
-    donem_sonucu.ceza = onay ? kdv2_eksik_beyan_senaryolari(donem, eksik_toplam, hesap_tarihi, onay->tarih, sinif)
-                             : kdv2_verilmedi_senaryolari(donem, eksik_toplam, hesap_tarihi, sinif);
-    sonuc.eksik_dosyalar.push_back("KDV-2 (" + donem_adi(donem) + "): " + tl_metni(eksik_toplam) +
-                                   " TL tevkifat eksik/beyan edilmemiş görünüyor (düzeltme beyannamesi veya belge "
-                                   "kontrolü)");
-  }
+  okuma_notu(b, kdv2, onay);
+  const Ondalik eksik_toplam = gruplar_ve_satirlar(b, olusan, satirlar);
+  if (onay) verilis_zamani(b, kdv2, satirlar, *onay);
+  eksik_beyan(b, eksik_toplam, onay);
 }
 
 }  // namespace motor

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 #include "utils.hpp"
 
 namespace motor {

@@ -18,6 +18,7 @@
 #include "beyanname.hpp"
 #include "fatura_durum.hpp"
 #include "iade_usulu.hpp"
+#include "ilerleme.hpp"
 #include "indirilecek.hpp"
 #include "platform/ondalik.hpp"
 #include "platform/sonuc.hpp"
@@ -88,11 +89,6 @@ struct IadeSonucu {
   uint64_t defter_cikarilan = 0;
   std::optional<Ondalik> kdv2_toplam;
 };
-
-// Receives each progress line on the run's own thread, synchronously. The
-// refund command forwards it as an "ilerleme" event and to the log; the
-// other callers may pass a callback that does nothing, `gunluk` keeps all.
-using IlerlemeBildir = std::function<void(const std::string&)>;
 
 // ---------------------------------------------------------------------------
 // The run

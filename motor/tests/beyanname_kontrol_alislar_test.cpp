@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 #include "beyanname_pdf.hpp"
 #include "ornek_fatura.hpp"
 #include "utils.hpp"
@@ -104,9 +104,18 @@ struct Donem {
     donem_sonucu = DonemSonucu();
     donem_sonucu.donem = donem;
     sonuc = KontrolSonucu();
-    Kdv1Baglami b{donem_sonucu, bos_faturalar, bos_yollar,   bos_yollar,   alislar,       defter,
-                  mutabakat,    onceki_donem_devreden, onbellek, sonuc, iptal_alislar, kKdv1Klasoru,
-                  edefter_klasoru};
+    Kdv1Baglami b{{.donem_sonucu = donem_sonucu,
+                   .satislar = bos_faturalar,
+                   .satis_iade_kayitlari = bos_yollar,
+                   .alis_iade_kayitlari = bos_yollar,
+                   .alislar = alislar,
+                   .defter = defter,
+                   .mutabakat_sonucu = mutabakat,
+                   .onceki_donem_devreden = onceki_donem_devreden,
+                   .fatura_onbellegi = onbellek,
+                   .sonuc = sonuc,
+                   .iptal_alislar = iptal_alislar,
+                   .edefter_klasoru = edefter_klasoru}};
     const DonemParcalari p = donem_ayristir(donem);
     b.yil = p.yil;
     b.ay = p.ay;
@@ -563,7 +572,17 @@ TEST(Kdv1Alislar, CerceveIcindeSirayla) {
   std::optional<MutabakatSonucu> mutabakat = MutabakatSonucu{};
   mutabakat->satirlar = {mutabakat_satiri("TDR2025000000101", "TAM_ESLESTI", "600.00", "600.00"),
                          mutabakat_satiri("ENR2025000000777", "XML_YOK", "0.00", "200.00")};
-  kdv1_kontrolleri(d, {}, {}, {}, alislar, okuma, mutabakat, o("150.00"), onbellek, sonuc, iptal);
+  kdv1_kontrolleri({.donem_sonucu = d,
+                    .satislar = {},
+                    .satis_iade_kayitlari = {},
+                    .alis_iade_kayitlari = {},
+                    .alislar = alislar,
+                    .defter = okuma,
+                    .mutabakat_sonucu = mutabakat,
+                    .onceki_donem_devreden = o("150.00"),
+                    .fatura_onbellegi = onbellek,
+                    .sonuc = sonuc,
+                    .iptal_alislar = iptal});
   std::vector<std::string> v;
   bool bizim = false;
   for (const Bulgu& b : d.bulgular) {
@@ -588,8 +607,19 @@ TEST(Kdv1Alislar, CerceveIcindeSirayla) {
   deftersiz.donem = "2025-03";
   deftersiz.kdv1 = k;
   KontrolSonucu s2;
-  kdv1_kontrolleri(deftersiz, {}, {}, {}, alislar, std::nullopt, std::nullopt, o("200.00"), onbellek, s2, iptal,
-                   kKdv1Klasoru, ipucu_klasoru("/belgeler/Karaçam/e-Defterler/", kEdefterKlasoru));
+  const std::string klasor = ipucu_klasoru("/belgeler/Karaçam/e-Defterler/", kEdefterKlasoru);
+  kdv1_kontrolleri({.donem_sonucu = deftersiz,
+                    .satislar = {},
+                    .satis_iade_kayitlari = {},
+                    .alis_iade_kayitlari = {},
+                    .alislar = alislar,
+                    .defter = std::nullopt,
+                    .mutabakat_sonucu = std::nullopt,
+                    .onceki_donem_devreden = o("200.00"),
+                    .fatura_onbellegi = onbellek,
+                    .sonuc = s2,
+                    .iptal_alislar = iptal,
+                    .edefter_klasoru = klasor});
   bool var = false;
   for (const Bulgu& b : deftersiz.bulgular)
     if (b.baslik == "Bu dönem için e-Defter yok") {

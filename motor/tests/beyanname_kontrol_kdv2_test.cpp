@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 #include "utils.hpp"
 
 using namespace motor;

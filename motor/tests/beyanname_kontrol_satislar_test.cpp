@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 #include "utils.hpp"
 
 using namespace motor;
@@ -88,7 +88,17 @@ struct Denetim {
     d.kdv1 = kdv1;
     KontrolSonucu s;
     s.satis_faturalari = tum_satislar;
-    kdv1_kontrolleri(d, satislar, satis_iade, alis_iade, {}, std::nullopt, std::nullopt, std::nullopt, onbellek, s, {});
+    kdv1_kontrolleri({.donem_sonucu = d,
+                      .satislar = satislar,
+                      .satis_iade_kayitlari = satis_iade,
+                      .alis_iade_kayitlari = alis_iade,
+                      .alislar = {},
+                      .defter = std::nullopt,
+                      .mutabakat_sonucu = std::nullopt,
+                      .onceki_donem_devreden = std::nullopt,
+                      .fatura_onbellegi = onbellek,
+                      .sonuc = s,
+                      .iptal_alislar = {}});
     EXPECT_FALSE(d.bulgular.empty());
     return std::vector<Bulgu>(d.bulgular.begin() + 1, d.bulgular.end());
   }

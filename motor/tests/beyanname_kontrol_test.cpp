@@ -1,6 +1,6 @@
 // The declaration check run and the frame of its KDV-1 checks: on built
 // records, and on company folders written at test time.
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,17 @@ Kdv1Ciktisi kdv1_denetle(const std::string& donem, std::optional<Beyanname> beya
   c.donem.kdv1 = std::move(beyanname);
   c.donem.kdv1_tumu = std::move(digerleri);
   FaturaGorunumOnbellegi onbellek;
-  kdv1_kontrolleri(c.donem, satislar, {}, {}, {}, defter, std::nullopt, std::nullopt, onbellek, c.sonuc, {});
+  kdv1_kontrolleri({.donem_sonucu = c.donem,
+                    .satislar = satislar,
+                    .satis_iade_kayitlari = {},
+                    .alis_iade_kayitlari = {},
+                    .alislar = {},
+                    .defter = defter,
+                    .mutabakat_sonucu = std::nullopt,
+                    .onceki_donem_devreden = std::nullopt,
+                    .fatura_onbellegi = onbellek,
+                    .sonuc = c.sonuc,
+                    .iptal_alislar = {}});
   return c;
 }
 
@@ -143,8 +153,19 @@ TEST(Kdv1Kontrolleri, BeyannameYokkenVeriVarsaBulguVeEksikDosya) {
   d.donem = "2025-03";
   KontrolSonucu k;
   FaturaGorunumOnbellegi onbellek;
-  kdv1_kontrolleri(d, {satis}, {}, {}, {}, std::nullopt, std::nullopt, std::nullopt, onbellek, k, {},
-                   ipucu_klasoru("/veri/KDV1 Beyannameleri", kKdv1Klasoru));
+  const std::string klasor = ipucu_klasoru("/veri/KDV1 Beyannameleri", kKdv1Klasoru);
+  kdv1_kontrolleri({.donem_sonucu = d,
+                    .satislar = {satis},
+                    .satis_iade_kayitlari = {},
+                    .alis_iade_kayitlari = {},
+                    .alislar = {},
+                    .defter = std::nullopt,
+                    .mutabakat_sonucu = std::nullopt,
+                    .onceki_donem_devreden = std::nullopt,
+                    .fatura_onbellegi = onbellek,
+                    .sonuc = k,
+                    .iptal_alislar = {},
+                    .kdv1_klasoru = klasor});
   EXPECT_NE(d.bulgular[0].aciklama.find("'KDV1 Beyannameleri' klasörüne ekleyin."), std::string::npos);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "beyanname_kontrol.hpp"
+#include "beyanname_kontrol_adimlari.hpp"
 
 using namespace motor;
 

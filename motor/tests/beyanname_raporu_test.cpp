@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "beyanname_kontrol_adimlari.hpp"
 #include "cikti_yardimci.hpp"
 #include "fatura_durum.hpp"
 #include "platform/yerel_saat.hpp"

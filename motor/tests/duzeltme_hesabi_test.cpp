@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "beyanname_kontrol_adimlari.hpp"
+
 using namespace motor;
 using namespace std::chrono;
 
