@@ -1,11 +1,13 @@
 // The invoice window in a real display: the command opens "fatura-0" at its
-// size with the real page, and the invoice's own template is drawn on screen.
+// size with the real page, and the invoice's own template is drawn on screen;
+// "Kapat" and Escape close the window, as its title-bar button does.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gtk_pencere.hpp"
 #include "guncelleme.hpp"
@@ -130,6 +132,175 @@ TEST(FaturaPenceresi, GercekPenceredeSablonlaAcilir) {
   EXPECT_TRUE(d.etiket) << "pencere fatura-0 adıyla açılmadı";
   EXPECT_EQ(d.genislik, 1100);
   EXPECT_EQ(d.yukseklik, 780);
+  d.u.reset();
+}
+
+// Answers the centre of the page's "Kapat" button once every answer of the
+// page has arrived.
+const char* const kKapatDugmesi = R"JS(
+const bekle = async (kosul) => { while (!kosul()) await new Promise((c) => setTimeout(c, 20)); };
+await bekle(() => window.__faturaSayfasi && document.readyState === 'complete');
+await window.__faturaSayfasi.hazir;
+const b = [...document.querySelectorAll('button')].find((x) => x.textContent === 'Kapat');
+if (!b) return 'yok';
+const r = b.getBoundingClientRect();
+return JSON.stringify([Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]);
+)JS";
+
+enum class Kapatma { dugme, escape };
+
+struct KapatmaVakasi {
+  const char* ad;
+  Kapatma nasil;
+};
+
+struct KapatmaDurumu {
+  std::unique_ptr<Uygulama> u;
+  Kabuk* kabuk = nullptr;
+  std::string firma_id, yol_xml, hata;
+  std::vector<KapatmaVakasi> vakalar;
+  size_t vaka = 0;
+  enum { acilacak, aciliyor, hazirlaniyor, bekleniyor, eylem, kapaniyor, bitti } asama = acilacak;
+  std::string dugme;
+  std::vector<bool> kapandi;
+  bool ana_acik = false;
+};
+
+TEST(FaturaPenceresi, KapatVeEscapePencereyiKapatir) {
+  sinama::GeciciEv ev;
+  sinama::SanalEkran ekran;
+  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
+  sinama::OturumVeriYolu yol;
+  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
+  if (!sinama::arac_var("xdotool")) GTEST_SKIP() << "xdotool yok";
+
+  test::GeciciKlasor klasor;
+  fs::path kok = klasor.yol() / "Belgeler" / "Firma";
+  fs::create_directories(kok);
+  fs::copy(fs::path(ORVANTA_KOK) / "tests/e2e/veri/fatura_firma", kok, fs::copy_options::recursive);
+
+  MasaustuAyarlari a;
+  a.kimlik = "com.orvanta.deneme5";
+  a.ana_pencere = PencereIstegi{"main", "Orvanta", "fatura.html", 600, 400, 300, 200};
+  a.varliklar = gomulu_tablo();
+  a.veri_klasoru = ev.yol() + "/veri";
+  a.acici = std::make_shared<SahteAcici>();
+
+  KapatmaDurumu d;
+  d.yol_xml = (kok / "1_Alis" / "TDR2025000000101.xml").string();
+  d.vakalar = {{"Kapat düğmesi", Kapatma::dugme}, {"Escape tuşu", Kapatma::escape}};
+  d.kapandi.assign(d.vakalar.size(), false);
+  auto kurulum = [&](Kabuk& k) {
+    Hizmetler h;
+    h.yollar = std::make_shared<platform::SabitYollar>(klasor.yol() / "veri", klasor.yol() / "Belgeler");
+    h.acici = &k.acici();
+    h.durumlar = &k.durumlar();
+    h.olay = k.olay_gonderici();
+    h.ana = [](std::function<void()> is) { ana_donguye_gonder(std::move(is)); };
+    h.kabuk = &k;
+    d.u = std::make_unique<Uygulama>(std::move(h));
+    d.kabuk = &k;
+    k.durumlar().kaydet(std::make_shared<Yonetici>("0.1.7"));
+    nlohmann::json firma = {{"unvan", "KARAÇAM MAKİNE"}, {"vkn", "4810273659"},
+                            {"alis_dir", (kok / "1_Alis").string()}, {"satis_dir", (kok / "2_Satis").string()},
+                            {"edefter_dir", (kok / "3_eDefter").string()}};
+    Cagri c;
+    c.ad = "firma_kaydet";
+    c.arg = {{"firma", firma}};
+    c.yanit = YanitKanali([&d](Yanit y) {
+      if (y.basarili) d.firma_id = nlohmann::json::parse(y.json).value("id", "");
+    });
+    komut::komut_isleyici(*d.u, std::move(c));
+  };
+  // Each case opens a window, waits for its page, closes it as the user
+  // would and waits for the window to go; every step waits for its state.
+  guint adimlar = g_timeout_add(100, [](gpointer p) -> gboolean {
+    auto& d = *static_cast<KapatmaDurumu*>(p);
+    const std::string etiket = "fatura-" + std::to_string(d.vaka);
+    auto son = [&d] {
+      d.ana_acik = d.kabuk->pencere_var("main");
+      d.asama = KapatmaDurumu::bitti;
+      g_application_quit(g_application_get_default());
+      return G_SOURCE_REMOVE;
+    };
+    switch (d.asama) {
+      case KapatmaDurumu::acilacak: {
+        if (d.firma_id.empty()) return G_SOURCE_CONTINUE;
+        d.asama = KapatmaDurumu::aciliyor;
+        Cagri c;
+        c.ad = "fatura_penceresi_ac";
+        c.arg = {{"firmaId", d.firma_id}, {"yol", d.yol_xml}, {"faturaNo", "TDR2025000000101"}, {"tarih", ""},
+                 {"not", ""}};
+        c.yanit = YanitKanali([&d](Yanit y) {
+          ana_donguye_gonder([&d, y] {
+            if (y.basarili) d.asama = KapatmaDurumu::hazirlaniyor;
+            else d.hata = y.json;
+          });
+        });
+        komut::komut_isleyici(*d.u, std::move(c));
+        return G_SOURCE_CONTINUE;
+      }
+      case KapatmaDurumu::aciliyor:
+        return d.hata.empty() ? G_SOURCE_CONTINUE : son();
+      case KapatmaDurumu::hazirlaniyor: {
+        GtkWindow* w = sinama::basligi("Fatura TDR2025000000101");
+        if (!w || !d.kabuk->pencere_var(etiket) || webkit_web_view_is_loading(sinama::gorunumu(w)))
+          return G_SOURCE_CONTINUE;
+        d.asama = KapatmaDurumu::bekleniyor;
+        sinama::betik(sinama::gorunumu(w), kKapatDugmesi, nullptr, [&d](std::string c) {
+          d.dugme = std::move(c);
+          d.asama = KapatmaDurumu::eylem;
+        });
+        return G_SOURCE_CONTINUE;
+      }
+      case KapatmaDurumu::bekleniyor:
+        return G_SOURCE_CONTINUE;
+      case KapatmaDurumu::eylem: {
+        GtkWindow* w = sinama::basligi("Fatura TDR2025000000101");
+        auto xy = nlohmann::json::parse(d.dugme, nullptr, false);
+        if (!w || !xy.is_array() || xy.size() != 2) {
+          d.hata = "Kapat düğmesi bulunamadı: " + d.dugme;
+          return son();
+        }
+        const bool gitti = d.vakalar[d.vaka].nasil == Kapatma::dugme
+                               ? sinama::tikla(w, xy[0].get<int>(), xy[1].get<int>())
+                               : sinama::tus_bas(w, "Escape");
+        if (!gitti) {
+          d.hata = "olay gönderilemedi";
+          return son();
+        }
+        d.asama = KapatmaDurumu::kapaniyor;
+        return G_SOURCE_CONTINUE;
+      }
+      case KapatmaDurumu::kapaniyor:
+        if (d.kabuk->pencere_var(etiket)) return G_SOURCE_CONTINUE;
+        d.kapandi[d.vaka] = true;
+        if (++d.vaka == d.vakalar.size()) return son();
+        d.asama = KapatmaDurumu::acilacak;
+        return G_SOURCE_CONTINUE;
+      case KapatmaDurumu::bitti:
+        break;
+    }
+    return G_SOURCE_REMOVE;
+  }, &d);
+  // A guard against a hang, ended as soon as the state comes.
+  static bool sure_doldu = false;
+  guint sinir = g_timeout_add_seconds(180, [](gpointer) -> gboolean {
+    sure_doldu = true;
+    g_application_quit(g_application_get_default());
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  char ad[] = "app_tests";
+  char* argv[] = {ad, nullptr};
+  int kod = masaustu_calistir(
+      a, [&d](Cagri c, const std::string&) { komut::komut_isleyici(*d.u, std::move(c)); }, kurulum, 1, argv);
+  if (!sure_doldu) g_source_remove(sinir);
+  if (d.asama != KapatmaDurumu::bitti) g_source_remove(adimlar);
+  EXPECT_EQ(kod, 0);
+  EXPECT_EQ(d.hata, "");
+  for (size_t i = 0; i < d.vakalar.size(); ++i)
+    EXPECT_TRUE(d.kapandi[i]) << d.vakalar[i].ad << " fatura penceresini kapatmadı";
+  if (d.asama == KapatmaDurumu::bitti) EXPECT_TRUE(d.ana_acik) << "ana pencere de kapandı";
   d.u.reset();
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 // What the window tests look for in the real GTK windows: a top-level window
 // by its title, and pixels of a grab from the X server, that is what the user
-// sees.
+// sees; and what they do in one: keys and clicks as the user gives them,
+// and a script run in its page.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace sinama {
 
@@ -40,6 +46,62 @@ int nokta_say(GtkWindow* w, int x, int y, int genislik, int yukseklik, Uyar uyar
     }
   g_object_unref(p);
   return n;
+}
+
+// The window's web view (the window's only child).
+inline WebKitWebView* gorunumu(GtkWindow* w) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(w))); }
+
+// Input as the X server delivers it to the user's windows (the XTest
+// extension, through xdotool): the toolkit takes no event sent by a client.
+inline bool xdotool(const std::string& arg) {
+  return std::system(("xdotool " + arg + " >/dev/null 2>&1").c_str()) == 0;
+}
+inline std::string xid(GtkWindow* w) {
+  return std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(w))));
+}
+
+// A key (an X key name: Tab, Return, Escape, shift+Tab) pressed in the window.
+inline bool tus_bas(GtkWindow* w, const std::string& tus) {
+  return xdotool("windowfocus --sync " + xid(w) + " key --clearmodifiers " + tus);
+}
+
+// A text (without quotes) typed into the window key by key.
+inline bool yaz(GtkWindow* w, const std::string& metin) {
+  return xdotool("windowfocus --sync " + xid(w) + " type --delay 25 '" + metin + "'");
+}
+
+// A left click at (x, y) of the window's area.
+inline bool tikla(GtkWindow* w, int x, int y) {
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(w)), &ox, &oy);
+  return xdotool("mousemove --sync " + std::to_string(ox + x) + " " + std::to_string(oy + y) + " click 1");
+}
+
+// Runs `govde`, the body of an async function given the values of `arglar`
+// (a vardict, or nullptr) by name, in the page, and hands what it returns as
+// text, or "hata: " and the failure, to `cevap`.
+inline void betik(WebKitWebView* v, const char* govde, GVariant* arglar, std::function<void(std::string)> cevap) {
+  auto* c = new std::function<void(std::string)>(std::move(cevap));
+  webkit_web_view_call_async_javascript_function(
+      v, govde, -1, arglar, nullptr, nullptr, nullptr,
+      [](GObject* o, GAsyncResult* r, gpointer p) {
+        auto* c = static_cast<std::function<void(std::string)>*>(p);
+        GError* e = nullptr;
+        JSCValue* d = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, &e);
+        std::string metin;
+        if (d && jsc_value_is_string(d)) {
+          char* t = jsc_value_to_string(d);
+          metin = t;
+          g_free(t);
+        } else {
+          metin = std::string("hata: ") + (e ? e->message : "yanıt metin değil");
+        }
+        if (d) g_object_unref(d);
+        if (e) g_error_free(e);
+        (*c)(metin);
+        delete c;
+      },
+      c);
 }
 
 }  // namespace sinama

@@ -94,6 +94,7 @@ class MasaustuKabuk : public Kabuk {
   static gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer p);
   static gboolean baglam_menusu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer);
   static gboolean kapatma_istegi(GtkWidget*, GdkEvent*, gpointer p);
+  static void sayfa_kapatmak_istedi(WebKitWebView*, gpointer p);
   static void yok_edildi(GtkWidget*, gpointer p);
   static void pencere_cikti(GtkApplication* a, GtkWindow*, gpointer p);
   static gboolean is_denetimi(gpointer p);
@@ -383,6 +384,13 @@ gboolean MasaustuKabuk::kapatma_istegi(GtkWidget*, GdkEvent*, gpointer p) {
   return k && k(pc->etiket) ? TRUE : FALSE;
 }
 
+// window.close() of the page ("Kapat", Escape): the view only asks; the
+// window closes the way its title-bar button does, through the close handler.
+void MasaustuKabuk::sayfa_kapatmak_istedi(WebKitWebView*, gpointer p) {
+  auto* pc = static_cast<Pencere*>(p);
+  if (pc->pencere) gtk_window_close(pc->pencere);
+}
+
 void MasaustuKabuk::yok_edildi(GtkWidget*, gpointer p) {
   auto* pc = static_cast<Pencere*>(p);
   MasaustuKabuk* k = pc->kabuk;
@@ -457,6 +465,7 @@ Pencere* MasaustuKabuk::pencere_olustur(const PencereIstegi& istek) {
 
   g_signal_connect(gorunum, "decide-policy", G_CALLBACK(karar_ver), pc.get());
   g_signal_connect(gorunum, "context-menu", G_CALLBACK(baglam_menusu), pc.get());
+  g_signal_connect(gorunum, "close", G_CALLBACK(sayfa_kapatmak_istedi), pc.get());
   g_signal_connect(gorunum, "drag-motion", G_CALLBACK(surukle_ustunde), pc.get());
   g_signal_connect(gorunum, "drag-leave", G_CALLBACK(surukle_ayrildi), pc.get());
   g_signal_connect(gorunum, "drag-drop", G_CALLBACK(surukle_birak), pc.get());
