@@ -83,11 +83,14 @@ function ayracli(...icerik) {
 }
 
 // A form whose submit runs `is` with the button showing it works; a failure
-// lands in the form's message box, not in a toast.
+// lands in the form's message box, not in a toast. A `.dugme-yeri` among the
+// parts takes the button at its front.
 function form(icerik, dugmeAdi, is) {
   const dugme = dugmeAdi ? h('button.btn.ana', { type: 'submit' }, dugmeAdi) : null;
   const f = h('form.giris-form', ...icerik.slice(0, icerik.ayir ?? icerik.length), dugme,
     ...icerik.slice(icerik.ayir ?? icerik.length));
+  const yer = dugme && f.querySelector('.dugme-yeri');
+  if (yer) yer.prepend(dugme);
   if (dugme) {
     f.addEventListener('submit', (e) => {
       e.preventDefault();
@@ -125,10 +128,11 @@ export function girisEkrani(kok, { surum = '', bitti, mesaj = '' } = {}) {
       const f = form(parcalar([
         ...baslik('Giriş yapın', 'Büronuzun hesabıyla girin.'),
         epostaAlani(),
-        // The link sits beside the label, not inside it: a label would lend it the field's name.
-        h('div.alan', h('div', { style: 'display:flex;justify-content:space-between;align-items:baseline' },
-          h('label', { for: 'giris-parola', style: 'font-size:13.5px;font-weight:600' }, 'Parola'),
-          baglanti('Parolamı unuttum', () => { eposta = deger(f, 'eposta'); ac('sifirla'); })), parola),
+        // The reset link stands on the password label's line but comes after
+        // the sign-in button in the page, so Tab goes e-mail, password,
+        // button; it is not inside the label, which would lend it the field's name.
+        h('div.parola-satiri', h('div.alan', h('label.alan-ad', { for: 'giris-parola' }, 'Parola'), parola),
+          h('div.dugme-yeri', baglanti('Parolamı unuttum', () => { eposta = deger(f, 'eposta'); ac('sifirla'); }))),
       ], [
         ayracli('Hesabınız yok mu? ', baglanti('Hesap oluşturun', () => { eposta = deger(f, 'eposta'); ac('kayit'); })),
       ]), 'Giriş yap', async () => {

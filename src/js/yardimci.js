@@ -295,20 +295,84 @@ export function hataGoster(kap, hata) {
 }
 
 let modalSira = 0;
+
+// Open dialogs and drawers, the top one last. The top layer holds the
+// keyboard: focus starts inside it, Tab cycles within it and, when it closes,
+// goes back where it came from, so a key meant for the layer never reaches
+// the screen behind it (an Enter on the row that opened it, say).
 const katmanlar = [];
-const enUstte = (el) => katmanlar[katmanlar.length - 1] === el;
+const enUstte = (el) => katmanlar.length > 0 && katmanlar[katmanlar.length - 1].ortu === el;
+
+const ODAKLANABILIR = 'a[href], button, input, select, textarea, [tabindex]';
+const odaklanabilir = (el) => !el.disabled && el.tabIndex >= 0 && !(el.type === 'hidden') &&
+  el.getClientRects().length > 0 && !el.closest('[hidden], [inert]');
+const odakAdaylari = (kutu) => [...kutu.querySelectorAll(ODAKLANABILIR)].filter(odaklanabilir);
+
+// The layer's first field, else its main button, else the box itself.
+function ilkOdak(kutu, anaDugme) {
+  const alan = [...kutu.querySelectorAll('input, select, textarea')].find(odaklanabilir);
+  if (alan) return alan;
+  if (anaDugme && odaklanabilir(anaDugme)) return anaDugme;
+  return kutu;
+}
+
+function katmanAc(ortu, kutu, anaDugme) {
+  const onceki = document.activeElement;
+  kutu.tabIndex = -1;
+  katmanlar.push({ ortu, kutu });
+  document.body.append(ortu);
+  ilkOdak(kutu, anaDugme).focus();
+  return () => {
+    const i = katmanlar.findIndex((k) => k.ortu === ortu);
+    if (i < 0) return false;
+    katmanlar.splice(i, 1);
+    const icindeydi = ortu.contains(document.activeElement);
+    ortu.remove();
+    const ust = katmanlar[katmanlar.length - 1];
+    if (icindeydi || document.activeElement === document.body) {
+      if (onceki && onceki.isConnected && (!ust || ust.kutu.contains(onceki))) onceki.focus({ preventScroll: true });
+      else if (ust) ilkOdak(ust.kutu).focus();
+    }
+    return true;
+  };
+}
+
+// Toasts and the context menu sit outside every layer and may take focus.
+const katmanDisi = (el) => el instanceof Element && !!el.closest('#toast-alani, .baglam-menu');
+
+document.addEventListener('keydown', (e) => {
+  const ust = katmanlar[katmanlar.length - 1];
+  if (!ust || e.key !== 'Tab' || katmanDisi(e.target)) return;
+  const adaylar = odakAdaylari(ust.kutu);
+  const simdi = document.activeElement;
+  e.preventDefault();
+  if (!adaylar.length) { ust.kutu.focus(); return; }
+  const i = adaylar.indexOf(simdi);
+  const sonraki = i < 0 ? (e.shiftKey ? adaylar.length - 1 : 0)
+    : (i + (e.shiftKey ? -1 : 1) + adaylar.length) % adaylar.length;
+  adaylar[sonraki].focus();
+}, true);
+
+document.addEventListener('focusin', (e) => {
+  const ust = katmanlar[katmanlar.length - 1];
+  if (!ust || ust.kutu.contains(e.target) || katmanDisi(e.target)) return;
+  ilkOdak(ust.kutu).focus();
+});
+
+// Enter in a one-line field presses the dialog's main button, as in a form.
+const TEK_SATIR_DISI = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'range', 'color']);
+const tekSatirliAlan = (el) => el instanceof HTMLInputElement && !TEK_SATIR_DISI.has(el.type);
 
 export function modal({ baslik, govde, dugmeler, genis = false, kapatilabilir = true }) {
   return new Promise((coz) => {
     const baslikId = 'modal-baslik-' + ++modalSira;
-    let bitti = false;
+    let katmanKapat = null;
     const ortu = h('div.ortu');
     const kapat = (deger = null) => {
-      if (bitti) return;
-      bitti = true;
+      if (!katmanKapat) return;
       document.removeEventListener('keydown', tus, true);
-      katmanlar.splice(katmanlar.indexOf(ortu), 1);
-      ortu.remove();
+      katmanKapat();
+      katmanKapat = null;
       coz(deger);
     };
     const tus = (e) => {
@@ -342,13 +406,15 @@ export function modal({ baslik, govde, dugmeler, genis = false, kapatilabilir = 
       kapatilabilir && h('button.btn.hayalet.kucuk', { type: 'button', 'aria-label': 'Kapat', onclick: () => kapat(null) },
         ikon('kapat', 16))),
     govdeEl, alt);
+    kutu.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter' || e.isComposing || !anaDugme || !tekSatirliAlan(e.target)) return;
+      e.preventDefault();
+      if (!anaDugme.disabled) anaDugme.click();
+    });
     ortu.append(kutu);
     if (kapatilabilir) ortu.addEventListener('mousedown', (e) => { if (e.target === ortu) kapat(null); });
     document.addEventListener('keydown', tus, true);
-    katmanlar.push(ortu);
-    document.body.append(ortu);
-    const ilk = kutu.querySelector('input, select, textarea') || anaDugme;
-    if (ilk) ilk.focus();
+    katmanKapat = katmanAc(ortu, kutu, anaDugme);
   });
 }
 
@@ -363,11 +429,12 @@ export function onay(baslik, metin, { ad = 'Evet', tehlike = false } = {}) {
 export function cekmece({ baslik, govde, alt }) {
   const ortu = h('div.cekmece-ortu');
   const govdeEl = h('div.cekmece-govde', govde);
+  let katmanKapat = null;
   const kapat = () => {
-    if (!ortu.isConnected) return;
+    if (!katmanKapat) return;
     document.removeEventListener('keydown', tus, true);
-    katmanlar.splice(katmanlar.indexOf(ortu), 1);
-    ortu.remove();
+    katmanKapat();
+    katmanKapat = null;
   };
   const tus = (e) => { if (e.key === 'Escape' && enUstte(ortu)) { e.stopPropagation(); kapat(); } };
   const kutu = h('aside.cekmece', { role: 'dialog', 'aria-label': baslik },
@@ -377,8 +444,7 @@ export function cekmece({ baslik, govde, alt }) {
   ortu.append(kutu);
   ortu.addEventListener('mousedown', (e) => { if (e.target === ortu) kapat(); });
   document.addEventListener('keydown', tus, true);
-  katmanlar.push(ortu);
-  document.body.append(ortu);
+  katmanKapat = katmanAc(ortu, kutu, null);
   return { kapat, govde: govdeEl };
 }
 

@@ -53,11 +53,11 @@ if bekle 90 pencere; then
     [ "$(convert "$g/ekran.png" -format "%[hex:p{$((X + 20)),$((Y + HEIGHT / 2))}]" info: 2>/dev/null)" = 13305F ]
   }
   bekle 60 giriste || kod=3
-  # Signed in through the sign-in screen, the shell opens the application and
-  # stores its start screen.
+  # Signed in through the sign-in screen (e-mail, Tab, password, Enter), the
+  # shell opens the application and stores its start screen.
   if [ -n "$3" ]; then
     xdotool windowactivate --sync "$w" 2>/dev/null; xdotool windowfocus --sync "$w" 2>/dev/null
-    xdotool type --delay 20 "$3"; xdotool key Tab Tab; xdotool type --delay 20 "$4"; xdotool key Return
+    xdotool type --delay 20 "$3"; xdotool key Tab; xdotool type --delay 20 "$4"; xdotool key Return
     ayar=$HOME/.local/share/com.orvanta.desktop/ayarlar.json
     if [ "$5" = kit ]; then
       # The counter-examination screen, stored as the last one, opens with
