@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, ikon, rozet, bildir, bekle, bosEkran, hataGoster, modal, sekmeler,
-  secimliSatirlar, calistir, kisalt, siraKarsilastir, firmaYokEkrani, hataMetni,
+  secimliSatirlar, calistir, kisalt, siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu,
 } from './yardimci.js';
 import { topla } from './ondalik_tarih.js';
 
@@ -178,7 +178,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     const satirlar = l.map((r) => ({ veri: r, tr: satir(r) }));
     const secim = secimliSatirlar(satirlar, { ac: faturaAc, menu: menuKur });
     void secim;
-    return h('div.tablo-kutu', h('table', h('thead', baslik), h('tbody', satirlar.map((s) => s.tr))));
+    return tabloKutusu(h('table', h('thead', baslik), h('tbody', satirlar.map((s) => s.tr))));
   }
 
   function satir(r) {

@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, secimliSatirlar, alan,
-  siraKarsilastir, firmaYokEkrani, hataMetni,
+  siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu,
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 
@@ -256,6 +256,8 @@ export function ciz(kap, { S, git, donemSecici }) {
     { ad: 'Görmezden gelmeyi kaldır', islev: () => geriAl(secili) },
   ];
 
+  // One line per row: a long entry text is cut by its column, whole in the hint.
+  const aciklamaHucresi = (metin) => h('td.aciklama', { title: metin }, metin);
   const tabloCiz = (tabloAlani, sayac) => {
     const c = durum.cevap;
     const tum = c.satirlar || [];
@@ -274,7 +276,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         h('td', { title: s.cari_unvan || '' }, String(s.cari_unvan || '').length > 40 ? String(s.cari_unvan).slice(0, 39) + '…' : s.cari_unvan),
         h('td.num', `${tl(s.xml_matrah)} / ${tl(s.xml_kdv)}`), h('td.num', tl(s.defter_kdv)), h('td.num', tl(s.fark, true)),
         h('td', s.yevmiye_no), h('td', s.hesap_kodu),
-        h('td', (s.yok_sayildi ? `[Neden: ${s.yok_neden}] ` : '') + (s.aciklama || ''))),
+        aciklamaHucresi((s.yok_sayildi ? `[Neden: ${s.yok_neden}] ` : '') + (s.aciklama || ''))),
     }));
     const basliklar = SUTUNLAR.map(([ad, , sag], i) => h('th', {
       sinif: sag ? 'num tikla' : 'tikla', title: 'Sıralamak için tıklayın',
@@ -283,7 +285,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         ciz2();
       },
     }, ad, durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
-    bosalt(tabloAlani).append(h('div.tablo-kutu', h('table.mutabakat', h('thead', h('tr', basliklar)),
+    bosalt(tabloAlani).append(tabloKutusu(h('table.mutabakat', h('thead', h('tr', basliklar)),
       h('tbody', satirlar.map((s) => s.tr)))),
     gorulen.length > SINIR && h('p.soluk', `İlk ${SINIR} kayıt gösteriliyor (${gorulen.length}). Aramayla daraltın.`));
     return secimliSatirlar(satirlar, { ac: satirAc, menu });

@@ -6,6 +6,7 @@
 import { Api } from './api.js';
 import {
   h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani, hataMetni, klasorUyarisi,
+  tabloKutusu,
 } from './yardimci.js';
 import { karsilastir, topla } from './ondalik_tarih.js';
 
@@ -89,7 +90,7 @@ function anaTablo(plan, tablo) {
       sutunToplami('nakden'), h('td'), h('td'));
   }
   govde.append(toplamSatiri);
-  return h('div.tablo-kutu', h('table.plan-tablosu',
+  return tabloKutusu(h('table.plan-tablosu',
     h('thead', h('tr', basliklar.map((b) => h('th', { sinif: sagda.has(b) ? 'num sag' : null }, b)))), govde));
 }
 

@@ -618,6 +618,28 @@ export function baglamMenusu(x, y, ogeler) {
   return menu;
 }
 
+// ---- Scrolling tables -------------------------------------------------------
+
+// A table in its scrolling box, inside a frame that shows at either edge
+// when more columns lie beyond it: overlay scrollbars hide while idle, and a
+// column pinned at the right covers what passes beneath it.
+export function tabloKutusu(tablo, ozellik = {}) {
+  const kutu = h('div.tablo-kutu', ozellik, tablo);
+  const cerceve = h('div.tablo-cerceve', kutu);
+  const yansit = () => {
+    const artik = kutu.scrollWidth - kutu.clientWidth;
+    cerceve.classList.toggle('sol-var', kutu.scrollLeft > 1);
+    cerceve.classList.toggle('sag-var', artik - kutu.scrollLeft > 1);
+  };
+  kutu.addEventListener('scroll', yansit, { passive: true });
+  if (typeof ResizeObserver === 'function') {
+    const gozcu = new ResizeObserver(yansit);
+    gozcu.observe(kutu);
+    gozcu.observe(tablo);
+  }
+  return cerceve;
+}
+
 // ---- Multi-selectable rows --------------------------------------------------
 
 export function secimliSatirlar(satirlar, { ac, menu } = {}) {

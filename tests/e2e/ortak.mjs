@@ -184,27 +184,29 @@ export async function sunucuBaslat({ ortam = {} } = {}) {
 }
 
 // A page of the real shell signed in to an office (the account commands are
-// answered inside the page; every other call goes to the program), with the
-// side menu drawn.
+// answered inside the page, and so is every command named in `cevaplar`,
+// with its value; every other call goes to the program), with the side menu
+// drawn.
 export const GIRISLI_HESAP = { giris: true, profil_var: true, eposta: 'ali.veli@ornek.com.tr', kullanici: 'k1',
   cevrimici: true, mesaj: '' };
-export async function girisliSayfaAc(o) {
+export async function girisliSayfaAc(o, cevaplar = {}) {
   const sayfa = await o.baglam.newPage();
   sayfa.on('pageerror', (e) => o.hatalar.push(String(e)));
-  await sayfa.addInitScript((hesap) => {
+  await sayfa.addInitScript(({ hesap, cevaplar }) => {
     const Asil = window.WebSocket;
     window.WebSocket = class extends Asil {
       send(veri) {
         let m = null;
         try { m = JSON.parse(veri); } catch (_) { /* not a call */ }
-        if (m && (m.ad === 'hesap_baslat' || m.ad === 'hesap_durumu')) {
-          queueMicrotask(() => this.onmessage({ data: JSON.stringify({ id: m.id, ok: true, v: hesap }) }));
+        const cevap = !m ? undefined : m.ad === 'hesap_baslat' || m.ad === 'hesap_durumu' ? hesap : cevaplar[m.ad];
+        if (cevap !== undefined) {
+          queueMicrotask(() => this.onmessage({ data: JSON.stringify({ id: m.id, ok: true, v: cevap }) }));
           return undefined;
         }
         return super.send(veri);
       }
     };
-  }, GIRISLI_HESAP);
+  }, { hesap: GIRISLI_HESAP, cevaplar });
   await sayfa.goto(o.adres);
   await sayfa.waitForSelector('nav.menu a');
   return sayfa;
