@@ -4,22 +4,14 @@
 // "Giriş yap", then "Parolamı unuttum".
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
-#include <webkit2/webkit2.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gtk_pencere.hpp"
-#include "guncelleme.hpp"
-#include "komutlar.hpp"
-#include "platform/ana_dongu.hpp"
-#include "platform/masaustu.hpp"
-#include "platform/ortam.hpp"
-#include "sanal_ekran.hpp"
+#include "pencere_calismasi.hpp"
 #include "test_yardimci.hpp"
-#include "uygulama.hpp"
 
 namespace orvanta {
 namespace {
@@ -68,32 +60,12 @@ struct Adim {
   const char* beklenen;
 };
 
-struct Durum {
-  std::unique_ptr<Uygulama> u;
-  std::vector<Adim> adimlar;
-  size_t adim = 0;
-  bool bekleniyor = false, bitti = false;
-  std::vector<std::string> gorulen;
-};
-
 TEST(GirisPenceresi, KlavyeIleGirisYapilir) {
-  sinama::GeciciEv ev;
-  sinama::SanalEkran ekran;
-  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
-  sinama::OturumVeriYolu yol;
-  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
-  if (!sinama::arac_var("xdotool")) GTEST_SKIP() << "xdotool yok";
+  sinama::SanalOturum oturum;
+  if (auto eksik = oturum.eksik({"xdotool"}); !eksik.empty()) GTEST_SKIP() << eksik;
   test::GeciciKlasor klasor;
 
-  MasaustuAyarlari a;
-  a.kimlik = "com.orvanta.deneme6";
-  a.ana_pencere = PencereIstegi{"main", "Orvanta", "index.html", 1180, 760, 900, 600};
-  a.varliklar = gomulu_tablo();
-  a.veri_klasoru = ev.yol() + "/veri";
-  a.acici = std::make_shared<SahteAcici>();
-
-  Durum d;
-  d.adimlar = {
+  const std::vector<Adim> adimlar = {
       {"açılış", nullptr, &kHazir, "", "eposta"},
       {"e-posta yazılır", [](GtkWindow* w) { return sinama::yaz(w, "ali@ornek.com"); }, &kYazildi, "ali@ornek.com",
        "eposta"},
@@ -108,63 +80,42 @@ TEST(GirisPenceresi, KlavyeIleGirisYapilir) {
       {"Tab düğmeden", [](GtkWindow* w) { return sinama::tus_bas(w, "Tab"); }, &kOdakDegisti, "Giriş yap",
        "Parolamı unuttum"},
   };
-  auto kurulum = [&](Kabuk& k) {
-    Hizmetler h;
-    h.yollar = std::make_shared<platform::SabitYollar>(klasor.yol() / "veri", klasor.yol() / "Belgeler");
-    h.acici = &k.acici();
-    h.durumlar = &k.durumlar();
-    h.olay = k.olay_gonderici();
-    h.ana = [](std::function<void()> is) { ana_donguye_gonder(std::move(is)); };
-    h.kabuk = &k;
-    d.u = std::make_unique<Uygulama>(std::move(h));
-    k.durumlar().kaydet(std::make_shared<Yonetici>("0.1.7"));
-  };
+  size_t adim = 0;
+  bool bekleniyor = false;
+  std::vector<std::string> gorulen;
+  sinama::PencereCalismasi c;
+  c.kimlik = "com.orvanta.deneme6";
+  c.ana = PencereIstegi{"main", "Orvanta", "index.html", 1180, 760, 900, 600};
+  c.webview_klasoru = oturum.ev.yol() + "/veri";
+  c.klasor = klasor.yol();
   // One step at a time: its keys, then the page's answer to them.
-  guint adimci = g_timeout_add(100, [](gpointer p) -> gboolean {
-    auto& d = *static_cast<Durum*>(p);
-    if (d.bekleniyor) return G_SOURCE_CONTINUE;
-    if (d.adim == d.adimlar.size()) {
-      d.bitti = true;
-      g_application_quit(g_application_get_default());
-      return G_SOURCE_REMOVE;
-    }
+  c.adim = [&] {
+    if (bekleniyor) return false;
+    if (adim == adimlar.size()) return true;
     GtkWindow* w = sinama::basligi("Orvanta");
-    if (!w || webkit_web_view_is_loading(sinama::gorunumu(w))) return G_SOURCE_CONTINUE;
-    const Adim& a = d.adimlar[d.adim];
+    if (!w || webkit_web_view_is_loading(sinama::gorunumu(w))) return false;
+    const Adim& a = adimlar[adim];
     if (a.eylem && !a.eylem(w)) {
-      d.gorulen.push_back("olay gönderilemedi");
-      d.adim = d.adimlar.size();
-      return G_SOURCE_CONTINUE;
+      gorulen.push_back("olay gönderilemedi");
+      return true;
     }
-    d.bekleniyor = true;
+    bekleniyor = true;
     GVariantDict arg;
     g_variant_dict_init(&arg, nullptr);
     g_variant_dict_insert(&arg, "onceki", "s", a.onceki);
-    sinama::betik(sinama::gorunumu(w), a.betik->c_str(), g_variant_dict_end(&arg), [&d](std::string c) {
-      d.gorulen.push_back(std::move(c));
-      ++d.adim;
-      d.bekleniyor = false;
+    sinama::betik(sinama::gorunumu(w), a.betik->c_str(), g_variant_dict_end(&arg), [&](std::string cevap) {
+      gorulen.push_back(std::move(cevap));
+      ++adim;
+      bekleniyor = false;
     });
-    return G_SOURCE_CONTINUE;
-  }, &d);
-  // Only a guard against a hang; a loaded machine makes the walk slower.
-  static bool sure_doldu = false;
-  guint sinir = g_timeout_add_seconds(180, [](gpointer) -> gboolean {
-    sure_doldu = true;
-    g_application_quit(g_application_get_default());
-    return G_SOURCE_REMOVE;
-  }, nullptr);
-  char ad[] = "app_tests";
-  char* argv[] = {ad, nullptr};
-  int kod = masaustu_calistir(
-      a, [&d](Cagri c, const std::string&) { komut::komut_isleyici(*d.u, std::move(c)); }, kurulum, 1, argv);
-  if (!sure_doldu) g_source_remove(sinir);
-  if (!d.bitti) g_source_remove(adimci);
-  EXPECT_EQ(kod, 0);
-  EXPECT_TRUE(d.bitti) << "adım " << d.adim << " (" << (d.adim < d.adimlar.size() ? d.adimlar[d.adim].ne : "") << ") gelmedi";
-  for (size_t i = 0; i < d.adimlar.size() && i < d.gorulen.size(); ++i)
-    EXPECT_EQ(d.gorulen[i], d.adimlar[i].beklenen) << d.adimlar[i].ne;
-  d.u.reset();
+    return false;
+  };
+  auto s = sinama::calistir(std::move(c));
+  EXPECT_EQ(s.kod, 0);
+  EXPECT_TRUE(s.bitti && adim == adimlar.size())
+      << "adım " << adim << " (" << (adim < adimlar.size() ? adimlar[adim].ne : "") << ") gelmedi";
+  for (size_t i = 0; i < adimlar.size() && i < gorulen.size(); ++i)
+    EXPECT_EQ(gorulen[i], adimlar[i].beklenen) << adimlar[i].ne;
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 // brought into view, and a table that scrolls sideways shows it at its edge.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, writeFileSync } from 'node:fs';
-import path from 'node:path';
-import { KOK, girisliSayfaAc, ortamKur, tarayiciKapat } from './ortak.mjs';
-import { firmaKur } from './iade_firma.mjs';
+import { girisliSayfaAc, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { faturaFirmasiKur, firmaKur } from './iade_firma.mjs';
 
 const tarayicilar = [];
 after(async () => {
@@ -105,13 +103,7 @@ for (const boyut of [{ width: 1024, height: 768 }, { width: 1180, height: 760 }]
 
 test('every amount column of the invoices can be reached at 1024×768, beside the pinned status column', async () => {
   const o = await ortam({ width: 1024, height: 768 });
-  const kok = path.join(o.ev, 'Belgeler', 'Firma');
-  mkdirSync(kok, { recursive: true });
-  cpSync(path.join(KOK, 'tests/e2e/veri/fatura_firma'), kok, { recursive: true });
-  const f = { id: 'dar-fatura', unvan: 'KARAÇAM MAKİNE', vkn: '4810273659', alis_dir: kok + '/1_Alis',
-    satis_dir: kok + '/2_Satis', edefter_dir: kok + '/3_eDefter' };
-  mkdirSync(path.join(o.veri, 'firmalar', f.id), { recursive: true });
-  writeFileSync(path.join(o.veri, 'firmalar', f.id, 'firma.json'), JSON.stringify(f, null, 2));
+  const f = faturaFirmasiKur(o.veri, o.ev, 'dar-fatura');
   const sayfa = await girisliSayfaAc(o, { ayar_oku: { ay: 3, yil: 2025, son_firma: f.id } });
   await sayfa.click('nav.menu a:has-text("Faturalar")');
   await sayfa.waitForSelector('.fatura-sonuc table tbody tr');

@@ -1,6 +1,6 @@
 // The engine's test company (motor/tests/veri/iade_firma) registered in a
 // browser test's temporary data folder, with absolute folders.
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { KOK } from './ortak.mjs';
 
@@ -21,6 +21,19 @@ export function firmaKur(veriKlasoru, ev, degistir = {}, kaynak = VERI) {
   for (const d of ['fatura_durumlari.json', 'yok_sayilanlar.json']) {
     if (existsSync(path.join(kaynak, d))) copyFileSync(path.join(kaynak, d), path.join(k, d));
   }
+  return f;
+}
+
+// The invoices' test company (tests/e2e/veri/fatura_firma) copied under the
+// temporary HOME's Documents and registered with the id `id`.
+export function faturaFirmasiKur(veriKlasoru, ev, id) {
+  const kok = path.join(ev, 'Belgeler', 'Firma-' + id);
+  mkdirSync(kok, { recursive: true });
+  cpSync(path.join(KOK, 'tests/e2e/veri/fatura_firma'), kok, { recursive: true });
+  const f = { id, unvan: 'KARAÇAM MAKİNE', vkn: '4810273659', alis_dir: path.join(kok, '1_Alis'),
+    satis_dir: path.join(kok, '2_Satis'), edefter_dir: path.join(kok, '3_eDefter') };
+  mkdirSync(path.join(veriKlasoru, 'firmalar', id), { recursive: true });
+  writeFileSync(path.join(veriKlasoru, 'firmalar', id, 'firma.json'), JSON.stringify(f, null, 2));
   return f;
 }
 

@@ -5,10 +5,10 @@
 // password, "Giriş yap", then "Parolamı unuttum".
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { KOK, durumBekle, ortamKur, tarayiciKapat } from './ortak.mjs';
-import { ekranKur, firmaKur } from './iade_firma.mjs';
+import { ekranKur, faturaFirmasiKur, firmaKur } from './iade_firma.mjs';
 
 let o;
 before(async () => { o = await ortamKur(); });
@@ -109,13 +109,7 @@ test('a dialog opened from a row holds the keys: Enter on it never opens a secon
 
 test('Enter in the one field of a dialog presses its main button', async () => {
   const iade = firmaKur(o.veri, o.ev, { id: 'enter-iade' });
-  const kok = path.join(o.ev, 'Belgeler', 'Firma');
-  mkdirSync(kok, { recursive: true });
-  cpSync(path.join(KOK, 'tests/e2e/veri/fatura_firma'), kok, { recursive: true });
-  const fatura = { id: 'enter-fatura', unvan: 'KARAÇAM MAKİNE', vkn: '4810273659', alis_dir: kok + '/1_Alis',
-    satis_dir: kok + '/2_Satis', edefter_dir: kok + '/3_eDefter' };
-  mkdirSync(path.join(o.veri, 'firmalar', fatura.id), { recursive: true });
-  writeFileSync(path.join(o.veri, 'firmalar', fatura.id, 'firma.json'), JSON.stringify(fatura, null, 2));
+  const fatura = faturaFirmasiKur(o.veri, o.ev, 'enter-fatura');
   const vakalar = [
     {
       ad: 'ignore with a reason', modul: '/js/ekran_mutabakat.js', firma: iade, hazir: 'table.mutabakat',
