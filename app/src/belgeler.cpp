@@ -1,17 +1,11 @@
-// A company's documents: classification, intake, summary and folder lists.
-// Nothing here writes outside the company's type folders, and an intake
-// never replaces a file: each copy is made under a temporary name in the
-// target folder and only then given the document's name, in one step that
-// fails when the name is already taken.
+// A company's documents: classification, preview, intake, summary and folder
+// lists; the commands that call them are in belgeler_komutlari.cpp. Nothing
+// here writes outside the company's type folders, and an intake never
+// replaces a file (motor::ustune_yazmadan_kopyala publishes each copy in one
+// step that fails when the name is already taken).
 #include "belgeler.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -21,9 +15,9 @@
 #include "fatura_okuyucu.hpp"
 #include "utils.hpp"
 #include "komutlar.hpp"
-#include "platform/cikti_yayini.hpp"
+#include "platform/dosya_islemleri.hpp"
+#include "platform/dosya_kopyala.hpp"
 #include "platform/dosya_oku.hpp"
-#include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
@@ -58,11 +52,6 @@ std::string_view tam_karakterler(std::string_view s) {
 // the issue date is a few kilobytes; the rest (lines, embedded files) is not needed.
 constexpr std::size_t kFaturaBasi = 64 << 10;
 
-bool var_mi(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
 bool fatura_isareti(std::string_view bas) {
   return bas.find("<Invoice") != std::string_view::npos || bas.find(":Invoice") != std::string_view::npos;
 }
@@ -78,126 +67,7 @@ std::string iki_hane(int64_t n) {
   return b;
 }
 
-// ---- The walk -------------------------------------------------------------
-
-struct Yuruyus {
-  std::vector<ToplananDosya>& liste;
-  std::size_t sinir;
-  std::size_t fazla = 0;  // files seen after the list was full
-  std::vector<std::pair<dev_t, ino_t>> yol;  // the folders open from the start down to the current one
-};
-
-ToplananDosya bulunan(const fs::path& p, const struct stat& st) {
-  ToplananDosya d;
-  d.yol = p;
-  d.boyut = static_cast<std::uint64_t>(st.st_size);
-  d.zaman = st.st_mtim.tv_sec < 0 ? 0 : st.st_mtim.tv_sec;
-  return d;
-}
-
-// The open folder `fd` (taken over) at `derinlik`, entries in listing order;
-// each entry's metadata is read relative to the folder, links followed.
-void klasoru_yuru(Yuruyus& y, const fs::path& p, int fd, int derinlik, const struct stat& st) {
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    ::close(fd);
-    return;
-  }
-  y.yol.emplace_back(st.st_dev, st.st_ino);
-  while (dirent* e = ::readdir(d)) {
-    std::string_view ad = e->d_name;
-    // A copy or a save cut short leaves its temporary file: never a document.
-    if (ad == "." || ad == ".." || motor::gecici_ad_mi(ad)) continue;
-    struct stat es;
-    if (::fstatat(::dirfd(d), e->d_name, &es, 0) != 0) continue;
-    if (S_ISREG(es.st_mode)) {
-      if (y.liste.size() < y.sinir) y.liste.push_back(bulunan(p / ad, es));
-      else ++y.fazla;
-      continue;
-    }
-    if (!S_ISDIR(es.st_mode) || derinlik + 1 > 5) continue;
-    if (std::find(y.yol.begin(), y.yol.end(), std::pair<dev_t, ino_t>{es.st_dev, es.st_ino}) != y.yol.end()) continue;
-    int alt = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (alt >= 0) klasoru_yuru(y, p / ad, alt, derinlik + 1, es);
-  }
-  y.yol.pop_back();
-  ::closedir(d);
-}
-
-void yuru(Yuruyus& y, const fs::path& p, int derinlik) {
-  struct stat st;
-  if (::stat(p.c_str(), &st) != 0) return;
-  if (S_ISREG(st.st_mode)) {
-    if (y.liste.size() < y.sinir) y.liste.push_back(bulunan(p, st));
-    else ++y.fazla;
-    return;
-  }
-  if (derinlik > 5 || !S_ISDIR(st.st_mode)) return;
-  int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) klasoru_yuru(y, p, fd, derinlik, st);
-}
-
-// ---- Copying without replacing ----------------------------------------------
-
-enum class Kopya { kopyalandi, zaten_var, dogrulanamadi, hata };
-
-struct KopyaSonucu {
-  Kopya durum;
-  std::string metin;  // the system's error text, for Kopya::hata
-};
-
-KopyaSonucu kopya_hatasi(int e) { return {Kopya::hata, motor::sistem_hatasi_metni(e)}; }
-
-// The source's bytes under a temporary name beside the target, with its
-// modification time and without execute bits, flushed to disk, then
-// published under the target's name, which never replaces a file.
-KopyaSonucu ustune_yazmadan_kopyala(const fs::path& kaynak, const fs::path& hedef, bool boyut_denetle) {
-  // Opened without blocking and checked to be a regular file first: a FIFO
-  // named like a document would hold the whole intake for ever.
-  auto ac = motor::duzenli_dosya_ac(kaynak);
-  if (!ac) return {Kopya::hata, ac.hata()};
-  const int k = ac->fd;
-  const struct stat& st = ac->st;
-  motor::GeciciDosya g;
-  if (int e = motor::gecici_dosya_ac(hedef.parent_path(), g)) return kopya_hatasi(e);
-  auto vazgec = [&](KopyaSonucu s) {
-    if (g.fd >= 0) ::close(g.fd);
-    ::unlink(g.yol.c_str());
-    return s;
-  };
-  static thread_local std::string tampon(1 << 18, '\0');
-  for (;;) {
-    ssize_t r = ::read(k, tampon.data(), tampon.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return vazgec(kopya_hatasi(errno));
-    if (r == 0) break;
-    if (int e = motor::hepsini_yaz(g.fd, std::string_view(tampon.data(), static_cast<std::size_t>(r))))
-      return vazgec(kopya_hatasi(e));
-  }
-  if (::fchmod(g.fd, st.st_mode & 0666) != 0) return vazgec(kopya_hatasi(errno));
-  const struct timespec zamanlar[2] = {st.st_atim, st.st_mtim};
-  if (::futimens(g.fd, zamanlar) != 0) return vazgec(kopya_hatasi(errno));
-  if (::fsync(g.fd) != 0) return vazgec(kopya_hatasi(errno));
-  if (boyut_denetle) {
-    struct stat ks, hs;
-    if (::stat(kaynak.c_str(), &ks) != 0 || ::fstat(g.fd, &hs) != 0 || ks.st_size != hs.st_size)
-      return vazgec({Kopya::dogrulanamadi, {}});
-  }
-  const int kapanis = ::close(g.fd);
-  const int kapanis_hatasi = errno;
-  g.fd = -1;
-  if (kapanis != 0) return vazgec(kopya_hatasi(kapanis_hatasi));
-  bool dolu = false;
-  motor::Durum d = motor::yeni_ad_olarak_yayinla(g.yol, hedef, &dolu);
-  if (d) return {Kopya::kopyalandi, {}};
-  ::unlink(g.yol.c_str());
-  if (dolu) return {Kopya::zaten_var, {}};
-  // The publish step names the target; the intake's lines name the source.
-  std::string metin = d.hata();
-  const std::string on = motor::utf8_onar(hedef.native()) + ": ";
-  if (metin.rfind(on, 0) == 0) metin.erase(0, on.size());
-  return {Kopya::hata, std::move(metin)};
-}
+using motor::Kopya;
 
 int klasor_olustur(const fs::path& klasor) {
   std::error_code ec;
@@ -348,9 +218,7 @@ std::optional<std::string> uzanti(const fs::path& ad) {
 }
 
 std::size_t dosyalari_topla(const fs::path& yol, std::vector<ToplananDosya>& liste, int derinlik, std::size_t sinir) {
-  Yuruyus y{liste, sinir, 0, {}};
-  yuru(y, yol, derinlik);
-  return y.fazla;
+  return motor::dosya_agacini_topla(yol, derinlik, 5, sinir, liste);
 }
 
 void dosyalari_topla(const fs::path& yol, std::vector<fs::path>& liste, int derinlik) {
@@ -402,7 +270,7 @@ json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
       o["donem"] = "";
     } else {
       auto h = belge_hedefi(f, s->tur, *ad);
-      bool var = h && var_mi(*h);
+      bool var = h && motor::yol_var_mi(*h);
       if (!var) var = !gorulen.insert(s->tur + "|" + ad_metni).second;
       o["tur"] = s->tur;
       o["hedef"] = h ? metin(*h) : std::string();
@@ -444,7 +312,7 @@ json belgeleri_ekle(const Firma& f, const std::vector<EkleOge>& ogeler) {
       hatalar.push_back(o.yol + ": bu tür için firma klasörü tanımlı değil.");
       continue;
     }
-    if (var_mi(*hedef)) {
+    if (motor::yol_var_mi(*hedef)) {
       ++zaten_var;
       continue;
     }
@@ -452,7 +320,7 @@ json belgeleri_ekle(const Firma& f, const std::vector<EkleOge>& ogeler) {
       hatalar.push_back(o.yol + ": " + sistem_metni(e));
       continue;
     }
-    auto k = ustune_yazmadan_kopyala(kaynak, *hedef, true);
+    auto k = motor::ustune_yazmadan_kopyala(kaynak, *hedef, true);
     switch (k.durum) {
       case Kopya::kopyalandi: ++kopyalanan[o.tur]; break;
       case Kopya::zaten_var: ++zaten_var; break;
@@ -503,11 +371,11 @@ motor::Sonuc<json> dosyalari_al(const Firma& f, const std::vector<std::string>& 
     }
     if (int e = klasor_olustur(klasor)) return motor::hata(sistem_metni(e));
     const fs::path hedef = klasor / *ad;
-    if (var_mi(hedef)) {
+    if (motor::yol_var_mi(hedef)) {
       ++zaten_var;
       continue;
     }
-    auto k = ustune_yazmadan_kopyala(d.yol, hedef, false);
+    auto k = motor::ustune_yazmadan_kopyala(d.yol, hedef, false);
     if (k.durum == Kopya::zaten_var) {
       ++zaten_var;
     } else if (k.durum != Kopya::kopyalandi) {
@@ -582,10 +450,9 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
         ++(b->tur == "KDV1" ? aylar[b->ay - 1].kdv1 : aylar[b->ay - 1].kdv2);
       }
     }
-    struct stat st;
     o["adet"] = dosyalar.size();
     o["boyut"] = boyut;
-    o["var"] = ::stat(k->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    o["var"] = motor::klasor_var_mi(*k);
     o["yol"] = metin(*k);
     klasorler.push_back(std::move(o));
   }
@@ -617,60 +484,4 @@ motor::Sonuc<json> belge_dosyalari_listele(const Firma& f, std::string_view kod)
   return json{{"dosyalar", std::move(liste)}, {"toplam", toplam}};
 }
 
-// ---- Commands ------------------------------------------------------------------
-
-namespace {
-
-motor::Sonuc<json> belge_onizle(Uygulama& u, std::string firma_id, std::vector<std::string> yollar) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return belge_onizleme(*f, yollar);
-}
-
-std::optional<std::vector<EkleOge>> ekle_ogeleri_oku(const json& d) {
-  if (!d.is_array()) return std::nullopt;
-  std::vector<EkleOge> v;
-  v.reserve(d.size());
-  for (const auto& e : d) {
-    auto o = ekle_ogesi_oku(e);
-    if (!o) return std::nullopt;
-    v.push_back(std::move(*o));
-  }
-  return v;
-}
-
-motor::Sonuc<json> belge_ekle(Uygulama& u, std::string firma_id, std::vector<EkleOge> ogeler) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return belgeleri_ekle(*f, ogeler);
-}
-
-motor::Sonuc<json> dosya_al(Uygulama& u, std::string firma_id, std::vector<std::string> yollar) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return dosyalari_al(*f, yollar);
-}
-
-motor::Sonuc<json> belge_ozeti(Uygulama& u, std::string firma_id, int32_t yil) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return belge_ozeti_hesapla(*f, yil);
-}
-
-motor::Sonuc<json> belge_dosyalari(Uygulama& u, std::string firma_id, std::string tur) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return belge_dosyalari_listele(*f, tur);
-}
-
-using komut::Bicim;
-const komut::Kayit k1{"belge_onizle", Bicim::B, belge_onizle, komut::metin{"firmaId"},
-                      komut::metin_dizisi{"yollar"}};
-const komut::Kayit k2{"belge_ekle", Bicim::B, belge_ekle, komut::metin{"firmaId"},
-                      komut::kayit<std::vector<EkleOge>>{"ogeler", "EkleOge[]", ekle_ogeleri_oku}};
-const komut::Kayit k3{"dosya_al", Bicim::B, dosya_al, komut::metin{"firmaId"}, komut::metin_dizisi{"yollar"}};
-const komut::Kayit k4{"belge_ozeti", Bicim::B, belge_ozeti, komut::metin{"firmaId"}, komut::tamsayi{"yil"}};
-const komut::Kayit k5{"belge_dosyalari", Bicim::B, belge_dosyalari, komut::metin{"firmaId"}, komut::metin{"tur"}};
-
-}  // namespace
 }  // namespace orvanta

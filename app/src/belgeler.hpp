@@ -3,11 +3,8 @@
 // where in the company's folders it belongs, the intake that copies the
 // confirmed files there without ever overwriting one, and the yearly summary
 // and folder lists of the documents screen.
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "firma.hpp"
+#include "platform/dosya_agaci.hpp"
 #include "platform/sonuc.hpp"
 
 namespace orvanta {
@@ -57,18 +55,13 @@ std::optional<std::filesystem::path> dosya_adi(const std::filesystem::path& yol)
 std::optional<std::string> uzanti(const std::filesystem::path& ad);
 
 // What the walk saw of a file, links followed.
-struct ToplananDosya {
-  std::filesystem::path yol;
-  std::uint64_t boyut = 0;
-  std::int64_t zaman = 0;  // modification time, seconds since 1970; 0 before it
-};
+using ToplananDosya = motor::AgactakiDosya;
 
-// Depth-first over files and folders in listing order, links followed; folders
-// down to depth 5 are opened. A folder already on the way down from the start
-// is not entered again, so links back up the tree end at once. Stops adding
-// once `sinir` files are collected and counts the files it finds past that.
-// Never fails; unreadable entries add nothing. Temporary files of our own
-// writers (".orvanta-PID-N.gecici") are no documents and are passed over.
+// The walk of the document commands: depth-first over files and folders in
+// listing order, links followed; folders down to depth 5 are opened, a
+// folder already on the way down is not entered again, our writers'
+// temporaries are passed over (motor::dosya_agacini_topla). Stops adding once
+// `sinir` files are collected. Never fails; unreadable entries add nothing.
 void dosyalari_topla(const std::filesystem::path& yol, std::vector<std::filesystem::path>& liste, int derinlik);
 // Gives the number of files left out past `sinir`.
 std::size_t dosyalari_topla(const std::filesystem::path& yol, std::vector<ToplananDosya>& liste, int derinlik,
@@ -77,7 +70,8 @@ std::size_t dosyalari_topla(const std::filesystem::path& yol, std::vector<Toplan
 // view[anahtar][ic] when that is a text, else "".
 std::string json_ic_metin(const nlohmann::json& gorunum, std::string_view anahtar, std::string_view ic);
 
-// ---- Commands' work (also used by the tools and tests) ----------------------
+// ---- Commands' work (registered in belgeler_komutlari.cpp, also used by the
+// tools and tests) ---------------------------------------------------------------
 
 nlohmann::json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar);
 

@@ -2,12 +2,8 @@
 // the backend's reading of a photo. A record is written under a temporary
 // name and claimed under its final one in a step that refuses a taken name,
 // so a confirmed receipt is never cut short by a crash and two saves of the
-// same receipt at once take two names.
+// same receipt at once take two names. The commands are in fis_komutlari.cpp.
 #include "fis.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,15 +14,15 @@
 #include "belgeler.hpp"
 #include "calisma.hpp"
 #include "fatura_komutlari.hpp"
-#include "komutlar.hpp"
 #include "platform/cikti_yayini.hpp"
+#include "platform/dosya_islemleri.hpp"
 #include "platform/dosya_oku.hpp"
-#include "platform/dosya_yaz.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/yerel_saat.hpp"
 #include "uygulama.hpp"
 
 namespace orvanta {
@@ -64,26 +60,10 @@ std::string iki_ondalik(double d) {
 
 std::string kayit_zamani(const Uygulama& u) {
   std::time_t t = std::chrono::system_clock::to_time_t(u.simdi());
-  std::tm yerel{};
-  ::localtime_r(&t, &yerel);
+  const std::tm yerel = motor::yerel_zaman(t);
   char b[32];
   std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &yerel);
   return b;
-}
-
-// A finished temporary file with `veri` in `klasor`, flushed; errno on failure.
-int gecici_yaz(const fs::path& klasor, std::string_view veri, fs::path& yol) {
-  motor::GeciciDosya g;
-  if (int e = motor::gecici_dosya_ac(klasor, g, 0644)) return e;
-  int e = motor::hepsini_yaz(g.fd, veri);
-  if (!e && ::fsync(g.fd) != 0) e = errno;
-  if (::close(g.fd) != 0 && !e) e = errno;
-  if (e) {
-    ::unlink(g.yol.c_str());
-    return e;
-  }
-  yol = g.yol;
-  return 0;
 }
 
 // "json" for "a.json"; nothing for ".json" or a name without a dot.
@@ -127,8 +107,7 @@ std::vector<FisOgesi> fis_kayitlari(const std::vector<fs::path>& yollar) {
       auto r = j->find("resim");
       if (r != j->end() && r->is_string() && duz_resim_adi_mi(r->get_ref<const std::string&>())) {
         fs::path p = y.parent_path() / r->get<std::string>();
-        struct stat st;
-        if (::stat(p.c_str(), &st) == 0) o.resim = std::move(p);
+        if (motor::yol_var_mi(p)) o.resim = std::move(p);
       }
     }
     o.kayit = std::move(*j);
@@ -196,10 +175,12 @@ motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& ka
 
   fs::path resim_gecici;
   if (resim) {
-    if (int e = gecici_yaz(ay, *resim, resim_gecici)) return motor::hata(motor::sistem_hatasi_metni(e));
+    auto g = motor::gecici_dosyaya_yaz(ay, *resim);
+    if (!g) return motor::hata(g.hata());
+    resim_gecici = std::move(*g);
   }
   auto resmi_birak = [&] {
-    if (!resim_gecici.empty()) ::unlink(resim_gecici.c_str());
+    if (!resim_gecici.empty()) (void)motor::dosya_sil(resim_gecici);
   };
   // The photo takes its name first and the record after it: a save cut
   // short between the two leaves a photo without a record, which nothing
@@ -208,8 +189,7 @@ motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& ka
     const std::string taban = n == 1 ? kok : kok + "_" + std::to_string(n);
     const fs::path yol = ay / (taban + ".json");
     const fs::path jpg = ay / (taban + ".jpg");
-    struct stat st;
-    if (::lstat(yol.c_str(), &st) == 0 || ::lstat(jpg.c_str(), &st) == 0) continue;
+    if (motor::ad_alinmis_mi(yol) || motor::ad_alinmis_mi(jpg)) continue;
     if (resim) {
       bool dolu = false;
       motor::Durum d = motor::yeni_ad_olarak_yayinla(resim_gecici, jpg, &dolu);
@@ -222,18 +202,18 @@ motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& ka
     }
     // The photo back under its temporary name, for the next name or to go.
     auto resmi_geri_al = [&] {
-      if (resim && ::rename(jpg.c_str(), resim_gecici.c_str()) != 0) ::unlink(jpg.c_str());
+      if (resim && !motor::yeniden_adlandir(jpg, resim_gecici)) (void)motor::dosya_sil(jpg);
     };
-    fs::path gecici;
-    if (int e = gecici_yaz(ay, motor::json_guzel_yaz(kopya), gecici)) {
+    auto gecici = motor::gecici_dosyaya_yaz(ay, motor::json_guzel_yaz(kopya));
+    if (!gecici) {
       resmi_geri_al();
       resmi_birak();
-      return motor::hata(motor::sistem_hatasi_metni(e));
+      return motor::hata(gecici.hata());
     }
     bool dolu = false;
-    motor::Durum d = motor::yeni_ad_olarak_yayinla(gecici, yol, &dolu);
+    motor::Durum d = motor::yeni_ad_olarak_yayinla(*gecici, yol, &dolu);
     if (!d) {
-      ::unlink(gecici.c_str());
+      (void)motor::dosya_sil(*gecici);
       resmi_geri_al();
       if (dolu) continue;
       resmi_birak();
@@ -275,9 +255,8 @@ motor::Durum fisi_sil(const Uygulama& u, const Firma& f, const std::string& yol)
   if (a != kok.end() || b == kayit.end() || !uz || *uz != "json") return motor::hata("Bu dosya silinemez.");
   fs::path resim = kayit;
   resim.replace_extension("jpg");
-  ::unlink(resim.c_str());
-  if (::unlink(kayit.c_str()) != 0) return motor::hata(motor::son_sistem_hatasi_metni());
-  return {};
+  (void)motor::dosya_sil(resim);
+  return motor::dosya_sil(kayit);
 }
 
 motor::Sonuc<json> fis_goruntusunu_oku(const Uygulama& u, const std::string& yol) {
@@ -299,17 +278,13 @@ motor::Sonuc<json> fis_goruntusunu_oku(const Uygulama& u, const std::string& yol
     return motor::hata(ac.hata());
   }
   if (static_cast<std::uint64_t>(ac->st.st_size) > kAzamiResim) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
-  std::string bayt;
-  char tampon[65536];
-  for (;;) {
-    ssize_t r = ::read(ac->fd, tampon, sizeof tampon);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return motor::hata(motor::son_sistem_hatasi_metni());
-    if (r == 0) break;
-    bayt.append(tampon, static_cast<std::size_t>(r));
-    if (bayt.size() > kAzamiResim) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
+  auto bayt = motor::tamamini_oku(*ac, kAzamiResim);
+  if (!bayt) {
+    // A file that grew while it was read.
+    if (bayt.hata() == motor::dosya_cok_buyuk_metni(kAzamiResim)) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
+    return motor::hata(bayt.hata());
   }
-  return json{{"ad", ad_metni}, {"base64", motor::base64_yaz(bayt)}};
+  return json{{"ad", ad_metni}, {"base64", motor::base64_yaz(*bayt)}};
 }
 
 std::string fis_hata_metni(std::string_view hata) {
@@ -349,42 +324,4 @@ asio::awaitable<motor::Sonuc<json>> fis_oku(Uygulama& u, Hesap& h, std::string g
   co_return motor::hata(fis_hata_metni(mesaj));
 }
 
-// ---- Commands ------------------------------------------------------------------
-
-namespace {
-
-motor::Sonuc<json> fis_kaydet(Uygulama& u, std::string firma_id, json kayit, std::optional<std::string> goruntu) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return fisi_kaydet(u, *f, kayit, goruntu);
-}
-
-motor::Sonuc<json> fis_listesi(Uygulama& u, std::string firma_id) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return fisleri_listele(u, *f);
-}
-
-motor::Durum fis_sil(Uygulama& u, std::string firma_id, std::string yol) {
-  auto f = firma_oku(u, firma_id);
-  if (!f) return motor::hata(f.hata());
-  return fisi_sil(u, *f, yol);
-}
-
-motor::Sonuc<json> fis_goruntusu_oku(Uygulama& u, std::string yol) { return fis_goruntusunu_oku(u, yol); }
-
-asio::awaitable<motor::Sonuc<json>> fis_oku_sunucu(Uygulama& u, std::string goruntu, std::shared_ptr<Hesap> h) {
-  co_return co_await fis_oku(u, *h, std::move(goruntu));
-}
-
-using komut::Bicim;
-const komut::Kayit k1{"fis_kaydet", Bicim::B, fis_kaydet, komut::metin{"firmaId"}, komut::json_deger{"kayit"},
-                      komut::metin_ya_da_yok{"goruntu"}};
-const komut::Kayit k2{"fis_listesi", Bicim::B, fis_listesi, komut::metin{"firmaId"}};
-const komut::Kayit k3{"fis_sil", Bicim::B, fis_sil, komut::metin{"firmaId"}, komut::metin{"yol"}};
-const komut::Kayit k4{"fis_goruntusu_oku", Bicim::B, fis_goruntusu_oku, komut::metin{"yol"}};
-const komut::Kayit k5{"fis_oku_sunucu", Bicim::A, fis_oku_sunucu, komut::metin{"goruntu"},
-                      komut::durum<Hesap>{"Hesap"}};
-
-}  // namespace
 }  // namespace orvanta

@@ -12,14 +12,6 @@
 
 namespace motor {
 
-namespace {
-
-std::string cok_buyuk(std::uint64_t en_cok) {
-  return "dosya çok büyük (en fazla " + std::to_string(en_cok >> 20) + " MB)";
-}
-
-}  // namespace
-
 Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol) {
   // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a
   // writer; fstat then tells what was opened before anything is read.
@@ -58,12 +50,13 @@ Sonuc<std::string> dosya_basi_oku(const std::filesystem::path& yol, std::size_t 
   return s;
 }
 
-Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok) {
-  auto ac = duzenli_dosya_ac(yol);
-  if (!ac) return hata(ac.hata());
-  const struct stat& st = ac->st;
-  const std::uint64_t boyut = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  if (boyut > en_cok) return hata(cok_buyuk(en_cok));
+std::string dosya_cok_buyuk_metni(std::uint64_t en_cok) {
+  return "dosya çok büyük (en fazla " + std::to_string(en_cok >> 20) + " MB)";
+}
+
+Sonuc<std::string> tamamini_oku(DuzenliDosya& d, std::uint64_t en_cok) {
+  const std::uint64_t boyut = d.st.st_size > 0 ? static_cast<std::uint64_t>(d.st.st_size) : 0;
+  if (boyut > en_cok) return hata(dosya_cok_buyuk_metni(en_cok));
   // One byte more than the size: a short read is the end of a regular file,
   // and a file that grew meanwhile is still noticed.
   std::string icerik;
@@ -75,19 +68,25 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
   size_t dolu = 0;
   for (;;) {
     if (dolu == icerik.size()) {
-      if (icerik.size() > en_cok) return hata(cok_buyuk(en_cok));
+      if (icerik.size() > en_cok) return hata(dosya_cok_buyuk_metni(en_cok));
       icerik.resize(icerik.size() * 2 + 4096);
     }
-    const ssize_t n = ::read(ac->fd, icerik.data() + dolu, icerik.size() - dolu);
+    const ssize_t n = ::read(d.fd, icerik.data() + dolu, icerik.size() - dolu);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return hata(son_sistem_hatasi_metni());
     if (n == 0) break;
     dolu += static_cast<size_t>(n);
     if (dolu < icerik.size()) break;
   }
-  if (dolu > en_cok) return hata(cok_buyuk(en_cok));
+  if (dolu > en_cok) return hata(dosya_cok_buyuk_metni(en_cok));
   icerik.resize(dolu);
   return icerik;
+}
+
+Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok) {
+  auto ac = duzenli_dosya_ac(yol);
+  if (!ac) return hata(ac.hata());
+  return tamamini_oku(*ac, en_cok);
 }
 
 namespace {

@@ -44,6 +44,12 @@ struct DuzenliDosya {
 };
 Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol);
 
+// The rest of an opened file, at most `en_cok` bytes; fails with the system's
+// text or dosya_cok_buyuk_metni(en_cok).
+Sonuc<std::string> tamamini_oku(DuzenliDosya& dosya, std::uint64_t en_cok);
+// "dosya çok büyük (en fazla 25 MB)"
+std::string dosya_cok_buyuk_metni(std::uint64_t en_cok);
+
 // One entry of a folder: its path and the type the listing knows without a
 // further system call (`none` when it does not; a link stays a link).
 struct KlasorGirdisi {
