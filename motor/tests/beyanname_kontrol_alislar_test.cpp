@@ -16,6 +16,7 @@
 #include "beyanname_pdf.hpp"
 #include "ornek_fatura.hpp"
 #include "utils.hpp"
+#include "cikti_yardimci.hpp"
 
 using namespace motor;
 
@@ -689,8 +690,8 @@ std::vector<std::string> kdv1_sayfasi(const std::string& ay_adi, const std::stri
 
 // The test company copied under a temporary folder, to be varied by a test.
 struct Degisken {
-  ornek::GeciciKlasor kok;
-  fs::path firma = kok.yol / "firma";
+  cikti::GeciciKlasor kok;
+  fs::path firma = kok.yol() / "firma";
   Degisken() { fs::copy(fs::path(ORVANTA_TEST_VERI) / "kontrol_firma", firma, fs::copy_options::recursive); }
   void kdv1_koy(const std::string& ad, const std::vector<std::string>& satirlar) {
     fs::rename(beyanname_pdf::form_pdf({satirlar}), firma / "5_KDV1_Beyanname" / ad);
@@ -698,10 +699,10 @@ struct Degisken {
   // Runs the tool on 2025 with the calculation date 30.06.2025.
   nlohmann::json calistir() {
     const std::string komut = "'" + arac_yolu().string() + "' beyanname-kontrol '" + (firma / "firma.json").string() +
-                              "' 2025 --hesap-tarihi 2025-06-30 >'" + (kok.yol / "sonuc.json").string() + "' 2>'" +
-                              (kok.yol / "hata.txt").string() + "'";
-    EXPECT_EQ(std::system(komut.c_str()), 0) << dosya_oku(kok.yol / "hata.txt");
-    return nlohmann::json::parse(dosya_oku(kok.yol / "sonuc.json"));
+                              "' 2025 --hesap-tarihi 2025-06-30 >'" + (kok.yol() / "sonuc.json").string() + "' 2>'" +
+                              (kok.yol() / "hata.txt").string() + "'";
+    EXPECT_EQ(std::system(komut.c_str()), 0) << dosya_oku(kok.yol() / "hata.txt");
+    return nlohmann::json::parse(dosya_oku(kok.yol() / "sonuc.json"));
   }
 };
 

@@ -13,6 +13,7 @@
 #include "beyanname_pdf.hpp"
 #include "ornek_fatura.hpp"
 #include "platform/yerel_saat.hpp"
+#include "cikti_yardimci.hpp"
 
 using namespace motor;
 using namespace std::chrono;
@@ -220,12 +221,12 @@ const char* kVkn = "4810273659";
 
 // A company's folders under a temporary root, in the standard layout.
 struct Firma {
-  ornek::GeciciKlasor kok;
-  fs::path alis = kok.yol / "1_Alis_Faturalari";
-  fs::path satis = kok.yol / "2_Satis_Faturalari";
-  fs::path edefter = kok.yol / "3_eDefter";
-  fs::path kdv2 = kok.yol / "4_KDV2_Beyanname_Tahakkuk";
-  fs::path kdv1 = kok.yol / "5_KDV1_Beyanname";
+  cikti::GeciciKlasor kok;
+  fs::path alis = kok.yol() / "1_Alis_Faturalari";
+  fs::path satis = kok.yol() / "2_Satis_Faturalari";
+  fs::path edefter = kok.yol() / "3_eDefter";
+  fs::path kdv2 = kok.yol() / "4_KDV2_Beyanname_Tahakkuk";
+  fs::path kdv1 = kok.yol() / "5_KDV1_Beyanname";
   Firma() {
     for (const fs::path& p : {alis, satis, edefter, kdv2, kdv1}) fs::create_directories(p);
   }
@@ -321,8 +322,8 @@ TEST(BeyannameKontrolu, BosKlasorlerOnIkiVerisizDonem) {
   KontrolGirdisi yok;
   yok.yil = 2025;
   yok.hesap_tarihi = t(2025, 6, 30);
-  yok.alis_dir = f.kok.yol / "yok1";
-  yok.satis_dir = f.kok.yol / "yok2";
+  yok.alis_dir = f.kok.yol() / "yok1";
+  yok.satis_dir = f.kok.yol() / "yok2";
   auto bos = beyanname_kontrol_et(yok, {});
   ASSERT_TRUE(bos.ok()) << bos.hata();
   EXPECT_EQ(bos->donemler.size(), 12u);
@@ -546,10 +547,10 @@ const fs::path kTestFirmasi = fs::path(ORVANTA_TEST_VERI) / "kontrol_firma";
 TEST(BeyannameKontrolu, AracTestFirmasininYili) {
   const fs::path arac = arac_yolu();
   if (!fs::exists(arac)) GTEST_SKIP() << "motor_arac yok";
-  ornek::GeciciKlasor k;
+  cikti::GeciciKlasor k;
   const std::string komut = "'" + arac.string() + "' beyanname-kontrol '" + (kTestFirmasi / "firma.json").string() +
-                            "' 2025 --hesap-tarihi 2025-06-30 >'" + (k.yol / "sonuc.json").string() + "' 2>'" +
-                            (k.yol / "ilerleme.txt").string() + "'; echo $?";
+                            "' 2025 --hesap-tarihi 2025-06-30 >'" + (k.yol() / "sonuc.json").string() + "' 2>'" +
+                            (k.yol() / "ilerleme.txt").string() + "'; echo $?";
   FILE* p = ::popen(komut.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char kod[16] = {};
@@ -559,9 +560,9 @@ TEST(BeyannameKontrolu, AracTestFirmasininYili) {
     std::ifstream f(yol, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
-  ASSERT_STREQ(kod, "0\n") << oku(k.yol / "ilerleme.txt");
-  EXPECT_EQ(oku(k.yol / "ilerleme.txt"), "-> KDV-1: 5 dosya (3 dönem) | KDV-2: 3 dosya (3 dönem)\n");
-  const nlohmann::json j = nlohmann::json::parse(oku(k.yol / "sonuc.json"));
+  ASSERT_STREQ(kod, "0\n") << oku(k.yol() / "ilerleme.txt");
+  EXPECT_EQ(oku(k.yol() / "ilerleme.txt"), "-> KDV-1: 5 dosya (3 dönem) | KDV-2: 3 dosya (3 dönem)\n");
+  const nlohmann::json j = nlohmann::json::parse(oku(k.yol() / "sonuc.json"));
 
   std::vector<std::string> anahtarlar;
   for (const auto& [a, d] : j.items()) anahtarlar.push_back(a);
@@ -644,16 +645,16 @@ TEST(BeyannameKontrolu, AracTestFirmasininYili) {
                    o(j["donemler"][4]["ceza"][1]["toplam"].get<std::string>().c_str()));
 
   // A company whose folders are empty: twelve periods without data or findings.
-  for (const char* alt : {"a", "s", "e", "k2", "k1"}) fs::create_directories(k.yol / "bos" / alt);
-  std::ofstream(k.yol / "bos" / "firma.json")
+  for (const char* alt : {"a", "s", "e", "k2", "k1"}) fs::create_directories(k.yol() / "bos" / alt);
+  std::ofstream(k.yol() / "bos" / "firma.json")
       << R"({"vkn": "1111111111", "mukellef_sinifi": -5, "alis_dir": "a", "satis_dir": "s", "edefter_dir": "e",
              "pdf_dir": "k2", "kdv1_dir": "k1"})";
-  const std::string bos_komut = "'" + arac.string() + "' beyanname-kontrol '" + (k.yol / "bos" / "firma.json").string() +
-                                "' 2025 >'" + (k.yol / "bos.json").string() + "' 2>'" +
-                                (k.yol / "bos.txt").string() + "'";
-  ASSERT_EQ(std::system(bos_komut.c_str()), 0) << oku(k.yol / "bos.txt");
-  EXPECT_EQ(oku(k.yol / "bos.txt"), "-> KDV-1: 0 dosya (0 dönem) | KDV-2: 0 dosya (0 dönem)\n");
-  const nlohmann::json bos = nlohmann::json::parse(oku(k.yol / "bos.json"));
+  const std::string bos_komut = "'" + arac.string() + "' beyanname-kontrol '" + (k.yol() / "bos" / "firma.json").string() +
+                                "' 2025 >'" + (k.yol() / "bos.json").string() + "' 2>'" +
+                                (k.yol() / "bos.txt").string() + "'";
+  ASSERT_EQ(std::system(bos_komut.c_str()), 0) << oku(k.yol() / "bos.txt");
+  EXPECT_EQ(oku(k.yol() / "bos.txt"), "-> KDV-1: 0 dosya (0 dönem) | KDV-2: 0 dosya (0 dönem)\n");
+  const nlohmann::json bos = nlohmann::json::parse(oku(k.yol() / "bos.json"));
   ASSERT_EQ(bos["donemler"].size(), 12u);
   for (const auto& d : bos["donemler"]) {
     EXPECT_FALSE(d["veri_var"].get<bool>());

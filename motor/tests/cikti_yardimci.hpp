@@ -1,10 +1,11 @@
 #pragma once
-// Helpers of the output-file writer tests: a temporary folder, whole-file
-// reads and running a reader program on what was written.
+// The engine tests' shared helpers: a temporary folder and TMPDIR override,
+// whole-file reads and running a reader program on what was written.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,20 +13,56 @@
 
 namespace cikti {
 
+// A fresh folder under `kok` (the system's temporary folder unless told),
+// removed with all it holds at the end of scope. Owner rights come back on it
+// first, so a test that took them away still leaves nothing behind.
 class GeciciKlasor {
  public:
-  GeciciKlasor() {
-    std::string sablon = (std::filesystem::temp_directory_path() / "cikti_XXXXXX").string();
+  explicit GeciciKlasor(const std::filesystem::path& kok = std::filesystem::temp_directory_path()) {
+    std::string sablon = (kok / "orvanta_test_XXXXXX").string();
     if (::mkdtemp(sablon.data())) yol_ = sablon;
   }
   ~GeciciKlasor() {
+    if (yol_.empty()) return;
     std::error_code ec;
+    std::filesystem::permissions(yol_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(yol_, ec);
   }
+  GeciciKlasor(const GeciciKlasor&) = delete;
+  GeciciKlasor& operator=(const GeciciKlasor&) = delete;
+
   const std::filesystem::path& yol() const { return yol_; }
+
+  // Writes `icerik` to `ad` under the folder (sub-folders made as needed).
+  std::filesystem::path yaz(const std::string& ad, const std::string& icerik) const {
+    const std::filesystem::path p = yol_ / ad;
+    std::error_code ec;
+    std::filesystem::create_directories(p.parent_path(), ec);
+    std::ofstream(p, std::ios::binary) << icerik;
+    return p;
+  }
 
  private:
   std::filesystem::path yol_;
+};
+
+// TMPDIR pointed at `yol` for the test's length, so that what a run leaves
+// in the system's temporary folder lands where the test can count it.
+class GeciciTmpdir {
+ public:
+  explicit GeciciTmpdir(const std::filesystem::path& yol) {
+    if (const char* e = std::getenv("TMPDIR")) eski_ = e;
+    ::setenv("TMPDIR", yol.c_str(), 1);
+  }
+  ~GeciciTmpdir() {
+    if (eski_) ::setenv("TMPDIR", eski_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+  GeciciTmpdir(const GeciciTmpdir&) = delete;
+  GeciciTmpdir& operator=(const GeciciTmpdir&) = delete;
+
+ private:
+  std::optional<std::string> eski_;
 };
 
 inline std::string dosya_oku(const std::filesystem::path& p) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "cikti_yardimci.hpp"
 
 namespace fs = std::filesystem;
 using namespace motor;
@@ -17,24 +18,7 @@ namespace {
 const std::string kDefter = std::string(ORVANTA_TEST_VERI) + "/edefter/defter";
 constexpr const char* kBulunamadi = "Bu fatura numarası e-Defter yevmiye kayıtlarında (hiçbir hesapta) bulunamadı.";
 
-class GeciciKlasor {
- public:
-  GeciciKlasor() {
-    std::string sablon = (fs::temp_directory_path() / "defter-arama-XXXXXX").string();
-    yol_ = ::mkdtemp(sablon.data());
-  }
-  ~GeciciKlasor() { fs::remove_all(yol_); }
-  const std::string& yol() const { return yol_; }
-  std::string yaz(const std::string& ad, const std::string& icerik) const {
-    fs::path p = fs::path(yol_) / ad;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << icerik;
-    return p.string();
-  }
-
- private:
-  std::string yol_;
-};
+using cikti::GeciciKlasor;
 
 std::string yevmiye(const std::string& govde) {
   return "<?xml version=\"1.0\"?><edefter:defter xmlns:edefter=\"http://www.edefter.gov.tr\" "

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ornek_fatura.hpp"
+#include "cikti_yardimci.hpp"
 
 namespace {
 
@@ -30,10 +31,10 @@ std::string ad_listesi(const std::vector<KlasorGirdisi>& v) {
 // A FIFO, a link to a character device and a socket answer at once with the
 // same reason, where a plain open would block or read without end.
 TEST(DosyaOku, NormalOlmayanDosyalarBeklemedenReddedilir) {
-  ornek::GeciciKlasor k;
-  ASSERT_EQ(::mkfifo((k.yol / "x.xml").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", k.yol / "z.xml");
-  const fs::path soket_yolu = k.yol / "s.xml";
+  cikti::GeciciKlasor k;
+  ASSERT_EQ(::mkfifo((k.yol() / "x.xml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", k.yol() / "z.xml");
+  const fs::path soket_yolu = k.yol() / "s.xml";
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(s, 0);
   sockaddr_un adres{};
@@ -43,33 +44,33 @@ TEST(DosyaOku, NormalOlmayanDosyalarBeklemedenReddedilir) {
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adres), sizeof adres), 0);
 
   for (const char* ad : {"x.xml", "z.xml", "s.xml"}) {
-    auto r = duzenli_dosya_oku(k.yol / ad);
+    auto r = duzenli_dosya_oku(k.yol() / ad);
     ASSERT_FALSE(r.ok()) << ad;
     EXPECT_EQ(r.hata(), kNormalDosyaDegil) << ad;
   }
   ::close(s);
 
-  auto klasor = duzenli_dosya_oku(k.yol);
+  auto klasor = duzenli_dosya_oku(k.yol());
   ASSERT_FALSE(klasor.ok());
   EXPECT_NE(klasor.hata().find("(os error 21)"), std::string::npos) << klasor.hata();
-  auto yok = duzenli_dosya_oku(k.yol / "yok.xml");
+  auto yok = duzenli_dosya_oku(k.yol() / "yok.xml");
   ASSERT_FALSE(yok.ok());
   EXPECT_EQ(yok.hata(), "Böyle bir dosya ya da dizin yok (os error 2)");
 }
 
 TEST(DosyaOku, BoyutSiniriVeTamOkuma) {
-  ornek::GeciciKlasor k;
+  cikti::GeciciKlasor k;
   const std::string icerik(100'000, 'a');
-  ornek::yaz(k.yol / "a", icerik);
-  ornek::yaz(k.yol / "bos", "");
-  auto tam = duzenli_dosya_oku(k.yol / "a");
+  ornek::yaz(k.yol() / "a", icerik);
+  ornek::yaz(k.yol() / "bos", "");
+  auto tam = duzenli_dosya_oku(k.yol() / "a");
   ASSERT_TRUE(tam.ok());
   EXPECT_EQ(*tam, icerik);
-  auto bos = duzenli_dosya_oku(k.yol / "bos");
+  auto bos = duzenli_dosya_oku(k.yol() / "bos");
   ASSERT_TRUE(bos.ok());
   EXPECT_EQ(*bos, "");
-  EXPECT_TRUE(duzenli_dosya_oku(k.yol / "a", 100'000).ok());
-  auto buyuk = duzenli_dosya_oku(k.yol / "a", 99'999);
+  EXPECT_TRUE(duzenli_dosya_oku(k.yol() / "a", 100'000).ok());
+  auto buyuk = duzenli_dosya_oku(k.yol() / "a", 99'999);
   ASSERT_FALSE(buyuk.ok());
   EXPECT_EQ(buyuk.hata().rfind("dosya çok büyük (en fazla ", 0), 0u) << buyuk.hata();
   // The cap holds without the size the system reports: /proc files say 0.
@@ -80,14 +81,14 @@ TEST(DosyaOku, BoyutSiniriVeTamOkuma) {
 
 // An entry the listing cannot deliver is passed over; the rest is still listed.
 TEST(DosyaOku, ListelemeBozukGirdiyiAtlar) {
-  ornek::GeciciKlasor k;
-  for (const char* ad : {"a.xml", "b.xml", "c.xml"}) ornek::yaz(k.yol / ad, "<a/>");
-  fs::create_directory(k.yol / "alt");
-  fs::create_symlink(k.yol / "alt", k.yol / "bag");
-  fs::create_symlink(k.yol / "a.xml", k.yol / "bag.xml");
-  ASSERT_EQ(::mkfifo((k.yol / "f.xml").c_str(), 0600), 0);
+  cikti::GeciciKlasor k;
+  for (const char* ad : {"a.xml", "b.xml", "c.xml"}) ornek::yaz(k.yol() / ad, "<a/>");
+  fs::create_directory(k.yol() / "alt");
+  fs::create_symlink(k.yol() / "alt", k.yol() / "bag");
+  fs::create_symlink(k.yol() / "a.xml", k.yol() / "bag.xml");
+  ASSERT_EQ(::mkfifo((k.yol() / "f.xml").c_str(), 0600), 0);
 
-  auto hepsi = klasor_girdileri(k.yol);
+  auto hepsi = klasor_girdileri(k.yol());
   ASSERT_TRUE(hepsi.ok());
   EXPECT_EQ(ad_listesi(*hepsi), "a.xml;alt;b.xml;bag;bag.xml;c.xml;f.xml;");
   for (const auto& g : *hepsi) {
@@ -112,19 +113,19 @@ TEST(DosyaOku, ListelemeBozukGirdiyiAtlar) {
     h = 0;
     return true;
   };
-  auto kismi = ic::klasor_girdileri(k.yol, aksak);
+  auto kismi = ic::klasor_girdileri(k.yol(), aksak);
   ASSERT_TRUE(kismi.ok());
   EXPECT_EQ(ad_listesi(*kismi), ad_listesi(*hepsi));
 
   // An entry that fails for ever ends the listing instead of spinning.
-  auto surekli = ic::klasor_girdileri(k.yol, [](void*, std::string&, unsigned char&, int& h) {
+  auto surekli = ic::klasor_girdileri(k.yol(), [](void*, std::string&, unsigned char&, int& h) {
     h = EIO;
     return true;
   });
   ASSERT_TRUE(surekli.ok());
   EXPECT_TRUE(surekli->empty());
 
-  auto yok = klasor_girdileri(k.yol / "yok");
+  auto yok = klasor_girdileri(k.yol() / "yok");
   ASSERT_FALSE(yok.ok());
   EXPECT_EQ(yok.hata(), "Böyle bir dosya ya da dizin yok (os error 2)");
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/xml.hpp"
+#include "cikti_yardimci.hpp"
 
 namespace fs = std::filesystem;
 using namespace motor;
@@ -15,24 +16,7 @@ namespace {
 
 const std::string kDefter = std::string(ORVANTA_TEST_VERI) + "/edefter/defter";
 
-class GeciciDefter {
- public:
-  GeciciDefter() {
-    std::string sablon = (fs::temp_directory_path() / "edefter-XXXXXX").string();
-    yol_ = ::mkdtemp(sablon.data());
-  }
-  ~GeciciDefter() { fs::remove_all(yol_); }
-  const std::string& yol() const { return yol_; }
-  std::string yaz(const std::string& ad, const std::string& icerik) const {
-    fs::path p = fs::path(yol_) / ad;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << icerik;
-    return p.string();
-  }
-
- private:
-  std::string yol_;
-};
+using cikti::GeciciKlasor;
 
 // A journal in the namespaces the Turkish e-ledger uses.
 std::string yevmiye(const std::string& govde) {
@@ -75,7 +59,7 @@ TEST(DefterDosyalari, UcBicimdekiKlasorVeTuzaklar) {
 }
 
 TEST(DefterDosyalari, AdKurallari) {
-  GeciciDefter d;
+  GeciciKlasor d;
   struct Ad {
     const char* ad;
     bool listelenir;
@@ -200,7 +184,7 @@ TEST(Defter191, SatirKurallari) {
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
-    GeciciDefter g;
+    GeciciKlasor g;
     g.yaz("03/a-y-0001.xml", yevmiye(d.madde));
     auto okuma = defter_191_oku(g.yol(), "2025", "03");
     ASSERT_TRUE(okuma) << okuma.hata();
@@ -219,7 +203,7 @@ TEST(Defter191, SatirKurallari) {
 }
 
 TEST(Defter191, HesapVeToplamlar) {
-  GeciciDefter g;
+  GeciciKlasor g;
   g.yaz("03/a-y-0001.xml",
         yevmiye(madde_191("<gl-cor:amount>10</gl-cor:amount><gl-cor:debitCreditCode>X</gl-cor:debitCreditCode>") +
                 madde_191("<gl-cor:amount>5</gl-cor:amount><gl-cor:debitCreditCode>credit</gl-cor:debitCreditCode>") +
@@ -242,7 +226,7 @@ TEST(Defter191, HesapVeToplamlar) {
 }
 
 TEST(Defter191, IcIceSatirlarBaslangicSirasiyla) {
-  GeciciDefter g;
+  GeciciKlasor g;
   g.yaz("03/a-y-0001.xml",
         yevmiye("<gl-cor:entryHeader><gl-cor:entryNumber>1</gl-cor:entryNumber>"
                 "<gl-cor:entryDetail><gl-cor:lineNumber>1</gl-cor:lineNumber>"
@@ -263,7 +247,7 @@ TEST(Defter191, IcIceSatirlarBaslangicSirasiyla) {
 }
 
 TEST(Defter191, BozukTutarCagriyiDosyaAdiylaDurdurur) {
-  GeciciDefter g;
+  GeciciKlasor g;
   g.yaz("03/a-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>1</gl-cor:amount>")));
   g.yaz("03/b-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>2</gl-cor:amount>")));
   std::string ucuncu = g.yaz("03/c-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>1.234,50</gl-cor:amount>")));
@@ -273,14 +257,14 @@ TEST(Defter191, BozukTutarCagriyiDosyaAdiylaDurdurur) {
   EXPECT_GT(okuma.hata().size(), ucuncu.size() + 2);
 
   // An amount on another account does not matter to this reader.
-  GeciciDefter h;
+  GeciciKlasor h;
   h.yaz("03/a-y-0001.xml", yevmiye("<gl-cor:entryHeader><gl-cor:entryDetail><gl-cor:accountMainID>320</gl-cor:accountMainID>"
                                    "<gl-cor:amount>abc</gl-cor:amount></gl-cor:entryDetail></gl-cor:entryHeader>"));
   EXPECT_TRUE(defter_191_oku(h.yol(), "2025", "03"));
 }
 
 TEST(Defter191, OkunamayanDosyaUyariOlur) {
-  GeciciDefter g;
+  GeciciKlasor g;
   g.yaz("03/a-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>7</gl-cor:amount>")));
   std::string bomlu = g.yaz("03/b-y-0001.xml", "\xEF\xBB\xBF\xEF\xBB\xBF" + yevmiye(madde_191("<gl-cor:amount>1</gl-cor:amount>")));
   // windows-1254 "ÖDEME" in a comment: not UTF-8.
@@ -302,7 +286,7 @@ TEST(Defter191, OkunamayanDosyaUyariOlur) {
 
 TEST(Defter191, IzinsizDosyaUyariOlur) {
   if (::geteuid() == 0) GTEST_SKIP() << "root her dosyayı okur";
-  GeciciDefter g;
+  GeciciKlasor g;
   std::string yol = g.yaz("03/a-y-0001.xml", yevmiye(madde_191("")));
   fs::permissions(yol, fs::perms::none);
   auto okuma = defter_191_oku(g.yol(), "2025", "03");
@@ -350,7 +334,7 @@ std::string ic_ice(size_t n) {
 }  // namespace
 
 TEST(Defter191, IcIceSatirlardaHesapVeAdIlkSiraylaGelir) {
-  GeciciDefter g;
+  GeciciKlasor g;
   // The outer line's own id is 320, so it takes the middle line's 191.01,
   // with its own name A; the middle line takes the innermost line's name;
   // the 191 id and the name after the inner lines change nothing.
@@ -373,7 +357,7 @@ TEST(Defter191, IcIceSatirlardaHesapVeAdIlkSiraylaGelir) {
 }
 
 TEST(Defter191, BinDuzeydenDerinYevmiyeOkunmazDigerleriOkunur) {
-  GeciciDefter g;
+  GeciciKlasor g;
   // The deepest journal still read: the root, the entries and the header take
   // three levels, each line one, its values one more.
   const size_t satir = kXmlEnCokDerinlik - 4;

@@ -22,22 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-class GeciciKlasor {
- public:
-  GeciciKlasor() {
-    std::string sablon = (fs::temp_directory_path() / "excel_XXXXXX").string();
-    yol_ = ::mkdtemp(sablon.data());
-  }
-  ~GeciciKlasor() {
-    std::error_code ec;
-    fs::permissions(yol_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(yol_, ec);
-  }
-  const fs::path& yol() const { return yol_; }
-
- private:
-  fs::path yol_;
-};
+using cikti::GeciciKlasor;
 
 using cikti::komut_ciktisi;
 

@@ -57,10 +57,10 @@ TEST(FaturaDurum, EnYeniKayitBulunur) {
 }
 
 TEST(FaturaDurum, IsaretleKaldirVeDosyaBicimi) {
-  ornek::GeciciKlasor k;
-  FaturaDurumlari depo = fatura_durumlari_oku(k.yol);
+  cikti::GeciciKlasor k;
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol());
   EXPECT_TRUE(depo.kayitlar.empty());
-  EXPECT_EQ(depo.yol, k.yol / "fatura_durumlari.json");
+  EXPECT_EQ(depo.yol, k.yol() / "fatura_durumlari.json");
   EXPECT_FALSE(std::filesystem::exists(depo.yol));  // loading writes nothing
 
   ASSERT_TRUE(durum_isaretle(depo, "ABC1", "ITIRAZ", "E-1", "elle", "").ok());
@@ -79,40 +79,40 @@ TEST(FaturaDurum, IsaretleKaldirVeDosyaBicimi) {
             "   \"tarih\": \"" + t1 + "\"\n    },\n    {\n      \"durum\": \"RED\",\n      \"ettn\": \"\",\n      "
             "\"fatura_no\": \"abc-1\",\n      \"kaynak\": \"elle\",\n      \"neden\": \"alıcı reddetti\",\n      "
             "\"tarih\": \"" + t2 + "\"\n    }\n  ]\n}");
-  EXPECT_FALSE(std::filesystem::exists(k.yol / "fatura_durumlari.gecici"));
+  EXPECT_FALSE(std::filesystem::exists(k.yol() / "fatura_durumlari.gecici"));
 
-  FaturaDurumlari yeniden = fatura_durumlari_oku(k.yol);
+  FaturaDurumlari yeniden = fatura_durumlari_oku(k.yol());
   ASSERT_EQ(yeniden.kayitlar.size(), 2u);
   EXPECT_EQ(yeniden.kayitlar[0].neden, "İptal edildi \"portal\"");
 
   // Removing by ETTN alone or number alone, saved even when nothing matched.
   ASSERT_TRUE(durum_kaldir(yeniden, "X9", "", true).ok());
   ASSERT_TRUE(durum_kaldir(yeniden, "YOK", "", true).ok());
-  ASSERT_EQ(fatura_durumlari_oku(k.yol).kayitlar.size(), 1u);
+  ASSERT_EQ(fatura_durumlari_oku(k.yol()).kayitlar.size(), 1u);
   ASSERT_TRUE(durum_kaldir(yeniden, "ABC1", "", true).ok());
   EXPECT_EQ(dosya(depo.yol), "{\n  \"kayitlar\": []\n}");
 }
 
 TEST(FaturaDurum, BozukDosyaSilinmez) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / "fatura_durumlari.json";
-  FaturaDurumlari depo = fatura_durumlari_oku(k.yol);
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / "fatura_durumlari.json";
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol());
   ASSERT_TRUE(durum_isaretle(depo, "N1", "RED", "", "elle", "").ok());
   ASSERT_TRUE(durum_isaretle(depo, "N2", "IPTAL", "", "elle", "").ok());  // N1 alone is now in ".bak"
 
   // A damaged store loads its backup, bound to the store, so nothing is lost.
   ornek::yaz(yol, "{\"kayitlar\": [");
-  FaturaDurumlari b = fatura_durumlari_oku(k.yol);
+  FaturaDurumlari b = fatura_durumlari_oku(k.yol());
   EXPECT_EQ(b.yol, yol);
   ASSERT_EQ(b.kayitlar.size(), 1u);
   EXPECT_EQ(b.kayitlar[0].fatura_no, "N1");
 
   // Without a usable backup the store is unbound: marks stay in memory and
   // the damaged file is left byte for byte.
-  std::filesystem::remove(k.yol / "fatura_durumlari.bak");
+  std::filesystem::remove(k.yol() / "fatura_durumlari.bak");
   for (const std::string& bozuk : std::vector<std::string>{"{\"kayitlar\": [", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "{\"a\":\"\xFF\"}"}) {
     ornek::yaz(yol, bozuk);
-    FaturaDurumlari c = fatura_durumlari_oku(k.yol);
+    FaturaDurumlari c = fatura_durumlari_oku(k.yol());
     EXPECT_TRUE(c.yol.empty());
     EXPECT_TRUE(c.kayitlar.empty());
     EXPECT_TRUE(durum_isaretle(c, "N3", "RED", "", "elle", "").ok());
@@ -122,9 +122,9 @@ TEST(FaturaDurum, BozukDosyaSilinmez) {
 }
 
 TEST(FaturaDurum, SonucaGirenOkumaBozukDepoyuReddeder) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / "fatura_durumlari.json";
-  const auto yedek = k.yol / "fatura_durumlari.bak";
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / "fatura_durumlari.json";
+  const auto yedek = k.yol() / "fatura_durumlari.bak";
   const std::string iyi = R"({"kayitlar": [{"fatura_no": "N1", "durum": "RED"}]})";
   auto mesaj = [&](const std::string& neden) {
     return "Fatura durumları dosyası okunamıyor (" + yol.string() + "): " + neden +
@@ -178,11 +178,11 @@ TEST(FaturaDurum, SonucaGirenOkumaBozukDepoyuReddeder) {
 }
 
 TEST(FaturaDurum, KayitAlanlari) {
-  ornek::GeciciKlasor k;
-  ornek::yaz(k.yol / "fatura_durumlari.json",
+  cikti::GeciciKlasor k;
+  ornek::yaz(k.yol() / "fatura_durumlari.json",
              R"({"kayitlar": [{"fatura_no": "N1", "durum": 5, "ettn": null, "kaynak": "elle", "fazla": 1}, 7,
                  {"fatura_no": "N1", "durum": "RED"}]})");
-  FaturaDurumlari d = fatura_durumlari_oku(k.yol);
+  FaturaDurumlari d = fatura_durumlari_oku(k.yol());
   ASSERT_EQ(d.kayitlar.size(), 3u);
   EXPECT_EQ(d.kayitlar[0].fatura_no, "N1");
   EXPECT_EQ(d.kayitlar[0].durum, "");
@@ -191,16 +191,16 @@ TEST(FaturaDurum, KayitAlanlari) {
   EXPECT_EQ(d.kayitlar[2].durum, "RED");
 
   for (const char* metin : {"[]", "{\"kayitlar\": {}}", "{}"}) {
-    ornek::yaz(k.yol / "fatura_durumlari.json", metin);
-    FaturaDurumlari e = fatura_durumlari_oku(k.yol);
+    ornek::yaz(k.yol() / "fatura_durumlari.json", metin);
+    FaturaDurumlari e = fatura_durumlari_oku(k.yol());
     EXPECT_TRUE(e.kayitlar.empty());
     EXPECT_FALSE(e.yol.empty());
   }
 }
 
 TEST(FaturaDurum, KayitHatasiBildirilir) {
-  ornek::GeciciKlasor k;
-  FaturaDurumlari depo{{}, k.yol / "olmayan_klasor" / "fatura_durumlari.json"};
+  cikti::GeciciKlasor k;
+  FaturaDurumlari depo{{}, k.yol() / "olmayan_klasor" / "fatura_durumlari.json"};
   Durum d = durum_isaretle(depo, "N1", "RED", "", "elle", "");
   EXPECT_FALSE(d.ok());
   EXPECT_EQ(depo.kayitlar.size(), 1u);  // the change stays in memory

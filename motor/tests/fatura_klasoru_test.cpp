@@ -14,6 +14,7 @@
 
 #include "ornek_fatura.hpp"
 #include "platform/xml.hpp"
+#include "cikti_yardimci.hpp"
 
 namespace {
 
@@ -36,27 +37,27 @@ std::vector<std::string> numaralar(const std::vector<Fatura>& v) {
 }
 
 TEST(FaturaKlasoru, XmlDosyalariSirayla) {
-  ornek::GeciciKlasor k;
+  cikti::GeciciKlasor k;
   for (const char* ad : {"a.xml", "B.XML", "c.Xml", "d.xml.bak", ".xml", "f.xmll", "g"})
-    ornek::yaz(k.yol / ad, alis(ad, "2025-03-01").xml());
-  std::filesystem::create_directory(k.yol / "e.xml");
-  std::filesystem::create_directory(k.yol / "alt");
-  ornek::yaz(k.yol / "alt" / "h.xml", alis("h", "2025-03-01").xml());
-  auto v = xml_dosyalari(k.yol);
+    ornek::yaz(k.yol() / ad, alis(ad, "2025-03-01").xml());
+  std::filesystem::create_directory(k.yol() / "e.xml");
+  std::filesystem::create_directory(k.yol() / "alt");
+  ornek::yaz(k.yol() / "alt" / "h.xml", alis("h", "2025-03-01").xml());
+  auto v = xml_dosyalari(k.yol());
   ASSERT_TRUE(v.ok());
   std::vector<std::string> adlar;
   for (const auto& p : *v) adlar.push_back(p.filename().string());
   EXPECT_EQ(adlar, (std::vector<std::string>{"B.XML", "a.xml", "c.Xml"}));
 
-  auto dosya = xml_dosyalari(k.yol / "a.xml");
+  auto dosya = xml_dosyalari(k.yol() / "a.xml");
   EXPECT_FALSE(dosya.ok());
-  auto t = fatura_klasoru_oku(k.yol / "a.xml", false, kFirma, {}, std::nullopt);
+  auto t = fatura_klasoru_oku(k.yol() / "a.xml", false, kFirma, {}, std::nullopt);
   ASSERT_FALSE(t.ok());
   EXPECT_NE(t.hata().find("(os error 20)"), std::string::npos) << t.hata();
 }
 
 TEST(FaturaKlasoru, DonemSiralamaVeHaricler) {
-  ornek::GeciciKlasor k;
+  cikti::GeciciKlasor k;
   ornek::Fatura satis = alis("SAT2025000000001", "2025-03-05");
   satis.satici_vkn = kFirma;  // our own sale, misfiled among purchases
   ornek::Fatura tevkifatli = alis("TEV2025000000001", "2025-03-02");
@@ -69,17 +70,17 @@ TEST(FaturaKlasoru, DonemSiralamaVeHaricler) {
   nisan_haric.tip = "IADE";
   ornek::Fatura tarihsiz = alis("TAR2025000000001", "");
 
-  ornek::yaz(k.yol / "01.xml", alis("ABC2025000000010", "2025-03-31").xml());
-  ornek::yaz(k.yol / "02.xml", alis("ABC2025000000009", "2025-03-31").xml());
-  ornek::yaz(k.yol / "03.xml", tevkifatli.xml());
-  ornek::yaz(k.yol / "04.xml", satis.xml());
-  ornek::yaz(k.yol / "05.xml", alis("NIS2025000000002", "2025-04-01").xml());
-  ornek::yaz(k.yol / "06.xml", nisan_haric.xml());
-  ornek::yaz(k.yol / "07.xml", tarihsiz.xml());
-  ornek::yaz(k.yol / "08.xml", "okunamaz");
-  ornek::yaz(k.yol / "09.xml", alis("BIC2025000000001", "2025-3-15").xml());
-  ornek::yaz(k.yol / "10.xml", alis("", "").xml());
-  ornek::yaz(k.yol / "11.xml", alis("SAA2025000000001", "2025-03-15+03:00").xml());
+  ornek::yaz(k.yol() / "01.xml", alis("ABC2025000000010", "2025-03-31").xml());
+  ornek::yaz(k.yol() / "02.xml", alis("ABC2025000000009", "2025-03-31").xml());
+  ornek::yaz(k.yol() / "03.xml", tevkifatli.xml());
+  ornek::yaz(k.yol() / "04.xml", satis.xml());
+  ornek::yaz(k.yol() / "05.xml", alis("NIS2025000000002", "2025-04-01").xml());
+  ornek::yaz(k.yol() / "06.xml", nisan_haric.xml());
+  ornek::yaz(k.yol() / "07.xml", tarihsiz.xml());
+  ornek::yaz(k.yol() / "08.xml", "okunamaz");
+  ornek::yaz(k.yol() / "09.xml", alis("BIC2025000000001", "2025-3-15").xml());
+  ornek::yaz(k.yol() / "10.xml", alis("", "").xml());
+  ornek::yaz(k.yol() / "11.xml", alis("SAA2025000000001", "2025-03-15+03:00").xml());
 
   const std::string tarihsiz_uyari =
       "[TARİHSİZ FATURA] TAR2025000000001: Faturada düzenleme tarihi yok; hiçbir döneme alınmadı, faturayı kontrol "
@@ -88,7 +89,7 @@ TEST(FaturaKlasoru, DonemSiralamaVeHaricler) {
       "[TARİH BİÇİMİ] BIC2025000000001: Fatura tarihi '2025-3-15' okunamadı; fatura hiçbir döneme alınmadı.";
   const std::string adsiz_uyari =
       "[TARİHSİZ FATURA] 10.xml: Faturada düzenleme tarihi yok; hiçbir döneme alınmadı, faturayı kontrol edin.";
-  auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "3"});
+  auto t = fatura_klasoru_oku(k.yol(), false, kFirma, {}, FaturaDonemi{"2025", "3"});
   ASSERT_TRUE(t.ok()) << t.hata();
   // An undated invoice used to count in every period; it is now left out of each, named.
   EXPECT_EQ(numaralar(t->faturalar), (std::vector<std::string>{"TEV2025000000001", "SAA2025000000001",
@@ -114,12 +115,12 @@ TEST(FaturaKlasoru, DonemSiralamaVeHaricler) {
   EXPECT_EQ(t->uyarilar[5], adsiz_uyari);
 
   // Without a period nothing is judged by its date: every invoice is read.
-  auto hepsi = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
+  auto hepsi = fatura_klasoru_oku(k.yol(), false, kFirma, {}, std::nullopt);
   ASSERT_TRUE(hepsi.ok());
   EXPECT_EQ(hepsi->faturalar.size(), 8u);
   EXPECT_EQ(hepsi->haric.size(), 3u);  // sale, April return, unreadable
 
-  auto iki_hane = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "04"});
+  auto iki_hane = fatura_klasoru_oku(k.yol(), false, kFirma, {}, FaturaDonemi{"2025", "04"});
   ASSERT_TRUE(iki_hane.ok());
   EXPECT_EQ(numaralar(iki_hane->faturalar), (std::vector<std::string>{"NIS2025000000002"}));
   EXPECT_EQ(std::count(iki_hane->uyarilar.begin(), iki_hane->uyarilar.end(), tarihsiz_uyari), 1);
@@ -133,13 +134,13 @@ TEST(FaturaKlasoru, EksikKlasorVeBozukTutar) {
   ASSERT_TRUE(bos.ok());
   EXPECT_EQ(bos->uyarilar, (std::vector<std::string>{"Klasör bulunamadı: "}));
 
-  ornek::GeciciKlasor k;
-  ornek::yaz(k.yol / "a.xml", alis("A1", "2025-03-01").xml());
+  cikti::GeciciKlasor k;
+  ornek::yaz(k.yol() / "a.xml", alis("A1", "2025-03-01").xml());
   ornek::Fatura bozuk = alis("Z1", "2025-03-01");
   bozuk.haric = "12,50";
   bozuk.alici_vkn = "9";  // would be left out, but the amount is read first
-  ornek::yaz(k.yol / "z.xml", bozuk.xml());
-  auto b = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
+  ornek::yaz(k.yol() / "z.xml", bozuk.xml());
+  auto b = fatura_klasoru_oku(k.yol(), false, kFirma, {}, std::nullopt);
   ASSERT_FALSE(b.ok());
   EXPECT_EQ(b.hata().rfind("z.xml: ", 0), 0u) << b.hata();
 }
@@ -161,7 +162,7 @@ std::string tarama_metni(const FaturaTaramasi& t) {
 // However many workers read the folder, the result is the one of a single
 // reader, and a failing folder names its first failing file in path order.
 TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
-  ornek::GeciciKlasor k;
+  cikti::GeciciKlasor k;
   for (int i = 0; i < 60; ++i) {
     char ad[16], no[24], tarih[16];
     std::snprintf(ad, sizeof ad, "f%02d.xml", i);
@@ -169,11 +170,11 @@ TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
     std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", i % 7 == 0 ? 4 : 3, 1 + i % 28);
     ornek::Fatura f = alis(no, tarih);
     if (i % 11 == 0) f.satici_vkn = kFirma;  // a sale among the purchases: left out with a warning
-    ornek::yaz(k.yol / ad, i == 23 ? "okunamaz" : f.xml());
+    ornek::yaz(k.yol() / ad, i == 23 ? "okunamaz" : f.xml());
   }
   auto tek = [&] {
     IsciAyari a("1");
-    return fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "03"});
+    return fatura_klasoru_oku(k.yol(), false, kFirma, {}, FaturaDonemi{"2025", "03"});
   }();
   ASSERT_TRUE(tek.ok()) << tek.hata();
   const std::string beklenen = tarama_metni(*tek);
@@ -181,7 +182,7 @@ TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
   for (const char* isci : {"2", "3", "8"})
     for (int tekrar = 0; tekrar < 3; ++tekrar) {
       IsciAyari a(isci);
-      auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "03"});
+      auto t = fatura_klasoru_oku(k.yol(), false, kFirma, {}, FaturaDonemi{"2025", "03"});
       ASSERT_TRUE(t.ok()) << t.hata();
       EXPECT_EQ(tarama_metni(*t), beklenen) << isci << " işçi";
     }
@@ -190,13 +191,13 @@ TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
   // parse: the later one usually fails first, the earlier one is named.
   ornek::Fatura bozuk = alis("BOZ2025000000001", "2025-03-01");
   bozuk.haric = "12,50";
-  ornek::yaz(k.yol / "f41.xml", bozuk.xml());
+  ornek::yaz(k.yol() / "f41.xml", bozuk.xml());
   bozuk.satirlar.assign(3000, ornek::Satir{});
-  ornek::yaz(k.yol / "f17.xml", bozuk.xml());
+  ornek::yaz(k.yol() / "f17.xml", bozuk.xml());
   for (const char* isci : {"1", "2", "8"})
     for (int tekrar = 0; tekrar < 3; ++tekrar) {
       IsciAyari a(isci);
-      auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, std::nullopt);
+      auto t = fatura_klasoru_oku(k.yol(), false, kFirma, {}, std::nullopt);
       ASSERT_FALSE(t.ok()) << isci << " işçi";
       EXPECT_EQ(t.hata().rfind("f17.xml: ", 0), 0u) << isci << " işçi: " << t.hata();
     }
@@ -206,8 +207,8 @@ TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
 // a failing folder does not stop the one after it, and one not found or one
 // that is a file answers as it does alone.
 TEST(FaturaKlasoru, KlasorlerBirlikteOkunur) {
-  ornek::GeciciKlasor k;
-  const std::filesystem::path satis = k.yol / "satis", alis_k = k.yol / "alis", bozuk_k = k.yol / "bozuk";
+  cikti::GeciciKlasor k;
+  const std::filesystem::path satis = k.yol() / "satis", alis_k = k.yol() / "alis", bozuk_k = k.yol() / "bozuk";
   for (const auto& d : {satis, alis_k, bozuk_k}) std::filesystem::create_directories(d);
   for (int i = 0; i < 30; ++i) {
     char ad[16], no[24], tarih[16];
@@ -223,9 +224,9 @@ TEST(FaturaKlasoru, KlasorlerBirlikteOkunur) {
     if (i == 12 || i == 20) b.haric = "12,50";
     ornek::yaz(bozuk_k / ad, b.xml());
   }
-  ornek::yaz(k.yol / "dosya.xml", "x");
+  ornek::yaz(k.yol() / "dosya.xml", "x");
   const std::vector<FaturaKlasoru> klasorler = {
-      {bozuk_k, false}, {satis, true}, {k.yol / "yok", false}, {alis_k, false}, {k.yol / "dosya.xml", true}};
+      {bozuk_k, false}, {satis, true}, {k.yol() / "yok", false}, {alis_k, false}, {k.yol() / "dosya.xml", true}};
   for (const char* isci : {"1", "3"}) {
     IsciAyari a(isci);
     const auto birlikte = fatura_klasorlerini_oku(klasorler, kFirma, {}, FaturaDonemi{"2025", "03"});
@@ -244,7 +245,7 @@ TEST(FaturaKlasoru, KlasorlerBirlikteOkunur) {
     ASSERT_TRUE(birlikte[3].ok());
     EXPECT_EQ(birlikte[3]->faturalar.size(), 24u);
     ASSERT_TRUE(birlikte[2].ok());
-    EXPECT_EQ(birlikte[2]->uyarilar, std::vector<std::string>{"Klasör bulunamadı: " + yol_metni(k.yol / "yok")});
+    EXPECT_EQ(birlikte[2]->uyarilar, std::vector<std::string>{"Klasör bulunamadı: " + yol_metni(k.yol() / "yok")});
     EXPECT_FALSE(birlikte[4].ok());
   }
 }
@@ -346,8 +347,8 @@ namespace {
 // The whole road of a purchase folder as the refund run takes it: read the
 // period, set aside what the portal rejected, drop the second copy.
 TEST(FaturaKlasoru, AlisKlasoruBastanSona) {
-  ornek::GeciciKlasor k;
-  const auto klasor = k.yol / "1_Alis_Faturalari";
+  cikti::GeciciKlasor k;
+  const auto klasor = k.yol() / "1_Alis_Faturalari";
   std::filesystem::create_directory(klasor);
   ornek::Fatura duz = alis("ABC2025000000020", "2025-03-20");
   ornek::Fatura tev = alis("ABC2025000000011", "2025-03-05");
@@ -365,9 +366,9 @@ TEST(FaturaKlasoru, AlisKlasoruBastanSona) {
   ornek::yaz(klasor / "satis.xml", satis.xml());
   ornek::yaz(klasor / "red.xml", red.xml());
 
-  FaturaDurumlari depo = fatura_durumlari_oku(k.yol);
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol());
   ASSERT_TRUE(durum_isaretle(depo, "", "RED", " ETTN-RED2025000000001 ", "elle", "").ok());
-  FaturaDurumlari okunan = fatura_durumlari_oku(k.yol);
+  FaturaDurumlari okunan = fatura_durumlari_oku(k.yol());
 
   auto t = fatura_klasoru_oku(klasor, false, kFirma, {}, FaturaDonemi{"2025", "3"});
   ASSERT_TRUE(t.ok()) << t.hata();
@@ -391,20 +392,20 @@ TEST(FaturaKlasoru, AlisKlasoruBastanSona) {
 // left out with their reasons, at once; the ordinary invoice beside them is
 // read. The namespace layer and the intake refuse the same documents.
 TEST(FaturaKlasoru, DusmancaKlasor) {
-  ornek::GeciciKlasor k;
-  ornek::yaz(k.yol / "a.xml", alis("ABC2025000000001", "2025-03-01").xml());
-  ASSERT_EQ(::mkfifo((k.yol / "x.xml").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", k.yol / "z.xml");
+  cikti::GeciciKlasor k;
+  ornek::yaz(k.yol() / "a.xml", alis("ABC2025000000001", "2025-03-01").xml());
+  ASSERT_EQ(::mkfifo((k.yol() / "x.xml").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", k.yol() / "z.xml");
   std::string cok;
   cok.reserve(4 * kXmlEnCokOge + 16);
   cok += "<r>";
   for (std::size_t i = 0; i < kXmlEnCokOge; ++i) cok += "<a/>";
   cok += "</r>";
-  ornek::yaz(k.yol / "cok.xml", cok);
+  ornek::yaz(k.yol() / "cok.xml", cok);
   std::string derin;
   for (std::size_t i = 0; i <= kXmlEnCokDerinlik; ++i) derin += "<a>";
   for (std::size_t i = 0; i <= kXmlEnCokDerinlik; ++i) derin += "</a>";
-  ornek::yaz(k.yol / "derin.xml", derin);
+  ornek::yaz(k.yol() / "derin.xml", derin);
   const std::string fatura = alis("ABC2025000000002", "2025-03-01").xml();
   const struct {
     const char* ad;
@@ -416,9 +417,9 @@ TEST(FaturaKlasoru, DusmancaKlasor) {
       {"nitelik.xml", std::string(fatura).insert(fatura.find("schemeID=") , "schemeID=\"TCKN\" ")},
       {"denetim.xml", std::string(fatura).insert(fatura.find("</cbc:ID>"), "\x01")},
   };
-  for (const auto& b : bozuklar) ornek::yaz(k.yol / b.ad, b.xml);
+  for (const auto& b : bozuklar) ornek::yaz(k.yol() / b.ad, b.xml);
 
-  auto t = fatura_klasoru_oku(k.yol, false, kFirma, {}, FaturaDonemi{"2025", "03"});
+  auto t = fatura_klasoru_oku(k.yol(), false, kFirma, {}, FaturaDonemi{"2025", "03"});
   ASSERT_TRUE(t.ok()) << t.hata();
   EXPECT_EQ(numaralar(t->faturalar), (std::vector<std::string>{"ABC2025000000001"}));
   std::map<std::string, std::string> nedenler;

@@ -101,18 +101,18 @@ TEST(FaturaGorunumu, OrnekFaturaninButunAlanlari) {
 }
 
 TEST(FaturaGorunumu, HataNesneleri) {
-  ornek::GeciciKlasor k;
+  cikti::GeciciKlasor k;
   // UTF-16 with its byte-order mark: not UTF-8, so not read.
   std::string utf16 = "\xFF\xFE";
   for (char c : std::string("<Invoice/>")) utf16 += std::string{c, '\0'};
-  yaz(k.yol / "utf16.xml", utf16);
-  yaz(k.yol / "bozuk.xml", fatura_metni("<cbc:ID>1</cbc:ID"));
+  yaz(k.yol() / "utf16.xml", utf16);
+  yaz(k.yol() / "bozuk.xml", fatura_metni("<cbc:ID>1</cbc:ID"));
 
   const json iade = fatura_oku(kVeri / "iade_notu.xml");
   EXPECT_EQ(iade, json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: CreditNote"}}));
   EXPECT_EQ(fatura_oku(std::filesystem::path(ORVANTA_TEST_VERI) / "ubltr/source_resource_xml_irsaliye_temel_ornek.xml"),
             json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: DespatchAdvice"}}));
-  for (auto yol : {kDoctype, k.yol / "utf16.xml", k.yol / "bozuk.xml", k.yol / "yok.xml"}) {
+  for (auto yol : {kDoctype, k.yol() / "utf16.xml", k.yol() / "bozuk.xml", k.yol() / "yok.xml"}) {
     const json h = fatura_oku(yol);
     ASSERT_EQ(h.size(), 1u) << yol;
     EXPECT_EQ(h["hata"].get<std::string>().rfind("XML okunamadı: ", 0), 0u) << h.dump();
@@ -136,8 +136,8 @@ TEST(FaturaGorunumu, AdAlanisizFaturaBosGorunum) {
 }
 
 TEST(FaturaGorunumu, OnbellekDosyayiBirKezOkur) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / "f.xml";
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / "f.xml";
   yaz(yol, fatura_metni("<cbc:ID>A1</cbc:ID>"));
   FaturaGorunumOnbellegi onbellek;
   EXPECT_EQ(fatura_oku_onbellekli(onbellek, yol)["no"], "A1");
@@ -275,37 +275,37 @@ TEST(XmlYolu, MetinVeDugumler) {
 std::string numarali(std::string_view no) { return fatura_metni("<cbc:ID>" + std::string(no) + "</cbc:ID>"); }
 
 TEST(FaturaDosyasiBul, AnahtarSiraVeSecim) {
-  ornek::GeciciKlasor alis, satis;
-  yaz(alis.yol / "B.xml", numarali("123"));
-  yaz(alis.yol / "A.xml", numarali("000123"));
-  yaz(alis.yol / "9.xml", numarali("N-7"));
-  yaz(alis.yol / "10.xml", numarali("N7"));
-  yaz(alis.yol / "k.XML", numarali("ABC2024000001"));
-  yaz(alis.yol / "yedek.xml.bak", numarali("BAK1"));
-  yaz(alis.yol / ".xml", numarali("GIZLI1"));
-  yaz(alis.yol / "bozuk.xml", "<Invoice><cbc:ID>BOZUK1");
-  yaz(alis.yol / "doctype.xml", "<!DOCTYPE a []>" + numarali("DT1"));
-  yaz(alis.yol / "irsaliye.xml",
+  cikti::GeciciKlasor alis, satis;
+  yaz(alis.yol() / "B.xml", numarali("123"));
+  yaz(alis.yol() / "A.xml", numarali("000123"));
+  yaz(alis.yol() / "9.xml", numarali("N-7"));
+  yaz(alis.yol() / "10.xml", numarali("N7"));
+  yaz(alis.yol() / "k.XML", numarali("ABC2024000001"));
+  yaz(alis.yol() / "yedek.xml.bak", numarali("BAK1"));
+  yaz(alis.yol() / ".xml", numarali("GIZLI1"));
+  yaz(alis.yol() / "bozuk.xml", "<Invoice><cbc:ID>BOZUK1");
+  yaz(alis.yol() / "doctype.xml", "<!DOCTYPE a []>" + numarali("DT1"));
+  yaz(alis.yol() / "irsaliye.xml",
       "<DespatchAdvice xmlns:c=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">"
       "<c:ID>IRS1</c:ID></DespatchAdvice>");
-  std::filesystem::create_directory(alis.yol / "y.xml");
-  std::filesystem::create_directory(alis.yol / "alt");
-  yaz(alis.yol / "alt" / "ic.xml", numarali("IC1"));
-  yaz(satis.yol / "s.xml", numarali("123"));
-  yaz(satis.yol / "s2.xml", numarali("SAT1"));
+  std::filesystem::create_directory(alis.yol() / "y.xml");
+  std::filesystem::create_directory(alis.yol() / "alt");
+  yaz(alis.yol() / "alt" / "ic.xml", numarali("IC1"));
+  yaz(satis.yol() / "s.xml", numarali("123"));
+  yaz(satis.yol() / "s2.xml", numarali("SAT1"));
 
-  const std::vector<std::string> klasorler = {alis.yol.string(), satis.yol.string()};
+  const std::vector<std::string> klasorler = {alis.yol().string(), satis.yol().string()};
   struct Durum {
     const char* no;
     std::string beklenen;
   };
   const Durum durumlar[] = {
-      {"123", (alis.yol / "A.xml").string()},     // first folder, first name
-      {"0123", (alis.yol / "A.xml").string()},
-      {"N7", (alis.yol / "10.xml").string()},     // "10.xml" sorts before "9.xml"
-      {"ABC-2024 000001", (alis.yol / "k.XML").string()},
-      {"SAT1", (satis.yol / "s2.xml").string()},  // second folder when the first lacks it
-      {"IRS1", (alis.yol / "irsaliye.xml").string()},
+      {"123", (alis.yol() / "A.xml").string()},     // first folder, first name
+      {"0123", (alis.yol() / "A.xml").string()},
+      {"N7", (alis.yol() / "10.xml").string()},     // "10.xml" sorts before "9.xml"
+      {"ABC-2024 000001", (alis.yol() / "k.XML").string()},
+      {"SAT1", (satis.yol() / "s2.xml").string()},  // second folder when the first lacks it
+      {"IRS1", (alis.yol() / "irsaliye.xml").string()},
       {"BAK1", ""}, {"GIZLI1", ""}, {"BOZUK1", ""}, {"DT1", ""}, {"IC1", ""},
       {"", ""}, {"   ", ""}, {"--", ""},
   };
@@ -313,8 +313,8 @@ TEST(FaturaDosyasiBul, AnahtarSiraVeSecim) {
 }
 
 TEST(FaturaDosyasiBul, SonradanEklenenVeSilinenDosya) {
-  ornek::GeciciKlasor k;
-  const std::filesystem::path klasor = k.yol / "1_Alis_Faturalari";
+  cikti::GeciciKlasor k;
+  const std::filesystem::path klasor = k.yol() / "1_Alis_Faturalari";
   const std::vector<std::string> klasorler = {klasor.string()};
   // Not there yet: nothing, and it is looked at again once it exists.
   EXPECT_EQ(fatura_dosyasi_bul(klasorler, "A1"), "");
@@ -341,15 +341,15 @@ TEST(FaturaDosyasiBul, SonradanEklenenVeSilinenDosya) {
 }
 
 TEST(FaturaDosyasiBul, AyniAndaAramalar) {
-  ornek::GeciciKlasor k;
-  for (int i = 0; i < 20; ++i) yaz(k.yol / ("f" + std::to_string(i) + ".xml"), numarali("N" + std::to_string(i)));
-  const std::vector<std::string> klasorler = {k.yol.string()};
+  cikti::GeciciKlasor k;
+  for (int i = 0; i < 20; ++i) yaz(k.yol() / ("f" + std::to_string(i) + ".xml"), numarali("N" + std::to_string(i)));
+  const std::vector<std::string> klasorler = {k.yol().string()};
   std::vector<std::thread> isler;
   std::vector<std::string> sonuclar(8);
   for (int t = 0; t < 8; ++t)
     isler.emplace_back([&, t] { sonuclar[t] = fatura_dosyasi_bul(klasorler, "N" + std::to_string(t)); });
   for (auto& i : isler) i.join();
-  for (int t = 0; t < 8; ++t) EXPECT_EQ(sonuclar[t], (k.yol / ("f" + std::to_string(t) + ".xml")).string());
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(sonuclar[t], (k.yol() / ("f" + std::to_string(t) + ".xml")).string());
 }
 
 }  // namespace

@@ -441,7 +441,7 @@ TEST(IadePipeline, GecersizMahsupTutari) {
 constexpr const char* kBizVkn = "4810273659";
 
 struct KucukFirma {
-  ornek::GeciciKlasor k;
+  cikti::GeciciKlasor k;
   IadeGirdisi g;
   int sayac = 0;
 
@@ -453,11 +453,11 @@ struct KucukFirma {
     g.vergi_dairesi = "ÇANKAYA";
     g.iade_turu = "NAKDEN";
     g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
-    g.alis_dir = k.yol / "alis";
-    g.satis_dir = k.yol / "satis";
-    g.edefter_dir = k.yol / "edefter";
-    g.pdf_dir = k.yol / "pdf";
-    g.cikti_klasoru = k.yol / "cikti";
+    g.alis_dir = k.yol() / "alis";
+    g.satis_dir = k.yol() / "satis";
+    g.edefter_dir = k.yol() / "edefter";
+    g.pdf_dir = k.yol() / "pdf";
+    g.cikti_klasoru = k.yol() / "cikti";
     g.edefter_kurali = false;
     fs::create_directories(g.alis_dir);
     fs::create_directories(g.satis_dir);

@@ -24,22 +24,7 @@ namespace {
 
 Ondalik o(const char* s) { return *Ondalik::oku(s); }
 
-// TMPDIR pointed at a private folder for the test's length, so that what the
-// run leaves in the system's temporary folder can be counted.
-class GeciciTmpdir {
- public:
-  explicit GeciciTmpdir(const fs::path& yol) {
-    if (const char* e = std::getenv("TMPDIR")) eski_ = e;
-    ::setenv("TMPDIR", yol.c_str(), 1);
-  }
-  ~GeciciTmpdir() {
-    if (eski_) ::setenv("TMPDIR", eski_->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-  }
-
- private:
-  std::optional<std::string> eski_;
-};
+using cikti::GeciciTmpdir;
 
 std::vector<std::string> tablo_klasorleri(const fs::path& k) {
   std::vector<std::string> r;

@@ -16,18 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-class GeciciKlasor {
- public:
-  GeciciKlasor() {
-    std::string sablon = (fs::temp_directory_path() / "json_dosya_XXXXXX").string();
-    yol_ = ::mkdtemp(sablon.data());
-  }
-  ~GeciciKlasor() { fs::remove_all(yol_); }
-  const fs::path& yol() const { return yol_; }
-
- private:
-  fs::path yol_;
-};
+using cikti::GeciciKlasor;
 
 std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 

@@ -40,18 +40,7 @@ fs::path kok_klasor() {
   return fs::temp_directory_path();
 }
 
-class GeciciKlasor {
- public:
-  explicit GeciciKlasor(const fs::path& kok = fs::temp_directory_path()) {
-    std::string sablon = (kok / "json_yazim_XXXXXX").string();
-    yol_ = ::mkdtemp(sablon.data());
-  }
-  ~GeciciKlasor() { fs::remove_all(yol_); }
-  const fs::path& yol() const { return yol_; }
-
- private:
-  fs::path yol_;
-};
+using cikti::GeciciKlasor;
 
 using cikti::geciciler;
 

@@ -28,8 +28,8 @@ TEST(KitAyarlari, DosyaBicimi) {
 }
 
 TEST(KitAyarlari, YazVeGeriOkuOldugu) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / kKitAyarlariDosyasi;
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / kKitAyarlariDosyasi;
   const std::vector<std::string> muaf{" 1234567890 ", "1234567890", ""};
   ASSERT_TRUE(kit_ayarlarini_yaz(muaf, {"9876543210"}, {"a", "a"}, yol).ok());
   KitAyarlari a = kit_ayarlari_yukle(yol);
@@ -38,22 +38,22 @@ TEST(KitAyarlari, YazVeGeriOkuOldugu) {
   EXPECT_EQ(a.ek_muaf_kelime, (std::vector<std::string>{"a", "a"}));
   // Rewriting goes through a temporary file: none is left beside the store.
   ASSERT_TRUE(kit_ayarlarini_yaz({}, {}, {}, yol).ok());
-  EXPECT_FALSE(std::filesystem::exists(k.yol / "kit_ayarlari.gecici"));
+  EXPECT_FALSE(std::filesystem::exists(k.yol() / "kit_ayarlari.gecici"));
   EXPECT_TRUE(kit_ayarlari_yukle(yol).muaf_vkn.empty());
 }
 
 TEST(KitAyarlari, KlasoruOlmayanFirmayaYazilmaz) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / "yok" / kKitAyarlariDosyasi;
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / "yok" / kKitAyarlariDosyasi;
   auto d = kit_ayarlarini_yaz({"1"}, {}, {}, yol);
   ASSERT_FALSE(d.ok());
   EXPECT_NE(d.hata().find("(os error 2)"), std::string::npos) << d.hata();
-  EXPECT_FALSE(std::filesystem::exists(k.yol / "yok"));
+  EXPECT_FALSE(std::filesystem::exists(k.yol() / "yok"));
 }
 
 TEST(KitAyarlari, OkunamayanDosyaBosListeler) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / kKitAyarlariDosyasi;
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / kKitAyarlariDosyasi;
   for (const char* icerik : {"", "{", "[\"1\"]", "{\"muaf_vkn\": \"123\"}"}) {
     yaz(yol, icerik);
     KitAyarlari a = kit_ayarlari_yukle(yol);
@@ -67,7 +67,7 @@ TEST(KitAyarlari, OkunamayanDosyaBosListeler) {
   EXPECT_TRUE(a.muaf_vkn.empty());
   EXPECT_EQ(a.zorunlu_vkn, (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(a.ek_muaf_kelime, std::vector<std::string>{"x"});
-  EXPECT_TRUE(kit_ayarlari_yukle(k.yol / "hic.json").muaf_vkn.empty());
+  EXPECT_TRUE(kit_ayarlari_yukle(k.yol() / "hic.json").muaf_vkn.empty());
 }
 
 TEST(KitAyarlari, JsonMetinListesi) {

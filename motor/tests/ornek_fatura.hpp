@@ -114,17 +114,4 @@ inline void yaz(const std::filesystem::path& p, const std::string& icerik) {
   std::ofstream(p, std::ios::binary) << icerik;
 }
 
-// A fresh folder under the system's temporary folder, removed at the end of scope.
-struct GeciciKlasor {
-  std::filesystem::path yol;
-  GeciciKlasor() {
-    std::string sablon = (std::filesystem::temp_directory_path() / "orvanta-fatura-XXXXXX").string();
-    yol = ::mkdtemp(sablon.data());
-  }
-  ~GeciciKlasor() {
-    std::error_code ec;
-    std::filesystem::remove_all(yol, ec);
-  }
-};
-
 }  // namespace ornek

@@ -23,25 +23,7 @@ const fs::path kVeri = fs::path(ORVANTA_TEST_VERI) / "portal";
 
 std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 
-class GeciciKlasor {
- public:
-  GeciciKlasor() {
-    std::string t = (fs::temp_directory_path() / "portal_XXXXXX").string();
-    yol_ = mkdtemp(t.data());
-  }
-  ~GeciciKlasor() {
-    std::error_code ec;
-    fs::remove_all(yol_, ec);
-  }
-  const fs::path& yol() const { return yol_; }
-  fs::path yaz(const std::string& ad, const std::string& icerik) const {
-    std::ofstream(yol_ / ad, std::ios::binary) << icerik;
-    return yol_ / ad;
-  }
-
- private:
-  fs::path yol_;
-};
+using cikti::GeciciKlasor;
 
 const char* const kBeklenenOzet =
     "3 fatura okundu: 1 iptal, 1 reddedilmiş, 0 itiraz, 0 diğer durum, 1 onaylı/normal (kayıt gerekmedi).";

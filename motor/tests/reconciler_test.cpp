@@ -13,6 +13,7 @@
 #include "platform/json_metin.hpp"
 #include "ubl.hpp"
 #include "utils.hpp"
+#include "cikti_yardimci.hpp"
 
 using namespace motor;
 
@@ -597,26 +598,26 @@ std::string yevmiye_dosyasi(const std::vector<std::tuple<std::string, std::strin
 }
 
 TEST(DonemMutabakati, KlasorlerdenIptalEdilenFaturaDefterde) {
-  ornek::GeciciKlasor kok;
+  cikti::GeciciKlasor kok;
   namespace fs = std::filesystem;
-  fs::create_directories(kok.yol / "alis");
-  fs::create_directories(kok.yol / "edefter" / "03");
+  fs::create_directories(kok.yol() / "alis");
+  fs::create_directories(kok.yol() / "edefter" / "03");
   auto alis = [&](const std::string& no, const std::string& tarih) {
     ornek::Fatura f;
     f.no = no;
     f.ettn = "1b2c3d4e-0000-4000-8000-" + no.substr(no.size() - 12);
     f.tarih = tarih;
-    ornek::yaz(kok.yol / "alis" / (no + ".xml"), f.xml());
+    ornek::yaz(kok.yol() / "alis" / (no + ".xml"), f.xml());
   };
   alis("ABC2025000000001", "2025-03-10");
   alis("ABC2025000000002", "2025-03-11");  // cancelled on the portal, still booked
   alis("ABC2025000000003", "2025-04-02");  // next period
-  ornek::yaz(kok.yol / "edefter" / "03" / "firma-202503-Y-000001.xml",
+  ornek::yaz(kok.yol() / "edefter" / "03" / "firma-202503-Y-000001.xml",
              yevmiye_dosyasi({{"5", "ABC2025000000001", "200.00"}, {"6", "ABC-2025000000002", "200.00"}}));
   FaturaDurumlari depo;
   depo.kayitlar.push_back(FaturaDurumu{"ABC2025000000002", "", "IPTAL", "elle", "", ""});
 
-  auto m = donem_mutabakati((kok.yol / "alis").string(), (kok.yol / "edefter").string(), "2025", "3",
+  auto m = donem_mutabakati((kok.yol() / "alis").string(), (kok.yol() / "edefter").string(), "2025", "3",
                             "2222222222", virgullu_liste("kira"), &depo);
   ASSERT_TRUE(m.ok()) << m.hata();
   EXPECT_TRUE(m->defter_bulundu);
@@ -636,7 +637,7 @@ TEST(DonemMutabakati, KlasorlerdenIptalEdilenFaturaDefterde) {
   EXPECT_EQ(donem_mutabakati("", "", "2025", "13", "", {}, nullptr).hata(), "Dönem geçersiz.");
   EXPECT_EQ(donem_mutabakati("", "", "1999", "01", "", {}, nullptr).hata(), "Dönem geçersiz.");
   // Missing folders are warnings, not failures.
-  auto bos = donem_mutabakati((kok.yol / "yok").string(), (kok.yol / "yok").string(), "2025", "03", "", {}, nullptr);
+  auto bos = donem_mutabakati((kok.yol() / "yok").string(), (kok.yol() / "yok").string(), "2025", "03", "", {}, nullptr);
   ASSERT_TRUE(bos.ok());
   EXPECT_FALSE(bos->defter_bulundu);
   EXPECT_TRUE(bos->sonuc.satirlar.empty());

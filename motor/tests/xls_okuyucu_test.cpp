@@ -19,18 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-class GeciciKlasor {
- public:
-  GeciciKlasor() {
-    std::string sablon = (fs::temp_directory_path() / "xls_okur_XXXXXX").string();
-    yol_ = ::mkdtemp(sablon.data());
-  }
-  ~GeciciKlasor() { fs::remove_all(yol_); }
-  const fs::path& yol() const { return yol_; }
-
- private:
-  fs::path yol_;
-};
+using cikti::GeciciKlasor;
 
 using cikti::komut_ciktisi;
 

@@ -63,18 +63,7 @@ uint16_t u16(std::string_view b, size_t i) { return biff::u16_oku(b.data() + i);
 uint32_t u32(std::string_view b, size_t i) { return biff::u32_oku(b.data() + i); }
 int32_t i32(std::string_view b, size_t i) { return static_cast<int32_t>(u32(b, i)); }
 
-class GeciciKlasor {
- public:
-  GeciciKlasor() {
-    std::string sablon = (fs::temp_directory_path() / "xls_XXXXXX").string();
-    yol_ = ::mkdtemp(sablon.data());
-  }
-  ~GeciciKlasor() { fs::remove_all(yol_); }
-  const fs::path& yol() const { return yol_; }
-
- private:
-  fs::path yol_;
-};
+using cikti::GeciciKlasor;
 
 std::string oku(const fs::path& p) { return cikti::dosya_oku(p); }
 

@@ -24,8 +24,8 @@ void yaz(const std::filesystem::path& p, std::string_view icerik) {
 Ondalik tl(const char* s) { return *Ondalik::oku(s); }
 
 TEST(YokSay, EklemeAnahtarVeDosya) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / kYokSayDosyasi;
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / kYokSayDosyasi;
   YokSayListesi l = yok_say_yukle(yol);
   ASSERT_TRUE(kayit_ekle(l, "2025-03", "000123", "", "DEFTERDE YOK").ok());
   ASSERT_TRUE(kayit_ekle(l, "2025-03", "B-7", "Şahsi gider", "TUTAR FARKI").ok());
@@ -54,7 +54,7 @@ TEST(YokSay, EklemeAnahtarVeDosya) {
   EXPECT_EQ(geri.sira, l.sira);
   EXPECT_EQ(geri.kayitlar.at("2025-03|B7").neden, "Şahsi gider");
 
-  YokSayListesi bos = yok_say_yukle(k.yol / "baska.json");
+  YokSayListesi bos = yok_say_yukle(k.yol() / "baska.json");
   ASSERT_TRUE(kayit_ekle(bos, "2025-03", "9", "", "").ok());
   EXPECT_EQ(bos.kayitlar.at("2025-03|9").neden, "(neden belirtilmedi)");
 }
@@ -81,8 +81,8 @@ TEST(YokSay, DonemYilAyOlarakSaklanir) {
     }
   }
 
-  ornek::GeciciKlasor k;
-  YokSayListesi l = yok_say_yukle(k.yol / kYokSayDosyasi);
+  cikti::GeciciKlasor k;
+  YokSayListesi l = yok_say_yukle(k.yol() / kYokSayDosyasi);
   ASSERT_TRUE(kayit_ekle(l, "2025-3", "42", "x", "").ok());
   EXPECT_EQ(l.sira, std::vector<std::string>{"2025-03|42"});
   EXPECT_EQ(l.kayitlar.at("2025-03|42").donem, "2025-03");
@@ -96,8 +96,8 @@ TEST(YokSay, DonemYilAyOlarakSaklanir) {
 }
 
 TEST(YokSay, KaldirmaVeKayitHatasi) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / kYokSayDosyasi;
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / kYokSayDosyasi;
   YokSayListesi l = yok_say_yukle(yol);
   // Nothing on the list: nothing written.
   ASSERT_TRUE(kayit_kaldir(l, "2025-03", "1").ok());
@@ -108,17 +108,17 @@ TEST(YokSay, KaldirmaVeKayitHatasi) {
 
   // The company's folder is gone: the failure reaches the caller, the change
   // stays in memory, and no folder is created.
-  YokSayListesi yok = yok_say_yukle(k.yol / "silinmis_firma" / kYokSayDosyasi);
+  YokSayListesi yok = yok_say_yukle(k.yol() / "silinmis_firma" / kYokSayDosyasi);
   Durum d = kayit_ekle(yok, "2025-03", "5", "x", "");
   ASSERT_FALSE(d.ok());
   EXPECT_NE(d.hata().find("silinmis_firma"), std::string::npos) << d.hata();
   EXPECT_EQ(yok.kayitlar.size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(k.yol / "silinmis_firma"));
+  EXPECT_FALSE(std::filesystem::exists(k.yol() / "silinmis_firma"));
 }
 
 TEST(YokSay, BozukDosyaYedektenOkunur) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / kYokSayDosyasi;
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / kYokSayDosyasi;
   YokSayListesi l = yok_say_yukle(yol);
   ASSERT_TRUE(kayit_ekle(l, "2025-03", "1", "bir", "").ok());
   ASSERT_TRUE(kayit_ekle(l, "2025-03", "2", "iki", "").ok());
@@ -153,8 +153,8 @@ TEST(YokSay, YuklemeBicimleri) {
        {"2025-03|X", "2025-03|Z"}},
   };
   for (const Durum& d : durumlar) {
-    ornek::GeciciKlasor k;
-    const auto yol = k.yol / kYokSayDosyasi;
+    cikti::GeciciKlasor k;
+    const auto yol = k.yol() / kYokSayDosyasi;
     if (d.metin) yaz(yol, d.metin);
     YokSayListesi l = yok_say_yukle(yol);
     EXPECT_EQ(l.yol, yol) << d.ad;
@@ -165,11 +165,11 @@ TEST(YokSay, YuklemeBicimleri) {
                                : "")
         << d.ad;
   }
-  ornek::GeciciKlasor k;
-  yaz(k.yol / "l.json", R"({"kayitlar": [{"anahtar": "2025-03|X", "donem": "2024-01", "neden": "ilk"},
+  cikti::GeciciKlasor k;
+  yaz(k.yol() / "l.json", R"({"kayitlar": [{"anahtar": "2025-03|X", "donem": "2024-01", "neden": "ilk"},
                                            {"anahtar": "2025-03|Z", "neden": 7},
                                            {"anahtar": "2025-03|X", "neden": "son"}]})");
-  YokSayListesi l = yok_say_yukle(k.yol / "l.json");
+  YokSayListesi l = yok_say_yukle(k.yol() / "l.json");
   EXPECT_EQ(l.kayitlar.at("2025-03|X").neden, "son");
   EXPECT_EQ(l.kayitlar.at("2025-03|X").donem, "");
   EXPECT_EQ(l.kayitlar.at("2025-03|Z").neden, "");
@@ -203,8 +203,8 @@ MutabakatSonucu ornek_sonuc() {
 }
 
 TEST(YokSayUygula, GruplarYenidenSayilir) {
-  ornek::GeciciKlasor k;
-  YokSayListesi l = yok_say_yukle(k.yol / kYokSayDosyasi);
+  cikti::GeciciKlasor k;
+  YokSayListesi l = yok_say_yukle(k.yol() / kYokSayDosyasi);
   ASSERT_TRUE(kayit_ekle(l, "2025-03", "000123", "Şahsi gider", "DEFTERDE YOK").ok());
   ASSERT_TRUE(kayit_ekle(l, "2025-03", "123", "Şahsi gider", "DEFTERDE YOK").ok());
   ASSERT_TRUE(kayit_ekle(l, "2025-03", "E1", "x", "").ok());  // a full match is never ignored
@@ -255,8 +255,8 @@ TEST(YokSayUygula, GruplarYenidenSayilir) {
 // A list written while keys still held "İ" for a lower-case "i" marks the
 // invoice's rows and can still be emptied with today's keys.
 TEST(YokSayUygula, EskiAnahtarliListe) {
-  ornek::GeciciKlasor k;
-  const auto yol = k.yol / kYokSayDosyasi;
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / kYokSayDosyasi;
   yaz(yol, R"({"kayitlar": [
     {"anahtar": "2025-03|GİB2025000000001", "donem": "2025-03", "durum": "DEFTERDE YOK",
      "fatura_no": "gib2025000000001", "neden": "Şahsi gider", "tarih": "05.03.2025 14:07"},
