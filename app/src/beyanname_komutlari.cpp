@@ -6,7 +6,6 @@
 #include "beyanname_raporu.hpp"
 #include "duzeltme_hesabi.hpp"
 #include "firma_depolari.hpp"
-#include "guncelleme.hpp"
 #include "komutlar.hpp"
 
 namespace orvanta {
@@ -16,26 +15,29 @@ using nlohmann::json;
 
 namespace {
 
-// What both commands read before the check runs, in their order.
-struct KontrolHazirligi {
-  Firma firma;
-  motor::KontrolGirdisi girdi;
-  std::optional<motor::Tarih> hesap_tarihi;
-};
+// The check's year as the preamble's period: the company is read before it,
+// so an unknown company wins over a bad year.
+motor::Sonuc<motor::Donem> kontrol_donemi(std::string_view yil, std::string_view) {
+  auto y = kontrol_yili_oku(yil);
+  if (!y) return y.hata_al();
+  motor::Donem d;
+  d.yil_sayi = *y;
+  d.yil = std::to_string(*y);
+  return d;
+}
 
-// The company before the year, so an unknown company wins over a bad year;
-// the workbook's output folder comes between the year and the statuses.
-motor::Sonuc<KontrolHazirligi> hazirla(const Uygulama& u, const KontrolIstegi& istek, bool cikti_gerekli) {
-  auto firma = firma_oku(u, istek.firma_id);
-  if (!firma) return firma.hata_al();
-  auto yil = kontrol_yili_oku(istek.yil);
-  if (!yil) return yil.hata_al();
-  if (cikti_gerekli && !klasor_secili(firma->cikti_dir)) return motor::hata(kCiktiKlasoruYok);
-  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
-  if (!durumlar) return durumlar.hata_al();
-  const auto tarih = hesap_tarihi_oku(istek.hesap_tarihi);
-  motor::KontrolGirdisi girdi = kontrol_girdisi_kur(*firma, std::move(*durumlar), *yil, tarih);
-  return KontrolHazirligi{std::move(*firma), std::move(girdi), tarih};
+// The preamble of both commands; the workbook's output folder comes between
+// the year and the statuses.
+IsIstegi kontrol_hazirligi(const KontrolIstegi& istek, bool cikti_gerekli) {
+  IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil};
+  is.donem_oku = kontrol_donemi;
+  is.firma_once = true;
+  is.cikti_gerekli = cikti_gerekli;
+  return is;
+}
+
+motor::KontrolGirdisi girdi_kur(IsHazirligi& h, std::optional<motor::Tarih> hesap_tarihi) {
+  return kontrol_girdisi_kur(h.firma, std::move(h.durumlar), h.donem.yil_sayi, hesap_tarihi);
 }
 
 }  // namespace
@@ -68,28 +70,29 @@ motor::KontrolGirdisi kontrol_girdisi_kur(const Firma& f, motor::FaturaDurumlari
 }
 
 motor::Sonuc<json> beyanname_kontrol(Uygulama& u, KontrolIstegi istek) {
-  auto h = hazirla(u, istek, false);
-  if (!h) return h.hata_al();
+  IsIstegi is = kontrol_hazirligi(istek, false);
   // Without either declaration folder nothing is checked: "0 hata" would
   // read as a clean year.
-  if (auto eksik = klasor_eksikleri(h->firma, {GirdiKlasoru::Kdv1, GirdiKlasoru::Kdv2}); eksik.size() == 2)
-    return motor::hata(klasorsuz_hesap_hatasi(eksik));
-  auto koruma = is_korumasi_al(u);
-  if (!koruma) return koruma.hata_al();
-  auto sonuc = motor::beyanname_kontrol_et(h->girdi, ilerleme_geri_cagrisi(u));
+  is.denetim = [](const motor::Donem&, const Firma& f) -> motor::Durum {
+    if (auto eksik = klasor_eksikleri(f, {GirdiKlasoru::Kdv1, GirdiKlasoru::Kdv2}); eksik.size() == 2)
+      return motor::hata(klasorsuz_hesap_hatasi(eksik));
+    return {};
+  };
+  auto h = is_hazirla(u, is);
+  if (!h) return h.hata_al();
+  const auto tarih = hesap_tarihi_oku(istek.hesap_tarihi);
+  auto sonuc = motor::beyanname_kontrol_et(girdi_kur(*h, tarih), ilerleme_geri_cagrisi(u));
   if (!sonuc) return sonuc.hata_al();
-  json j = motor::kontrol_cevabi_json(*sonuc, h->hesap_tarihi);
+  json j = motor::kontrol_cevabi_json(*sonuc, tarih);
   j["eksik_klasorler"] = klasor_eksikleri(h->firma, {GirdiKlasoru::Kdv1, GirdiKlasoru::Kdv2, GirdiKlasoru::Alis,
                                                      GirdiKlasoru::Satis, GirdiKlasoru::Edefter});
   return j;
 }
 
 motor::Sonuc<json> beyanname_raporu_yaz(Uygulama& u, KontrolIstegi istek) {
-  auto h = hazirla(u, istek, true);
+  auto h = is_hazirla(u, kontrol_hazirligi(istek, true));
   if (!h) return h.hata_al();
-  auto koruma = is_korumasi_al(u);
-  if (!koruma) return koruma.hata_al();
-  auto sonuc = motor::beyanname_kontrol_et(h->girdi, [](const std::string&) {});
+  auto sonuc = motor::beyanname_kontrol_et(girdi_kur(*h, hesap_tarihi_oku(istek.hesap_tarihi)), [](const std::string&) {});
   if (!sonuc) return sonuc.hata_al();
   auto yol = motor::kontrol_raporu_yaz(*sonuc, fs::path(h->firma.cikti_dir));
   if (!yol) {

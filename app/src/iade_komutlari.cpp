@@ -48,15 +48,6 @@ std::optional<uint64_t> ay_oku(std::string_view s) {
   return v;
 }
 
-// The update manager's busy guard, so an install waits for the run. Tools
-// without an update manager run unguarded.
-motor::Sonuc<std::optional<IsKorumasi>> koruma_al(Uygulama& u) {
-  if (!u.durum<Yonetici>()) return std::optional<IsKorumasi>();
-  auto k = is_korumasi_al(u);
-  if (!k) return motor::hata(k.hata());
-  return std::optional<IsKorumasi>(std::move(*k));
-}
-
 std::mutex& kilit_mutex() {
   static std::mutex m;
   return m;
@@ -238,6 +229,43 @@ std::string klasorsuz_hesap_hatasi(const std::vector<std::string>& eksikler) {
   return m + ". Firma ayarlarından klasörü seçin ya da oluşturun.";
 }
 
+motor::Sonuc<IsHazirligi> is_hazirla(Uygulama& u, const IsIstegi& istek) {
+  motor::Sonuc<motor::Donem> donem = motor::hata("");
+  if (!istek.firma_once) {
+    donem = istek.donem_oku(istek.yil, istek.ay);
+    if (!donem) return donem.hata_al();
+  }
+  auto firma = firma_oku(u, istek.firma_id);
+  if (!firma) return firma.hata_al();
+  if (istek.firma_once) {
+    donem = istek.donem_oku(istek.yil, istek.ay);
+    if (!donem) return donem.hata_al();
+  }
+  if (istek.cikti_gerekli && !klasor_secili(firma->cikti_dir)) return motor::hata(kCiktiKlasoruYok);
+  if (istek.firma_denetimi)
+    if (auto d = istek.firma_denetimi(*firma); !d) return d.hata_al();
+  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
+  if (!durumlar) return durumlar.hata_al();
+  motor::YokSayListesi yok;
+  if (istek.yok_sayilanlar) {
+    auto y = yok_sayilanlari_oku(u, istek.firma_id);
+    if (!y) return y.hata_al();
+    yok = std::move(*y);
+  }
+  if (istek.denetim)
+    if (auto d = istek.denetim(*donem, *firma); !d) return d.hata_al();
+  std::optional<DonemKilidi> kilit;
+  if (istek.kilit) {
+    auto k = DonemKilidi::al(firma->id + "|" + istek.kilit(*donem));
+    if (!k) return motor::hata(kDonemSuruyor);
+    kilit.emplace(std::move(*k));
+  }
+  auto koruma = is_korumasi_al(u);
+  if (!koruma) return koruma.hata_al();
+  return IsHazirligi{std::move(*donem), std::move(*firma), std::move(*durumlar), std::move(yok), std::move(kilit),
+                     std::move(*koruma)};
+}
+
 namespace {
 
 // "[KLASÖR BULUNAMADI] {caption}: {path}" for each input folder the company
@@ -254,29 +282,24 @@ std::vector<std::string> eksik_girdi_klasorleri(const Firma& f) {
 }  // namespace
 
 motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
-  auto donem = donem_dogrula(istek.yil, istek.ay);
-  if (!donem) return motor::hata(donem.hata());
-  auto firma = firma_oku(u, istek.firma_id);
-  if (!firma) return motor::hata(firma.hata());
-  if (!klasor_secili(firma->cikti_dir)) return motor::hata(kCiktiKlasoruYok);
-  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
-  if (!durumlar) return motor::hata(durumlar.hata());
-  auto yok = yok_sayilanlari_oku(u, istek.firma_id);
-  if (!yok) return motor::hata(yok.hata());
-  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, donem->ay, *firma, fs::path(firma->cikti_dir));
-  // Named here, with the text as the user wrote it, before any work is done.
-  if (!motor::tl_tutar_oku(girdi.mahsup_tutari))
-    return motor::hata(motor::mahsup_tutari_hatasi(girdi.mahsup_tutari));
-  std::vector<std::string> eksik_klasorler = eksik_girdi_klasorleri(*firma);
-
+  std::optional<motor::IadeGirdisi> girdi;
+  IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
+  is.cikti_gerekli = true;
+  is.yok_sayilanlar = true;
+  is.denetim = [&girdi](const motor::Donem& d, const Firma& f) -> motor::Durum {
+    girdi = iade_girdisi_kur(d.yil, d.ay, f, fs::path(f.cikti_dir));
+    // Named here, with the text as the user wrote it, before any work is done.
+    if (!motor::tl_tutar_oku(girdi->mahsup_tutari)) return motor::hata(motor::mahsup_tutari_hatasi(girdi->mahsup_tutari));
+    return {};
+  };
   // Two runs of one company's month would write the same run folder.
-  auto kilit = DonemKilidi::al(firma->id + "|" + donem->yil + "-" + donem->ay);
-  if (!kilit) return motor::hata(kDonemSuruyor);
-  auto koruma = koruma_al(u);
-  if (!koruma) return motor::hata(koruma.hata());
+  is.kilit = [](const motor::Donem& d) { return d.yil + "-" + d.ay; };
+  auto h = is_hazirla(u, is);
+  if (!h) return h.hata_al();
+  std::vector<std::string> eksik_klasorler = eksik_girdi_klasorleri(h->firma);
 
-  u.gunluk("BILGI", "İade çalışması başladı: " + firma->id + " " + donem->yil + "-" + donem->ay);
-  auto sonuc = motor::iade_pipeline_calistir(girdi, &*durumlar, &*yok, ilerleme_geri_cagrisi(u));
+  u.gunluk("BILGI", "İade çalışması başladı: " + h->firma.id + " " + h->donem.yil + "-" + h->donem.ay);
+  auto sonuc = motor::iade_pipeline_calistir(*girdi, &h->durumlar, &h->yok_sayilanlar, ilerleme_geri_cagrisi(u));
   if (!sonuc) {
     u.gunluk("UYARI", "İade çalışması bitmedi: " + sonuc.hata());
     return motor::hata(sonuc.hata());
@@ -289,23 +312,16 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
 }
 
 motor::Sonuc<json> mutabakat_getir(Uygulama& u, DonemIstegi istek) {
-  auto donem = donem_dogrula(istek.yil, istek.ay);
-  if (!donem) return motor::hata(donem.hata());
-  auto firma = firma_oku(u, istek.firma_id);
-  if (!firma) return motor::hata(firma.hata());
-  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
-  if (!durumlar) return motor::hata(durumlar.hata());
-  auto yok = yok_sayilanlari_oku(u, istek.firma_id);
-  if (!yok) return motor::hata(yok.hata());
-  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, donem->ay, *firma, fs::path());
-  auto koruma = koruma_al(u);
-  if (!koruma) return motor::hata(koruma.hata());
-
+  IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
+  is.yok_sayilanlar = true;
+  auto h = is_hazirla(u, is);
+  if (!h) return h.hata_al();
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, h->donem.ay, h->firma, fs::path());
   const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
-  auto m = motor::donem_mutabakati(firma->alis_dir, firma->edefter_dir, girdi.yil, girdi.ay,
-                                   std::string(motor::kirp(girdi.vkn)), red, &*durumlar);
+  auto m = motor::donem_mutabakati(h->firma.alis_dir, h->firma.edefter_dir, girdi.yil, girdi.ay,
+                                   std::string(motor::kirp(girdi.vkn)), red, &h->durumlar);
   if (!m) return motor::hata(m.hata());
-  return motor::yok_sayilmis_mutabakat_json(m->sonuc, *yok);
+  return motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
 }
 
 namespace {

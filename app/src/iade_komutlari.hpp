@@ -1,9 +1,11 @@
 #pragma once
 // The tax-work commands' common frame (request records, the period check, the
-// pipeline input built from the company, progress as "ilerleme" events, the
-// list of produced files) and the refund run and reconciliation view built on it.
+// preamble every long command takes, the pipeline input built from the
+// company, progress as "ilerleme" events, the list of produced files) and the
+// refund run and reconciliation view built on it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fatura_durum.hpp"
 #include "firma.hpp"
+#include "guncelleme.hpp"
 #include "iade_pipeline.hpp"
 #include "mevzuat.hpp"
 #include "platform/sonuc.hpp"
@@ -99,6 +103,40 @@ class DonemKilidi {
   explicit DonemKilidi(std::string a) : anahtar_(std::move(a)) {}
   std::string anahtar_;
 };
+
+// What a long command asks of its preamble. The steps run in one order for
+// every command, so the first failure a user sees is the same everywhere:
+// the period (before the company, unless `firma_once`), the company, the
+// output folder when the work writes there, the command's `firma_denetimi`,
+// the invoice statuses, the ignore list when the work reads it, the
+// command's `denetim`, the overlap lock when two runs would write the same
+// files, and last the busy guard, so an install waits for the work.
+struct IsIstegi {
+  std::string_view firma_id = {};
+  std::string_view yil = {};
+  std::string_view ay = "1";  // commands of a whole year check it as January
+  motor::Sonuc<motor::Donem> (*donem_oku)(std::string_view yil, std::string_view ay) = donem_dogrula;
+  bool firma_once = false;
+  bool cikti_gerekli = false;
+  bool yok_sayilanlar = false;
+  std::function<motor::Durum(const Firma&)> firma_denetimi = {};
+  std::function<motor::Durum(const motor::Donem&, const Firma&)> denetim = {};
+  // The lock's key after the company's id; empty: no lock.
+  std::function<std::string(const motor::Donem&)> kilit = {};
+};
+
+// What the preamble gives: the records read, and the lock and the guard held
+// for as long as the record lives (the guard is let go first).
+struct IsHazirligi {
+  motor::Donem donem;
+  Firma firma;
+  motor::FaturaDurumlari durumlar;
+  motor::YokSayListesi yok_sayilanlar;  // empty unless asked for
+  std::optional<DonemKilidi> kilit;
+  IsKorumasi koruma;
+};
+
+motor::Sonuc<IsHazirligi> is_hazirla(Uygulama& u, const IsIstegi& istek);
 
 // The command bodies (registered as iade_calistir and mutabakat_getir).
 motor::Sonuc<nlohmann::json> iade_calistir(Uygulama& u, DonemIstegi istek);

@@ -5,7 +5,6 @@
 
 #include "firma.hpp"
 #include "firma_depolari.hpp"
-#include "guncelleme.hpp"
 #include "iade_pipeline.hpp"
 #include "komutlar.hpp"
 #include "utils.hpp"
@@ -105,21 +104,24 @@ json kit_sonucu_json(const motor::KarsitIncelemeSonucu& r) {
 }
 
 motor::Sonuc<json> kit_hesapla_komutu(Uygulama& u, DonemIstegi istek, bool muaf_yuzdeye_dahil) {
-  auto donem = donem_dogrula(istek.yil, istek.ay);
-  if (!donem) return motor::hata(donem.hata());
-  auto firma = firma_oku(u, istek.firma_id);
-  if (!firma) return motor::hata(firma.hata());
+  motor::KitAyarlari ayarlar;
+  IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
   // The deductible-VAT list is the purchases': without their folder the
   // plan would show a coverage of 0 % as if checked.
-  if (auto eksik = klasor_eksikleri(*firma, {GirdiKlasoru::Alis}); !eksik.empty())
-    return motor::hata(klasorsuz_hesap_hatasi(eksik));
-  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
-  if (!durumlar) return motor::hata(durumlar.hata());
-  auto ayarlar = kit_ayarlari_oku(u, istek.firma_id);
-  if (!ayarlar) return motor::hata(ayarlar.hata());
-  auto koruma = is_korumasi_al(u);
-  if (!koruma) return motor::hata(koruma.hata());
-  return kit_hazirla(*firma, *donem, *durumlar, *ayarlar, muaf_yuzdeye_dahil);
+  is.firma_denetimi = [](const Firma& f) -> motor::Durum {
+    if (auto eksik = klasor_eksikleri(f, {GirdiKlasoru::Alis}); !eksik.empty())
+      return motor::hata(klasorsuz_hesap_hatasi(eksik));
+    return {};
+  };
+  is.denetim = [&](const motor::Donem&, const Firma&) -> motor::Durum {
+    auto a = kit_ayarlari_oku(u, istek.firma_id);
+    if (!a) return a.hata_al();
+    ayarlar = std::move(*a);
+    return {};
+  };
+  auto h = is_hazirla(u, is);
+  if (!h) return h.hata_al();
+  return kit_hazirla(h->firma, h->donem, h->durumlar, ayarlar, muaf_yuzdeye_dahil);
 }
 
 namespace {

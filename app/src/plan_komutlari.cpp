@@ -6,7 +6,6 @@
 
 #include "beyanname_kontrol.hpp"
 #include "firma_depolari.hpp"
-#include "guncelleme.hpp"
 #include "iade_plani.hpp"
 #include "iade_talep_tablosu.hpp"
 #include "komutlar.hpp"
@@ -76,46 +75,38 @@ motor::Sonuc<json> talep_tablosu_hazirla(Uygulama& u, const motor::IadeGirdisi& 
 }  // namespace
 
 motor::Sonuc<json> iade_plani(Uygulama& u, YilIstegi istek) {
-  auto donem = donem_dogrula(istek.yil, "1");
-  if (!donem) return motor::hata(donem.hata());
-  auto firma = firma_oku(u, istek.firma_id);
-  if (!firma) return motor::hata(firma.hata());
-  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
-  if (!durumlar) return motor::hata(durumlar.hata());
-  // The refund of a month is the withheld VAT of its sales: without their
-  // folder every month would read "İade yok".
-  if (auto eksik = klasor_eksikleri(*firma, {GirdiKlasoru::Satis}); !eksik.empty())
-    return motor::hata(klasorsuz_hesap_hatasi(eksik));
+  IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil};
+  is.denetim = [](const motor::Donem& d, const Firma& f) -> motor::Durum {
+    // The refund of a month is the withheld VAT of its sales: without their
+    // folder every month would read "İade yok".
+    if (auto eksik = klasor_eksikleri(f, {GirdiKlasoru::Satis}); !eksik.empty())
+      return motor::hata(klasorsuz_hesap_hatasi(eksik));
+    // One refusal instead of twelve failed months.
+    const motor::IadeGirdisi girdi = iade_girdisi_kur(d.yil, "01", f, fs::path());
+    if (!motor::tl_tutar_oku(girdi.mahsup_tutari)) return motor::hata(motor::mahsup_tutari_hatasi(girdi.mahsup_tutari));
+    return {};
+  };
+  auto h = is_hazirla(u, is);
+  if (!h) return h.hata_al();
   // The output folder is never read: only the figures are computed.
-  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, "01", *firma, fs::path());
-  // One refusal instead of twelve failed months.
-  if (!motor::tl_tutar_oku(girdi.mahsup_tutari))
-    return motor::hata(motor::mahsup_tutari_hatasi(girdi.mahsup_tutari));
-  auto koruma = is_korumasi_al(u);
-  if (!koruma) return motor::hata(koruma.hata());
-  return plan_hazirla(u, girdi, donem->yil_sayi, *durumlar);
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, "01", h->firma, fs::path());
+  return plan_hazirla(u, girdi, h->donem.yil_sayi, h->durumlar);
 }
 
 motor::Sonuc<json> iade_talep_tablosu_komutu(Uygulama& u, YilIstegi istek) {
-  auto donem = donem_dogrula(istek.yil, "1");
-  if (!donem) return motor::hata(donem.hata());
-  auto firma = firma_oku(u, istek.firma_id);
-  if (!firma) return motor::hata(firma.hata());
-  if (!klasor_secili(firma->cikti_dir)) return motor::hata(kCiktiKlasoruYok);
-  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
-  if (!durumlar) return motor::hata(durumlar.hata());
-  const motor::IadeGirdisi girdi = iade_girdisi_kur(donem->yil, "01", *firma, fs::path(firma->cikti_dir));
+  IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil};
+  is.cikti_gerekli = true;
   // Two tables of one company's year would write the same lists and folder.
-  auto kilit = DonemKilidi::al(firma->id + "|" + donem->yil + " tablo");
-  if (!kilit) return motor::hata(kDonemSuruyor);
-  auto koruma = is_korumasi_al(u);
-  if (!koruma) return motor::hata(koruma.hata());
-  u.gunluk("BILGI", "İade talep tablosu başladı: " + firma->id + " " + donem->yil);
+  is.kilit = [](const motor::Donem& d) { return d.yil + " tablo"; };
+  auto h = is_hazirla(u, is);
+  if (!h) return h.hata_al();
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, "01", h->firma, fs::path(h->firma.cikti_dir));
+  u.gunluk("BILGI", "İade talep tablosu başladı: " + h->firma.id + " " + h->donem.yil);
   // The chain needs only the KDV-1s, so a missing folder is named beside
   // the figures instead of refusing them.
-  return talep_tablosu_hazirla(u, girdi, firma->mukellef_sinifi, *durumlar,
-                               klasor_eksikleri(*firma, {GirdiKlasoru::Satis, GirdiKlasoru::Alis, GirdiKlasoru::Edefter,
-                                                         GirdiKlasoru::Kdv2, GirdiKlasoru::Kdv1}));
+  return talep_tablosu_hazirla(u, girdi, h->firma.mukellef_sinifi, h->durumlar,
+                               klasor_eksikleri(h->firma, {GirdiKlasoru::Satis, GirdiKlasoru::Alis, GirdiKlasoru::Edefter,
+                                                           GirdiKlasoru::Kdv2, GirdiKlasoru::Kdv1}));
 }
 
 namespace {
