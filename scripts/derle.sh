@@ -9,10 +9,9 @@ tur=${1:-Debug}
 dizin="$kok/build/${tur,,}"
 gelistirme=ON
 [ "$tur" = Release ] && gelistirme=OFF
-onbellek=()
-if command -v ccache >/dev/null; then
-  onbellek=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+. "$kok/scripts/ortak.sh"
+# ORVANTA_MOTOR_TESTLERI=OFF leaves motor_tests out (CI runs them in the
+# sanitizer build only).
 cmake -S "$kok" -B "$dizin" -G Ninja -DCMAKE_BUILD_TYPE="$tur" -DORVANTA_TESTS=$gelistirme \
-  -DORVANTA_BENCH=$gelistirme "${onbellek[@]}" >/dev/null
+  -DORVANTA_BENCH=$gelistirme -DORVANTA_MOTOR_TESTLERI="${ORVANTA_MOTOR_TESTLERI:-ON}" "${onbellek[@]}" >/dev/null
 cmake --build "$dizin" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine's libFuzzer targets (clang 14, ASan and UBSan) in
-# build/fuzz and runs each on its seeds for a while. See README.md.
+# build/sanitizer and runs each on its seeds for a while, keeping seeds,
+# corpora and findings in build/fuzz. See README.md.
 #   motor/fuzz/calistir.sh [-s SANİYE] [-p PARALEL] [-t SINIR] [-k KORPUS] [hedef...]
 #     -s  seconds per target (default 3600: the long run; CI's smoke gives 20)
 #     -p  targets run at once (default: the number of cores)
@@ -30,15 +31,6 @@ done
 shift $((OPTIND - 1))
 korpus=${korpus:-$dizin/korpus}
 
-onbellek=()
-if command -v ccache >/dev/null; then
-  onbellek=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$kok" -B "$dizin" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DORVANTA_FUZZ=ON \
-  -DORVANTA_TESTS=OFF -DORVANTA_BENCH=OFF -DORVANTA_UYGULAMA=OFF "${onbellek[@]}" >/dev/null
-cmake --build "$dizin"
-
 hedefler=("$@")
 if [ ${#hedefler[@]} -eq 0 ]; then
   for f in "$kok"/motor/fuzz/*_fuzz.cpp; do
@@ -46,6 +38,12 @@ if [ ${#hedefler[@]} -eq 0 ]; then
     hedefler+=("${a%_fuzz}")
   done
 fi
+
+# The targets come from the sanitizer build that also runs the engine's tests
+# (scripts/ortak.sh); only the targets asked for are built.
+. "$kok/scripts/ortak.sh"
+sanitizer_yapilandir
+cmake --build "$sanitizer_dizini" --target "${hedefler[@]/%/_fuzz}"
 
 veri="$kok/motor/tests/veri"
 tohum="$dizin/tohum"
@@ -134,7 +132,7 @@ mkdir -p "$dizin/bulgular"
 calistir() {  # hedef
   local h=$1 b="$dizin/bulgular/$1"
   mkdir -p "$korpus/$h" "$b"
-  if ! (cd "$is" && "$dizin/motor/fuzz/${h}_fuzz" -max_total_time="$sure" -max_len=65536 -rss_limit_mb=2048 \
+  if ! (cd "$is" && "$sanitizer_dizini/motor/fuzz/${h}_fuzz" -max_total_time="$sure" -max_len=65536 -rss_limit_mb=2048 \
     -timeout="$sinir" -artifact_prefix="$b/" -print_final_stats=1 "$korpus/$h" "$tohum/$h") >"$is/$h.log" 2>&1; then
     echo "HATA: ${h}_fuzz bir bulgu buldu (girdi: $b/):"
     grep -v '^#[0-9]' "$is/$h.log" | tail -60
@@ -144,7 +142,7 @@ calistir() {  # hedef
 }
 
 for h in "${hedefler[@]}"; do
-  [ -x "$dizin/motor/fuzz/${h}_fuzz" ] || { echo "Bilinmeyen hedef: $h" >&2; exit 2; }
+  [ -x "$sanitizer_dizini/motor/fuzz/${h}_fuzz" ] || { echo "Bilinmeyen hedef: $h" >&2; exit 2; }
   tohumla "$h"
 done
 sonuc=0

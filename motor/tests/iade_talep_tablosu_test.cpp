@@ -322,7 +322,7 @@ TEST(IadeTalepTablosu, HaziranEksikVeGruplar) {
 
   // The JSON of the command: the rows without `usul`, the claims without `dosyalar`.
   const nlohmann::ordered_json j = iade_tablosu_json(*r);
-  EXPECT_EQ(j["satirlar"][0]["grup"]["aylar"], json({"01", "02", "03"}));
+  EXPECT_EQ(j["satirlar"][0]["grup"]["aylar"], nlohmann::ordered_json({"01", "02", "03"}));
   EXPECT_TRUE(j["satirlar"][5]["grup"].is_null());
   EXPECT_FALSE(j["satirlar"][0].contains("usul"));
   EXPECT_FALSE(j["talepler"][0].contains("dosyalar"));
