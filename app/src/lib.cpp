@@ -197,6 +197,11 @@ Baglanti baglanti_kur() {
   b.kurulum.denetim_dongusu_baslat = [o = b.ortak](Kabuk& k) {
     if (o->uygulama) guncellemeyi_baslat(*o->uygulama, k);
   };
+#ifdef ORVANTA_TEST_DERLEMESI
+  // The window test minimises the window itself; the start-up bring-to-front
+  // (checked on its own) would undo that at a moment no test chooses.
+  if (std::getenv("ORVANTA_DENEME_ONE_GETIRMESIZ")) b.kurulum.one_getir = false;
+#endif
   return b;
 }
 
@@ -220,7 +225,7 @@ void kurulum(Kabuk& kabuk, const UygulamaBaglami& baglam, const KurulumBaglantil
   if (b.panik_kancasi_kur) b.panik_kancasi_kur();
   if (b.gunluk) b.gunluk("BILGI", "Uygulama açıldı, sürüm " + surum);
   if (b.denetim_dongusu_baslat) b.denetim_dongusu_baslat(kabuk);
-  if (kabuk.pencere_var("main")) {
+  if (b.one_getir && kabuk.pencere_var("main")) {
     std::thread([&kabuk, ilk = b.one_getir_ilk, ikinci = b.one_getir_ikinci] {
       sinyal_yigini_kur();
       pencereyi_one_getir(kabuk, "main", ilk, ikinci);

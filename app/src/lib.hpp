@@ -17,6 +17,7 @@ struct KurulumBaglantilari {
   GunlukYazici gunluk;
   std::function<void()> panik_kancasi_kur;
   std::function<void(Kabuk&)> denetim_dongusu_baslat;
+  bool one_getir = true;  // the bring-to-front thread at all
   std::chrono::milliseconds one_getir_ilk{700};
   std::chrono::milliseconds one_getir_ikinci{400};
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include "arka_uc_sunucusu.hpp"
 #include "hesap.hpp"
@@ -204,19 +205,23 @@ class HesapSunucuda : public ::testing::Test {
     sunucu_->kullanici(eposta, "parola-123", {{"buro", "Deneme Büro"}, {"ad", "Ayşe"}});
     return basarili("giris_yap", {{"eposta", eposta}, {"parola", "parola-123"}});
   }
+  // The stored session, read under the account's lock on the runtime's
+  // thread; the bound only turns a hang into a failure.
   std::optional<GirisOturumu> oturum() {
-    std::optional<GirisOturumu> o;
-    bool bitti = false;
+    auto soz = std::make_shared<std::promise<std::optional<GirisOturumu>>>();
+    auto gelecek = soz->get_future();
     asio::co_spawn(
         ortam_->u->calisma().gorevler(),
-        [&]() -> asio::awaitable<void> {
-          auto k = co_await hesap_->oturum_kilidi.kilitle();
-          o = hesap_->oturum;
-          bitti = true;
+        [h = hesap_, soz]() -> asio::awaitable<void> {
+          auto k = co_await h->oturum_kilidi.kilitle();
+          soz->set_value(h->oturum);
         },
         asio::detached);
-    while (!bitti) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return o;
+    if (gelecek.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "oturum kilidi 60 sn içinde alınamadı";
+      return std::nullopt;
+    }
+    return gelecek.get();
   }
   std::size_t yenileme_sayisi() {
     std::size_t n = 0;

@@ -1,10 +1,9 @@
 // The program's command table against the interface's vocabulary: every
 // registered command must carry the name, shape and argument keys the
-// interface sends. Commands not built yet are simply absent.
+// interface sends, and every command the interface sends is registered.
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 
 #include "komutlar.hpp"
 
@@ -113,42 +112,20 @@ std::string ad_of(const std::string& imza) { return imza.substr(0, imza.find(' '
 
 }  // namespace
 
-TEST(KomutTablosu, ListeninKendisi) {
-  // The vocabulary itself: 70 names, 9 inline, 23 synchronous, 38 asynchronous,
-  // 5 to 29 bytes, none of 23, 26, 27 or 28 bytes.
-  std::map<char, int> bicim;
-  std::set<std::string> adlar;
-  for (const char* s : kBeklenen) {
-    std::string imza = s;
-    std::string ad = ad_of(imza);
-    adlar.insert(ad);
-    char b = imza[ad.size() + 1];
-    ++bicim[b == 'B' ? 'A' : b];
-    EXPECT_GE(ad.size(), 5u);
-    EXPECT_LE(ad.size(), 29u);
-    EXPECT_TRUE(ad.size() != 23 && ad.size() != 26 && ad.size() != 27 && ad.size() != 28) << ad;
-  }
-  EXPECT_EQ(adlar.size(), 70u);
-  EXPECT_EQ(bicim['I'], 9);
-  EXPECT_EQ(bicim['S'], 23);
-  EXPECT_EQ(bicim['A'], 38);
-}
-
 TEST(KomutTablosu, KayitliKomutlarArayuzleUyusur) {
   std::map<std::string, std::string> beklenen;
   for (const char* s : kBeklenen) beklenen[ad_of(s)] = s;
   for (const auto& [ad, imza] : kDegisiklikler) beklenen[ad] = imza;
   for (const char* s : kEkler) beklenen[ad_of(s)] = s;
 
+  // Both ways: every registered command is one the interface sends, with its
+  // shape and keys, and every command the interface sends is registered.
   const auto& tablo = orvanta::komut::komut_tablosu();
-  EXPECT_GE(tablo.boyut(), 9u);  // at least the shell's own commands
   for (const auto* k : tablo.liste()) {
     auto it = beklenen.find(k->ad);
     ASSERT_NE(it, beklenen.end()) << "not a command of the interface: " << k->ad;
     EXPECT_EQ(orvanta::komut::imza(*k), it->second);
   }
-  for (const char* ad : {"bugun", "klasor_ac", "gunluk_yaz", "tanilama_topla", "gunluk_klasoru", "ayar_oku",
-                         "ayar_yaz", "oturum_oku", "oturum_kaydet"})
-    EXPECT_NE(tablo.bul(ad), nullptr) << ad;
-  for (const char* s : kEkler) EXPECT_NE(tablo.bul(ad_of(s)), nullptr) << s;
+  for (const auto& [ad, imza] : beklenen) EXPECT_NE(tablo.bul(ad), nullptr) << "not registered: " << imza;
+  EXPECT_EQ(tablo.boyut(), beklenen.size());
 }

@@ -8,7 +8,9 @@
 #include <webkit2/webkit2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -44,7 +46,8 @@ s.csp = r.headers.get('content-security-policy');
 s.satirici = window.satirici === 1;
 document.getElementById('dis').click();
 location.href = 'https://example.invalid/yol';
-await new Promise((t) => setTimeout(t, 400));
+// Asked once the view has decided on the address: a move would be under way.
+s.karar = await O.invoke('karar_bekle', { adres: 'https://example.invalid/yol' });
 s.yer = location.href;
 s.pencere = await O.invoke('fatura_ac', {}).then(() => 'açıldı', (e) => e);
 await O.invoke('ana_bitti', s);
@@ -82,6 +85,46 @@ std::vector<GomuluDosya> tablo_kur() {
   return t;
 }
 
+// The addresses the views' navigation decisions were about, each noted once the
+// decision is made: the program's handler decides within the signal's
+// emission, and an idle callback the hook adds runs only after it.
+struct Kararlar {
+  std::mutex m;
+  std::vector<std::string> adresler;
+
+  bool bekle(const std::string& adres) {
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < son) {
+      {
+        std::lock_guard k(m);
+        if (std::find(adresler.begin(), adresler.end(), adres) != adresler.end()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+};
+
+gboolean karar_kancasi(GSignalInvocationHint*, guint n, const GValue* d, gpointer p) {
+  if (n < 3 || static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&d[2])) == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return TRUE;
+  auto* karar = WEBKIT_NAVIGATION_POLICY_DECISION(g_value_get_object(&d[1]));
+  const char* u = webkit_uri_request_get_uri(
+      webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(karar)));
+  auto* not_ = new std::pair<std::shared_ptr<Kararlar>, std::string>(*static_cast<std::shared_ptr<Kararlar>*>(p),
+                                                                     u ? u : "");
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer v) -> gboolean {
+        auto* n = static_cast<std::pair<std::shared_ptr<Kararlar>, std::string>*>(v);
+        std::lock_guard k(n->first->m);
+        n->first->adresler.push_back(n->second);
+        return G_SOURCE_REMOVE;
+      },
+      not_, [](gpointer v) { delete static_cast<std::pair<std::shared_ptr<Kararlar>, std::string>*>(v); });
+  return TRUE;
+}
+
 TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
   sinama::GeciciEv ev;
   sinama::SanalEkran ekran;
@@ -99,6 +142,9 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
   a.acici = acici;
 
   Kabuk* kabuk = nullptr;
+  auto kararlar = std::make_shared<Kararlar>();
+  guint karar_sinyali = 0;
+  gulong kanca = 0;
   std::mutex m;
   std::map<std::string, nlohmann::json> sonuclar;
   std::vector<std::pair<std::string, std::string>> cagrilar;  // window, command
@@ -127,6 +173,11 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
         auto d = kabuk->pencere_ac({"fatura-1", "Fatura", "fatura.html?y=%2Ftmp%2Fa.xml", 700, 500, 400, 300});
         if (d) c.yanit.basarili(nullptr); else c.yanit.basarisiz(d.hata());
       }).detach();
+    } else if (c.ad == "karar_bekle") {
+      // Waits off the main loop, where the decision is made.
+      std::thread([c = std::move(c), kararlar]() mutable {
+        c.yanit.basarili(kararlar->bekle(c.arg.value("adres", "")));
+      }).detach();
     } else if (c.ad == "ayar_oku") {
       c.yanit.basarili({{"tema", "acik"}});
     } else if (c.ad == "gunluk_yaz") {
@@ -148,7 +199,13 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
   }, nullptr);
   char ad[] = "app_tests";
   char* argv[] = {ad, nullptr};
-  int kod = masaustu_calistir(a, isleyici, [&](Kabuk& k) { kabuk = &k; }, 1, argv);
+  int kod = masaustu_calistir(a, isleyici, [&](Kabuk& k) {
+    kabuk = &k;
+    // Set up with the shell, before the page can ask for anything.
+    karar_sinyali = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    kanca = g_signal_add_emission_hook(karar_sinyali, 0, karar_kancasi, &kararlar, nullptr);
+  }, 1, argv);
+  if (kanca) g_signal_remove_emission_hook(karar_sinyali, kanca);
   EXPECT_EQ(kod, 0);
 
   std::lock_guard k(m);
@@ -159,6 +216,7 @@ TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
   EXPECT_EQ(s["olay"], (nlohmann::json{{"satir", "[ADIM] ilerleme ğ"}}));
   EXPECT_EQ(s["csp"], kIcerikGuvenligi);
   EXPECT_EQ(s["satirici"], false) << "satır içi betik çalışmamalı";
+  EXPECT_EQ(s["karar"], true) << "görünüm dış adres için karar vermedi";
   EXPECT_EQ(s["yer"], "orvanta://localhost/index.html") << "dış bağlantı görünümü taşımamalı";
   EXPECT_EQ(s["pencere"], "açıldı");
   // Whatever went outside went to the system opener, never into the view.

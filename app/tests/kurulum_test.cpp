@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include "guncelleme.hpp"
@@ -20,6 +22,7 @@ class SahteKabuk : public Kabuk {
   bool pencere_istegi(const std::string& etiket, PencereIslemi islem) override {
     std::lock_guard k(m);
     istekler.emplace_back(etiket, islem);
+    zamanlar.push_back(std::chrono::steady_clock::now());
     return ana_var_;
   }
   bool pencere_var(const std::string& etiket) override { return ana_var_ && etiket == "main"; }
@@ -30,6 +33,7 @@ class SahteKabuk : public Kabuk {
 
   std::mutex m;
   std::vector<std::pair<std::string, PencereIslemi>> istekler;
+  std::vector<std::chrono::steady_clock::time_point> zamanlar;
 
  private:
   bool ana_var_;
@@ -38,6 +42,13 @@ class SahteKabuk : public Kabuk {
   BellekSirDeposu s_;
 };
 
+// The threads of this process, by id.
+std::set<std::string> is_parcaciklari() {
+  std::set<std::string> s;
+  for (const auto& g : std::filesystem::directory_iterator("/proc/self/task")) s.insert(g.path().filename());
+  return s;
+}
+
 TEST(Kurulum, DurumNesneleriVeAcilisSatiri) {
   SahteKabuk k(true);
   std::vector<std::string> satirlar;
@@ -45,9 +56,9 @@ TEST(Kurulum, DurumNesneleriVeAcilisSatiri) {
   KurulumBaglantilari b;
   b.gunluk = [&](const std::string& d, const std::string& m) { satirlar.push_back(d + " " + m); };
   b.panik_kancasi_kur = [&] { kanca = true; };
-  // Long enough that the check below comes before it even on a loaded machine.
-  b.one_getir_ilk = std::chrono::milliseconds(500);
-  b.one_getir_ikinci = std::chrono::milliseconds(20);
+  b.one_getir_ilk = std::chrono::milliseconds(300);
+  b.one_getir_ikinci = std::chrono::milliseconds(100);
+  const auto bas = std::chrono::steady_clock::now();
   kurulum(k, uygulama_baglami(), b);
 
   EXPECT_EQ(satirlar, std::vector<std::string>{"BILGI Uygulama açıldı, sürüm 0.1.7"});
@@ -69,11 +80,6 @@ TEST(Kurulum, DurumNesneleriVeAcilisSatiri) {
   EXPECT_EQ(h->http().ayarlar().kullanici_araci, "Orvanta/0.1.7");
   EXPECT_EQ(h->http().ayarlar().sure_siniri, std::chrono::seconds(20));
 
-  // Nothing is asked of the window before the first wait is over.
-  {
-    std::lock_guard g(k.m);
-    EXPECT_TRUE(k.istekler.empty());
-  }
   // The requests come from a thread of their own that outlives no test: wait
   // for all five, a bound only catches a hang.
   const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -90,17 +96,35 @@ TEST(Kurulum, DurumNesneleriVeAcilisSatiri) {
       {"main", I::kucultmeyi_kaldir}, {"main", I::goster}, {"main", I::ustte_tut},
       {"main", I::odaklan},           {"main", I::ustte_tutmayi_birak}};
   EXPECT_EQ(k.istekler, beklenen);
+  // The waits are lower bounds, whatever the load: nothing is asked of the
+  // window before the first is over, and it stays on top for the second.
+  ASSERT_EQ(k.zamanlar.size(), 5u);
+  EXPECT_GE(k.zamanlar[0] - bas, b.one_getir_ilk);
+  EXPECT_GE(k.zamanlar[4] - k.zamanlar[3], b.one_getir_ikinci);
 }
 
-TEST(Kurulum, AnaPencereYoksaOneGetirmeYok) {
-  SahteKabuk k(false);
-  KurulumBaglantilari b;
-  b.one_getir_ilk = std::chrono::milliseconds(1);
-  kurulum(k, uygulama_baglami(), b);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::lock_guard g(k.m);
-  EXPECT_TRUE(k.istekler.empty());
-  EXPECT_NE(k.durumlar().bul<Hesap>(), nullptr);
+TEST(Kurulum, AnaPencereYoksaYaDaIstenmezseOneGetirmeYok) {
+  struct Durum {
+    bool ana_var, one_getir;
+  };
+  for (const Durum d : {Durum{false, true}, Durum{true, false}}) {
+    SahteKabuk k(d.ana_var);
+    KurulumBaglantilari b;
+    b.one_getir = d.one_getir;
+    // A bring-to-front thread, were one started, would still be waiting here:
+    // the process's thread list shows it without waiting for anything.
+    b.one_getir_ilk = std::chrono::hours(1);
+    const auto baglam = uygulama_baglami();
+    const auto once = is_parcaciklari();
+    kurulum(k, baglam, b);
+    std::vector<std::string> yeni;
+    for (const auto& t : is_parcaciklari())
+      if (!once.count(t)) yeni.push_back(t);
+    EXPECT_TRUE(yeni.empty()) << d.ana_var << d.one_getir << ": yeni iş parçacığı " << yeni.size();
+    std::lock_guard g(k.m);
+    EXPECT_TRUE(k.istekler.empty());
+    EXPECT_NE(k.durumlar().bul<Hesap>(), nullptr);
+  }
 }
 
 TEST(Kurulum, Yapilandirma) {

@@ -17,7 +17,9 @@ oturum_kur "$g"
 openbox >/dev/null 2>&1 & wm=$!
 hata=0
 kapat() { kill "$ilk" 2>/dev/null; wait "$ilk" 2>/dev/null; kill "$wm" "$DBUS_SESSION_BUS_PID" 2>/dev/null; }
-"$exe" >"$g/ilk.out" 2>&1 & ilk=$!
+# No bring-to-front at start-up: this test minimises the window, and the
+# start-up requests (checked in the setup test) would undo that whenever they came.
+ORVANTA_DENEME_ONE_GETIRMESIZ=1 "$exe" >"$g/ilk.out" 2>&1 & ilk=$!
 satir_var() { grep -q ' BILGI Uygulama açıldı, sürüm 0.1.7$' "$gunluk" 2>/dev/null; }
 bekle 60 satir_var || { echo "HATA: 60 sn içinde açılış satırı yok"; cat "$g/ilk.out"; kapat; exit 1; }
 [ "$(grep -c 'Uygulama açıldı' "$gunluk")" = 1 ] || { echo "HATA: açılış satırı bir kez olmalı"; hata=1; }
@@ -46,7 +48,6 @@ zemin() {
 bekle 60 zemin || { echo "HATA: sayfanın biçem sayfası uygulanmadı (zemin ${zemin_rengi:-?}, beklenen EEF1F4 ya da 13305F)"; hata=1; }
 [ -n "${ORVANTA_EKRAN_GORUNTUSU:-}" ] && cp "$g/ekran.png" "$ORVANTA_EKRAN_GORUNTUSU"
 durum() { xprop -id "$w" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
-sleep 1.3  # let the start-up bring-to-front finish first
 xdotool windowminimize "$w"
 bekle 30 durum Iconic || { echo "HATA: pencere küçültülemedi"; hata=1; }
 timeout 60 "$exe" /etc/hostname >"$g/ikinci.out" 2>&1; kod=$?

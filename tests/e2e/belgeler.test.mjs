@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { durumBekle, ortamKur, tarayiciKapat } from './ortak.mjs';
 import { VERI, ekranKur } from './iade_firma.mjs';
 
 const BU_YIL = new Date().getFullYear();
@@ -132,21 +132,15 @@ test('the folder list filters as the user types and opens an invoice from its me
   const menu = sayfa.locator('.baglam-menu');
   assert.deepEqual(await menu.locator('.bm-oge').allInnerTexts(), ['Aç', 'Klasörde göster', 'Faturayı görüntüle']);
   await menu.getByRole('menuitem', { name: 'Faturayı görüntüle' }).click();
-  let pencereler = [];
-  for (let i = 0; i < 100 && pencereler.length === 0; i++) {
-    pencereler = await o.sahte('pencereler');
-    if (!pencereler.length) await new Promise((c) => setTimeout(c, 50));
-  }
+  const pencereler = await durumBekle(async () => { const p = await o.sahte('pencereler'); return p.length && p; },
+    'fatura penceresi istenmedi');
   assert.equal(pencereler.length, 1);
   assert.match(pencereler[0].sayfa, /gelecek\.xml&no=&t=&n=$/);
   assert.match(await liste.innerText(), /Çift tıklayın ya da sağ tıklayın: aç, klasörde göster, faturayı görüntüle\./);
   // Double click opens the file with the system's program.
   await liste.locator('tbody tr').first().dblclick();
-  let acilanlar = [];
-  for (let i = 0; i < 100 && acilanlar.length === 0; i++) {
-    acilanlar = await o.sahte('acilanlar');
-    if (!acilanlar.length) await new Promise((c) => setTimeout(c, 50));
-  }
+  const acilanlar = await durumBekle(async () => { const a = await o.sahte('acilanlar'); return a.length && a; },
+    'dosya sistemin programıyla açılmadı');
   assert.deepEqual(acilanlar, ['ac:' + path.join(firma.alis_dir, 'gelecek.xml')]);
   await liste.getByRole('button', { name: 'Kapat' }).click();
   assert.equal(await ekran().locator('.belge-liste .kart').count(), 0);

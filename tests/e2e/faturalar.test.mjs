@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, cpSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat, KOK, girisliSayfaAc } from './ortak.mjs';
+import { durumBekle, ortamKur, tarayiciKapat, KOK, girisliSayfaAc } from './ortak.mjs';
 
 let o, sayfa, firmaId, kok;
 const disIstekler = [];
@@ -89,11 +89,8 @@ test('the invoices screen lists, filters, sorts, marks as cancelled and opens a 
   await sayfa.waitForFunction(() => document.querySelector('#deneme-ekran th:nth-child(3)')?.textContent === 'Satıcı');
 
   await sayfa.locator('#deneme-ekran tr', { hasText: 'TDR2025000000101' }).dblclick();
-  let acilan = [];
-  for (let i = 0; i < 100 && acilan.length === 0; i++) {
-    acilan = await o.sahte('pencereler');
-    if (acilan.length === 0) await new Promise((c) => setTimeout(c, 50));
-  }
+  const acilan = await durumBekle(async () => { const p = await o.sahte('pencereler'); return p.length && p; },
+    'fatura penceresi istenmedi');
   assert.equal(acilan.length, 1);
   assert.match(acilan[0].etiket, /^fatura-\d+$/);
   assert.equal(acilan[0].baslik, 'Fatura TDR2025000000101');
