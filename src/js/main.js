@@ -3,7 +3,9 @@
 // keeps the settings and the session saved.
 import { Api, dinle } from './api.js';
 import { S, ayarKaydet, temaUygula, temaEtiketi, firmaSec, donemSec, firmalariYukle, vknMaske } from './durum.js';
-import { h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR, hataMetni, betikHatasiMi } from './yardimci.js';
+import {
+  h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR, hataMetni, betikHatasiMi, katman,
+} from './yardimci.js';
 import { dinlemeyiBaslat, ekranHatasi, geriBildirimPenceresi } from './gunluk.js';
 
 // Every screen in menu order. A screen plugs in with one line here: its
@@ -344,8 +346,9 @@ export function bannerCiz() {
       kilitSayaci = setInterval(() => { metin.textContent = kilitMetni(g, kalanSaniye()); }, 250);
     }
     const baslikId = 'kilit-baslik';
-    document.body.append(h('div.ortu#kilit', { role: 'alertdialog', 'aria-modal': 'true', 'aria-labelledby': baslikId },
-      h('div.modal', h('div.modal-bas', h('h2', { id: baslikId }, 'Zorunlu güncelleme')), h('div.modal-govde', metin))));
+    // A layer like every dialog: the keyboard cannot reach the screen behind it.
+    const kutu = h('div.modal', h('div.modal-bas', h('h2', { id: baslikId }, 'Zorunlu güncelleme')), h('div.modal-govde', metin));
+    katman(h('div.ortu#kilit', { role: 'alertdialog', 'aria-modal': 'true', 'aria-labelledby': baslikId }, kutu), kutu);
     return;
   }
   if (g.asama === 'hazir' && g.ertelendi === false) {

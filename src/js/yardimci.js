@@ -316,7 +316,13 @@ function ilkOdak(kutu, anaDugme) {
   return kutu;
 }
 
+// A layer taken out of the page by its owner (the update lock is) leaves the list here.
+function katmanlariTemizle() {
+  for (let i = katmanlar.length - 1; i >= 0; i--) if (!katmanlar[i].ortu.isConnected) katmanlar.splice(i, 1);
+}
+
 function katmanAc(ortu, kutu, anaDugme) {
+  katmanlariTemizle();
   const onceki = document.activeElement;
   kutu.tabIndex = -1;
   katmanlar.push({ ortu, kutu });
@@ -340,7 +346,14 @@ function katmanAc(ortu, kutu, anaDugme) {
 // Toasts and the context menu sit outside every layer and may take focus.
 const katmanDisi = (el) => el instanceof Element && !!el.closest('#toast-alani, .baglam-menu');
 
+// A layer without a dialog's buttons (the update lock), on `ortu` with its box `kutu`: appended to the
+// page, it holds the keyboard until it leaves the page; gives the function that closes it.
+export function katman(ortu, kutu) {
+  return katmanAc(ortu, kutu, null);
+}
+
 document.addEventListener('keydown', (e) => {
+  katmanlariTemizle();
   const ust = katmanlar[katmanlar.length - 1];
   if (!ust || e.key !== 'Tab' || katmanDisi(e.target)) return;
   const adaylar = odakAdaylari(ust.kutu);
@@ -354,6 +367,7 @@ document.addEventListener('keydown', (e) => {
 }, true);
 
 document.addEventListener('focusin', (e) => {
+  katmanlariTemizle();
   const ust = katmanlar[katmanlar.length - 1];
   if (!ust || ust.kutu.contains(e.target) || katmanDisi(e.target)) return;
   ilkOdak(ust.kutu).focus();

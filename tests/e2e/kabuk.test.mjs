@@ -209,6 +209,11 @@ test('the update banner, its buttons and the mandatory lock counting down', asyn
   const ilk = await sayfa.textContent('#kilit .modal-govde');
   assert.equal(ilk, 'Sürüm 1.5.0 15 saniye içinde kurulacak. Çalışmanız ve oturumunuz korunacak.');
   assert.equal(await sayfa.locator('#kilit button').count(), 0);
+  // It holds the keyboard: Tab never reaches the screen behind it.
+  for (let i = 0; i < 3; i++) {
+    assert.ok(await sayfa.evaluate(() => document.getElementById('kilit').contains(document.activeElement)), `Tab ${i}`);
+    await sayfa.keyboard.press('Tab');
+  }
   // The seconds go down with the page's clock, stepped here.
   await saatiDurdur(sayfa);
   try {
