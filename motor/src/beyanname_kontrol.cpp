@@ -19,8 +19,6 @@ namespace {
 
 bool bos_mu(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
-Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
-
 std::string iki_hane(unsigned n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
 using FaturaHaritasi = std::unordered_map<std::string, std::vector<Fatura>>;
@@ -96,7 +94,7 @@ bool tutar_uyumlu(const Ondalik& a, const Ondalik& b, uint64_t n) {
 }
 
 Ondalik fatura_kdv_toplami(const nlohmann::json& gorunum) {
-  Ondalik toplam = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
+  Ondalik toplam = sifir_tl();
   for (const FaturaVergisi& v : fatura_vergilerini_oku(gorunum)) {
     if (v.kod != "0015" || bos_mu(v.tutar)) continue;
     if (auto t = Ondalik::oku(v.tutar)) toplam += *t;
@@ -159,7 +157,7 @@ std::string beyanname_durumu(const DonemSonucu& donem, std::string_view beyannam
 }
 
 Ondalik ceza_toplami(const KontrolSonucu& sonuc, std::size_t sira) {
-  Ondalik toplam = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
+  Ondalik toplam = sifir_tl();
   for (const auto& [donem, d] : sonuc.donemler)
     if (d.ceza.size() > sira) toplam += d.ceza[sira].toplam;
   return toplam;

@@ -17,8 +17,6 @@ constexpr std::string_view kBelgeliIndirim = "3065 s. KDV Kanunu m.29/1 (indirim
 constexpr std::string_view kZiyaVePismanlik = "213 s. VUK m.344 (vergi ziyaı cezası), m.371 (pişmanlıkla beyan)";
 constexpr std::string_view kMahsupVeDevir = "3065 s. KDV Kanunu m.34 (indirimin hesaplanan KDV'den mahsubu / devir)";
 
-Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
-
 std::string iki_hane(uint32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
 bool borc_satiri(const Defter191Satiri& s) { return s.borc_alacak == "D"; }

@@ -6,6 +6,7 @@
 
 #include "beyanname_kontrol_adimlari.hpp"
 #include "platform/metin.hpp"
+#include "utils.hpp"
 
 namespace motor {
 
@@ -80,7 +81,7 @@ void kdv1_kontrolleri(const Kdv1Girdisi& girdi) {
   b.ay = p.ay;
   b.ay_adi = p.ay >= 1 && p.ay <= 12 ? ay_adlari[p.ay] : std::string_view();
   b.vade = kdv1_vadesi(donem_sonucu.donem);
-  b.beyan_kdv = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
+  b.beyan_kdv = sifir_tl();
   b.xml_alis_kdv = b.beyan_kdv;
 
   if (!kdv1_var_mi(b)) return;

@@ -20,8 +20,6 @@ constexpr std::string_view kTevkifatDayanagi =
     "KDV GUT I/C-2.1.1.2 (tevkif edilen KDV 2 No.lu beyanname ile beyan ve ödenir)";
 constexpr std::string_view kSureDayanagi = "3065 s. KDV Kanunu m.41 (beyanname verme ve ödeme süresi)";
 
-Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
-
 // The whole text as a plain decimal.
 std::optional<Ondalik> ondalik(std::string_view s) {
   auto o = Ondalik::oku(s);

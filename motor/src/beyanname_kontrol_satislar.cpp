@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view kTevkifatDayanagi =
     "3065 s. KDV Kanunu m.9 ve KDV GUT I/C-2.1 (tevkifat; alıcı sorumlu sıfatıyla beyan eder)";
 
-Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
-
 bool pozitif(const Ondalik& t) { return t > Ondalik(); }
 
 // Step 4 runs, and step 5 with it, when the period has withheld sales or the

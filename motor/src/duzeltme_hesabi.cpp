@@ -10,8 +10,6 @@ namespace motor {
 
 namespace {
 
-Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
-
 bool kullanilabilir(const std::optional<Beyanname>& kdv1) {
   return kdv1 && kdv1->indirimler_toplami && kdv1->toplam_kdv && kdv1->devreden;
 }

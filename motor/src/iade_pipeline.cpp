@@ -30,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
-
 bool sifirdan_buyuk(const Ondalik& d) { return d > Ondalik::tam(0); }
 
 constexpr std::array<IadeDosyasi, 6> kIadeDosyalari{{

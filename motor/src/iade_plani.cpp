@@ -42,7 +42,6 @@ int64_t uzaklik(const std::vector<std::string>& grup, std::string_view x) {
   return en_kucuk;
 }
 
-Ondalik sifir2() { return *Ondalik::oku("0.00"); }
 
 }  // namespace
 
@@ -57,7 +56,7 @@ Ondalik aylik_asgari_tutar(int32_t yil, std::string_view ay) {
 std::vector<std::string> asgari_alti_aylar(const AylikIade& aylik, int32_t yil) {
   std::vector<std::string> r;
   for (const auto& [ay, tutar] : aylik)
-    if (tutar > sifir2() && tutar < aylik_asgari_tutar(yil, ay)) r.push_back(ay);
+    if (tutar > sifir_tl() && tutar < aylik_asgari_tutar(yil, ay)) r.push_back(ay);
   return r;
 }
 
@@ -66,7 +65,7 @@ std::vector<std::string> aday_aylar(const AylikIade& aylik, const std::vector<st
                                     const Ondalik& sinir) {
   std::vector<std::string> r;
   for (const auto& [ay, tutar] : aylik) {
-    if (!(tutar > sifir2()) || iceriyor(gruplanan, ay) || iceriyor(grup, ay)) continue;
+    if (!(tutar > sifir_tl()) || iceriyor(gruplanan, ay) || iceriyor(grup, ay)) continue;
     if (toplam + tutar <= sinir) r.push_back(ay);
   }
   return r;
@@ -113,7 +112,7 @@ std::vector<DonemGrubu> donemleri_grupla(const AylikIade& aylik, int32_t yil,
     r.push_back(std::move(g));
   }
   for (const auto& [ay, tutar] : aylik) {
-    if (!(tutar > sifir2()) || iceriyor(gruplanan, ay)) continue;
+    if (!(tutar > sifir_tl()) || iceriyor(gruplanan, ay)) continue;
     r.push_back(DonemGrubu{{ay}, tutar, "Tek başına değerlendirilir."});
   }
   std::stable_sort(r.begin(), r.end(), [](const DonemGrubu& a, const DonemGrubu& b) {
@@ -135,7 +134,7 @@ std::vector<std::string> iade_plani_metni(int32_t yil, const AylikIade& aylik,
     std::string para = tl_metni(tutar);
     if (para.size() < 16) para.insert(0, 16 - para.size(), ' ');
     std::string durum;
-    if (!(tutar > sifir2())) {
+    if (!(tutar > sifir_tl())) {
       durum = "—";
     } else if (const Ondalik asgari = aylik_asgari_tutar(yil, ay); tutar < asgari) {
       durum = "asgari (" + tl_metni(asgari) + " TL) altında";

@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::string_view kEtiket = "[İADE TABLOSU] ";
 
-Ondalik sifir() {
-  static const Ondalik s = *Ondalik::oku("0.00");
-  return s;
-}
-
 // An optional sign, then decimal digits only, in the signed 32-bit range.
 std::optional<int32_t> yil_oku(std::string_view s) {
   bool eksi = false;
@@ -126,7 +121,7 @@ Durum beyannameleri_oku(Calisma& c) {
 template <class Harita>
 Ondalik bul_veya_sifir(const Harita& h, const std::string& anahtar) {
   auto it = h.find(anahtar);
-  return it == h.end() ? sifir() : it->second;
+  return it == h.end() ? sifir_tl() : it->second;
 }
 
 // The month's claim within its group: capped by what the month carries
@@ -167,7 +162,7 @@ void talebi_belirle(const Calisma& c, IadeTablosuSatiri& r, const std::string& a
 // of the year.
 std::vector<IadeTablosuSatiri> zinciri_kur(const Calisma& c) {
   std::vector<IadeTablosuSatiri> satirlar;
-  Ondalik devir = sifir();
+  Ondalik devir = sifir_tl();
   bool onceki_hesaplandi = false;
   bool kesildi = false;
   for (unsigned ay_sayi = 1; ay_sayi <= 12; ++ay_sayi) {
@@ -176,7 +171,7 @@ std::vector<IadeTablosuSatiri> zinciri_kur(const Calisma& c) {
     for (Ondalik* t : {&r.iade_hesap, &r.talep, &r.mahsup, &r.nakden, &r.liste_toplam, &r.red, &r.hesaplanan,
                        &r.devreden_beyan, &r.devreden_yeni, &r.yurtici_beyan, &r.satis_iade, &r.indirim_beyan,
                        &r.indirim_yeni, &r.odenecek, &r.out_oncesi, &r.out_sonrasi})
-      *t = sifir();
+      *t = sifir_tl();
     r.donem = c.yil_metni + "-" + ay;
     r.iade_hesap = bul_veya_sifir(c.iadeler, ay);
     if (auto s = c.sonuclar.find(ay); s != c.sonuclar.end()) r.liste_toplam = s->second.ind_kdv;
@@ -200,17 +195,17 @@ std::vector<IadeTablosuSatiri> zinciri_kur(const Calisma& c) {
     r.indirim_yeni = ((r.indirim_beyan - r.devreden_beyan) + r.devreden_yeni) - r.red;
     const Ondalik fark = r.indirim_yeni - r.hesaplanan;
     if (fark.negatif_mi()) {
-      r.out_oncesi = sifir();
+      r.out_oncesi = sifir_tl();
       r.odenecek = r.hesaplanan - r.indirim_yeni;
     } else {
       r.out_oncesi = fark;
-      r.odenecek = sifir();
+      r.odenecek = sifir_tl();
     }
     if (c.ay_grubu.count(ay)) talebi_belirle(c, r, ay, ay_sayi);
 
     r.veri = true;
-    r.yurtici_beyan = kdv1->yurtici_alim_kdv ? *kdv1->yurtici_alim_kdv : sifir();
-    r.satis_iade = kdv1->satis_iade_kdv ? *kdv1->satis_iade_kdv : sifir();
+    r.yurtici_beyan = kdv1->yurtici_alim_kdv ? *kdv1->yurtici_alim_kdv : sifir_tl();
+    r.satis_iade = kdv1->satis_iade_kdv ? *kdv1->satis_iade_kdv : sifir_tl();
     r.out_sonrasi = r.out_oncesi - r.talep;
     if (!r.red.sifir_mi())
       r.aciklama.push_back("Reddedilen/iptal faturaların KDV'si (" + tl_metni(r.red) +
@@ -218,7 +213,7 @@ std::vector<IadeTablosuSatiri> zinciri_kur(const Calisma& c) {
     if (r.devreden_yeni != r.devreden_beyan)
       r.aciklama.push_back("Önceki dönemden devreden " + tl_metni(r.devreden_beyan) + " TL yerine " +
                            tl_metni(r.devreden_yeni) + " TL (önceki düzeltme/iade etkisi).");
-    if (r.odenecek > sifir())
+    if (r.odenecek > sifir_tl())
       r.aciklama.push_back("Bu dönemde ödenecek KDV çıkıyor: " + tl_metni(r.odenecek) + " TL.");
     devir = r.out_sonrasi;
     onceki_hesaplandi = true;
@@ -228,13 +223,13 @@ std::vector<IadeTablosuSatiri> zinciri_kur(const Calisma& c) {
 }
 
 Ondalik m_toplami(std::span<const IndirilecekSatir> satirlar) {
-  Ondalik t = sifir();
+  Ondalik t = sifir_tl();
   for (const IndirilecekSatir& s : satirlar) t += s.m;
   return t;
 }
 
 Ondalik tevkifat_toplami(std::span<const Fatura> faturalar) {
-  Ondalik t = sifir();
+  Ondalik t = sifir_tl();
   for (const Fatura& f : faturalar) t += f.tevkif_edilen_kdv;
   return t;
 }

@@ -17,7 +17,6 @@ constexpr std::array<std::string_view, 14> kGrupA{"602", "603", "604", "605", "6
 constexpr std::array<std::string_view, 12> kGrupB{"601", "611", "616", "617", "618", "619",
                                                   "620", "621", "622", "623", "626", "627"};
 
-Ondalik sifir2() { return *Ondalik::oku("0.00"); }
 
 bool icerir(std::string_view metin, std::string_view parca) {
   return metin.find(parca) != std::string_view::npos;
@@ -54,7 +53,7 @@ IadeUsulu iade_usulu_belirle(std::string_view donem_sonu, std::span<const KodTev
   } else if (mahsuben && nakden) {
     if (mahsup_tutari) {
       Ondalik m = mahsup_tutari->yuvarla(2, Yuvarlama::YarimSifirdanUzak);
-      if (m.negatif_mi()) m = sifir2();
+      if (m.negatif_mi()) m = sifir_tl();
       if (m > u.toplam_iade) {
         u.notlar.push_back("Mahsup tutarı (" + tl_metni(m) + " TL) iade tutarını (" +
                            tl_metni(u.toplam_iade) + " TL) aşıyor; iade tutarına indirildi.");
@@ -66,14 +65,14 @@ IadeUsulu iade_usulu_belirle(std::string_view donem_sonu, std::span<const KodTev
       u.notlar.push_back(
           "Mahsup tutarı girilmediği için en kötü durum esas alındı: iadenin tamamı nakden istenmiş "
           "sayıldı.");
-      u.mahsup = sifir2();
+      u.mahsup = sifir_tl();
     }
   } else {
-    u.mahsup = sifir2();
+    u.mahsup = sifir_tl();
   }
   u.nakden = u.toplam_iade - u.mahsup;
 
-  Ondalik toplam = sifir2();
+  Ondalik toplam = sifir_tl();
   for (const auto& k : kodlar) toplam += k.tutar;
   std::vector<KodTevkifati> sirali(kodlar.begin(), kodlar.end());
   std::stable_sort(sirali.begin(), sirali.end(),
@@ -94,13 +93,13 @@ IadeUsulu iade_usulu_belirle(std::string_view donem_sonu, std::span<const KodTev
     for (const auto& k : sirali)
       if (kod_grubu(k.kod) == grup) g.kodlar.push_back(k);
     if (g.kodlar.empty()) continue;
-    Ondalik grup_toplami = sifir2();
+    Ondalik grup_toplami = sifir_tl();
     for (const auto& k : g.kodlar) grup_toplami += k.tutar;
-    g.oran = toplam > sifir2() ? grup_toplami / toplam : sifir2();
+    g.oran = toplam > sifir_tl() ? grup_toplami / toplam : sifir_tl();
     // Shares are not evened out afterwards: each is judged on its own rounding.
     g.nakden_payi = (u.nakden * g.oran).yuvarla(2, Yuvarlama::YarimSifirdanUzak);
     const std::string pay = tl_metni(g.nakden_payi);
-    if (!(g.nakden_payi > sifir2())) {
+    if (!(g.nakden_payi > sifir_tl())) {
       g.sonuc_kodu = kNakdenYok;
       g.aciklama = "Bu grup için nakden iade talebi yok.";
     } else if (grup == 'A' && grup_a_sozlesme) {
@@ -135,10 +134,10 @@ IadeUsulu iade_usulu_belirle(std::string_view donem_sonu, std::span<const KodTev
   }
 
   u.ymm_limiti = ymm_raporu_limiti(donem_sonu);
-  u.belge_gerektiren = sifir2();
+  u.belge_gerektiren = sifir_tl();
   for (const auto& g : u.gruplar)
     if (g.sonuc_kodu == kYmmTeminatVir || g.sonuc_kodu == kVirYmm) u.belge_gerektiren += g.nakden_payi;
-  u.ymm_asan = sifir2();
+  u.ymm_asan = sifir_tl();
   // The contract as given decides here: with one the YMM report has no limit.
   const Ondalik limit = Ondalik::tam(static_cast<int64_t>(u.ymm_limiti));
   if (!tam_tasdik && u.ymm_limiti != 0 && u.belge_gerektiren > limit) {
@@ -203,7 +202,7 @@ std::vector<std::string> iade_usulu_metni(std::string_view donem_sonu,
     std::string son;
     if (u.tam_tasdik)
       son = "Tam tasdik sözleşmesi VAR: limit aranmaz.";
-    else if (!(u.ymm_asan > sifir2()))
+    else if (!(u.ymm_asan > sifir_tl()))
       son = "Limit aşılmıyor.";
     else
       son = "Tam tasdik YOK: limit aşılıyor; aşan " + tl_metni(u.ymm_asan) +

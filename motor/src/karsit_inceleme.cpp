@@ -124,7 +124,6 @@ std::optional<std::string> ipucu_sade(std::string_view sade) {
   return std::nullopt;
 }
 
-Ondalik sifir() { return *Ondalik::parcalardan(0, 2, false); }
 
 // "2025-03-01": the limits are those in force on the period's first day.
 std::string ilk_gun(int32_t yil, uint32_t ay) {
@@ -186,7 +185,7 @@ bool yapilacak_mi(std::string_view sinif) {
 }
 
 Ondalik incelenen_kdv_toplami(std::span<const KarsitSatici> firmalar, bool muaf_dahil) {
-  Ondalik t = sifir();
+  Ondalik t = sifir_tl();
   for (const KarsitSatici& k : firmalar)
     if (yapilacak_mi(k.sinif) || (muaf_dahil && k.sinif == kMuaf)) t += k.indirilen;
   return t;
@@ -194,7 +193,7 @@ Ondalik incelenen_kdv_toplami(std::span<const KarsitSatici> firmalar, bool muaf_
 
 Ondalik siniflara_gore_topla(std::span<const KarsitSatici> firmalar,
                              std::initializer_list<std::string_view> siniflar) {
-  Ondalik t = sifir();
+  Ondalik t = sifir_tl();
   for (const KarsitSatici& k : firmalar)
     if (std::find(siniflar.begin(), siniflar.end(), k.sinif) != siniflar.end()) t += k.indirilen;
   return t;
@@ -227,7 +226,7 @@ KarsitIncelemeSonucu karsit_inceleme_plani(std::span<const IndirilecekSatir> sat
   dizin.reserve(satirlar.size() / 4 + 16);
   std::vector<uint32_t> sahibi(satirlar.size(), kAyrilan);
   std::vector<uint32_t> belge_sayisi;
-  Ondalik ayrilan = sifir();
+  Ondalik ayrilan = sifir_tl();
   for (std::size_t i = 0; i < satirlar.size(); ++i) {
     const IndirilecekSatir& s = satirlar[i];
     const std::string_view vkn = kirp(s.vkn);
@@ -242,7 +241,7 @@ KarsitIncelemeSonucu karsit_inceleme_plani(std::span<const IndirilecekSatir> sat
       k.vkn = std::string(vkn);
       k.unvan = s.unvan.empty() ? "(unvan yok)" : s.unvan;
       k.sinif = kAlti;
-      k.matrah = k.kdv = k.indirilen = k.en_buyuk = sifir();
+      k.matrah = k.kdv = k.indirilen = k.en_buyuk = sifir_tl();
       r.firmalar.push_back(std::move(k));
       belge_sayisi.push_back(0);
     }
@@ -261,7 +260,7 @@ KarsitIncelemeSonucu karsit_inceleme_plani(std::span<const IndirilecekSatir> sat
     if (s.matrah > k.en_buyuk) k.en_buyuk = s.matrah;
   }
 
-  r.toplam_indirilen = sifir();
+  r.toplam_indirilen = sifir_tl();
   for (const KarsitSatici& k : r.firmalar) r.toplam_indirilen += k.indirilen;
   r.toplam_indirilen += ayrilan;
   if (!ayrilan.sifir_mi())
@@ -294,15 +293,15 @@ KarsitIncelemeSonucu karsit_inceleme_plani(std::span<const IndirilecekSatir> sat
   }
 
   r.ucte_bir_tutari = siniflara_gore_topla(r.firmalar, {kAlti});
-  r.kapsam_orani = r.inceleme_orani = sifir();
-  if (r.toplam_indirilen > sifir()) {
+  r.kapsam_orani = r.inceleme_orani = sifir_tl();
+  if (r.toplam_indirilen > sifir_tl()) {
     // One third or more of the deducted VAT below the limits: half of it is examined too.
     if (r.ucte_bir_tutari * Ondalik::tam(3) >= r.toplam_indirilen) {
       r.ucte_bir_aktif = true;
       const Ondalik yari = r.ucte_bir_tutari / Ondalik::tam(2);
       const std::string neden = "Had altı alımların KDV'si (" + tl_metni(r.ucte_bir_tutari) +
                                 " TL) toplamın 1/3'ünü aşıyor; yarısı (" + tl_metni(yari) + " TL) için inceleme";
-      Ondalik alinan = sifir();
+      Ondalik alinan = sifir_tl();
       for (KarsitSatici* k : alti_adaylari(r.firmalar)) {
         if (alinan >= yari) break;
         k->sinif = kUcteBir;

@@ -379,13 +379,13 @@ std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satir
 }
 
 Ondalik defter_toplami(std::span<const Defter191Satiri* const> satirlar) {
-  Ondalik t = mutabakat_detay::sifir_tl();
+  Ondalik t = sifir_tl();
   for (const Defter191Satiri* s : satirlar) t += s->tutar;
   return t;
 }
 
 Ondalik defter_toplami(std::span<const Defter191Satiri> satirlar) {
-  Ondalik t = mutabakat_detay::sifir_tl();
+  Ondalik t = sifir_tl();
   for (const Defter191Satiri& s : satirlar) t += s.tutar;
   return t;
 }
@@ -467,8 +467,8 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
     const Fatura* fatura = nullptr;  // null on a ledger-only row
     const Grup* grup = nullptr;
     const char* durum;
-    Ondalik xml_kdv = mutabakat_detay::sifir_tl();
-    Ondalik defter_kdv = mutabakat_detay::sifir_tl();
+    Ondalik xml_kdv = sifir_tl();
+    Ondalik defter_kdv = sifir_tl();
     std::string no, tarih;  // ledger-only rows
   };
   std::vector<Taslak> taslaklar;

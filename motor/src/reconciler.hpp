@@ -21,18 +21,9 @@
 #include "platform/ondalik.hpp"
 #include "platform/sonuc.hpp"
 #include "ubl.hpp"
+#include "utils.hpp"
 
 namespace motor {
-
-namespace mutabakat_detay {
-// Every sum and amount of a fresh row or result starts from 0.00, so an empty
-// group still prints with two decimals.
-// Made once: every row starts four amounts from it.
-inline Ondalik sifir_tl() {
-  static const Ondalik sifir = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
-  return sifir;
-}
-}  // namespace mutabakat_detay
 
 // One reconciliation row. The status codes are "TAM_ESLESTI", "TUTAR_FARKI",
 // "DEFTERDE_YOK" and "XML_YOK".
@@ -41,10 +32,10 @@ struct MutabakatSatiri {
   std::string fatura_tarihi;  // day.month.year
   std::string cari_unvan;     // counterparty; on a ledger-only row a text of the ledger line
   std::string cari_vkn;       // empty on a ledger-only row
-  Ondalik xml_matrah = mutabakat_detay::sifir_tl();
-  Ondalik xml_kdv = mutabakat_detay::sifir_tl();     // invoice VAT rounded to two places
-  Ondalik defter_kdv = mutabakat_detay::sifir_tl();  // ledger amount of the matching document
-  Ondalik fark = mutabakat_detay::sifir_tl();        // normally xml_kdv - defter_kdv
+  Ondalik xml_matrah = sifir_tl();
+  Ondalik xml_kdv = sifir_tl();     // invoice VAT rounded to two places
+  Ondalik defter_kdv = sifir_tl();  // ledger amount of the matching document
+  Ondalik fark = sifir_tl();        // normally xml_kdv - defter_kdv
   std::string durum;
   std::string durum_etiketi;
   std::string aciklama;  // notes appended, each starting with " | "
@@ -62,18 +53,18 @@ struct MutabakatSonucu {
   std::string ay;   // as the caller gave it (normally two digits)
   std::vector<MutabakatSatiri> satirlar;
   uint64_t toplam_xml_adet = 0;
-  Ondalik toplam_xml_kdv = mutabakat_detay::sifir_tl();  // not rounded
+  Ondalik toplam_xml_kdv = sifir_tl();  // not rounded
   uint64_t toplam_defter_adet = 0;
-  Ondalik toplam_defter_borc = mutabakat_detay::sifir_tl();
+  Ondalik toplam_defter_borc = sifir_tl();
   uint64_t tam_eslesen_adet = 0;
-  Ondalik tam_eslesen_kdv = mutabakat_detay::sifir_tl();
+  Ondalik tam_eslesen_kdv = sifir_tl();
   uint64_t tutar_farki_adet = 0;
   // Absolute differences: a surplus on one invoice must not hide a shortfall on another.
-  Ondalik toplam_fark = mutabakat_detay::sifir_tl();
+  Ondalik toplam_fark = sifir_tl();
   uint64_t defterde_olmayan_adet = 0;
-  Ondalik defterde_olmayan_kdv = mutabakat_detay::sifir_tl();
+  Ondalik defterde_olmayan_kdv = sifir_tl();
   uint64_t xml_olmayan_adet = 0;
-  Ondalik xml_olmayan_kdv = mutabakat_detay::sifir_tl();
+  Ondalik xml_olmayan_kdv = sifir_tl();
   uint64_t yok_sayilan_adet = 0;  // rows the ignore list marked
   bool tam_uyumlu_mu = true;      // no difference, no missing ledger line, no missing XML
 };

@@ -40,6 +40,12 @@ Sonuc<Ondalik> ondalik_oku(std::string_view metin);
 // zero (1.005 -> 1.01); an empty or blank text is 0.00.
 Sonuc<Ondalik> tutar_oku(std::string_view metin);
 
+// 0.00: every money sum starts from it, so an empty sum still has its two places.
+inline Ondalik sifir_tl() {
+  static const Ondalik sifir = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
+  return sifir;
+}
+
 // Turkish money text: two decimals half to even, "." between thousands,
 // "," before the decimals (-1234567.8 -> "-1.234.567,80"); zero is "0,00".
 std::string tl_metni(const Ondalik& tutar);

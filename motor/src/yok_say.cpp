@@ -33,7 +33,6 @@ YokSayKaydi kayit_oku(const nlohmann::json& o) {
   return k;
 }
 
-Ondalik sifir() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
 
 // Keys once kept "İ" where an invoice number has "I"; a list written then is
 // read with today's keys, so its rows are still marked and can be removed.
@@ -162,7 +161,7 @@ void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKa
   }
   uint64_t kalan_adet = 0;
   auto topla = [&](std::string_view durum, auto tutar) {
-    std::pair<uint64_t, Ondalik> r{0, sifir()};
+    std::pair<uint64_t, Ondalik> r{0, sifir_tl()};
     for (const MutabakatSatiri& s : sonuc.satirlar) {
       if (s.yok_sayildi || s.durum != durum) continue;
       ++r.first;
