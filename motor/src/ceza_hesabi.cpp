@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <utility>
 
 #include "mevzuat.hpp"
+#include "platform/kutuphane_gunlugu.hpp"
+#include "utils.hpp"
 
 namespace motor {
 
 namespace {
 
 using namespace std::chrono;
-
-Ondalik sifir_tl() { return Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift); }
 
 bool rakam(char c) { return c >= '0' && c <= '9'; }
 
@@ -48,8 +47,7 @@ const std::vector<ZamOrani>& zam_oranlari() {
       auto t = tarih_oku("%Y-%m-%d", s.baslangic);
       auto o = Ondalik::oku(s.aylik_oran);
       if (!t || !o) {
-        std::cerr << "HATA: gecikme zammı oran tablosunda okunamayan satır\n";
-        std::abort();
+        ic_denetim_hatasi("gecikme zammı oran tablosunda okunamayan satır");
       }
       v.push_back({sys_days{*t}, *o});
     }

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/takvim.hpp"
+#include "platform/kutuphane_gunlugu.hpp"
 
 namespace motor {
 
@@ -100,8 +100,7 @@ uint64_t kural_degeri(MevzuatKurali kural, std::string_view tarih) {
     if (s.kural == kural && s.baslangic <= tarih) secilen = &s;
   if (secilen == nullptr) {
     // Every rule has a row from the beginning; a table without one is a build fault.
-    std::cerr << "HATA: mevzuat tablosunda kuralın başlangıç satırı yok\n";
-    std::abort();
+    ic_denetim_hatasi("mevzuat tablosunda kuralın başlangıç satırı yok");
   }
   return secilen->deger;
 }

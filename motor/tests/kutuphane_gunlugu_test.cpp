@@ -2,12 +2,15 @@
 // stderr, with a hook and without one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "cikti_yardimci.hpp"
 #include "pdf_metin.hpp"
+#include "platform/duzenli.hpp"
 #include "platform/kutuphane_gunlugu.hpp"
 #include "platform/xlsx.hpp"
 
@@ -81,3 +84,29 @@ TEST(KutuphaneGunlugu, XlsxHataKodlariKancayaGider) {
 }
 
 }  // namespace
+
+// A failed internal check of the engine reaches the log through the hook (the
+// hook here writes what it is given to stderr, marked) and stderr itself, then
+// ends the process; without a hook only stderr has it.
+TEST(KutuphaneGunluguDeathTest, IcDenetimHatasiKancadanGecerVeBitirir) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Durum {
+    const char* ad;
+    std::function<void()> calistir;
+    const char* neden;
+  };
+  const Durum durumlar[] = {
+      {"doğrudan", [] { ic_denetim_hatasi("deneme nedeni"); }, "deneme nedeni"},
+      {"düzenli ifade", [] { (void)Duzenli::yerlesik("[z-a]"); }, "düzenli ifade hatası '\\[z-a\\]': "},
+  };
+  for (const Durum& d : durumlar) {
+    EXPECT_DEATH(
+        {
+          kutuphane_kancasi_kur([](std::string_view m) { std::fprintf(stderr, "KANCA<%.*s>\n", int(m.size()), m.data()); });
+          d.calistir();
+        },
+        std::string("KANCA<iç denetim başarısız: ") + d.neden + ".*\nHATA: iç denetim başarısız: " + d.neden)
+        << d.ad;
+    EXPECT_DEATH(d.calistir(), std::string("HATA: iç denetim başarısız: ") + d.neden) << d.ad;
+  }
+}

@@ -1,9 +1,10 @@
 #include "pdf/tablolar.hpp"
 
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "platform/kutuphane_gunlugu.hpp"
 
 namespace motor {
 
@@ -12,8 +13,7 @@ extern const std::string_view kPdfTablolariJson;
 namespace {
 
 [[noreturn]] void olumcul(const std::string& mesaj) {
-  std::cerr << "HATA " << mesaj << '\n';
-  std::abort();
+  ic_denetim_hatasi(mesaj);
 }
 
 }  // namespace

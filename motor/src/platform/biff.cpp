@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "platform/metin.hpp"
+#include "platform/kutuphane_gunlugu.hpp"
 
 namespace motor::biff {
 
 namespace {
 
 [[noreturn]] void ic_hata(const char* neden) {
-  std::fprintf(stderr, "HATA: iç denetim başarısız: %s\n", neden);
-  std::abort();
+  ic_denetim_hatasi(neden);
 }
 
 }  // namespace

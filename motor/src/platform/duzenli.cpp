@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/kutuphane_gunlugu.hpp"
+
 namespace motor {
 
 struct Duzenli::Derlenmis {
@@ -110,8 +112,7 @@ Sonuc<Duzenli> Duzenli::derle(std::string_view desen) {
 Duzenli Duzenli::yerlesik(std::string_view desen) {
   auto d = derle(desen);
   if (!d) {
-    std::fprintf(stderr, "HATA: %s\n", d.hata().c_str());
-    std::abort();
+    ic_denetim_hatasi(d.hata());
   }
   return *std::move(d);
 }

@@ -1,6 +1,9 @@
 #include "platform/kutuphane_gunlugu.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <utility>
 
@@ -38,6 +41,13 @@ void kutuphane_iletisi(std::string_view mesaj) {
     (*k)(mesaj);
   } catch (...) {
   }
+}
+
+void ic_denetim_hatasi(std::string_view neden) {
+  const std::string mesaj = "iç denetim başarısız: " + std::string(neden);
+  kutuphane_iletisi(mesaj);
+  std::fprintf(stderr, "HATA: %s\n", mesaj.c_str());
+  std::abort();
 }
 
 }  // namespace motor

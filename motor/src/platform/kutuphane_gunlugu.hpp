@@ -15,6 +15,11 @@ using KutuphaneKancasi = std::function<void(std::string_view mesaj)>;
 // empty hook drops the messages again.
 void kutuphane_kancasi_kur(KutuphaneKancasi kanca);
 
+// A failed internal check of the engine (an impossible state, a table of the
+// build that does not read): "iç denetim başarısız: {neden}" goes through the
+// hook to the log and to stderr, then the process ends.
+[[noreturn]] void ic_denetim_hatasi(std::string_view neden);
+
 // One library message, for example "pdf: sayfa ağacı: a.pdf (object 4 0):
 // Loop detected in /Pages structure". Never fails towards its caller.
 void kutuphane_iletisi(std::string_view mesaj);

@@ -1,6 +1,7 @@
 #include "platform/metin.hpp"
 
 #include "platform/kod_cozme.hpp"
+#include "platform/kutuphane_gunlugu.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
@@ -30,8 +31,7 @@ UCaseMap* kok_harita() {
     UErrorCode hata = U_ZERO_ERROR;
     UCaseMap* m = ucasemap_open("", 0, &hata);  // "" is the root locale
     if (U_FAILURE(hata) || m == nullptr) {
-      std::fprintf(stderr, "ICU büyük/küçük harf eşlemesi açılamadı: %s\n", u_errorName(hata));
-      std::abort();
+      ic_denetim_hatasi(std::string("ICU büyük/küçük harf eşlemesi açılamadı: ") + u_errorName(hata));
     }
     return std::unique_ptr<UCaseMap, CaseMapSil>(m);
   }();
@@ -58,14 +58,12 @@ std::string harf_esle(std::string_view girdi, Esleme esle) {
       continue;
     }
     if (U_FAILURE(hata)) {
-      std::fprintf(stderr, "ICU harf eşlemesi başarısız: %s\n", u_errorName(hata));
-      std::abort();
+      ic_denetim_hatasi(std::string("ICU harf eşlemesi başarısız: ") + u_errorName(hata));
     }
     cikti.resize(static_cast<std::size_t>(n));
     return cikti;
   }
-  std::fprintf(stderr, "ICU harf eşlemesi için tampon yetmedi\n");
-  std::abort();
+  ic_denetim_hatasi("ICU harf eşlemesi için tampon yetmedi");
 }
 
 bool ascii_bosluk(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
