@@ -14,6 +14,7 @@
 #include <exception>
 #include <mutex>
 
+#include "platform/isci_havuzu.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/kutuphane_gunlugu.hpp"
 #include "platform/metin.hpp"
@@ -327,6 +328,7 @@ void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar) {
   utc_farkini_al();
   std::set_terminate(sonlandirma_kancasi);
   sinyal_yigini_kur();
+  motor::isci_baslangic_kancasi_kur(sinyal_yigini_kur);
   cokme_sinyallerini_kur();
 }
 

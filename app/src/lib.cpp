@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/ana_dongu.hpp"
 #include "uygulama.hpp"
 #include "platform/http.hpp"
+#include "platform/isci_havuzu.hpp"
 #include "platform/kopya_kilidi.hpp"
 #include "platform/masaustu.hpp"
 #include "platform/ondalik.hpp"
@@ -47,10 +49,24 @@ void dagit(Uygulama& u, Kabuk& kabuk, Cagri c, const std::string& pencere) {
     return;
   }
   // A crash on purpose, for the test of the crash line in the real program:
-  // a null write on the main thread, or a stack overflow on a worker.
+  // a null write on the main thread, or a stack overflow on a worker of the
+  // application or on one the engine's pool starts.
   if (deneme && c.ad == "__deneme_cokme") {
-    if (c.arg.is_object() && c.arg.value("tur", std::string()) == "yigin") {
+    const std::string tur = c.arg.is_object() ? c.arg.value("tur", std::string()) : std::string();
+    if (tur == "yigin") {
       asio::post(u.calisma().engelleyenler(), [] { yigin_tasir(); });
+      c.yanit.basarili(nullptr);
+      return;
+    }
+    if (tur == "havuz") {
+      asio::post(u.calisma().engelleyenler(), [] {
+        // The caller takes part in the work: it waits while a pool worker overflows.
+        const std::thread::id cagiran = std::this_thread::get_id();
+        motor::paralel_yap(2, 2, [cagiran](std::size_t) {
+          if (std::this_thread::get_id() != cagiran) yigin_tasir();
+          for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        });
+      });
       c.yanit.basarili(nullptr);
       return;
     }

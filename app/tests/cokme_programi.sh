@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program crashing on purpose (a test-build command): a null write
-# on the main thread and a stack overflow on a worker each end the process by
-# SIGSEGV with the crash line as the log's last line. 77 = skipped.
+# on the main thread, a stack overflow on a worker of the application and one
+# on a worker of the engine's pool each end the process by SIGSEGV with the
+# crash line as the log's last line. 77 = skipped.
 set -u
 exe=${1:?orvanta}
 burasi=$(cd "$(dirname "$0")" && pwd)
@@ -29,7 +30,7 @@ grep -q 'Uygulama açıldı' "$gunluk" 2>/dev/null || { echo "HATA ($tur): açı
 exit $hata
 IC
 hata=0
-for tur in bos yigin; do
+for tur in bos yigin havuz; do
   sanal_ekranda 180 "$gecici/ic.sh" "$exe" "$gecici" "$burasi" "$tur"; kod=$?
   [ $kod = 77 ] && exit 77
   [ $kod = 0 ] || hata=1

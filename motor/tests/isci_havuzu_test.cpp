@@ -1,6 +1,6 @@
 // The worker pool: every index once, the caller's own thread for one worker,
 // the exception of the lowest failing index, the worker count from the
-// environment.
+// environment, the start hook on each worker.
 #include "platform/isci_havuzu.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,3 +85,45 @@ TEST(IsciHavuzu, OrtamdanIsciSayisi) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hook, set while it lives; it notes the threads it ran on.
+struct BaslangicKancasi {
+  std::mutex kilit;
+  std::set<std::thread::id> iplikler;
+  std::size_t cagri = 0;
+  BaslangicKancasi() {
+    isci_baslangic_kancasi_kur([this] {
+      std::lock_guard<std::mutex> l(kilit);
+      iplikler.insert(std::this_thread::get_id());
+      ++cagri;
+    });
+  }
+  ~BaslangicKancasi() { isci_baslangic_kancasi_kur({}); }
+};
+
+}  // namespace
+
+// The start hook runs once on each worker the pool starts, before that
+// worker's first piece, and never on the caller's thread.
+TEST(IsciHavuzu, BaslangicKancasiHerIscideBirKez) {
+  const std::thread::id ben = std::this_thread::get_id();
+  for (std::size_t isci : {1u, 2u, 4u}) {
+    BaslangicKancasi k;
+    std::mutex kilit;
+    bool kancasiz_is = false;
+    paralel_yap(64, isci, [&](std::size_t) {
+      if (std::this_thread::get_id() == ben) return;
+      std::lock_guard<std::mutex> l(k.kilit), l2(kilit);
+      kancasiz_is |= k.iplikler.count(std::this_thread::get_id()) == 0;
+    });
+    EXPECT_FALSE(kancasiz_is) << isci;
+    EXPECT_EQ(k.cagri, isci - 1) << isci;
+    EXPECT_EQ(k.iplikler.count(ben), 0u) << isci;
+  }
+  // Without a hook the pool runs as before.
+  std::atomic<int> n{0};
+  paralel_yap(8, 4, [&](std::size_t) { ++n; });
+  EXPECT_EQ(n.load(), 8);
+}

@@ -6,11 +6,33 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace motor {
+
+namespace {
+
+std::mutex& kanca_kilidi() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<const std::function<void()>>& baslangic_kancasi() {
+  static std::shared_ptr<const std::function<void()>> k;
+  return k;
+}
+
+}  // namespace
+
+void isci_baslangic_kancasi_kur(std::function<void()> kanca) {
+  auto yeni = kanca ? std::make_shared<const std::function<void()>>(std::move(kanca)) : nullptr;
+  std::lock_guard<std::mutex> l(kanca_kilidi());
+  baslangic_kancasi() = std::move(yeni);
+}
 
 std::size_t isci_sayisi() {
   const std::size_t donanim = std::max(1u, std::thread::hardware_concurrency());
@@ -50,10 +72,19 @@ void paralel_yap(std::size_t adet, std::size_t isci, const std::function<void(st
       }
     }
   };
+  std::shared_ptr<const std::function<void()>> kanca;
+  {
+    std::lock_guard<std::mutex> l(kanca_kilidi());
+    kanca = baslangic_kancasi();
+  }
+  auto isci_calis = [&calis, kanca] {
+    if (kanca) (*kanca)();
+    calis();
+  };
   std::vector<std::thread> iscilar;
   iscilar.reserve(isci - 1);
   try {
-    for (std::size_t k = 1; k < isci; ++k) iscilar.emplace_back(calis);
+    for (std::size_t k = 1; k < isci; ++k) iscilar.emplace_back(isci_calis);
   } catch (const std::system_error&) {
     // Fewer threads than asked for: the ones there (and the caller) do the work.
   }

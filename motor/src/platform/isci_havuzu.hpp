@@ -18,6 +18,12 @@ inline constexpr std::size_t kEnCokIsci = 4;
 // otherwise the hardware threads up to kEnCokIsci; at least 1.
 std::size_t isci_sayisi();
 
+// Runs first on every worker thread the pool starts (never on the caller's):
+// the application gives each of its threads an alternate signal stack, so a
+// stack overflow on a worker still writes the crash line. Any thread may set
+// it; an empty hook runs nothing.
+void isci_baslangic_kancasi_kur(std::function<void()> kanca);
+
 // Calls is(i) for every i in [0, adet), on at most `isci` threads counting the
 // caller's, which takes part. Indices are handed out in ascending order. When
 // a call throws, no further index is handed out, the running ones finish, and
