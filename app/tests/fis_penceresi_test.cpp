@@ -3,7 +3,6 @@
 // at most 1800 pixels, a small one keeps its size but is still JPEG, a file
 // that is no image fails with the card's text, and the QR code's SVG loads as
 // an image. The page is the embedded interface plus one test page.
-#include <brotli/encode.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -13,16 +12,13 @@
 
 #include "platform/ana_dongu.hpp"
 #include "platform/masaustu.hpp"
+#include "pencere_calismasi.hpp"
 #include "sanal_ekran.hpp"
 
 namespace orvanta {
 namespace {
 
-struct Sayfa {
-  std::string yol, icerik, sikisik;
-};
-
-std::vector<Sayfa> sayfalar_ = {
+std::vector<sinama::TestSayfasi> sayfalar_ = {
     {"/fis_deneme.html", R"(<!doctype html><html><head><meta charset="utf-8">
 <script src="/__kopru.js"></script></head><body>
 <script type="module" src="/fis_deneme.js"></script></body></html>)", ""},
@@ -63,36 +59,16 @@ await O.invoke('fis_bitti', s);
 )", ""},
 };
 
-// The embedded interface with the test pages added, sorted by path.
-std::vector<GomuluDosya> tablo_kur() {
-  std::vector<GomuluDosya> t(gomulu_tablo().begin(), gomulu_tablo().end());
-  for (auto& s : sayfalar_) {
-    size_t boyut = BrotliEncoderMaxCompressedSize(s.icerik.size());
-    s.sikisik.resize(boyut);
-    BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, s.icerik.size(),
-                          reinterpret_cast<const uint8_t*>(s.icerik.data()), &boyut,
-                          reinterpret_cast<uint8_t*>(s.sikisik.data()));
-    s.sikisik.resize(boyut);
-    t.push_back({s.yol.c_str(), reinterpret_cast<const unsigned char*>(s.sikisik.data()), s.sikisik.size(),
-                 s.icerik.size()});
-  }
-  std::sort(t.begin(), t.end(), [](auto& a, auto& b) { return std::string(a.yol) < b.yol; });
-  return t;
-}
-
 TEST(FisPenceresi, FotografKucultulurJpegOlurQrYuklenir) {
-  sinama::GeciciEv ev;
-  sinama::SanalEkran ekran;
-  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
-  sinama::OturumVeriYolu yol;
-  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
+  sinama::SanalOturum oturum;
+  if (auto eksik = oturum.eksik(); !eksik.empty()) GTEST_SKIP() << eksik;
 
-  auto tablo = tablo_kur();
+  auto tablo = sinama::varlik_tablosu(sayfalar_, true);
   MasaustuAyarlari a;
   a.kimlik = "com.orvanta.deneme4";
   a.ana_pencere = PencereIstegi{"main", "Orvanta", "fis_deneme.html", 800, 600, 400, 300};
   a.varliklar = tablo;
-  a.veri_klasoru = ev.yol() + "/veri";
+  a.veri_klasoru = oturum.ev.yol() + "/veri";
   a.acici = std::make_shared<SahteAcici>();
 
   std::mutex m;

@@ -2,7 +2,6 @@
 // their answers and an event, answers carry the content-security policy,
 // inline scripts and outside links are refused, and every call comes with
 // the label of the window that made it.
-#include <brotli/encode.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -19,16 +18,13 @@
 #include "platform/ana_dongu.hpp"
 #include "platform/masaustu.hpp"
 #include "gtk_pencere.hpp"
+#include "pencere_calismasi.hpp"
 #include "sanal_ekran.hpp"
 
 namespace orvanta {
 namespace {
 
-struct Sayfa {
-  std::string yol, icerik, sikisik;
-};
-
-std::vector<Sayfa> sayfalar_ = {
+std::vector<sinama::TestSayfasi> sayfalar_ = {
     {"/index.html", R"(<!doctype html><html><head><meta charset="utf-8">
 <script src="/__kopru.js"></script>
 <script>window.satirici = 1;</script>
@@ -68,22 +64,6 @@ s.ayar = await O.invoke('ayar_oku', {});
 await O.invoke('gunluk_yaz', { mesaj: JSON.stringify(s) });
 )", ""},
 };
-
-std::vector<GomuluDosya> tablo_kur() {
-  std::vector<GomuluDosya> t;
-  for (auto& s : sayfalar_) {
-    size_t boyut = BrotliEncoderMaxCompressedSize(s.icerik.size());
-    s.sikisik.resize(boyut);
-    BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, s.icerik.size(),
-                          reinterpret_cast<const uint8_t*>(s.icerik.data()), &boyut,
-                          reinterpret_cast<uint8_t*>(s.sikisik.data()));
-    s.sikisik.resize(boyut);
-    t.push_back({s.yol.c_str(), reinterpret_cast<const unsigned char*>(s.sikisik.data()), s.sikisik.size(),
-                 s.icerik.size()});
-  }
-  std::sort(t.begin(), t.end(), [](auto& a, auto& b) { return std::string(a.yol) < b.yol; });
-  return t;
-}
 
 // The addresses the views' navigation decisions were about, each noted once the
 // decision is made: the program's handler decides within the signal's
@@ -126,18 +106,15 @@ gboolean karar_kancasi(GSignalInvocationHint*, guint n, const GValue* d, gpointe
 }
 
 TEST(Kopru, SayfaKomutCagirirCevapVeOlayAlir) {
-  sinama::GeciciEv ev;
-  sinama::SanalEkran ekran;
-  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
-  sinama::OturumVeriYolu yol;
-  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
+  sinama::SanalOturum oturum;
+  if (auto eksik = oturum.eksik(); !eksik.empty()) GTEST_SKIP() << eksik;
 
-  auto tablo = tablo_kur();
+  auto tablo = sinama::varlik_tablosu(sayfalar_, false);
   MasaustuAyarlari a;
   a.kimlik = "com.orvanta.deneme";
   a.ana_pencere = PencereIstegi{"main", "Orvanta", "index.html", 800, 600, 400, 300};
   a.varliklar = tablo;
-  a.veri_klasoru = ev.yol() + "/veri";
+  a.veri_klasoru = oturum.ev.yol() + "/veri";
   auto acici = std::make_shared<SahteAcici>();
   a.acici = acici;
 
@@ -237,17 +214,14 @@ using sinama::basligi;
 // A close request can be refused; the process lives on while any window is
 // open, and ends with 0 when the last one closes.
 TEST(Pencere, KapanisEngeliVeSonPencere) {
-  sinama::GeciciEv ev;
-  sinama::SanalEkran ekran;
-  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
-  sinama::OturumVeriYolu yol;
-  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
-  auto tablo = tablo_kur();
+  sinama::SanalOturum oturum;
+  if (auto eksik = oturum.eksik(); !eksik.empty()) GTEST_SKIP() << eksik;
+  auto tablo = sinama::varlik_tablosu(sayfalar_, false);
   MasaustuAyarlari a;
   a.kimlik = "com.orvanta.deneme2";
   a.ana_pencere = PencereIstegi{"main", "Orvanta", "index.html", 800, 600, 400, 300};
   a.varliklar = tablo;
-  a.veri_klasoru = ev.yol() + "/veri";
+  a.veri_klasoru = oturum.ev.yol() + "/veri";
   a.acici = std::make_shared<SahteAcici>();
 
   struct Durum {
@@ -284,18 +258,11 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
     if (!d.kabuk) return G_SOURCE_CONTINUE;
     switch (a->adim) {
       case 0: {  // the foreign page has left the program's pages: call from there
-        auto* v = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(basligi("Yabancı"))));
+        WebKitWebView* v = sinama::gorunumu(basligi("Yabancı"));
         if (g_strcmp0(webkit_web_view_get_uri(v), "about:blank") != 0 || webkit_web_view_is_loading(v))
           return G_SOURCE_CONTINUE;
-        webkit_web_view_call_async_javascript_function(
-            v, "return await window.webkit.messageHandlers.orvanta.postMessage({ad: 'yanki', arg: {}});", -1,
-            nullptr, nullptr, nullptr, nullptr,
-            [](GObject* o, GAsyncResult* r, gpointer p) {
-              JSCValue* c = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, nullptr);
-              static_cast<Durum*>(p)->yabanci = c && jsc_value_is_string(c) ? jsc_value_to_string(c) : "(yanıt yok)";
-              if (c) g_object_unref(c);
-            },
-            &d);
+        sinama::betik(v, "return await window.webkit.messageHandlers.orvanta.postMessage({ad: 'yanki', arg: {}});",
+                      nullptr, [&d](std::string s) { d.yabanci = std::move(s); });
         a->adim = 1;
         return G_SOURCE_CONTINUE;
       }

@@ -1,7 +1,9 @@
 #pragma once
 // One run of the program's desktop shell in a test's virtual display, with
 // the application behind it built as the program builds it: the window tests
-// give their window and their steps only.
+// give their window and their steps only. Beside it the asset table of a
+// test's own pages.
+#include <brotli/encode.h>
 #include <glib.h>
 
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "sanal_ekran.hpp"
 #include "guncelleme.hpp"
@@ -112,6 +116,32 @@ inline void komut(orvanta::Uygulama& u, const std::string& ad, nlohmann::json ar
     orvanta::ana_donguye_gonder([cevap, y] { cevap(y); });
   });
   orvanta::komut::komut_isleyici(u, std::move(c));
+}
+
+// A page a test serves in place of, or beside, the embedded interface, and
+// its packed bytes once it is in a table.
+struct TestSayfasi {
+  std::string yol, icerik, sikisik;
+};
+
+// An asset table of `sayfalar`, packed as the build packs the interface,
+// after the embedded interface when `gomulu_ile`; sorted by path, as the
+// table is searched. The table points into `sayfalar`.
+inline std::vector<orvanta::GomuluDosya> varlik_tablosu(std::vector<TestSayfasi>& sayfalar, bool gomulu_ile) {
+  std::vector<orvanta::GomuluDosya> t;
+  if (gomulu_ile) t.assign(orvanta::gomulu_tablo().begin(), orvanta::gomulu_tablo().end());
+  for (auto& s : sayfalar) {
+    size_t boyut = BrotliEncoderMaxCompressedSize(s.icerik.size());
+    s.sikisik.resize(boyut);
+    BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, s.icerik.size(),
+                          reinterpret_cast<const uint8_t*>(s.icerik.data()), &boyut,
+                          reinterpret_cast<uint8_t*>(s.sikisik.data()));
+    s.sikisik.resize(boyut);
+    t.push_back({s.yol.c_str(), reinterpret_cast<const unsigned char*>(s.sikisik.data()), s.sikisik.size(),
+                 s.icerik.size()});
+  }
+  std::sort(t.begin(), t.end(), [](auto& a, auto& b) { return std::string(a.yol) < b.yol; });
+  return t;
 }
 
 }  // namespace sinama

@@ -11,18 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "gtk_pencere.hpp"
-#include "guncelleme.hpp"
-#include "komutlar.hpp"
-#include "platform/ana_dongu.hpp"
-#include "platform/masaustu.hpp"
-#include "platform/ortam.hpp"
-#include "sanal_ekran.hpp"
+#include "pencere_calismasi.hpp"
 #include "test_yardimci.hpp"
-#include "uygulama.hpp"
 
 namespace orvanta {
 namespace {
@@ -78,22 +71,6 @@ return JSON.stringify({
 });
 )JS";
 
-struct Durum {
-  std::unique_ptr<Uygulama> u;
-  std::string firma_id, sonuc;
-  bool istendi = false, bitti = false;
-  int dikkat_noktasi = -1, tamam_noktasi = -1;
-  std::chrono::steady_clock::time_point cizim_sonu{};
-};
-
-void cagir(Durum& d, const std::string& ad, nlohmann::json arg, std::function<void(Yanit)> cevap) {
-  Cagri c;
-  c.ad = ad;
-  c.arg = std::move(arg);
-  c.yanit = YanitKanali(std::move(cevap));
-  komut::komut_isleyici(*d.u, std::move(c));
-}
-
 // Pixels of a badge's background (within 1 % a channel) inside its box.
 int zemin_noktasi(GtkWindow* w, const nlohmann::json& kutu, int r, int g, int b) {
   if (!kutu.is_array() || kutu.size() != 4 || kutu[2].get<int>() <= 0 || kutu[3].get<int>() <= 0) return 0;
@@ -103,11 +80,8 @@ int zemin_noktasi(GtkWindow* w, const nlohmann::json& kutu, int r, int g, int b)
 }
 
 TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
-  sinama::GeciciEv ev;
-  sinama::SanalEkran ekran;
-  if (!ekran.hazir()) GTEST_SKIP() << "Xvfb başlatılamadı";
-  sinama::OturumVeriYolu yol;
-  if (!yol.hazir()) GTEST_SKIP() << "oturum veri yolu başlatılamadı";
+  sinama::SanalOturum oturum;
+  if (auto eksik = oturum.eksik(); !eksik.empty()) GTEST_SKIP() << eksik;
 
   test::GeciciKlasor klasor;
   const fs::path veri = fs::path(ORVANTA_KOK) / "motor" / "tests" / "veri" / "kontrol_firma";
@@ -117,70 +91,53 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   firma["cikti_dir"] = (klasor.yol() / "Ciktilar").string();
   firma["vkn"] = "4810273659";
 
-  MasaustuAyarlari a;
-  a.kimlik = "com.orvanta.deneme5";
-  a.ana_pencere = PencereIstegi{"main", "Orvanta", "index.html", 1180, 760, 900, 600};
-  a.varliklar = gomulu_tablo();
-  a.veri_klasoru = ev.yol() + "/veri";
-  a.acici = std::make_shared<SahteAcici>();
-
-  Durum d;
-  auto kurulum = [&](Kabuk& k) {
-    Hizmetler h;
-    h.yollar = std::make_shared<platform::SabitYollar>(klasor.yol() / "veri", klasor.yol() / "Belgeler");
-    h.acici = &k.acici();
-    h.durumlar = &k.durumlar();
-    h.olay = k.olay_gonderici();
-    h.ana = [](std::function<void()> is) { ana_donguye_gonder(std::move(is)); };
-    h.kabuk = &k;
-    d.u = std::make_unique<Uygulama>(std::move(h));
-    k.durumlar().kaydet(std::make_shared<Yonetici>("0.1.7"));
-    cagir(d, "firma_kaydet", {{"firma", firma}}, [&d, &klasor, &veri](Yanit y) {
+  std::string firma_id, sonuc;
+  bool istendi = false;
+  int dikkat_noktasi = -1, tamam_noktasi = -1;
+  std::chrono::steady_clock::time_point cizim_sonu{};
+  sinama::PencereCalismasi c;
+  c.kimlik = "com.orvanta.deneme5";
+  c.ana = PencereIstegi{"main", "Orvanta", "index.html", 1180, 760, 900, 600};
+  c.webview_klasoru = oturum.ev.yol() + "/veri";
+  c.klasor = klasor.yol();
+  // Only a guard against a hang: the two runs read the test year 25 times.
+  c.sinir_saniye = 600;
+  c.hazirla = [&](Kabuk&, Uygulama& u) {
+    sinama::komut(u, "firma_kaydet", {{"firma", firma}}, [&](Yanit y) {
       if (!y.basarili) return;
-      d.firma_id = nlohmann::json::parse(y.json).value("id", "");
+      const std::string id = nlohmann::json::parse(y.json).value("id", "");
       // The company's invoice statuses, as the browser test of the screen has them.
-      const fs::path k = klasor.yol() / "veri" / "firmalar" / d.firma_id;
       std::error_code ec;
-      fs::copy_file(veri / "fatura_durumlari.json", k / "fatura_durumlari.json", ec);
+      fs::copy_file(veri / "fatura_durumlari.json", klasor.yol() / "veri" / "firmalar" / id / "fatura_durumlari.json", ec);
+      firma_id = id;
     });
   };
   // Each step waits for what the previous one caused; a slow machine only
   // makes the test slower.
-  g_timeout_add(100, [](gpointer p) -> gboolean {
-    Durum& d = *static_cast<Durum*>(p);
+  c.adim = [&] {
     GtkWindow* w = sinama::basligi("Orvanta");
-    if (!w || d.firma_id.empty()) return G_SOURCE_CONTINUE;
-    auto* v = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(w)));
-    if (!d.istendi) {
-      if (webkit_web_view_is_loading(v)) return G_SOURCE_CONTINUE;
-      d.istendi = true;
+    if (!w || firma_id.empty()) return false;
+    WebKitWebView* v = sinama::gorunumu(w);
+    if (!istendi) {
+      if (webkit_web_view_is_loading(v)) return false;
+      istendi = true;
       GVariantBuilder b;
       g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
-      g_variant_builder_add(&b, "{sv}", "firmaId", g_variant_new_string(d.firma_id.c_str()));
-      webkit_web_view_call_async_javascript_function(
-          v, kBetik, -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
-          [](GObject* o, GAsyncResult* r, gpointer p) {
-            GError* e = nullptr;
-            JSCValue* c = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, &e);
-            auto& d = *static_cast<Durum*>(p);
-            d.sonuc = c && jsc_value_is_string(c) ? jsc_value_to_string(c) : std::string("hata: ") + (e ? e->message : "?");
-            if (c) g_object_unref(c);
-            if (e) g_error_free(e);
-          },
-          &d);
-      return G_SOURCE_CONTINUE;
+      g_variant_builder_add(&b, "{sv}", "firmaId", g_variant_new_string(firma_id.c_str()));
+      sinama::betik(v, kBetik, g_variant_builder_end(&b), [&](std::string m) { sonuc = std::move(m); });
+      return false;
     }
-    if (d.sonuc.empty()) return G_SOURCE_CONTINUE;
-    auto j = nlohmann::json::parse(d.sonuc, nullptr, false);
+    if (sonuc.empty()) return false;
+    auto j = nlohmann::json::parse(sonuc, nullptr, false);
     if (j.is_object() && j["rozetler"].is_array() && j["rozetler"].size() == 3) {
       // January is below its minimum, March enough on its own.
-      d.dikkat_noktasi = zemin_noktasi(w, j["rozetler"][0]["kutu"], 0xFF, 0xF3, 0xD6);
-      d.tamam_noktasi = zemin_noktasi(w, j["rozetler"][2]["kutu"], 0xE4, 0xF2, 0xEB);
+      dikkat_noktasi = zemin_noktasi(w, j["rozetler"][0]["kutu"], 0xFF, 0xF3, 0xD6);
+      tamam_noktasi = zemin_noktasi(w, j["rozetler"][2]["kutu"], 0xE4, 0xF2, 0xEB);
       // The page may be laid out before the window shows its paint: look
       // again on later ticks until both badges are there or a bound passes.
       const auto simdi = std::chrono::steady_clock::now();
-      if (d.cizim_sonu == std::chrono::steady_clock::time_point{}) d.cizim_sonu = simdi + std::chrono::seconds(90);
-      if ((d.dikkat_noktasi < 40 || d.tamam_noktasi < 40) && simdi < d.cizim_sonu) return G_SOURCE_CONTINUE;
+      if (cizim_sonu == std::chrono::steady_clock::time_point{}) cizim_sonu = simdi + std::chrono::seconds(90);
+      if ((dikkat_noktasi < 40 || tamam_noktasi < 40) && simdi < cizim_sonu) return false;
       if (const char* yol = std::getenv("ORVANTA_PLAN_GORUNTUSU"); yol && *yol) {
         GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
         if (GdkPixbuf* p = gdk_pixbuf_get_from_window(g, 0, 0, gdk_window_get_width(g), gdk_window_get_height(g))) {
@@ -189,32 +146,21 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
         }
       }
     }
-    d.bitti = true;
-    g_application_quit(g_application_get_default());
-    return G_SOURCE_REMOVE;
-  }, &d);
-  // Only a guard against a hang: the two runs read the test year 25 times.
-  guint son = g_timeout_add_seconds(600, [](gpointer) -> gboolean {
-    g_application_quit(g_application_get_default());
-    return G_SOURCE_REMOVE;
-  }, nullptr);
-  char ad[] = "app_tests";
-  char* argv[] = {ad, nullptr};
-  int kod = masaustu_calistir(
-      a, [&d](Cagri c, const std::string&) { komut::komut_isleyici(*d.u, std::move(c)); }, kurulum, 1, argv);
-  if (d.bitti) g_source_remove(son);
-  EXPECT_EQ(kod, 0);
-  ASSERT_TRUE(d.bitti) << "ekran çizilmedi";
-  auto j = nlohmann::json::parse(d.sonuc, nullptr, false);
-  ASSERT_TRUE(j.is_object()) << d.sonuc;
-  ASSERT_EQ(j["hata"], "") << d.sonuc;
+    return true;
+  };
+  auto calisma = sinama::calistir(std::move(c));
+  EXPECT_EQ(calisma.kod, 0);
+  ASSERT_TRUE(calisma.bitti) << "ekran çizilmedi";
+  auto j = nlohmann::json::parse(sonuc, nullptr, false);
+  ASSERT_TRUE(j.is_object()) << sonuc;
+  ASSERT_EQ(j["hata"], "") << sonuc;
 
   using nlohmann::json;
   // The plan: five columns, twelve months and the total, the minimum of each month.
   EXPECT_EQ(j["plan"]["basliklar"],
             json({"Dönem", "İade (tevkif KDV)", "Asgari", "Durum", "Birlikte değerlendirilen"}));
   const json& plan = j["plan"]["satirlar"];
-  ASSERT_EQ(plan.size(), 13u) << d.sonuc;
+  ASSERT_EQ(plan.size(), 13u) << sonuc;
   for (int ay = 0; ay < 12; ++ay) EXPECT_EQ(plan[ay][2], ay < 3 ? "2.000,00" : "10.000,00") << ay + 1;
   EXPECT_EQ(plan[0], json({"Ocak", "700,00", "2.000,00", "Asgari altı", "Oca + Mar = 10.450,00"}));
   EXPECT_EQ(plan[2], json({"Mart", "9.750,00", "2.000,00", "Tek başına yeterli", "Oca + Mar = 10.450,00"}));
@@ -222,30 +168,29 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
 
   // After the table run: the nine chain columns, the claims, the progress lines, the toast.
   const json& b = j["basliklar"];
-  ASSERT_EQ(b.size(), 14u) << d.sonuc;
+  ASSERT_EQ(b.size(), 14u) << sonuc;
   EXPECT_EQ(b[5], "Hesaplanan KDV");
   EXPECT_EQ(b[13], "Açıklama");
   const json& s = j["satirlar"];
-  ASSERT_EQ(s.size(), 13u) << d.sonuc;
+  ASSERT_EQ(s.size(), 13u) << sonuc;
   EXPECT_EQ(s[0][5], "2.300,00");
   EXPECT_EQ(s[2][5], "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.");
-  EXPECT_EQ(j["talepler"], json({"Donem_202501", "Donem_202503"})) << d.sonuc;
+  EXPECT_EQ(j["talepler"], json({"Donem_202501", "Donem_202503"})) << sonuc;
   const std::string gunluk = j["gunluk"];
   EXPECT_EQ(gunluk.rfind("[İADE TABLOSU] 2025/01 hesaplanıyor...", 0), 0u) << gunluk;
   EXPECT_NE(gunluk.find("[İADE TABLOSU] KDV-1 beyannameleri okunuyor..."), std::string::npos) << gunluk;
   bool bildirildi = false;
   for (const auto& t : j["bildirim"]) bildirildi |= t == "Tablo ve GİB listeleri çıktı klasörüne yazıldı.";
-  EXPECT_TRUE(bildirildi) << d.sonuc;
+  EXPECT_TRUE(bildirildi) << sonuc;
   const fs::path talepler = klasor.yol() / "Ciktilar" / "iade_talepleri_2025";
   EXPECT_TRUE(fs::exists(talepler / "Donem_202501" / "1_Indirilecek_KDV_Donem_202501.xls"));
 
   // What the user sees: the badges painted in their colours.
-  ASSERT_EQ(j["rozetler"].size(), 3u) << d.sonuc;
+  ASSERT_EQ(j["rozetler"].size(), 3u) << sonuc;
   EXPECT_EQ(j["rozetler"][0]["sinif"], "rozet r-dikkat");
   EXPECT_EQ(j["rozetler"][2]["sinif"], "rozet r-tamam");
-  EXPECT_GE(d.dikkat_noktasi, 40) << d.sonuc;
-  EXPECT_GE(d.tamam_noktasi, 40) << d.sonuc;
-  d.u.reset();
+  EXPECT_GE(dikkat_noktasi, 40) << sonuc;
+  EXPECT_GE(tamam_noktasi, 40) << sonuc;
 }
 
 }  // namespace
