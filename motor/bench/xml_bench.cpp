@@ -1,5 +1,7 @@
-// Parsing an e-ledger journal the size large companies file for a month: 200,000
-// journal lines in XBRL GL, matched by local name as the ledger readers do.
+// Parsing an e-ledger journal in XBRL GL, matched by local name as the ledger
+// readers do: 100,000 journal lines (about 1.5 million elements) as a tree,
+// and the 200,000 lines large companies file for a month, which the tree's
+// element limit refuses before parsing (the ledger reader streams those).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -87,6 +89,11 @@ void BM_YevmiyeAyristirVeTara(benchmark::State& state) {
           break;
         }
     }
+    // Every fourth line, the second of each entry, is on account 191.
+    if (bulunan != static_cast<std::size_t>(state.range(0) + 2) / 4) {
+      state.SkipWithError("191 satırlarının sayısı yanlış");
+      return;
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * metin.size()));
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -94,7 +101,7 @@ void BM_YevmiyeAyristirVeTara(benchmark::State& state) {
   state.counters["agac_MB"] = static_cast<double>(bellek) / 1e6;
   state.counters["kdv_satiri"] = static_cast<double>(bulunan);
 }
-BENCHMARK(BM_YevmiyeAyristirVeTara)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YevmiyeAyristirVeTara)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -105,11 +112,30 @@ void BM_YevmiyeAyristir(benchmark::State& state) {
   const std::string metin = yevmiye_uret(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto belge = motor::XmlBelge::ayristir(metin);
-    benchmark::DoNotOptimize(belge.ok());
+    if (!belge) {
+      state.SkipWithError(belge.hata().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(belge->kok());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * metin.size()));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_YevmiyeAyristir)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YevmiyeAyristir)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A journal past the element limit: refused by the pre-scan, before any tree
+// is built, so the refusal costs one pass over the bytes.
+void BM_YevmiyeAyristir_SiniriAsan(benchmark::State& state) {
+  const std::string metin = yevmiye_uret(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto belge = motor::XmlBelge::ayristir(metin);
+    if (belge || belge.hata().find("XML çok büyük") == std::string::npos) {
+      state.SkipWithError("sınırı aşan yevmiye reddedilmedi");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * metin.size()));
+}
+BENCHMARK(BM_YevmiyeAyristir_SiniriAsan)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
