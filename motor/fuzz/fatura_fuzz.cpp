@@ -1,5 +1,7 @@
 // libFuzzer target for a UBL-TR invoice: the refund reader (purchase and sale
-// side), the invoice window's view, its XML source text and its template.
+// side), the invoice window's view, its XML source text and its template;
+// and the quick check before a parse, which must never clear what the full
+// checks refuse.
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
+  if (motor::xml_ic::hizli_on_tarama_temiz(girdi) && motor::xml_ic::tam_on_denetim_nedeni(girdi)) __builtin_trap();
   static const std::vector<std::string> red = {"IPTAL", "İADE EDİLDİ"};
   (void)motor::ubl_fatura_oku_bellek(girdi, "fatura.xml", false, "", red);
   (void)motor::ubl_fatura_oku_bellek(girdi, "fatura.xml", true, "1234567890", red);

@@ -177,6 +177,7 @@ TEST(Xml, CocuklarVeTorunlarBelgeSirasinda) {
 }
 
 TEST(Xml, BozukBelgelerTurkceHataVerir) {
+  const std::string uzun(100, 'x');  // past the bytes the pre-checks read at once
   struct Durum {
     std::string xml;
     const char* hata;
@@ -219,6 +220,11 @@ TEST(Xml, BozukBelgelerTurkceHataVerir) {
       {"<a>\x01</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
       {"<a>\xEF\xBF\xBE</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
       {"<a>\t\r\n</a>", ""},
+      // Every fault refused before the parse is refused wherever it stands:
+      // in text, in a name, in a quoted value, in a comment, a CDATA section
+      // or an instruction, past markup left to the parser, at the very end,
+      // and with a fault of higher rank later in the file (bad UTF-8 outranks
+      // a forbidden character, which outranks a bad reference).
   };
   for (const auto& d : durumlar) {
     auto r = XmlBelge::ayristir(d.xml);
@@ -229,6 +235,19 @@ TEST(Xml, BozukBelgelerTurkceHataVerir) {
       EXPECT_EQ(r.hata(), d.hata) << d.xml;
     }
   }
+}
+
+// The depth limit holds whatever the nesting is made of: a self-closed
+// element does not nest, an end tag closes one level, a ">" inside a quoted
+// value ends nothing. (The element limit is held by the folder intake's test.)
+TEST(Xml, DerinlikSiniri) {
+  std::string derin;
+  for (int i = 0; i < 1000; ++i) derin += "<a x='>'><b/>";
+  for (int i = 0; i < 1000; ++i) derin += "</a>";
+  EXPECT_TRUE(XmlBelge::ayristir(derin).ok());
+  auto h = XmlBelge::ayristir("<r>" + derin + "</r>");
+  ASSERT_FALSE(h.ok());
+  EXPECT_EQ(h.hata(), "XML 1.000 düzeyden derin; okunmadı.");
 }
 
 TEST(Xml, BastakiBomlarAtlanir) {

@@ -143,6 +143,11 @@ std::optional<std::size_t> utf8_hata_konumu(std::string_view bayt) {
   return std::nullopt;
 }
 
+std::size_t utf8_dizi_uzunlugu(const unsigned char* p, std::size_t kalan) {
+  std::size_t bozuk = 0;
+  return dizi_uzunlugu(p, kalan, bozuk);
+}
+
 Durum utf8_dogrula(std::string_view bayt) {
   if (auto k = utf8_hata_konumu(bayt))
     return hata("geçersiz UTF-8 baytı (konum " + std::to_string(*k) + ")");

@@ -18,6 +18,9 @@ enum class Kodlama { utf8, utf16le, utf16be, windows1254, latin1 };
 // forms, surrogates, values past U+10FFFF and cut sequences are malformed).
 std::optional<std::size_t> utf8_hata_konumu(std::string_view bayt);
 inline bool utf8_gecerli(std::string_view bayt) { return !utf8_hata_konumu(bayt).has_value(); }
+// Length of the well-formed sequence that starts at p (1 for ASCII), or 0;
+// `kalan` bytes may be read.
+std::size_t utf8_dizi_uzunlugu(const unsigned char* p, std::size_t kalan);
 // Nothing, or "geçersiz UTF-8 baytı (konum {n})".
 Durum utf8_dogrula(std::string_view bayt);
 // Every malformed part becomes U+FFFD, one per maximal ill-formed subpart (the

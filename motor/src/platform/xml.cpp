@@ -220,6 +220,150 @@ std::optional<AyristirmaHatasi> on_tara(std::string_view t) {
   }
 }
 
+// --- The quick pre-scan ------------------------------------------------------
+//
+// The checks before a parse are three passes over the whole document: UTF-8,
+// the forbidden characters, then on_tara. Nearly every file passes them all,
+// so one pass first answers only whether it would, eight bytes at a time
+// where nothing it looks for stands. A file it is not sure of (any fault, or
+// markup at which on_tara stops looking) goes through the three passes, which
+// name the reason: a file is refused alike, for the same reason, either way.
+
+constexpr std::uint64_t her_baytta(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+
+// The high bit of each byte of v equal to b. Exact for the lowest marked byte
+// (a borrow may mark bytes above it, which are looked at again anyway).
+inline std::uint64_t esit(std::uint64_t v, std::uint8_t b) {
+  const std::uint64_t x = v ^ her_baytta(b);
+  return (x - her_baytta(1)) & ~x & her_baytta(0x80);
+}
+
+// The bytes below 0x20 and from 0x80 up: line ends and tabs, forbidden
+// controls and UTF-8 sequences all need a closer look.
+inline std::uint64_t denetim_ya_da_cok_baytli(std::uint64_t v) {
+  return ((v - her_baytta(0x20)) | v) & her_baytta(0x80);
+}
+
+// The first position from i on whose byte `maske` marks (n when none).
+template <class Maske>
+std::size_t ilk_isaretli(const unsigned char* b, std::size_t i, std::size_t n, Maske maske) {
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, b + i, 8);
+    if (const std::uint64_t m = maske(v)) return i + static_cast<std::size_t>(__builtin_ctzll(m) >> 3);
+  }
+  for (; i < n; ++i) {
+    std::uint64_t v = b[i];
+    if (maske(v) & 0x80) return i;
+  }
+  return n;
+}
+
+// The byte at i is below 0x20 or from 0x80 up: where the next character
+// starts, or nothing when XML or UTF-8 refuses this one.
+inline std::optional<std::size_t> karakteri_gec(const unsigned char* b, std::size_t i, std::size_t n) {
+  const unsigned char c = b[i];
+  if (c < 0x80) {
+    if (c == '\t' || c == '\n' || c == '\r') return i + 1;
+    return std::nullopt;
+  }
+  if (c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)) return std::nullopt;
+  const std::size_t u = utf8_dizi_uzunlugu(b + i, n - i);
+  if (u == 0) return std::nullopt;
+  return i + u;
+}
+
+// Whether the three passes would find nothing in `t` (after its byte-order
+// marks, which are well-formed UTF-8 and allowed).
+bool on_tarama_temiz(std::string_view t) {
+  const auto* b = reinterpret_cast<const unsigned char*>(t.data());
+  const std::size_t n = t.size();
+  std::size_t i = 0, derinlik = 0, oge = 0;
+  // Past a comment, CDATA section or instruction: only characters matter
+  // until its end mark. One that is not closed ends the scan, as in on_tara.
+  auto bolumu_gec = [&](std::size_t j, std::string_view son) -> std::optional<std::size_t> {
+    const std::uint8_t ilk = static_cast<std::uint8_t>(son[0]);
+    for (;;) {
+      j = ilk_isaretli(b, j, n, [&](std::uint64_t v) { return esit(v, ilk) | denetim_ya_da_cok_baytli(v); });
+      if (j >= n) return n;
+      if (b[j] == ilk) {
+        if (t.compare(j, son.size(), son) == 0) return j + son.size();
+        ++j;
+        continue;
+      }
+      auto sonraki = karakteri_gec(b, j, n);
+      if (!sonraki) return std::nullopt;
+      j = *sonraki;
+    }
+  };
+  for (;;) {
+    i = ilk_isaretli(b, i, n, [](std::uint64_t v) { return esit(v, '<') | esit(v, '&') | denetim_ya_da_cok_baytli(v); });
+    if (i >= n) return true;
+    if (b[i] == '&') {
+      if (basvuru_hatasi(t, i)) return false;
+      ++i;
+      continue;
+    }
+    if (b[i] != '<') {
+      auto sonraki = karakteri_gec(b, i, n);
+      if (!sonraki) return false;
+      i = *sonraki;
+      continue;
+    }
+    const std::size_t q = i;
+    if (q + 1 >= n) return true;
+    std::optional<std::size_t> sonra;
+    if (t.compare(q, 4, "<!--") == 0) sonra = bolumu_gec(q + 4, "-->");
+    else if (t.compare(q, 9, "<![CDATA[") == 0) sonra = bolumu_gec(q + 9, "]]>");
+    else if (b[q + 1] == '?') sonra = bolumu_gec(q + 2, "?>");
+    else if (b[q + 1] == '!') return false;  // a document type, or markup on_tara leaves to the parser
+    else {
+      // A tag, to the first ">" outside a quoted value.
+      std::size_t r = q + 1;
+      for (;;) {
+        r = ilk_isaretli(b, r, n, [](std::uint64_t v) {
+          return esit(v, '>') | esit(v, '"') | esit(v, '\'') | denetim_ya_da_cok_baytli(v);
+        });
+        if (r >= n) return true;  // not closed: on_tara stops here, the parser refuses it
+        const unsigned char c = b[r];
+        if (c == '>') break;
+        if (c == '"' || c == '\'') {
+          const std::uint8_t tirnak = c;
+          for (++r;;) {
+            r = ilk_isaretli(b, r, n, [&](std::uint64_t v) {
+              return esit(v, tirnak) | esit(v, '&') | denetim_ya_da_cok_baytli(v);
+            });
+            if (r >= n) return true;
+            if (b[r] == tirnak) break;
+            if (b[r] == '&') {
+              if (basvuru_hatasi(t, r)) return false;
+              ++r;
+              continue;
+            }
+            auto sonraki = karakteri_gec(b, r, n);
+            if (!sonraki) return false;
+            r = *sonraki;
+          }
+          ++r;
+          continue;
+        }
+        auto sonraki = karakteri_gec(b, r, n);
+        if (!sonraki) return false;
+        r = *sonraki;
+      }
+      if (b[q + 1] == '/') {
+        if (derinlik > 0) --derinlik;
+      } else {
+        if (++oge > kXmlEnCokOge) return false;
+        if (b[r - 1] != '/' && ++derinlik > kXmlEnCokDerinlik) return false;
+      }
+      sonra = r + 1;
+    }
+    if (!sonra) return false;
+    i = *sonra;
+  }
+}
+
 // Checks what pugixml leaves to us: one root element and nothing but comments and
 // processing instructions beside it, no document type declaration, every prefix
 // bound, no attribute twice; and notes each element's namespace in `agac`.
@@ -574,7 +718,7 @@ namespace {
 
 // What is refused before anything is copied or built: bytes that are no
 // UTF-8, then the scan above.
-std::optional<AyristirmaHatasi> once_denetle(std::string_view bayt) {
+std::optional<AyristirmaHatasi> tam_once_denetle(std::string_view bayt) {
   if (auto k = utf8_hata_konumu(bayt))
     return AyristirmaHatasi{"UTF-8 değil: geçersiz UTF-8 baytı (konum " + std::to_string(*k) + ")",
                             std::nullopt};
@@ -584,6 +728,12 @@ std::optional<AyristirmaHatasi> once_denetle(std::string_view bayt) {
     return h;
   }
   return std::nullopt;
+}
+
+// The quick pass clears nearly every file; the others get the full checks.
+std::optional<AyristirmaHatasi> once_denetle(std::string_view bayt) {
+  if (on_tarama_temiz(bomlari_at(bayt))) return std::nullopt;
+  return tam_once_denetle(bayt);
 }
 
 // Parses bytes that passed once_denetle.
@@ -600,6 +750,14 @@ std::variant<std::unique_ptr<XmlAgaci>, AyristirmaHatasi> yerinde_ayristir(std::
 }
 
 }  // namespace
+
+namespace xml_ic {
+bool hizli_on_tarama_temiz(std::string_view bayt) { return on_tarama_temiz(bomlari_at(bayt)); }
+std::optional<std::string> tam_on_denetim_nedeni(std::string_view bayt) {
+  if (auto h = tam_once_denetle(bayt)) return h->neden;
+  return std::nullopt;
+}
+}  // namespace xml_ic
 
 Sonuc<XmlBelge> XmlBelge::ayristir(std::string_view bayt) {
   if (auto h = once_denetle(bayt)) return hata(konumlu(*h, bayt));
