@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,10 +31,20 @@ struct XmlAgaci {
   std::vector<AdAlani> ad_alanlari;
   std::vector<std::string_view> urilar{std::string_view()};
 
+  // Readers mostly walk the elements in document order: the entry after the
+  // last one found is tried before the search.
+  mutable std::atomic<std::size_t> sonraki_tahmin{0};
+
   std::string_view ad_alani(const char* ad) const {
+    const std::size_t t = sonraki_tahmin.load(std::memory_order_relaxed);
+    if (t < ad_alanlari.size() && ad_alanlari[t].ad == ad) {
+      sonraki_tahmin.store(t + 1, std::memory_order_relaxed);
+      return urilar[ad_alanlari[t].uri];
+    }
     auto it = std::lower_bound(ad_alanlari.begin(), ad_alanlari.end(), ad,
                                [](const AdAlani& a, const char* b) { return std::less<const char*>()(a.ad, b); });
     if (it == ad_alanlari.end() || it->ad != ad) return {};
+    sonraki_tahmin.store(static_cast<std::size_t>(it - ad_alanlari.begin()) + 1, std::memory_order_relaxed);
     return urilar[it->uri];
   }
 };
@@ -395,18 +406,45 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     }
   }
 
-  std::unordered_map<std::string_view, std::vector<std::string_view>> kapsam;  // prefix -> URIs, innermost last
-  std::vector<std::string_view> bildirilen;                                   // prefixes as declared
-  std::vector<std::size_t> isaretler;
+  // The bindings in scope, innermost last, each with the number of its URI
+  // in `agac.urilar`: a document declares a handful, mostly at its root, so
+  // a look-up walks a few entries and hashes nothing per element.
+  struct Kapsam {
+    std::string_view onek;
+    std::string_view uri;
+    std::uint32_t no;
+  };
+  std::vector<Kapsam> kapsam;
+  std::vector<std::size_t> isaretler;  // size of `kapsam` when each open element began
   std::unordered_map<std::string_view, std::uint32_t> uri_nolari{{std::string_view(), 0}};
-  auto coz = [&](std::string_view onek) -> std::optional<std::string_view> {
-    if (onek == "xml") return kXmlAdAlani;
-    auto it = kapsam.find(onek);
-    if (it == kapsam.end() || it->second.empty()) {
-      if (onek.empty()) return std::string_view();
-      return std::nullopt;
+  auto uri_no = [&](std::string_view uri) {
+    auto [yer, yeni] = uri_nolari.try_emplace(uri, static_cast<std::uint32_t>(agac.urilar.size()));
+    if (yeni) agac.urilar.push_back(uri);
+    return yer->second;
+  };
+  // The URI number of a prefix, or nothing when it is not bound. Elements
+  // in a row mostly share their prefix: the last answer stands while no
+  // binding came or went.
+  std::uint64_t kapsam_surumu = 0, son_surum = ~std::uint64_t{0};
+  std::string_view son_onek;
+  std::optional<std::uint32_t> son_cevap;
+  auto coz = [&](std::string_view onek) -> std::optional<std::uint32_t> {
+    if (son_surum == kapsam_surumu && onek == son_onek) return son_cevap;
+    std::optional<std::uint32_t> cevap;
+    if (onek == "xml") {
+      cevap = uri_no(kXmlAdAlani);
+    } else {
+      for (std::size_t k = kapsam.size(); k-- > 0;)
+        if (kapsam[k].onek == onek) {
+          cevap = kapsam[k].no;
+          break;
+        }
+      if (!cevap && onek.empty()) cevap = 0;
     }
-    return it->second.back();
+    son_surum = kapsam_surumu;
+    son_onek = onek;
+    son_cevap = cevap;
+    return cevap;
   };
   auto onek_hatasi = [&](std::string_view onek, const char* yer) {
     return AyristirmaHatasi{"tanımlanmamış ad alanı öneki '" + std::string(onek) + "'",
@@ -416,20 +454,24 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
 
   xml_node n = ilk_eleman(belge);
   while (n) {
-    isaretler.push_back(bildirilen.size());
+    isaretler.push_back(kapsam.size());
     adlar.clear();
+    bool onekli_nitelik = false;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       adlar.push_back(sv(a.name()));
       auto onek = bildirim_oneki(sv(a.name()));
-      if (!onek) continue;
+      if (!onek) {
+        onekli_nitelik = onekli_nitelik || adlar.back().find(':') != std::string_view::npos;
+        continue;
+      }
       std::string_view uri = sv(a.value());
       if (!onek->empty() && uri.empty()) {
         std::string neden = "'";
         neden.append(*onek).append("' öneki boş ad alanına bağlanamaz");
         return AyristirmaHatasi{std::move(neden), konum(a.name())};
       }
-      kapsam[*onek].push_back(uri);
-      bildirilen.push_back(*onek);
+      kapsam.push_back({*onek, uri, uri_no(uri)});
+      ++kapsam_surumu;
     }
     if (adlar.size() > 1)
       if (auto k = xml_akis::ic::tekrarlanan_ad(adlar))
@@ -438,22 +480,23 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     const std::string_view onek = onek_of(ad);
     auto uri = coz(onek);
     if (!uri) return onek_hatasi(onek, n.name() - 1);
-    auto [yer, yeni] = uri_nolari.try_emplace(*uri, static_cast<std::uint32_t>(agac.urilar.size()));
-    if (yeni) agac.urilar.push_back(*uri);
-    agac.ad_alanlari.push_back({n.name(), yer->second});
-    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-      std::string_view an = sv(a.name());
-      if (bildirim_oneki(an)) continue;
-      if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
-    }
+    agac.ad_alanlari.push_back({n.name(), *uri});
+    if (onekli_nitelik)
+      for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view an = sv(a.name());
+        if (bildirim_oneki(an)) continue;
+        if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
+      }
 
     if (xml_node c = ilk_eleman(n)) {
       n = c;
       continue;
     }
     while (n) {
-      for (std::size_t k = bildirilen.size(); k > isaretler.back(); --k) kapsam[bildirilen[k - 1]].pop_back();
-      bildirilen.resize(isaretler.back());
+      if (kapsam.size() != isaretler.back()) {
+        kapsam.resize(isaretler.back());
+        ++kapsam_surumu;
+      }
       isaretler.pop_back();
       if (xml_node s = sonraki_eleman(n)) {
         n = s;
