@@ -81,22 +81,42 @@ Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::p
     if (klasor_mu(g)) continue;
     if (xml_uzantili(g.yol.filename().string())) yollar.push_back(g.yol);
   }
-  std::sort(yollar.begin(), yollar.end());
+  // Entries of one folder differ only in their names, so comparing the whole
+  // path texts gives the order of the paths without splitting each into
+  // components for every comparison.
+  std::sort(yollar.begin(), yollar.end(),
+            [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() < b.native(); });
   return yollar;
 }
 
+namespace {
+
+bool once_gelir(const Fatura& a, const Fatura& b) {
+  return std::tie(a.tarih_iso, a.fatura_no) < std::tie(b.tarih_iso, b.fatura_no);
+}
+
+// The invoices at `konumlar` (file order) moved into one vector in the
+// order of faturalari_sirala: positions are sorted, then each record moves
+// once, straight to its place.
+std::vector<Fatura> sirali_topla(std::span<Fatura* const> konumlar) {
+  std::vector<Fatura*> sira(konumlar.begin(), konumlar.end());
+  if (!std::is_sorted(sira.begin(), sira.end(), [](const Fatura* a, const Fatura* b) { return once_gelir(*a, *b); }))
+    std::stable_sort(sira.begin(), sira.end(), [](const Fatura* a, const Fatura* b) { return once_gelir(*a, *b); });
+  std::vector<Fatura> sirali;
+  sirali.reserve(sira.size());
+  for (Fatura* f : sira) sirali.push_back(std::move(*f));
+  return sirali;
+}
+
+}  // namespace
+
 void faturalari_sirala(std::vector<Fatura>& faturalar) {
   // Records are large: sort their positions, then move each record once.
-  std::vector<size_t> sira(faturalar.size());
-  for (size_t i = 0; i < sira.size(); ++i) sira[i] = i;
-  std::stable_sort(sira.begin(), sira.end(), [&](size_t a, size_t b) {
-    return std::tie(faturalar[a].tarih_iso, faturalar[a].fatura_no) <
-           std::tie(faturalar[b].tarih_iso, faturalar[b].fatura_no);
-  });
-  std::vector<Fatura> sirali;
-  sirali.reserve(faturalar.size());
-  for (size_t i : sira) sirali.push_back(std::move(faturalar[i]));
-  faturalar = std::move(sirali);
+  if (std::is_sorted(faturalar.begin(), faturalar.end(), once_gelir)) return;
+  std::vector<Fatura*> konumlar;
+  konumlar.reserve(faturalar.size());
+  for (Fatura& f : faturalar) konumlar.push_back(&f);
+  faturalar = sirali_topla(konumlar);
 }
 
 namespace {
@@ -133,7 +153,10 @@ Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& do
                                     const std::optional<FaturaDonemi>& donem) {
   FaturaTaramasi t;
   const std::string donem_str = donem ? donem_metni(*donem) : std::string();
-  t.faturalar.reserve(dosyalar.size());
+  // The kept invoices stay where the workers left them until they move, once,
+  // to their sorted place.
+  std::vector<Fatura*> kalanlar;
+  kalanlar.reserve(dosyalar.size());
   for (std::size_t i = 0; i < dosyalar.size(); ++i) {
     Sonuc<OkunanFatura>& oku = *okunanlar[i];
     if (!oku) return hata(yol_metni(dosyalar[i].filename()) + ": " + oku.hata());
@@ -151,14 +174,14 @@ Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& do
     }
     if (donemde) {
       if (!oge_uyarisi(oge).empty()) t.uyarilar.push_back(oge_uyarisi(oge));
-      if (Fatura* f = std::get_if<Fatura>(&oge)) t.faturalar.push_back(std::move(*f));
+      if (Fatura* f = std::get_if<Fatura>(&oge)) kalanlar.push_back(f);
       else t.haric.push_back(std::move(oge));
     } else if (std::holds_alternative<Fatura>(oge)) {
       t.haric.push_back(std::move(oge));
     }
-    okunanlar[i].reset();
   }
-  faturalari_sirala(t.faturalar);
+  t.faturalar = sirali_topla(kalanlar);
+  for (std::optional<Sonuc<OkunanFatura>>& o : okunanlar) o.reset();
   return t;
 }
 
@@ -221,26 +244,41 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
 
 DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar, const FaturaDurumlari* durumlar) {
   DurumAyrimi a;
-  if (!durumlar) {
+  // Most periods have no rejected or cancelled invoice: then the list moves
+  // on whole, no record is touched.
+  std::vector<const FaturaDurumu*> gecersizler(faturalar.size(), nullptr);
+  std::size_t gecersiz_adet = 0;
+  if (durumlar)
+    for (std::size_t i = 0; i < faturalar.size(); ++i) {
+      const FaturaDurumu* d = durum_bul(durumlar->kayitlar, faturalar[i].fatura_no, faturalar[i].ettn);
+      if (d && (d->durum == "RED" || d->durum == "IPTAL")) {
+        gecersizler[i] = d;
+        ++gecersiz_adet;
+      }
+    }
+  if (gecersiz_adet == 0) {
     a.faturalar = std::move(faturalar);
     return a;
   }
-  for (Fatura& f : faturalar) {
-    const FaturaDurumu* d = durum_bul(durumlar->kayitlar, f.fatura_no, f.ettn);
-    if (d && (d->durum == "RED" || d->durum == "IPTAL")) {
-      f.durum = "HARIC";
-      f.gecersiz_durum = d->durum;
-      f.uyari = d->durum == "RED"
-                    ? "[E-FATURA REDDEDİLDİ] " + f.fatura_no +
-                          ": alıcı tarafından reddedilmiş (hükümsüz) fatura; liste ve karşılaştırmalar dışında "
-                          "bırakıldı."
-                    : "[E-ARŞİV İPTAL] " + f.fatura_no +
-                          ": portal durumuna göre iptal edilmiş fatura; liste ve karşılaştırmalar dışında "
-                          "bırakıldı.";
-      a.iptal.push_back(std::move(f));
-    } else {
+  a.faturalar.reserve(faturalar.size() - gecersiz_adet);
+  a.iptal.reserve(gecersiz_adet);
+  for (std::size_t i = 0; i < faturalar.size(); ++i) {
+    Fatura& f = faturalar[i];
+    const FaturaDurumu* d = gecersizler[i];
+    if (!d) {
       a.faturalar.push_back(std::move(f));
+      continue;
     }
+    f.durum = "HARIC";
+    f.gecersiz_durum = d->durum;
+    f.uyari = d->durum == "RED"
+                  ? "[E-FATURA REDDEDİLDİ] " + f.fatura_no +
+                        ": alıcı tarafından reddedilmiş (hükümsüz) fatura; liste ve karşılaştırmalar dışında "
+                        "bırakıldı."
+                  : "[E-ARŞİV İPTAL] " + f.fatura_no +
+                        ": portal durumuna göre iptal edilmiş fatura; liste ve karşılaştırmalar dışında "
+                        "bırakıldı.";
+    a.iptal.push_back(std::move(f));
   }
   return a;
 }
@@ -257,6 +295,7 @@ std::string mukerrer_uyarisi(const Fatura& f) { return "[GEK11 - MÜKERRER] " + 
 
 std::vector<Fatura> mukerrer_faturalari_ayikla(std::vector<Fatura> faturalar, std::vector<std::string>& uyarilar) {
   const std::vector<bool> isaret = mukerrer_isaretleri(faturalar);
+  if (std::find(isaret.begin(), isaret.end(), true) == isaret.end()) return faturalar;
   std::vector<Fatura> kalan;
   kalan.reserve(faturalar.size());
   for (std::size_t i = 0; i < faturalar.size(); ++i) {

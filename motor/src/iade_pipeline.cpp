@@ -255,11 +255,13 @@ Sonuc<Alislar> alislari_al(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* d
   return a;
 }
 
-// Withheld sales of the chosen code. The sales without withholding are kept
-// for their count and sums only; a sale withheld under another code drops out.
+// Withheld sales of the chosen code. Of the sales without withholding only
+// their count and sums are kept; a sale withheld under another code drops out.
 struct SatisAyrimi {
   std::vector<Fatura> tevkifatli;
-  std::vector<Fatura> tevkifatsiz;
+  uint64_t tevkifatsiz_adet = 0;
+  Ondalik tevkifatsiz_matrah;
+  Ondalik tevkifatsiz_kdv;
   std::vector<FarkliTevkifatKodu> farkli_kodlular;
   // Purchases may not be dated after the last withheld sale they serve.
   std::string son_satis_tarihi;
@@ -267,16 +269,27 @@ struct SatisAyrimi {
 
 SatisAyrimi tevkifatli_satislari_ayir(std::vector<Fatura> satislar, const std::string& secili_kod) {
   SatisAyrimi a;
-  for (Fatura& f : satislar) {
+  a.tevkifatsiz_matrah = sifir_tl();
+  a.tevkifatsiz_kdv = sifir_tl();
+  // The withheld sales stay in the same vector, moved down over the others.
+  std::size_t kalan = 0;
+  for (std::size_t i = 0; i < satislar.size(); ++i) {
+    Fatura& f = satislar[i];
     if (!sifirdan_buyuk(f.tevkif_edilen_kdv)) {
-      a.tevkifatsiz.push_back(std::move(f));
+      ++a.tevkifatsiz_adet;
+      a.tevkifatsiz_matrah += f.matrah;
+      a.tevkifatsiz_kdv += f.toplam_kdv;
       continue;
     }
-    if (secili_kod == "TÜMÜ" || f.tevkifat_kodu.empty() || f.tevkifat_kodu == secili_kod)
-      a.tevkifatli.push_back(std::move(f));
-    else
+    if (secili_kod == "TÜMÜ" || f.tevkifat_kodu.empty() || f.tevkifat_kodu == secili_kod) {
+      if (kalan != i) satislar[kalan] = std::move(f);
+      ++kalan;
+    } else {
       a.farkli_kodlular.push_back({f.fatura_no, f.tevkifat_kodu, secili_kod});
+    }
   }
+  satislar.erase(satislar.begin() + static_cast<std::ptrdiff_t>(kalan), satislar.end());
+  a.tevkifatli = std::move(satislar);
   for (const Fatura& f : a.tevkifatli)
     if (f.tarih_iso > a.son_satis_tarihi) a.son_satis_tarihi = f.tarih_iso;
   if (a.tevkifatli.empty()) a.son_satis_tarihi = "9999-12-31";
@@ -429,20 +442,24 @@ struct IadeTutarlari {
   Ondalik yuk_kdv;
 };
 
-// Only purchases with incurred VAT, dated at the latest on the last withheld sale.
+// Only purchases with incurred VAT, dated at the latest on the last withheld
+// sale; kept in the same vector, moved down over those left out.
 std::vector<Fatura> yuklenilen_alislari_ayir(std::vector<Fatura> alislar, const std::string& son_satis_tarihi,
                                              Uyarilar& uyarilar) {
-  std::vector<Fatura> r;
-  for (Fatura& f : alislar) {
+  std::size_t kalan = 0;
+  for (std::size_t i = 0; i < alislar.size(); ++i) {
+    Fatura& f = alislar[i];
     if (!sifirdan_buyuk(f.yuklenilen_kdv)) continue;
     if (f.tarih_iso > son_satis_tarihi) {
       uyarilar.push_back("[GEK08 - TARİH HATASI] " + f.fatura_no +
                          " satış tarihinden sonra, yüklenilen KDV'ye alınmadı.");
       continue;
     }
-    r.push_back(std::move(f));
+    if (kalan != i) alislar[kalan] = std::move(f);
+    ++kalan;
   }
-  return r;
+  alislar.erase(alislar.begin() + static_cast<std::ptrdiff_t>(kalan), alislar.end());
+  return alislar;
 }
 
 // A sale withholding under two codes counts each share under its own code,
@@ -535,7 +552,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   if (!satislar) return satislar.hata_al();
   SatisAyrimi ayrim = tevkifatli_satislari_ayir(std::move(satislar->faturalar), d.secili_kod);
   for (const FarkliTevkifatKodu& k : ayrim.farkli_kodlular) ilerleme.yaz(k);
-  ilerleme.yaz(SatisSayilari{ayrim.tevkifatli.size(), ayrim.tevkifatsiz.size()});
+  ilerleme.yaz(SatisSayilari{ayrim.tevkifatli.size(), ayrim.tevkifatsiz_adet});
 
   auto alislar = alislari_al(std::move(okumalar.alis), durumlar, uyarilar);
   if (!alislar) return alislar.hata_al();
@@ -576,9 +593,9 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   h.yuklenilen_alislar = std::move(t.yuklenilen_alislar);
   s.satis_adet = ayrim.tevkifatli.size();
   s.tevkifatli_satislar = std::move(ayrim.tevkifatli);
-  s.tevkifsiz_adet = ayrim.tevkifatsiz.size();
-  s.tevkifsiz_matrah = satis_matrah_toplami(ayrim.tevkifatsiz, sifir_tl());
-  s.tevkifsiz_kdv = satis_kdv_toplami(ayrim.tevkifatsiz, sifir_tl());
+  s.tevkifsiz_adet = ayrim.tevkifatsiz_adet;
+  s.tevkifsiz_matrah = ayrim.tevkifatsiz_matrah;
+  s.tevkifsiz_kdv = ayrim.tevkifatsiz_kdv;
   s.tum_satis_adet = satislar->adet;
   s.tum_satis_matrah = satislar->matrah;
   s.tum_satis_kdv = satislar->kdv;
