@@ -190,7 +190,8 @@ Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& do
 std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const FaturaKlasoru> klasorler,
                                                           const std::string& firma_vkn,
                                                           const std::vector<std::string>& red_kelimeleri,
-                                                          const std::optional<FaturaDonemi>& donem) {
+                                                          const std::optional<FaturaDonemi>& donem,
+                                                          const std::function<void()>& yan_is) {
   std::vector<KlasorHazirligi> hazirlik;
   hazirlik.reserve(klasorler.size());
   // One list of the files of every folder, so that the workers stay busy
@@ -211,7 +212,15 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
   std::vector<std::optional<Sonuc<OkunanFatura>>> okunanlar(toplam);
   std::vector<std::atomic<std::size_t>> ilk_hata(klasorler.size());
   for (std::size_t k = 0; k < klasorler.size(); ++k) ilk_hata[k].store(hazirlik[k].dosyalar.size());
-  paralel_yap(toplam, isci_sayisi(), [&](std::size_t n) {
+  // Indices are handed out in order: the side job, when there is one, is the
+  // first a worker takes.
+  const std::size_t yan = yan_is ? 1 : 0;
+  paralel_yap(toplam + yan, isci_sayisi(), [&](std::size_t sira) {
+    if (sira < yan) {
+      yan_is();
+      return;
+    }
+    const std::size_t n = sira - yan;
     const std::size_t k = klasor_no[n];
     const std::size_t i = n - bas[k];
     std::atomic<std::size_t>& ilk = ilk_hata[k];

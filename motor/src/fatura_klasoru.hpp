@@ -3,6 +3,7 @@
 // what the portal statuses invalidate, drop repeated copies; and the JSON
 // views of the results for the screens.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,9 @@ Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bo
 
 // Several folders read at once, the workers sharing their files; each answer
 // is what fatura_klasoru_oku gives for its folder, in the order asked.
+// `yan_is`, when given, is a long piece of other work (the journal of the
+// same period) that one worker takes before any file, so that it runs while
+// the others parse; it must not throw. With one worker it simply runs first.
 struct FaturaKlasoru {
   std::filesystem::path klasor;
   bool satis_mi = false;
@@ -57,7 +61,8 @@ struct FaturaKlasoru {
 std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const FaturaKlasoru> klasorler,
                                                           const std::string& firma_vkn,
                                                           const std::vector<std::string>& red_kelimeleri,
-                                                          const std::optional<FaturaDonemi>& donem);
+                                                          const std::optional<FaturaDonemi>& donem,
+                                                          const std::function<void()>& yan_is = {});
 
 // Stable sort by tarih_iso, then fatura_no, byte by byte.
 void faturalari_sirala(std::vector<Fatura>& faturalar);

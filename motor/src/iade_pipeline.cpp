@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -197,17 +198,32 @@ Sonuc<fs::path> calisma_klasorunu_ac(const fs::path& cikti_klasoru, const std::s
 }
 
 // Intake. The purchases are read with the sales, the workers sharing both
-// folders' files; what each answer says is taken in the order of the steps.
+// folders' files, and one of them reads the period's journal meanwhile; what
+// each answer says is taken in the order of the steps.
+struct DefterCevabi {
+  std::optional<Sonuc<Defter191Okumasi>> okuma;
+  std::exception_ptr istisna;  // rethrown at the ledger step, where a serial run would meet it
+};
+
 struct FaturaOkumalari {
   Sonuc<FaturaTaramasi> satis;
   Sonuc<FaturaTaramasi> alis;
+  DefterCevabi defter;
 };
 
 FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d) {
   const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
+  DefterCevabi defter;
+  auto defteri_oku = [&] {
+    try {
+      defter.okuma.emplace(defter_191_oku(girdi.edefter_dir.string(), d.donem.yil, d.donem.ay));
+    } catch (...) {
+      defter.istisna = std::current_exception();
+    }
+  };
   std::vector<Sonuc<FaturaTaramasi>> okumalar =
-      fatura_klasorlerini_oku(klasorler, d.firma_vkn, d.red_kelimeleri, d.donem_filtresi);
-  return {std::move(okumalar[0]), std::move(okumalar[1])};
+      fatura_klasorlerini_oku(klasorler, d.firma_vkn, d.red_kelimeleri, d.donem_filtresi, defteri_oku);
+  return {std::move(okumalar[0]), std::move(okumalar[1]), std::move(defter)};
 }
 
 // One folder's invoices with the portal statuses applied.
@@ -304,11 +320,13 @@ struct DefterMutabakati {
   MutabakatSonucu mutabakat;
 };
 
-Sonuc<DefterMutabakati> defteri_mutabakatla(const IadeGirdisi& girdi, const IadeDonemi& d, const Alislar& alislar,
-                                            const YokSayListesi* yok_sayilanlar, Uyarilar& uyarilar) {
+Sonuc<DefterMutabakati> defteri_mutabakatla(const IadeGirdisi& girdi, const IadeDonemi& d, DefterCevabi cevap,
+                                            const Alislar& alislar, const YokSayListesi* yok_sayilanlar,
+                                            Uyarilar& uyarilar) {
   const std::string& yil = d.donem.yil;
   const std::string& ay2 = d.donem.ay;
-  auto defter = defter_191_oku(girdi.edefter_dir.string(), yil, ay2);
+  if (cevap.istisna) std::rethrow_exception(cevap.istisna);
+  Sonuc<Defter191Okumasi>& defter = *cevap.okuma;
   if (!defter) return defter.hata_al();
   uyarilari_ekle(uyarilar, defter->uyarilar);
   MutabakatSonucu mutabakat;
@@ -558,7 +576,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   if (!alislar) return alislar.hata_al();
   ilerleme.yaz(AlisSayisi{alislar->faturalar.size()});
 
-  auto defter = defteri_mutabakatla(girdi, d, *alislar, yok_sayilanlar, uyarilar);
+  auto defter = defteri_mutabakatla(girdi, d, std::move(okumalar.defter), *alislar, yok_sayilanlar, uyarilar);
   if (!defter) return defter.hata_al();
   ilerleme.yaz(defter_ozeti(defter->defter));
 
