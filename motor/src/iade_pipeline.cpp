@@ -17,6 +17,7 @@
 #include "fatura_klasoru.hpp"
 #include "mevzuat.hpp"
 #include "platform/cikti_yayini.hpp"
+#include "platform/isci_havuzu.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "platform/yerel_saat.hpp"
@@ -668,8 +669,6 @@ Sonuc<YazilanDosyalar> dosyalari_yaz(const IadeGirdisi& girdi, const IadeDonemi&
   const DilekceBilgisi dilekce = dilekce_bilgisi(girdi, d, h);
   bool eylem_plani_var = false;
   auto yaz = [&](int no) -> Durum {
-    if (ayar.yazici_engeli)
-      if (auto engel = ayar.yazici_engeli(no)) return hata(*engel);
     const fs::path& yol = takim->gecici_yol(no - 1);
     switch (no) {
       case 1: return indirilecek_kdv_listesi_yaz(s.ind_satirlar, yol, d.donem.yil, d.donem.ay);
@@ -685,8 +684,28 @@ Sonuc<YazilanDosyalar> dosyalari_yaz(const IadeGirdisi& girdi, const IadeDonemi&
       default: return mutabakat_raporu_yaz(s.mutabakat, yol);
     }
   };
-  for (int no : {1, 2, 3, 6, 4, 5}) {
-    if (auto durum = yaz(no); !durum) return durum.hata_al();
+  // Every input is ready, so the writers run at once, each on its own
+  // temporary file, the largest first. The files are then taken in the
+  // fixed order, as if written one after the other: the first failure
+  // (or what a writer threw) ends the run there, the files before it are
+  // published and the temporaries after it are removed with the set.
+  constexpr std::array<int, 6> kSira{1, 2, 3, 6, 4, 5};
+  constexpr std::array<int, 6> kBuyuktenKucuge{2, 6, 1, 3, 5, 4};
+  std::array<Durum, 6> durumlar;
+  std::array<std::exception_ptr, 6> istisnalar;
+  paralel_yap(kBuyuktenKucuge.size(), isci_sayisi(), [&](std::size_t i) {
+    const int no = kBuyuktenKucuge[i];
+    try {
+      durumlar[no - 1] = yaz(no);
+    } catch (...) {
+      istisnalar[no - 1] = std::current_exception();
+    }
+  });
+  for (int no : kSira) {
+    if (ayar.yazici_engeli)
+      if (auto engel = ayar.yazici_engeli(no)) return hata(*engel);
+    if (istisnalar[no - 1]) std::rethrow_exception(istisnalar[no - 1]);
+    if (Durum& durum = durumlar[no - 1]; !durum) return durum.hata_al();
     if (no == 5 && !eylem_plani_var) continue;
     if (auto durum = takim->yayinla(no - 1); !durum) return durum.hata_al();
   }

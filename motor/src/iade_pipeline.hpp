@@ -119,7 +119,8 @@ Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* 
 // Seams for the tests and the benchmark; the defaults are the real ones.
 struct IadeCalismaAyari {
   std::string zaman_damgasi;  // "%Y%m%d_%H%M%S"; empty: local time now
-  // Asked before writer `dosya_no` (1..6) runs; a message fails that writer.
+  // Asked before file `dosya_no` (1..6) is taken, in the order the files are
+  // published (1, 2, 3, 6, 4, 5); a message fails that file's writer.
   std::function<std::optional<std::string>(int dosya_no)> yazici_engeli;
 };
 Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
