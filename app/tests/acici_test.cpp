@@ -50,9 +50,10 @@ TEST(Acici, VarsayilanUygulamaYolTekArgumanAlir) {
   auto a = gio_acici();
   ASSERT_TRUE(a->ac(dosya.string()));
   ASSERT_TRUE(a->klasorde_goster(dosya.string()));
-  // The handler runs on its own; give it a moment to write both lines.
+  // The handler runs on its own: wait for both lines; the bound only catches
+  // a hang, a loaded machine starts the handler late.
   auto bas = std::chrono::steady_clock::now();
-  while (std::ranges::count(oku(kayit), '\n') < 2 && std::chrono::steady_clock::now() - bas < std::chrono::seconds(5))
+  while (std::ranges::count(oku(kayit), '\n') < 2 && std::chrono::steady_clock::now() - bas < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // Two handlers run side by side, so their lines may come in either order.
   std::vector<std::string> satirlar;

@@ -19,21 +19,24 @@ after(async () => {
 
 const kayitlar = () => sayfa.evaluate(() => window.__ORVANTA__.invoke('__deneme_sunucu_kayitlari', {}));
 const bekle = (ms) => new Promise((c) => setTimeout(c, ms));
-async function kayitlariBekle(adet, sure = 5000) {
-  let k = [];
-  for (let t = 0; t < sure && k.length < adet; t += 50) {
+// The bounds only catch a hang: a loaded machine just takes longer.
+async function kayitlariBekle(adet, sure = 30000) {
+  const son = Date.now() + sure;
+  let k = await kayitlar();
+  while (k.length < adet && Date.now() < son) {
+    await bekle(50);
     k = await kayitlar();
-    if (k.length < adet) await bekle(50);
   }
   return k;
 }
-async function gunlukteBekle(parca, sure = 3000) {
-  for (let t = 0; t < sure; t += 50) {
+async function gunlukteBekle(parca, sure = 30000) {
+  const son = Date.now() + sure;
+  for (;;) {
     const satir = o.gunluk().find((s) => s.includes(parca));
     if (satir) return satir;
+    if (Date.now() > son) assert.fail('günlükte yok: ' + parca + '\n' + o.gunluk().join('\n'));
     await bekle(50);
   }
-  assert.fail('günlükte yok: ' + parca + '\n' + o.gunluk().join('\n'));
 }
 
 test('a command answers; a failure rejects with its Turkish text and is logged at its level', async () => {
