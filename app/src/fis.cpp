@@ -313,8 +313,7 @@ asio::awaitable<motor::Sonuc<json>> fis_oku(Uygulama& u, Hesap& h, std::string g
   const HttpIstegi* paket = &istek;
   auto yanit = co_await engelleyende(u.calisma(), [istemci, paket] { return istemci->gonder(*paket); });
   if (!yanit) co_return motor::hata(baglanti_hata_metni(yanit.hata()));
-  json deger = json::parse(yanit->govde, nullptr, false);
-  if (deger.is_discarded()) deger = nullptr;
+  json deger = yanit_govdesi_coz(yanit->govde);
   if (yanit->durum >= 200 && yanit->durum <= 299) co_return deger;
   std::string mesaj = "Fiş okunamadı.";
   if (deger.is_object()) {

@@ -148,10 +148,16 @@ IsKorumasi::~IsKorumasi() {
 // ---- Policy ---------------------------------------------------------------------
 
 std::optional<Politika> politika_coz(std::string_view govde) {
-  bool ikinci = false;
+  bool ikinci = false, derin = false;
   std::vector<std::set<std::string>> anahtarlar;
-  auto geri = [&](int, nlohmann::json::parse_event_t o, nlohmann::json& d) {
+  auto geri = [&](int derinlik, nlohmann::json::parse_event_t o, nlohmann::json& d) {
     using E = nlohmann::json::parse_event_t;
+    // The stores' 1,000-level rule: deeper is no policy, and keeping it
+    // would outrun the stack of a later copy.
+    if ((o == E::object_start || o == E::array_start) && derinlik >= 1000) {
+      derin = true;
+      return false;
+    }
     if (o == E::object_start) anahtarlar.emplace_back();
     else if (o == E::object_end && !anahtarlar.empty()) anahtarlar.pop_back();
     else if (o == E::key && !anahtarlar.empty() && !anahtarlar.back().insert(d.get<std::string>()).second)
@@ -159,7 +165,7 @@ std::optional<Politika> politika_coz(std::string_view govde) {
     return true;
   };
   nlohmann::json j = nlohmann::json::parse(govde.begin(), govde.end(), geri, false);
-  if (j.is_discarded() || ikinci || !j.is_object()) return std::nullopt;
+  if (j.is_discarded() || ikinci || derin || !j.is_object()) return std::nullopt;
   Politika p;
   bool iyi = true;
   auto mantik = [&](const char* k, bool& hedef) {
@@ -285,9 +291,9 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
     i = apikey_basligi_ekle(std::move(i), ArkaUcAyari{ayar.arka_uc_adresi, ayar.arka_uc_anahtari});
     i.govde = govde_metni;
     auto r = istemci->gonder(i);
-    if (!r || r->durum < 200 || r->durum > 299) {
+    if (!r || r->durum < 200 || r->durum > 299 || r->govde_asti) {
       if (auto p = onbellekten()) return *p;
-      if (!r && r.hata() == kYanitCokBuyukMetni) return motor::hata(r.hata());
+      if (r && r->govde_asti) return motor::hata(kYanitCokBuyukMetni);
       if (!r) return motor::hata("politika sunucusuna ulaşılamadı: " + r.hata());
       return motor::hata("politika sunucusu " + durum_satiri(r->durum) + " döndürdü");
     }

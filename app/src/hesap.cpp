@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
 #include "uygulama.hpp"
 
@@ -103,6 +104,11 @@ HttpIstegi apikey_basligi_ekle(HttpIstegi istek, const ArkaUcAyari& ayar) {
   return istek;
 }
 
+json yanit_govdesi_coz(std::string_view govde) {
+  auto j = motor::dosya_metni_ayristir(govde);
+  return j ? std::move(*j) : json(nullptr);
+}
+
 std::string baglanti_hata_metni(std::string_view istemci_hatasi) {
   return istemci_hatasi.find("zaman aşımı") != std::string_view::npos ? kZamanAsimiMetni : kBaglantiMetni;
 }
@@ -153,12 +159,10 @@ std::string sunucu_hata_metni(std::uint16_t durum, const json& yanit) {
 ArkaUcSonucu arka_uc_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit) {
   ArkaUcSonucu r;
   if (!yanit) {
-    // An answer cut off at the size limit is no refusal: the session stays.
-    r.mesaj = yanit.hata() == kYanitCokBuyukMetni ? yanit.hata() : baglanti_hata_metni(yanit.hata());
+    r.mesaj = baglanti_hata_metni(yanit.hata());
     return r;
   }
-  json deger = json::parse(yanit->govde, nullptr, false);
-  if (deger.is_discarded()) deger = nullptr;
+  json deger = yanit_govdesi_coz(yanit->govde);
   if (yanit->durum >= 200 && yanit->durum <= 299) {
     r.deger = std::move(deger);
     return r;
@@ -244,8 +248,8 @@ std::string saklanan_metni(const GirisOturumu& o) {
 }
 
 std::optional<GirisOturumu> saklanani_coz(const std::string& metin) {
-  json j = json::parse(metin, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  json j = yanit_govdesi_coz(metin);
+  if (!j.is_object()) return std::nullopt;
   const std::string* y = metin_uye(j, "yenileme");
   const std::string* k = metin_uye(j, "kullanici");
   const std::string* e = metin_uye(j, "eposta");

@@ -150,6 +150,11 @@ struct ArkaUcSonucu {
 // Adds the header `apikey` with the publishable key.
 HttpIstegi apikey_basligi_ekle(HttpIstegi istek, const ArkaUcAyari& ayar);
 
+// A backend answer's body as JSON, by the stores' rule (nothing deeper than
+// 1,000 levels, so no later copy or writer can run out of stack); null when
+// it is not JSON, empty or cut off at the size limit.
+nlohmann::json yanit_govdesi_coz(std::string_view govde);
+
 // The two texts for "no answer arrived"; both begin with "Sunucuya". Takes
 // the HTTP client's own failure text.
 std::string baglanti_hata_metni(std::string_view istemci_hatasi);
@@ -161,8 +166,8 @@ inline constexpr const char* kBaglantiMetni = "Sunucuya bağlanılamadı. İnter
 // when the body was not JSON.
 std::string sunucu_hata_metni(std::uint16_t durum, const nlohmann::json& yanit);
 
-// Reads what the client gave: transport text, or status and body (empty or
-// non-JSON body as null; 2xx success, else sunucu_hata_metni).
+// Reads what the client gave: transport text, or status and body (body read
+// by yanit_govdesi_coz; 2xx success, else sunucu_hata_metni).
 ArkaUcSonucu arka_uc_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit);
 
 // A JSON POST to the backend (key header, optional bearer) on the blocking

@@ -19,6 +19,7 @@
 #include "uygulama.hpp"
 #include "platform/http.hpp"
 #include "platform/isci_havuzu.hpp"
+#include "platform/json_dosya.hpp"
 #include "platform/kopya_kilidi.hpp"
 #include "platform/masaustu.hpp"
 #include "platform/ondalik.hpp"
@@ -174,7 +175,7 @@ struct Baglanti {
   static void acilis_komutu(Ortak& o) {
     const char* m = std::getenv("ORVANTA_DENEME_ACILIS_KOMUTU");
     if (!m || !*m) return;
-    auto j = nlohmann::json::parse(m, nullptr, false);
+    auto j = motor::json_ayristir(m).value_or(nullptr);
     if (!j.is_object() || !j.contains("ad") || !j["ad"].is_string()) return;
     Cagri c;
     c.ad = j["ad"].get<std::string>();

@@ -1,7 +1,9 @@
-// Oversized backend answers through the real dispatcher (orvanta_komut):
-// a gzip answer that unpacks to 1 GiB and a plain 20 MiB one are cut at the
-// limit with "Sunucu yanıtı çok büyük.", and the process's peak memory stays
-// near that of an ordinary refused sign-in.
+// Oversized and deeply nested backend answers through the real dispatcher
+// (orvanta_komut): a gzip answer that unpacks to 1 GiB, a plain 20 MiB one
+// and an endless chunked one are cut at the limit and read as a body that is
+// not JSON, never as a lost connection; the process's peak memory stays near
+// that of an ordinary refused sign-in. An answer nested 100,000 deep is no
+// JSON either, and the process lives to say so.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -73,17 +75,74 @@ TEST(YanitSiniri, BuyukYanitlarKesilirBellekSinirliKalir) {
   EXPECT_EQ(olagan.hata, "E-posta ya da parola hatalı.");
   s.ariza({{"temizle", true}});
 
-  const std::pair<const char*, nlohmann::json> kYanitlar[] = {
-      {"1 GiB açılan gzip", {{"path", "/auth/v1/token"}, {"gzip_mib", 1024}}},
-      {"20 MiB düz", {{"path", "/auth/v1/token"}, {"buyuk_mib", 20}}},
+  struct Durum {
+    const char* ad;
+    nlohmann::json ariza;
+    const char* mesaj;
   };
-  for (const auto& [ad, ariza] : kYanitlar) {
+  const Durum kYanitlar[] = {
+      {"1 GiB açılan gzip", {{"gzip_mib", 1024}}, "Giriş yanıtı geçersiz."},
+      {"20 MiB düz", {{"buyuk_mib", 20}}, "Giriş yanıtı geçersiz."},
+      {"sonu gelmeyen parçalı", {{"sonsuz", true}}, "Giriş yanıtı geçersiz."},
+      // A refusal too large to read has no reason to show.
+      {"1 GiB açılan gzip, 400", {{"gzip_mib", 1024}, {"status", 400}}, "İstek tamamlanamadı."},
+      {"sonu gelmeyen parçalı, 503", {{"sonsuz", true}, {"status", 503}},
+       "Sunucu şu an yanıt veremiyor. Biraz sonra yeniden deneyin."},
+  };
+  for (const auto& d : kYanitlar) {
+    nlohmann::json ariza = d.ariza;
+    ariza["path"] = "/auth/v1/token";
     s.ariza(ariza);
     Kosu k = giris_dene(s, ev.yol());
     s.ariza({{"temizle", true}});
-    EXPECT_EQ(k.kod, 1) << ad;
-    EXPECT_EQ(k.hata, "Sunucu yanıtı çok büyük.") << ad;
-    EXPECT_LT(k.tepe_kb - olagan.tepe_kb, 50 * 1024) << ad << ": " << k.tepe_kb << " KiB, olağan " << olagan.tepe_kb;
+    EXPECT_EQ(k.kod, 1) << d.ad;
+    EXPECT_EQ(k.hata, d.mesaj) << d.ad;
+    EXPECT_LT(k.tepe_kb - olagan.tepe_kb, 50 * 1024) << d.ad << ": " << k.tepe_kb << " KiB, olağan " << olagan.tepe_kb;
+  }
+}
+
+// `[[…[]…]]` with `n` levels.
+std::string ic_ice(std::size_t n) { return std::string(n, '[') + std::string(n, ']'); }
+
+TEST(YanitSiniri, DerinYanitJsonSayilmaz) {
+  test::ArkaUcSunucusu s;
+  ASSERT_TRUE(s.hazir());
+  test::GeciciKlasor ev;
+  // A real token answer of the stand-in, with one member nested deep: up to
+  // 1,000 levels in all it is an answer like any other.
+  s.kullanici("a@ornek.com", "parola-123", {{"buro", "Büro"}});
+  orvanta::HttpAyarlari ha;
+  ha.yerel_http = true;
+  orvanta::HttpIstemci http(ha);
+  orvanta::HttpIstegi i;
+  i.adres = s.adres() + "/auth/v1/token?grant_type=password";
+  i.basliklar = {{"apikey", test::kDenemeAnahtari}, {"Content-Type", "application/json"}};
+  i.govde = R"({"email":"a@ornek.com","password":"parola-123"})";
+  auto jeton = http.gonder(i);
+  ASSERT_TRUE(jeton.ok() && jeton->durum == 200) << (jeton.ok() ? jeton->govde : jeton.hata());
+  const std::string jeton_metni = jeton->govde.substr(0, jeton->govde.rfind('}'));
+
+  struct Durum {
+    std::size_t derinlik;
+    int durum;
+    int kod;
+    const char* mesaj;  // the message of a failed sign-in
+  };
+  const Durum kDurumlar[] = {
+      {1000, 200, 0, ""},
+      {30000, 200, 1, "Giriş yanıtı geçersiz."},
+      {100000, 200, 1, "Giriş yanıtı geçersiz."},
+      {1000, 400, 1, "E-posta ya da parola hatalı."},
+      {100000, 400, 1, "İstek tamamlanamadı."},
+  };
+  for (const auto& d : kDurumlar) {
+    std::string govde = d.durum == 200 ? jeton_metni + R"(,"ek":)" + ic_ice(d.derinlik - 1) + "}"
+                                       : R"({"error_code":"invalid_credentials","ek":)" + ic_ice(d.derinlik - 1) + "}";
+    s.ariza({{"path", "/auth/v1/token"}, {"status", d.durum}, {"body", govde}, {"times", 1}});
+    Kosu k = giris_dene(s, ev.yol());
+    s.ariza({{"temizle", true}});
+    EXPECT_EQ(k.kod, d.kod) << d.derinlik << " " << d.durum << ": " << k.hata;
+    if (d.kod != 0) EXPECT_EQ(k.hata, d.mesaj) << d.derinlik << " " << d.durum;
   }
 }
 

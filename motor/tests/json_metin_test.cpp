@@ -65,3 +65,28 @@ TEST(JsonMetin, MetinKacislari) {
   json bozuk = std::string("a\xff" "b\xc3");
   EXPECT_EQ(motor::json_kisa_yaz(bozuk), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
 }
+
+TEST(JsonMetin, DerinDegerYigitiTasirmaz) {
+  // nlohmann's parser and destructor keep their own stacks; the writer must
+  // too, or a value 100,000 deep ends the program.
+  struct Durum {
+    std::size_t derinlik;
+    char ac, kapa;
+  } durumlar[] = {{1000, '[', ']'}, {30000, '[', ']'}, {100000, '[', ']'}, {100000, '{', '}'}};
+  for (const auto& d : durumlar) {
+    std::string metin;
+    for (std::size_t i = 0; i < d.derinlik; ++i) metin += d.ac == '[' ? "[" : "{\"a\":";
+    metin += "1";
+    for (std::size_t i = 0; i < d.derinlik; ++i) metin += d.kapa;
+    json j = json::parse(metin);
+    EXPECT_EQ(motor::json_kisa_yaz(j), metin) << d.derinlik;
+    // Indented, the text grows with the square of the depth: a store never
+    // holds more than 1,000 levels.
+    if (d.derinlik <= 1000) {
+      EXPECT_EQ(json_guzel_yaz(j), j.dump(2)) << d.derinlik;
+    }
+  }
+  // The indented form of a mixed value matches line by line.
+  json karisik = json::parse(R"({"a":[1,[2,{"b":[]}],{}],"c":{"d":[null,"x"]}})");
+  EXPECT_EQ(json_guzel_yaz(karisik), karisik.dump(2));
+}

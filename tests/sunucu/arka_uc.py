@@ -381,7 +381,8 @@ def t_ariza(s, i):
     """{path, status, body, delay_ms, close_without_response, times}; {"temizle": true} drops all.
 
     Oversized answers: "buyuk_mib": n sends n MiB of JSON text; "gzip_mib": n
-    sends a gzip body that unpacks to n MiB.
+    sends a gzip body that unpacks to n MiB; "sonsuz": true sends a chunked
+    body that never ends, until the client hangs up.
 
     A dropped connection that was reused is retried once by libcurl: give
     such faults times >= 2, or none, and clear them afterwards."""
@@ -512,6 +513,20 @@ def isleyici_sinifi(s):
                 return True
             if a.get("gzip_mib"):
                 self.yanitla(a.get("status", 200), ham=gzip_bombasi(int(a["gzip_mib"])), kodlama="gzip")
+                return True
+            if a.get("sonsuz"):
+                self.send_response(a.get("status", 200))
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                parca = b'{"x":"' + b"a" * 65536
+                try:
+                    while True:
+                        self.wfile.write(b"%x\r\n%s\r\n" % (len(parca), parca))
+                        parca = b"a" * 65536
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+                self.close_connection = True
                 return True
             if a.get("buyuk_mib"):
                 n = int(a["buyuk_mib"]) << 20

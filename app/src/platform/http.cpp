@@ -160,7 +160,12 @@ motor::Sonuc<HttpYaniti> HttpIstemci::gonder(const HttpIstegi& istek) const {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &y.durum);
   curl_easy_cleanup(c);
   curl_slist_free_all(basliklar);
-  if (govde.asti || sonuc == CURLE_FILESIZE_EXCEEDED) return motor::hata(kYanitCokBuyukMetni);
+  if (govde.asti || sonuc == CURLE_FILESIZE_EXCEEDED) {
+    y.govde.clear();
+    y.govde.shrink_to_fit();
+    y.govde_asti = true;
+    return y;
+  }
   if (sonuc != CURLE_OK) {
     if (ayarlar_.gunluk) ayarlar_.gunluk(std::string("HTTP aktarımı başarısız: ") + curl_easy_strerror(sonuc));
     if (sonuc == CURLE_UNSUPPORTED_PROTOCOL) return motor::hata("Sunucu adresi desteklenmiyor.");

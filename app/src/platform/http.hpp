@@ -29,9 +29,13 @@ struct HttpYaniti {
   long durum = 0;
   std::string govde;
   HttpBasliklari basliklar;  // names in lower case
+  // The body passed the size limit (a gzip bomb, an endless chunked answer):
+  // the transfer stopped there and `govde` is empty. The server answered,
+  // so this is no connection failure.
+  bool govde_asti = false;
 };
 
-// The answer of a backend that was cut off at the size limit.
+// For a caller that has no use for a cut-off answer.
 inline constexpr const char* kYanitCokBuyukMetni = "Sunucu yanıtı çok büyük.";
 
 struct HttpAyarlari {
@@ -56,9 +60,9 @@ class HttpIstemci {
   HttpIstemci(const HttpIstemci&) = delete;
   HttpIstemci& operator=(const HttpIstemci&) = delete;
 
-  // Any status code is an answer. A failure is a Turkish text: the short
-  // name of a transfer failure (aktarim_hatasi_metni), kYanitCokBuyukMetni,
-  // or a refused address.
+  // Any status code is an answer, also one whose body passed the size limit
+  // (`govde_asti`). A failure is a Turkish text: the short name of a transfer
+  // failure (aktarim_hatasi_metni) or a refused address.
   motor::Sonuc<HttpYaniti> gonder(const HttpIstegi& istek) const;
   const HttpAyarlari& ayarlar() const { return ayarlar_; }
 

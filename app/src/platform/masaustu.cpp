@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/ana_dongu.hpp"
+#include "platform/json_dosya.hpp"
 #include "platform/kopru_betigi.hpp"
 #include "platform/ortam.hpp"
 
@@ -202,7 +203,9 @@ gboolean MasaustuKabuk::mesaj_geldi(WebKitUserContentManager*, JSCValue* deger, 
   }
   nlohmann::json ileti;
   if (char* metin = jsc_value_to_json(deger, 0)) {
-    ileti = nlohmann::json::parse(metin, nullptr, false);
+    // By the stores' rule: an argument nested deeper than 1,000 levels would
+    // outrun the stack of whatever copies or writes it later.
+    ileti = motor::json_ayristir(metin).value_or(nullptr);
     g_free(metin);
   }
   if (!ileti.is_object() || !ileti.contains("ad") || !ileti["ad"].is_string()) {

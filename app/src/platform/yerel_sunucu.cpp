@@ -11,6 +11,7 @@
 
 #include "platform/ana_dongu.hpp"
 #include "platform/gomulu.hpp"
+#include "platform/json_dosya.hpp"
 #include "platform/kopru_betigi.hpp"
 
 namespace orvanta {
@@ -157,7 +158,7 @@ void YerelKabuk::on_isleyici(SoupServer*, SoupServerMessage* m, const char* yol,
 void YerelKabuk::sahte_istek(SoupServerMessage* m, const std::string& yol) {
   SoupMessageBody* g = soup_server_message_get_request_body(m);
   std::string govde = g && g->data ? std::string(g->data, g->length) : "";
-  auto json = nlohmann::json::parse(govde.empty() ? "null" : govde, nullptr, false);
+  auto json = motor::json_ayristir(govde.empty() ? "null" : govde).value_or(nullptr);
   nlohmann::json cevap = nullptr;
   if (yol == "/__sahte/secim") {
     // Next picker answer: a list of paths, or null for "cancelled".
@@ -222,7 +223,8 @@ void YerelKabuk::isleyici(SoupServer*, SoupServerMessage* m, const char* yol, GH
 }
 
 void YerelKabuk::cagri_geldi(SoupWebsocketConnection* b, const std::string& pencere, const std::string& metin) {
-  auto ileti = nlohmann::json::parse(metin, nullptr, false);
+  // By the stores' rule, as the window's calls are read.
+  auto ileti = motor::json_ayristir(metin).value_or(nullptr);
   nlohmann::json id = ileti.is_object() && ileti.contains("id") ? ileti["id"] : nlohmann::json();
   auto gonder = [b, id](const Yanit& y) {
     std::string cerceve = "{\"id\":" + id.dump() + (y.basarili ? ",\"ok\":true,\"v\":" : ",\"ok\":false,\"e\":") +

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace motor {
 
@@ -84,17 +85,8 @@ void metin_yaz(std::string& o, std::string_view s) {
 }
 
 template <class J>
-void yaz(std::string& o, const J& j, int girinti, int derinlik) {
-  auto satir = [&](int d) {
-    if (girinti < 0) return;
-    o.push_back('\n');
-    o.append(static_cast<size_t>(girinti * d), ' ');
-  };
+void deger_yaz(std::string& o, const J& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-      o += "null";
-      return;
     case nlohmann::json::value_t::boolean:
       o += j.template get<bool>() ? "true" : "false";
       return;
@@ -110,45 +102,59 @@ void yaz(std::string& o, const J& j, int girinti, int derinlik) {
     case nlohmann::json::value_t::string:
       metin_yaz(o, j.template get_ref<const std::string&>());
       return;
-    case nlohmann::json::value_t::binary:
+    default:  // null, discarded, binary
       o += "null";
       return;
-    case nlohmann::json::value_t::array: {
-      if (j.empty()) {
-        o += "[]";
-        return;
-      }
-      o.push_back('[');
-      bool ilk = true;
-      for (const auto& e : j) {
-        if (!ilk) o.push_back(',');
-        ilk = false;
-        satir(derinlik + 1);
-        yaz(o, e, girinti, derinlik + 1);
-      }
-      satir(derinlik);
-      o.push_back(']');
-      return;
+  }
+}
+
+// With a stack of its own instead of one call per level: a value nested
+// 100,000 deep (an outside answer, a command argument) must not end the
+// program on the thread's stack.
+template <class J>
+void yaz(std::string& o, const J& kok, int girinti) {
+  struct Duzey {
+    const J* kap;
+    typename J::const_iterator it;
+  };
+  std::vector<Duzey> yigin;
+  auto satir = [&](std::size_t d) {
+    if (girinti < 0) return;
+    o.push_back('\n');
+    o.append(static_cast<size_t>(girinti) * d, ' ');
+  };
+  // Writes one value; a non-empty array or object opens a level instead.
+  auto ac = [&](const J& j) {
+    if ((j.is_array() || j.is_object()) && !j.empty()) {
+      o.push_back(j.is_array() ? '[' : '{');
+      yigin.push_back({&j, j.cbegin()});
+    } else if (j.is_array()) {
+      o += "[]";
+    } else if (j.is_object()) {
+      o += "{}";
+    } else {
+      deger_yaz(o, j);
     }
-    case nlohmann::json::value_t::object: {
-      if (j.empty()) {
-        o += "{}";
-        return;
-      }
-      o.push_back('{');
-      bool ilk = true;
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!ilk) o.push_back(',');
-        ilk = false;
-        satir(derinlik + 1);
-        metin_yaz(o, it.key());
-        o += girinti < 0 ? ":" : ": ";
-        yaz(o, it.value(), girinti, derinlik + 1);
-      }
-      satir(derinlik);
-      o.push_back('}');
-      return;
+  };
+  ac(kok);
+  while (!yigin.empty()) {
+    Duzey& d = yigin.back();
+    if (d.it == d.kap->cend()) {
+      const bool dizi = d.kap->is_array();
+      yigin.pop_back();
+      satir(yigin.size());
+      o.push_back(dizi ? ']' : '}');
+      continue;
     }
+    if (d.it != d.kap->cbegin()) o.push_back(',');
+    satir(yigin.size());
+    if (d.kap->is_object()) {
+      metin_yaz(o, d.it.key());
+      o += girinti < 0 ? ":" : ": ";
+    }
+    const J& e = *d.it;
+    ++d.it;  // before `ac`, which may grow the stack and move `d`
+    ac(e);
   }
 }
 
@@ -201,22 +207,22 @@ std::string json_sayi_metni(double d) {
 
 std::string json_guzel_yaz(const nlohmann::json& deger) {
   std::string o;
-  yaz(o, deger, 2, 0);
+  yaz(o, deger, 2);
   return o;
 }
 std::string json_guzel_yaz(const nlohmann::ordered_json& deger) {
   std::string o;
-  yaz(o, deger, 2, 0);
+  yaz(o, deger, 2);
   return o;
 }
 std::string json_kisa_yaz(const nlohmann::json& deger) {
   std::string o;
-  yaz(o, deger, -1, 0);
+  yaz(o, deger, -1);
   return o;
 }
 std::string json_kisa_yaz(const nlohmann::ordered_json& deger) {
   std::string o;
-  yaz(o, deger, -1, 0);
+  yaz(o, deger, -1);
   return o;
 }
 
