@@ -262,4 +262,20 @@ TEST_F(BelgeKomutlari, EklemeHatalariSatirSatir) {
   EXPECT_TRUE(fs::is_regular_file(kok / "1_Alis" / "a.xml"));
 }
 
+// A killed intake's temporary goes when the next intake writes into that
+// folder.
+TEST_F(BelgeKomutlari, OldurulenAktarimiGecicisiSilinir) {
+  const fs::path gelen = o.klasor.yol() / "gelen";
+  fs::create_directories(gelen);
+  fs::create_directories(kok / "1_Alis");
+  test::yaz(gelen / "a.xml", "<x/>");
+  const fs::path kalinti = test::olu_yazarin_gecicisi(kok / "1_Alis");
+  auto c = o.calistir("belge_ekle",
+                       {{"firmaId", id}, {"ogeler", json::array({{{"yol", (gelen / "a.xml").string()}, {"tur", "ALIS"}}})}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_EQ(json::parse(c.json)["kopyalanan"], json({{"ALIS", 1}}));
+  EXPECT_FALSE(fs::exists(kalinti));
+  EXPECT_TRUE(fs::is_regular_file(kok / "1_Alis" / "a.xml"));
+}
+
 }  // namespace

@@ -123,6 +123,18 @@ TEST_F(FisKomutlari, AyniAndaKayitlarAyriAdAlir) {
     EXPECT_EQ(e.path().extension() == ".gecici", false) << e.path();
 }
 
+// A receipt save killed between its photo and its record left a temporary;
+// the next save into that month's folder removes it.
+TEST_F(FisKomutlari, OldurulenKayitGecicisiSilinir) {
+  const fs::path ay = kok / "7_Fisler" / "2025-03";
+  fs::create_directories(ay);
+  const fs::path kalinti = test::olu_yazarin_gecicisi(ay);
+  auto c = o.calistir("fis_kaydet", {{"firmaId", id}, {"kayit", {{"tarih", "2025-03-14"}, {"toplam", 5}}},
+                                     {"goruntu", motor::base64_yaz("foto")}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  EXPECT_FALSE(fs::exists(kalinti));
+}
+
 // The receipts folder is compared in its resolved form, so a second company
 // that reaches the same folder through a link shares it too; the shared folder
 // is refused to both, and the path guard lets neither open a file in it,

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the application-layer tests.
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,17 @@ inline std::string oku(const std::filesystem::path& p) {
 
 inline void yaz(const std::filesystem::path& p, const std::string& s) {
   std::ofstream(p, std::ios::binary) << s;
+}
+
+// A temporary as a writer killed in the middle leaves it, in `klasor`: named
+// by a process id that was in use a moment ago and is gone now.
+inline std::filesystem::path olu_yazarin_gecicisi(const std::filesystem::path& klasor) {
+  pid_t p = ::fork();
+  if (p == 0) ::_exit(0);
+  ::waitpid(p, nullptr, 0);
+  auto yol = klasor / (".orvanta-" + std::to_string(p) + "-0.gecici");
+  yaz(yol, std::string(4096, 'y'));
+  return yol;
 }
 
 }  // namespace test

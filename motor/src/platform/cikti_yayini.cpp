@@ -98,8 +98,13 @@ Sonuc<CiktiTakimi> CiktiTakimi::ac(Adlar adlar) {
     t.sira_ = n;
     t.ek_ = std::move(ek);
     // Short names of their own: a final name near the file system's limit
-    // has no room for a suffix.
-    for (const fs::path& y : yollar) t.geciciler_.push_back(gecici_ad(y.parent_path().empty() ? "." : y.parent_path()));
+    // has no room for a suffix. A run killed before publishing left its
+    // temporaries here; they go before this one adds its own.
+    for (const fs::path& y : yollar) {
+      const fs::path klasor = y.parent_path().empty() ? "." : y.parent_path();
+      olu_gecicileri_bir_kez_sil(klasor);
+      t.geciciler_.push_back(gecici_ad(klasor));
+    }
     t.yollar_ = std::move(yollar);
     t.yayinlanan_.assign(t.yollar_.size(), false);
     return t;

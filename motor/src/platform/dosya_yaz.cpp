@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -42,6 +44,7 @@ std::filesystem::path gecici_ad(const std::filesystem::path& klasor) {
 }
 
 int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, unsigned kip) {
+  olu_gecicileri_bir_kez_sil(klasor);
   for (int deneme = 0; deneme < 100; ++deneme) {
     std::filesystem::path yol = gecici_ad(klasor);
     int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kip);
@@ -79,6 +82,21 @@ pid_t gecici_sahibi(std::string_view ad) {
 }  // namespace
 
 bool gecici_ad_mi(std::string_view ad) { return gecici_sahibi(ad) > 0; }
+
+void olu_gecicileri_bir_kez_sil(const std::filesystem::path& klasor) {
+  // Once per folder and process: an intake of thousands of files into one
+  // folder must not read that folder once per file. A writer killed later
+  // is a case for the next run. The set stays small (the folders one run
+  // writes into); past its bound it starts over, which costs only a scan.
+  static std::mutex kilit;
+  static std::set<std::string> taranan;
+  {
+    std::lock_guard k(kilit);
+    if (taranan.size() > 4096) taranan.clear();
+    if (!taranan.insert(klasor.lexically_normal().string()).second) return;
+  }
+  eski_gecicileri_sil(klasor);
+}
 
 void eski_gecicileri_sil(const std::filesystem::path& klasor) {
   DIR* d = ::opendir(klasor.empty() ? "." : klasor.c_str());

@@ -30,7 +30,8 @@ std::filesystem::path gecici_ad(const std::filesystem::path& klasor);
 bool gecici_ad_mi(std::string_view ad);
 
 // A new file under such a name, created exclusively with `kip`, open for
-// writing. Gives 0 or the errno.
+// writing; the first one of this process in a folder removes what killed
+// writers left there (olu_gecicileri_bir_kez_sil). Gives 0 or the errno.
 struct GeciciDosya {
   int fd = -1;
   std::filesystem::path yol;
@@ -40,6 +41,9 @@ int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, uns
 // Removes the temporary files in `klasor` left by processes that are no
 // longer running (killed, or crashed, in the middle of a write).
 void eski_gecicileri_sil(const std::filesystem::path& klasor);
+// The same, the first time this process asks for `klasor`: what every writer
+// of a temporary name calls before it makes one.
+void olu_gecicileri_bir_kez_sil(const std::filesystem::path& klasor);
 
 // Writes all of `veri` to `fd`, retrying interrupted writes; 0 or the errno.
 int hepsini_yaz(int fd, std::string_view veri);
