@@ -41,6 +41,7 @@ std::string yazi_pdf(std::string_view metin) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
   std::vector<std::string> sayfalar;
   for (size_t bas = 0;;) {

@@ -6,6 +6,7 @@
 #include "platform/kod_cozme.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
   (void)motor::tablo_oku(motor_fuzz::dosyaya_yaz(girdi, "liste.csv"));
   (void)motor::csv_oku(girdi, ';');

@@ -9,6 +9,7 @@
 #include "platform/json_metin.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
   const std::string klasor = (motor_fuzz::is_klasoru() / "defter").string();
   motor_fuzz::dosyaya_yaz(girdi, "defter/03/firma-202503-Y-000001.xml");

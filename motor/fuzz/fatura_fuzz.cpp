@@ -12,6 +12,7 @@
 #include "ubl.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
   if (motor::xml_ic::hizli_on_tarama_temiz(girdi) && motor::xml_ic::tam_on_denetim_nedeni(girdi)) __builtin_trap();
   static const std::vector<std::string> red = {"IPTAL", "İADE EDİLDİ"};

@@ -8,6 +8,7 @@
 #include "yok_say.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
   if (auto j = motor::dosya_metni_ayristir(girdi)) {
     // What the program writes must read back as the same value.

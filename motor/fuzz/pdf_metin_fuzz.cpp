@@ -11,20 +11,14 @@
 #include <vector>
 
 #include "../tests/pdf_yardimci.hpp"
+#include "ortak.hpp"
 #include "pdf/cmap.hpp"
 #include "pdf/yorumlayici.hpp"
 #include "pdf_metin.hpp"
 
 namespace {
 
-std::string gecici_dosya(const std::string& veri) {
-  static const std::string yol = "/dev/shm/orvanta_pdf_fuzz_" + std::to_string(::getpid()) + ".pdf";
-  FILE* f = std::fopen(yol.c_str(), "wb");
-  if (!f) return yol;
-  std::fwrite(veri.data(), 1, veri.size(), f);
-  std::fclose(f);
-  return yol;
-}
+std::string gecici_dosya(const std::string& veri) { return motor_fuzz::dosyaya_yaz(veri, "girdi.pdf").string(); }
 
 // A page whose content is the input, with a Helvetica and an Identity-H font.
 std::string sayfa(const std::string& icerik) {
@@ -40,6 +34,7 @@ std::string sayfa(const std::string& icerik) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   if (boyut == 0) return 0;
+  motor_fuzz::GirdiTemizligi temizlik;
   std::string girdi(reinterpret_cast<const char*>(veri + 1), boyut - 1);
   switch (veri[0] % 4) {
     case 0: {
@@ -51,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
     case 1: {
       // The interpreter on one loaded page's resources: no file round trip.
       // Kept for the life of the process and never destroyed: qpdf's own
-      // statics may be gone by the time exit handlers would run.
+      // statics may be gone by the time exit handlers would run. The file
+      // goes with this input; the open document keeps reading it.
       static motor::PdfBelgesi* belge = [] {
         static const std::string yol = gecici_dosya(sayfa("/X Do"));
         auto b = motor::PdfBelgesi::ac(yol);

@@ -10,6 +10,7 @@
 #include "platform/xls_okuyucu.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
   if (auto adlar = motor::cfb::akis_adlari(girdi))
     for (const std::string& ad : *adlar) (void)motor::cfb::akis_oku(girdi, ad);

@@ -5,6 +5,7 @@
 #include "platform/xlsx_okuyucu.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
+  motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
   (void)motor::xlsx_oku(girdi);
   (void)motor::xlsx_oku(girdi, 1);
