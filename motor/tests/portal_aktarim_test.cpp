@@ -179,7 +179,8 @@ TEST(TabloOku, DusmancaTablolar) {
       {"cfb_kok_boyu_2e64.xls", "Bileşik dosya bozuk: akış boyu"},
       {"cfb_akis_boyu_2e64.xls", "Bileşik dosya bozuk: akış boyu"},
       {"cfb_akis_boyu_200gb.xls", "Bileşik dosya bozuk: akış boyu"},
-      {"xlsx_ss_bomb.xlsx", "Çalışma kitabının 'xl/sharedStrings.xml' bölümünde çok fazla XML öğesi var"},
+      // Counted as it unpacks, before any tree is built.
+      {"xlsx_ss_bomb.xlsx", "Çalışma kitabında çok fazla metin var (en fazla 1000000)"},
       {"xlsx_240mb_bos_eleman.xlsx", "Çalışma kitabının 'xl/worksheets/sheet1.xml' bölümünde çok fazla XML öğesi var"},
   };
   for (const auto& c : durumlar) {

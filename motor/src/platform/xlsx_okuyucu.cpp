@@ -58,6 +58,53 @@ struct DosyaKapat {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+std::string cok_hucre_metni(size_t n) {
+  return "Çalışma kitabında çok fazla hücre var (en fazla " + std::to_string(n) + ")";
+}
+std::string cok_dize_metni(size_t n) {
+  return "Çalışma kitabında çok fazla metin var (en fazla " + std::to_string(n) + ")";
+}
+
+// Bytes after a "<" enough for any cell or string tag's name with a prefix.
+constexpr size_t kAdPayi = 64;
+
+// Counts what a part's tree would hold, on the raw bytes as they unpack:
+// element starts, "=" signs (an upper bound of the attributes) and, by local
+// name, cells (<c>) and shared strings (<si>).
+struct OgeSayaci {
+  size_t oge = 0, nitelik = 0, hucre = 0, dize = 0;
+
+  // Counts in s[bas, son); gives where the next count starts.
+  size_t say(std::string_view s, size_t bas, size_t son) {
+    nitelik += static_cast<size_t>(std::count(s.data() + bas, s.data() + son, '='));
+    size_t i = bas;
+    while (i < son) {
+      const void* p = std::memchr(s.data() + i, '<', son - i);
+      if (!p) return son;
+      i = static_cast<size_t>(static_cast<const char*>(p) - s.data());
+      if (i + 1 >= s.size()) return son;  // a "<" at the very end: no element
+      const char c = s[i + 1];
+      ++i;
+      if (c == '/' || c == '?' || c == '!') continue;
+      ++oge;
+      size_t yerel = i;
+      const size_t sinir = std::min(s.size(), i + kAdPayi);
+      while (i < sinir && !ad_sonu(s[i])) {
+        if (s[i] == ':') yerel = i + 1;
+        ++i;
+      }
+      if (i == sinir && sinir < s.size()) continue;  // a longer name is no cell's
+      const std::string_view ad = s.substr(yerel, i - yerel);
+      if (ad == "c") ++hucre;
+      else if (ad == "si") ++dize;
+    }
+    return i;
+  }
+
+ private:
+  static bool ad_sonu(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
+};
+
 class Arsiv {
  public:
   Arsiv(zip_t* z, const XlsxSinirlari& s) : z_(z), s_(s) {}
@@ -65,9 +112,10 @@ class Arsiv {
   bool var(const std::string& ad) const { return bul(ad) >= 0; }
 
   // A part's bytes, at most the size limit, whatever the directory claims.
-  // Every part is XML, and a tree costs some sixty bytes per element: a part
-  // stops as soon as it holds more elements than its limit, so a bomb of
-  // empty elements is refused after a fraction of it is unpacked.
+  // Every part is XML, and a tree costs 64 bytes per node and 40 per
+  // attribute: a part stops as soon as it holds more cells, strings,
+  // elements or attributes than its limits, so a bomb of empty elements is
+  // refused after a fraction of it is unpacked, before any tree is built.
   Sonuc<std::string> oku(const std::string& ad) const {
     const zip_int64_t i = bul(ad);
     if (i < 0) return bozuk("'" + ad + "' bölümü yok");
@@ -77,30 +125,30 @@ class Arsiv {
     if ((st.valid & ZIP_STAT_SIZE) && st.size > s_.parca_boyutu) return cok_buyuk(ad);
     std::unique_ptr<zip_file_t, DosyaKapat> f(zip_fopen_index(z_.get(), i, 0));
     if (!f) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(z_.get()))));
-    // A kept cell takes a few elements; the rest is room for the formatting
-    // a real workbook carries.
-    const size_t oge_siniri = 4 * s_.hucre_sayisi + 1'000'000;
+    // A kept cell takes two or three elements and as many attributes; the
+    // rest is room for the formatting a real workbook carries.
+    const size_t oge_siniri = 3 * s_.hucre_sayisi + 500'000;
+    const size_t nitelik_siniri = 4 * s_.hucre_sayisi + 1'000'000;
     std::string v;
     // The claimed size is only a first guess, never more than a few MiB of it.
     v.resize((st.valid & ZIP_STAT_SIZE) ? std::min<size_t>(static_cast<size_t>(st.size), 4 << 20) : 0);
-    size_t dolu = 0, taranan = 0, oge = 0;
-    for (;;) {
+    size_t dolu = 0, taranan = 0;
+    OgeSayaci sayac;
+    for (bool bitti = false; !bitti;) {
       if (dolu == v.size()) {
         if (v.size() > s_.parca_boyutu) return cok_buyuk(ad);
         v.resize(std::max<size_t>(v.size() * 2, 1 << 16));
       }
       const zip_int64_t n = zip_fread(f.get(), v.data() + dolu, v.size() - dolu);
       if (n < 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_file_get_error(f.get()))));
-      if (n == 0) break;
+      bitti = n == 0;
       dolu += static_cast<size_t>(n);
-      // Every "<" that does not end an element; the last byte waits for the next.
-      for (const char* p = v.data() + taranan, *son = v.data() + dolu - 1; p < son; ++p) {
-        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(son - p)));
-        if (!p) break;
-        if (p[1] != '/') ++oge;
-      }
-      taranan = dolu - 1;
-      if (oge > oge_siniri)
+      // A start tag's name is read whole: the last few bytes wait for the next piece.
+      const size_t kadar = bitti ? dolu : dolu - std::min<size_t>(dolu, kAdPayi);
+      if (kadar > taranan) taranan = sayac.say(std::string_view(v.data(), dolu), taranan, kadar);
+      if (sayac.hucre > s_.hucre_sayisi) return hata(cok_hucre_metni(s_.hucre_sayisi));
+      if (sayac.dize > s_.hucre_sayisi) return hata(cok_dize_metni(s_.hucre_sayisi));
+      if (sayac.oge > oge_siniri || sayac.nitelik > nitelik_siniri)
         return hata("Çalışma kitabının '" + ad + "' bölümünde çok fazla XML öğesi var (en fazla " +
                     std::to_string(oge_siniri) + ")");
     }
@@ -274,8 +322,7 @@ Sonuc<std::vector<std::string>> paylasilan_dizeler(const Arsiv& a, const std::st
   if (auto d = xml_yukle(b, *veri, ad); !d) return d.hata_al();
   for (pugi::xml_node si = b.document_element().first_child(); si; si = si.next_sibling())
     if (si.type() == pugi::node_element && yerel_ad(si.name()) == "si") {
-      if (v.size() >= en_fazla)
-        return hata("Çalışma kitabında çok fazla metin var (en fazla " + std::to_string(en_fazla) + ")");
+      if (v.size() >= en_fazla) return hata(cok_dize_metni(en_fazla));
       v.push_back(dize_metni(si));
     }
   return v;
@@ -351,8 +398,7 @@ Durum sayfa_oku(const Arsiv& a, const std::string& ad, const KitapBilgisi& kb,
         ++sutun;
       }
       if (sutun >= kEnCokSutun) return bozuk("sütun sayısı sınırı aşıldı");
-      if (++toplam_hucre > sinir.hucre_sayisi)
-        return hata("Çalışma kitabında çok fazla hücre var (en fazla " + std::to_string(sinir.hucre_sayisi) + ")");
+      if (++toplam_hucre > sinir.hucre_sayisi) return hata(cok_hucre_metni(sinir.hucre_sayisi));
       XlsOkunanHucre h;
       h.satir = static_cast<uint32_t>(satir);
       h.sutun = static_cast<uint32_t>(sutun);

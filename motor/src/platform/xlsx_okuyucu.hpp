@@ -21,7 +21,10 @@ namespace motor {
 struct XlsxSinirlari {
   uint64_t parca_boyutu = 256ull << 20;  // uncompressed bytes of one part
   uint64_t girdi_sayisi = 10'000;        // entries of the zip
-  size_t hucre_sayisi = 5'000'000;       // cells kept over all sheets read
+  // Cells kept over all sheets read, and shared strings: a portal export
+  // holds 100,000 invoices of a few columns. A kept cell costs some 300
+  // bytes while its sheet is read, so this bounds the reading near 300 MB.
+  size_t hucre_sayisi = 1'000'000;
 };
 
 // From the bytes of the file. `en_fazla_sayfa` stops after that many sheets
