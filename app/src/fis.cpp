@@ -312,15 +312,19 @@ asio::awaitable<motor::Sonuc<json>> fis_oku(Uygulama& u, Hesap& h, std::string g
   const HttpIstemci* istemci = &h.http();
   const HttpIstegi* paket = &istek;
   auto yanit = co_await engelleyende(u.calisma(), [istemci, paket] { return istemci->gonder(*paket); });
-  if (!yanit) co_return motor::hata(baglanti_hata_metni(yanit.hata()));
+  co_return fis_yanitini_coz(yanit);
+}
+
+motor::Sonuc<json> fis_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit) {
+  if (!yanit) return motor::hata(baglanti_hata_metni(yanit.hata()));
   json deger = yanit_govdesi_coz(yanit->govde);
-  if (yanit->durum >= 200 && yanit->durum <= 299) co_return deger;
+  if (yanit->durum >= 200 && yanit->durum <= 299) return deger;
   std::string mesaj = "Fiş okunamadı.";
   if (deger.is_object()) {
     auto it = deger.find("hata");
     if (it != deger.end() && it->is_string()) mesaj = it->get<std::string>();
   }
-  co_return motor::hata(fis_hata_metni(mesaj));
+  return motor::hata(fis_hata_metni(mesaj));
 }
 
 }  // namespace orvanta
