@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
@@ -94,5 +97,50 @@ class ArkaUcSunucusu {
   int port_ = 0;
   std::unique_ptr<orvanta::HttpIstemci> denetim_;
 };
+
+// `[[…[]…]]` with `n` levels.
+inline std::string ic_ice(std::size_t n) { return std::string(n, '[') + std::string(n, ']'); }
+
+// One answer of the stand-in (a fault on the path under test) and what the
+// command must make of it.
+struct YanitDurumu {
+  const char* ad;
+  nlohmann::json ariza;
+  std::optional<std::string> mesaj;  // nothing: the command answers `deger`
+  nlohmann::json deger;
+};
+
+// Answers too deep or too large to read, with a success status: a body that
+// is not JSON, so null; only 1,000 levels are an answer like any other.
+inline std::vector<YanitDurumu> okunamayan_basarili_yanitlar() {
+  return {
+      {"1.000 düzey", {{"status", 200}, {"body", ic_ice(1000)}}, std::nullopt, nlohmann::json::parse(ic_ice(1000))},
+      {"30.000 düzey", {{"status", 200}, {"body", ic_ice(30000)}}, std::nullopt, nullptr},
+      {"100.000 düzey", {{"status", 200}, {"body", ic_ice(100000)}}, std::nullopt, nullptr},
+      {"1 GiB açılan gzip", {{"gzip_mib", 1024}}, std::nullopt, nullptr},
+      {"sonu gelmeyen parçalı", {{"sonsuz", true}}, std::nullopt, nullptr},
+  };
+}
+
+// Each case in turn: the fault on `yol`, the command (`cagir()` gives its
+// answer, a test::Cevap), then the check.
+template <class Cagri>
+void yanit_durumlarini_dene(const ArkaUcSunucusu& s, const std::string& yol, const std::vector<YanitDurumu>& durumlar,
+                            Cagri cagir) {
+  for (const auto& d : durumlar) {
+    nlohmann::json ariza = d.ariza;
+    ariza["path"] = yol;
+    s.ariza(ariza);
+    auto c = cagir();
+    s.ariza({{"temizle", true}});
+    if (d.mesaj) {
+      EXPECT_FALSE(c.basarili) << d.ad;
+      EXPECT_EQ(c.mesaj(), *d.mesaj) << d.ad;
+    } else {
+      ASSERT_TRUE(c.basarili) << d.ad << ": " << c.mesaj();
+      EXPECT_EQ(nlohmann::json::parse(c.json), d.deger) << d.ad;
+    }
+  }
+}
 
 }  // namespace test

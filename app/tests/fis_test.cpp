@@ -435,38 +435,15 @@ TEST_F(FisOkuma, IstekVeYanitlar) {
 // lost connection, and the program lives to answer.
 TEST_F(FisOkuma, DerinVeBuyukYanitlar) {
   giris();
-  auto ic_ice = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
-  struct Durum {
-    const char* ad;
-    json ariza;
-    std::optional<std::string> mesaj;  // nothing: the answer is `deger`
-    json deger;
-  };
-  const Durum kDurumlar[] = {
-      {"1.000 düzey", {{"status", 200}, {"body", ic_ice(1000)}}, std::nullopt, json::parse(ic_ice(1000))},
-      {"30.000 düzey", {{"status", 200}, {"body", ic_ice(30000)}}, std::nullopt, nullptr},
-      {"100.000 düzey", {{"status", 200}, {"body", ic_ice(100000)}}, std::nullopt, nullptr},
-      {"100.000 düzey, 422", {{"status", 422}, {"body", R"({"hata":"A: b","x":)" + ic_ice(100000) + "}"}},
+  auto durumlar = test::okunamayan_basarili_yanitlar();
+  durumlar.insert(durumlar.end(), {
+      {"100.000 düzey, 422", {{"status", 422}, {"body", R"({"hata":"A: b","x":)" + test::ic_ice(100000) + "}"}},
        "Fiş okunamadı.", nullptr},
-      {"1 GiB açılan gzip", {{"gzip_mib", 1024}}, std::nullopt, nullptr},
       {"20 MiB düz, 500", {{"buyuk_mib", 20}, {"status", 500}}, "Fiş okunamadı.", nullptr},
-      {"sonu gelmeyen parçalı", {{"sonsuz", true}}, std::nullopt, nullptr},
       {"sonu gelmeyen parçalı, 502", {{"sonsuz", true}, {"status", 502}}, "Fiş okunamadı.", nullptr},
-  };
-  for (const auto& d : kDurumlar) {
-    json ariza = d.ariza;
-    ariza["path"] = "/functions/v1/fis-oku";
-    sunucu_->ariza(ariza);
-    auto c = o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}}, nullptr, kBekle);
-    sunucu_->ariza({{"temizle", true}});
-    if (d.mesaj) {
-      EXPECT_FALSE(c.basarili) << d.ad;
-      EXPECT_EQ(c.mesaj(), *d.mesaj) << d.ad;
-    } else {
-      ASSERT_TRUE(c.basarili) << d.ad << ": " << c.mesaj();
-      EXPECT_EQ(json::parse(c.json), d.deger) << d.ad;
-    }
-  }
+  });
+  test::yanit_durumlarini_dene(*sunucu_, "/functions/v1/fis-oku", durumlar,
+                               [&] { return o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}}, nullptr, kBekle); });
 }
 
 // The request's own limit takes the place of the client's shorter one: a

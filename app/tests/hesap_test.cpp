@@ -603,38 +603,19 @@ TEST_F(HesapSunucuda, AcilistaSaklananOturum) {
 // answer nested 100,000 deep, or one that never ends, must not end the
 // program, and only a missing answer blames the connection.
 TEST_F(HesapSunucuda, DerinVeSinirsizYanitlar) {
+  // The bomb and the endless answer are cut by size, not time: a limit no
+  // loaded machine reaches.
+  hesap_ = hesap_kur(sunucu_->adres(), std::chrono::seconds(120));
   yonetici_girisi();
-  auto ic_ice = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
-  struct Durum {
-    const char* ad;
-    json ariza;
-    std::optional<std::string> mesaj;  // nothing: the answer is the body read as JSON (null when it is not)
-    json deger;
-  };
-  const Durum kDurumlar[] = {
-      {"1.000 düzey", {{"status", 200}, {"body", ic_ice(1000)}}, std::nullopt, json::parse(ic_ice(1000))},
-      {"30.000 düzey", {{"status", 200}, {"body", ic_ice(30000)}}, std::nullopt, nullptr},
-      {"100.000 düzey", {{"status", 200}, {"body", ic_ice(100000)}}, std::nullopt, nullptr},
-      {"100.000 düzey, 400", {{"status", 400}, {"body", ic_ice(100000)}}, "İstek tamamlanamadı.", nullptr},
-      {"1 GiB açılan gzip", {{"gzip_mib", 1024}}, std::nullopt, nullptr},
-      {"sonu gelmeyen parçalı", {{"sonsuz", true}}, std::nullopt, nullptr},
+  auto durumlar = test::okunamayan_basarili_yanitlar();
+  durumlar.insert(durumlar.end(), {
+      {"100.000 düzey, 400", {{"status", 400}, {"body", test::ic_ice(100000)}}, "İstek tamamlanamadı.", nullptr},
       {"sonu gelmeyen parçalı, 500", {{"sonsuz", true}, {"status", 500}},
        "Sunucu şu an yanıt veremiyor. Biraz sonra yeniden deneyin.", nullptr},
-  };
-  for (const auto& d : kDurumlar) {
-    json ariza = d.ariza;
-    ariza["path"] = "/rest/v1/rpc/telefon_fisleri_al";
-    sunucu_->ariza(ariza);
-    auto c = cagir("sunucu_cagri", {{"fonksiyon", "telefon_fisleri_al"}, {"arglar", {{"kod", "x"}}}});
-    sunucu_->ariza({{"temizle", true}});
-    if (d.mesaj) {
-      EXPECT_FALSE(c.basarili) << d.ad;
-      EXPECT_EQ(c.mesaj(), *d.mesaj) << d.ad;
-    } else {
-      ASSERT_TRUE(c.basarili) << d.ad << ": " << c.mesaj();
-      EXPECT_EQ(json::parse(c.json), d.deger) << d.ad;
-    }
-  }
+  });
+  test::yanit_durumlarini_dene(*sunucu_, "/rest/v1/rpc/telefon_fisleri_al", durumlar, [&] {
+    return cagir("sunucu_cagri", {{"fonksiyon", "telefon_fisleri_al"}, {"arglar", {{"kod", "x"}}}});
+  });
   // Still signed in: none of these was a refusal of the session.
   EXPECT_EQ(basarili("hesap_durumu")["giris"], true);
 }

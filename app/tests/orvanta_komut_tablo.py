@@ -16,7 +16,6 @@ import tempfile
 
 KOMUT, ARAC = sys.argv[1], sys.argv[2]
 KOK = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-VERI = os.path.join(KOK, "motor", "tests", "veri", "iade_firma")
 hatalar = []
 
 HUCRE = "Çalışma kitabında çok fazla hücre var (en fazla 1000000)"
@@ -43,27 +42,24 @@ def calistir(argv, ortam):
     return p.returncode, satirlar[-1] if satirlar else "", kullanim.ru_maxrss / 1024
 
 
-def firma_yaz(ev, fid):
-    f = json.load(open(os.path.join(VERI, "firma.json"), encoding="utf-8"))
-    f.update({"id": fid, "alis_dir": os.path.join(ev, "Firma", "1_Alis")})
-    k = os.path.join(ev, ".local/share/com.orvanta.desktop/firmalar", fid)
-    os.makedirs(k, exist_ok=True)
-    with open(os.path.join(k, "firma.json"), "w", encoding="utf-8") as d:
-        json.dump(f, d, ensure_ascii=False)
-
-
 def main():
     ev = tempfile.mkdtemp(prefix="orvanta-tablo-")
     try:
         dosyalar = os.path.join(ev, "dosyalar")
         subprocess.run([sys.executable, os.path.join(KOK, "motor", "tests", "dusmanca_xlsx.py"), dosyalar], check=True)
         ortam = {"PATH": os.environ.get("PATH", "/usr/bin"), "HOME": ev, "LANG": "C.UTF-8", "TZ": "UTC"}
-        firma_yaz(ev, "karacam")
+        kayit = subprocess.run([KOMUT, "firma_kaydet", json.dumps({"firma": {
+            "unvan": "KARAÇAM MAKİNE", "vkn": "4810273659", "alis_dir": os.path.join(ev, "Firma", "1_Alis")}})],
+            capture_output=True, text=True, env=ortam, timeout=120)
+        if kayit.returncode != 0:
+            print("HATA: firma kaydedilemedi:", kayit.stderr, file=sys.stderr)
+            return 1
+        fid = json.loads(kayit.stdout)["id"]
         for ad, mesaj, tepe in DURUMLAR:
             yol = os.path.join(dosyalar, ad)
             for kim, argv in (("tablo-oku", [ARAC, "tablo-oku", yol]),
                               ("içe aktarma", [KOMUT, "fatura_durum_portal_ice_aktar",
-                                               json.dumps({"firmaId": "karacam", "dosya": yol})])):
+                                               json.dumps({"firmaId": fid, "dosya": yol})])):
                 kod, son, mb = calistir(argv, ortam)
                 if mesaj is None:
                     # The import finds no status column in the cells; reading them is the point.

@@ -101,9 +101,6 @@ TEST(YanitSiniri, BuyukYanitlarKesilirBellekSinirliKalir) {
   }
 }
 
-// `[[…[]…]]` with `n` levels.
-std::string ic_ice(std::size_t n) { return std::string(n, '[') + std::string(n, ']'); }
-
 TEST(YanitSiniri, DerinYanitJsonSayilmaz) {
   test::ArkaUcSunucusu s;
   ASSERT_TRUE(s.hazir());
@@ -136,8 +133,8 @@ TEST(YanitSiniri, DerinYanitJsonSayilmaz) {
       {100000, 400, 1, "İstek tamamlanamadı."},
   };
   for (const auto& d : kDurumlar) {
-    std::string govde = d.durum == 200 ? jeton_metni + R"(,"ek":)" + ic_ice(d.derinlik - 1) + "}"
-                                       : R"({"error_code":"invalid_credentials","ek":)" + ic_ice(d.derinlik - 1) + "}";
+    std::string govde = d.durum == 200 ? jeton_metni + R"(,"ek":)" + test::ic_ice(d.derinlik - 1) + "}"
+                                       : R"({"error_code":"invalid_credentials","ek":)" + test::ic_ice(d.derinlik - 1) + "}";
     s.ariza({{"path", "/auth/v1/token"}, {"status", d.durum}, {"body", govde}, {"times", 1}});
     Kosu k = giris_dene(s, ev.yol());
     s.ariza({{"temizle", true}});
