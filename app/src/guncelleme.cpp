@@ -263,7 +263,13 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
   // Only a shared pointer rides into the worker: g++ 12 destroys the
   // argument of a co_await twice, harmless only for a moved-from pointer.
   auto is = [g]() -> motor::Sonuc<Politika> {
-    const auto& [ayar, mevcut, onbellek, govde_metni, gunluk] = *g;
+    // Plain references, not a structured binding: clang 14 (the fuzz
+    // build's) cannot capture one in the lambdas below.
+    const GuncellemeAyarlari& ayar = g->ayar;
+    const std::string& mevcut = g->mevcut;
+    const fs::path& onbellek = g->onbellek;
+    const std::string& govde_metni = g->govde_metni;
+    const auto& gunluk = g->gunluk;
     auto onbellekten = [&]() -> std::optional<Politika> {
       std::ifstream f(onbellek, std::ios::binary);
       if (!f) return std::nullopt;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the engine's libFuzzer targets (clang 14, ASan and UBSan) in
-# build/sanitizer and runs each on its seeds for a while, keeping seeds,
-# corpora and findings in build/fuzz. See README.md.
+# Builds the libFuzzer targets of the engine and of the application layer
+# (clang 14, ASan and UBSan) in build/sanitizer and runs each on its seeds
+# for a while, keeping seeds, corpora and findings in build/fuzz. See
+# README.md and app/fuzz/README.md.
 #   motor/fuzz/calistir.sh [-s SANİYE] [-p PARALEL] [-t SINIR] [-k KORPUS] [hedef...]
 #     -s  seconds per target (default 3600: the long run; CI's smoke gives 20)
 #     -p  targets run at once (default: the number of cores)
@@ -9,8 +10,8 @@
 #         the form bomb among the seeds takes seconds under the sanitizers,
 #         many more on a loaded machine)
 #     -k  folder of the grown corpora, kept between runs (default build/fuzz/korpus)
-#   Targets are the *_fuzz.cpp names without "_fuzz" (fatura, pdf_metin, ...);
-#   none means all. Exits non-zero when any target finds a crash, a leak, a
+#   Targets are the *_fuzz.cpp names of motor/fuzz and app/fuzz without
+#   "_fuzz" (fatura, pdf_metin, arka_uc, ...); none means all. Exits non-zero when any target finds a crash, a leak, a
 #   time-out or runs out of memory; the input is left in build/fuzz/bulgular/.
 set -euo pipefail
 kok=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,7 +34,7 @@ korpus=${korpus:-$dizin/korpus}
 
 hedefler=("$@")
 if [ ${#hedefler[@]} -eq 0 ]; then
-  for f in "$kok"/motor/fuzz/*_fuzz.cpp; do
+  for f in "$kok"/motor/fuzz/*_fuzz.cpp "$kok"/app/fuzz/*_fuzz.cpp; do
     a=$(basename "$f" .cpp)
     hedefler+=("${a%_fuzz}")
   done
@@ -46,6 +47,14 @@ sanitizer_yapilandir
 cmake --build "$sanitizer_dizini" --target "${hedefler[@]/%/_fuzz}"
 
 veri="$kok/motor/tests/veri"
+# Where a target's program is: the engine's or the application layer's.
+ikili() {
+  local d
+  for d in motor app; do
+    [ -x "$sanitizer_dizini/$d/fuzz/$1_fuzz" ] && { echo "$sanitizer_dizini/$d/fuzz/$1_fuzz"; return 0; }
+  done
+  return 1
+}
 tohum="$dizin/tohum"
 rm -rf "$tohum"
 mkdir -p "$tohum"
@@ -117,6 +126,9 @@ tohumla() {
       kopyala "$h" "${d[@]}"
       yaz "$h" ic_ice '{"a":[{"b":{"c":[1,2.5,-0,1e300,"\\u00e7",null,true]}}],"\\ud83d\\ude00":""}'
       ;;
+    arka_uc | fis_yaniti | guncelleme | firma_kaydi | belge_sinifi)
+      "$kok/app/fuzz/tohumla.sh" "$h" "$tohum/$h"
+      ;;
   esac
   # An empty corpus still runs: libFuzzer starts from the empty input.
   return 0
@@ -132,7 +144,7 @@ mkdir -p "$dizin/bulgular"
 calistir() {  # hedef
   local h=$1 b="$dizin/bulgular/$1"
   mkdir -p "$korpus/$h" "$b"
-  if ! (cd "$is" && "$sanitizer_dizini/motor/fuzz/${h}_fuzz" -max_total_time="$sure" -max_len=65536 -rss_limit_mb=2048 \
+  if ! (cd "$is" && "$(ikili "$h")" -max_total_time="$sure" -max_len=65536 -rss_limit_mb=2048 \
     -timeout="$sinir" -artifact_prefix="$b/" -print_final_stats=1 "$korpus/$h" "$tohum/$h") >"$is/$h.log" 2>&1; then
     echo "HATA: ${h}_fuzz bir bulgu buldu (girdi: $b/):"
     grep -v '^#[0-9]' "$is/$h.log" | tail -60
@@ -142,7 +154,7 @@ calistir() {  # hedef
 }
 
 for h in "${hedefler[@]}"; do
-  [ -x "$sanitizer_dizini/motor/fuzz/${h}_fuzz" ] || { echo "Bilinmeyen hedef: $h" >&2; exit 2; }
+  ikili "$h" >/dev/null || { echo "Bilinmeyen hedef: $h" >&2; exit 2; }
   tohumla "$h"
 done
 sonuc=0
