@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   y.durum = 100 + (veri[0] << 8 | veri[1]) % 500;
   y.govde = std::string(motor_fuzz::metin(veri + 2, boyut - 2));
   const orvanta::ArkaUcSonucu r = orvanta::arka_uc_yanitini_coz(y);
+  // A refusal always has words for the user.
+  if (!r && r.mesaj.empty()) std::abort();
   const nlohmann::json deger = orvanta::yanit_govdesi_coz(y.govde);
   (void)motor::json_kisa_yaz(deger);
   (void)orvanta::sunucu_hata_metni(static_cast<std::uint16_t>(y.durum), deger);

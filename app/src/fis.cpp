@@ -319,12 +319,14 @@ motor::Sonuc<json> fis_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit) {
   if (!yanit) return motor::hata(baglanti_hata_metni(yanit.hata()));
   json deger = yanit_govdesi_coz(yanit->govde);
   if (yanit->durum >= 200 && yanit->durum <= 299) return deger;
-  std::string mesaj = "Fiş okunamadı.";
+  std::string mesaj;
   if (deger.is_object()) {
     auto it = deger.find("hata");
-    if (it != deger.end() && it->is_string()) mesaj = it->get<std::string>();
+    if (it != deger.end() && it->is_string()) mesaj = fis_hata_metni(it->get<std::string>());
   }
-  return motor::hata(fis_hata_metni(mesaj));
+  // An empty reason ("" or "KOD: ") would show the user nothing at all.
+  if (motor::kirp(mesaj).empty()) mesaj = "Fiş okunamadı.";
+  return motor::hata(mesaj);
 }
 
 }  // namespace orvanta

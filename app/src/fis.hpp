@@ -57,8 +57,9 @@ asio::awaitable<motor::Sonuc<nlohmann::json>> fis_oku(Uygulama& u, Hesap& h, std
                                                      std::chrono::milliseconds sinir = kFisOkumaSiniri);
 
 // What the reading function answered: the body read as JSON on a 2xx (null
-// when it is not JSON), else the reply's `hata` cut by fis_hata_metni or
-// "Fiş okunamadı."; the connection text when no answer came.
+// when it is not JSON), else the reply's `hata` cut by fis_hata_metni, or
+// "Fiş okunamadı." when that leaves no text; the connection text when no
+// answer came.
 motor::Sonuc<nlohmann::json> fis_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit);
 
 // "OKUNAMADI: Fotoğraf net değil." gives "Fotoğraf net değil.": the part

@@ -5,6 +5,7 @@
 
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
+#include "platform/metin.hpp"
 #include "uygulama.hpp"
 
 namespace orvanta {
@@ -147,12 +148,14 @@ std::string sunucu_hata_metni(std::uint16_t durum, const json& yanit) {
       char c = mesaj[i];
       if (!((c >= 'A' && c <= 'Z') || c == '_')) etiket = false;
     }
-    if (etiket) return mesaj.substr(p + 2);
+    // A tag with nothing after it says nothing: the status speaks instead.
+    if (etiket) mesaj = mesaj.substr(p + 2);
+    if (etiket && !motor::kirp(mesaj).empty()) return mesaj;
   }
   if (durum == 401 || durum == 403) return "Oturum süreniz doldu. Yeniden giriş yapın.";
   if (durum == 429) return "Çok sık denendi. Birkaç dakika sonra yeniden deneyin.";
   if (durum >= 500 && durum <= 599) return "Sunucu şu an yanıt veremiyor. Biraz sonra yeniden deneyin.";
-  if (!mesaj.empty()) return mesaj;
+  if (!motor::kirp(mesaj).empty()) return mesaj;
   return "İstek tamamlanamadı.";
 }
 

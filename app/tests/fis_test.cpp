@@ -410,6 +410,9 @@ TEST_F(FisOkuma, IstekVeYanitlar) {
       {{{"durum", 500}, {"ham", ""}}, "Fiş okunamadı."},
       {{{"durum", 502}, {"ham", "<html>Bad gateway</html>"}}, "Fiş okunamadı."},
       {{{"durum", 422}, {"govde", {{"hata", 5}}}}, "Fiş okunamadı."},
+      // Nothing to show: an empty reason, or one of a code alone.
+      {{{"durum", 422}, {"govde", {{"hata", ""}}}}, "Fiş okunamadı."},
+      {{{"durum", 422}, {"govde", {{"hata", "OKUNAMADI:  "}}}}, "Fiş okunamadı."},
       {{{"durum", 200}, {"ham", "<html>bakım</html>"}}, std::nullopt},
   };
   for (const auto& d : durumlar) {

@@ -53,6 +53,10 @@ TEST(ArkaUcIstemcisi, RetMetinleri) {
       {400, R"({"message":"A B: boşluklu"})", "A B: boşluklu"},
       {400, R"({"message":": boş etiket"})", ": boş etiket"},
       {400, R"({"message":"ETIKET:boşluksuz"})", "ETIKET:boşluksuz"},
+      // A blank reason, or a tag alone, would show nothing: the status speaks.
+      {500, R"({"message":"DAVET_GECERSIZ: "})", "Sunucu şu an yanıt veremiyor. Biraz sonra yeniden deneyin."},
+      {418, R"({"message":"KOD:  \t"})", "İstek tamamlanamadı."},
+      {418, R"({"msg":" \n "})", "İstek tamamlanamadı."},
       {429, "null", "Çok sık denendi. Birkaç dakika sonra yeniden deneyin."},
       {503, "null", "Sunucu şu an yanıt veremiyor. Biraz sonra yeniden deneyin."},
       {599, R"({"message":"Upstream"})", "Sunucu şu an yanıt veremiyor. Biraz sonra yeniden deneyin."},
