@@ -19,6 +19,7 @@
 #include <string>
 
 #include "fatura_uret.hpp"
+#include "hazir_klasor.hpp"
 #include "iade_talep_tablosu.hpp"
 #include "karsit_inceleme.hpp"
 #include "yalin_ayristir.hpp"
@@ -37,10 +38,7 @@ constexpr int kSatis = 24;
 
 // Made once per size under the temporary folder and kept for later runs.
 fs::path ay_klasoru() {
-  static const fs::path kok = [] {
-    const fs::path k = fs::temp_directory_path() / ("orvanta-bench-buyuk-ay-" + std::to_string(alis_sayisi()));
-    if (fs::exists(k / "hazir")) return k;
-    fs::remove_all(k);
+  static const fs::path kok = tezgah::hazir_klasor("orvanta-bench-buyuk-ay-" + std::to_string(alis_sayisi()), [](const fs::path& k) {
     fs::create_directories(k / "alis");
     fs::create_directories(k / "satis");
     char tarih[16], dosya[32];
@@ -54,9 +52,7 @@ fs::path ay_klasoru() {
       std::snprintf(dosya, sizeof dosya, "s%06d.xml", i);
       std::ofstream(k / "satis" / dosya, std::ios::binary) << tezgah::fatura_xml(i, true, tarih, true);
     }
-    std::ofstream(k / "hazir") << "1";
-    return k;
-  }();
+  });
   return kok;
 }
 
@@ -70,7 +66,8 @@ motor::IadeGirdisi girdi() {
   g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
   g.alis_dir = ay_klasoru() / "alis";
   g.satis_dir = ay_klasoru() / "satis";
-  g.cikti_klasoru = ay_klasoru() / "cikti";
+  static const fs::path cikti = tezgah::surec_klasoru(ay_klasoru(), "cikti");
+  g.cikti_klasoru = cikti;
   g.edefter_kurali = false;  // no ledger here: every purchase stays in the list
   return g;
 }
@@ -97,7 +94,7 @@ void BM_BuyukAy_ListeSiniri(benchmark::State& state) {
     state.counters["yalin_sn"] = saniye(bas);
 
     // The refund run on its own: the list's cap stays its error.
-    fs::remove_all(ay_klasoru() / "cikti");
+    fs::remove_all(girdi().cikti_klasoru);
     bas = Saat::now();
     auto calisma = motor::iade_pipeline_calistir(girdi(), nullptr, nullptr, [](const std::string&) {});
     state.counters["iade_calistir_sn"] = saniye(bas);
@@ -119,7 +116,7 @@ void BM_BuyukAy_ListeSiniri(benchmark::State& state) {
     }
 
     // The table keeps March's refund, group and claim, with the message.
-    fs::remove_all(ay_klasoru() / "cikti");
+    fs::remove_all(girdi().cikti_klasoru);
     bas = Saat::now();
     auto tablo = motor::iade_talep_tablosu_hesapla(girdi(), 2, nullptr, [](const std::string&) {});
     state.counters["tablo_sn"] = saniye(bas);
@@ -138,6 +135,7 @@ void BM_BuyukAy_ListeSiniri(benchmark::State& state) {
           !fs::exists(tablo->dosyalar[0]) || fs::exists(liste))
         hata_kaydet("tablonun dosyaları");
     }
+    fs::remove_all(girdi().cikti_klasoru);
     if (!ilk_hata.empty()) {
       state.SkipWithError(ilk_hata.c_str());
       return;

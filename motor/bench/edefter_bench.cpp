@@ -14,6 +14,7 @@
 #include "cocukta_olc.hpp"
 #include "defter_arama.hpp"
 #include "edefter.hpp"
+#include "hazir_klasor.hpp"
 
 namespace fs = std::filesystem;
 
@@ -22,22 +23,17 @@ namespace {
 constexpr int kSatir = 200000;
 
 const fs::path& buyuk_defter() {
-  static const fs::path klasor = [] {
-    fs::path k = fs::temp_directory_path() / "orvanta-bench-edefter";
-    fs::path dosya = k / "03" / "buyuk-y-000001.xml";
-    if (!fs::exists(dosya)) {
-      fs::create_directories(dosya.parent_path());
-      fs::path uretici = fs::path(__FILE__).parent_path() / "yevmiye_uret.py";
-      std::string komut = "/usr/bin/python3 '" + uretici.string() + "' '" + dosya.string() + "' " +
-                          std::to_string(kSatir) + " >/dev/null";
-      if (std::system(komut.c_str()) != 0) {
-        fs::remove(dosya);
-        std::fprintf(stderr, "yevmiye üretilemedi: %s\n", komut.c_str());
-        std::exit(1);
-      }
+  static const fs::path klasor = tezgah::hazir_klasor("orvanta-bench-edefter", [](const fs::path& k) {
+    const fs::path dosya = k / "03" / "buyuk-y-000001.xml";
+    fs::create_directories(dosya.parent_path());
+    const fs::path uretici = tezgah::kaynak_yolu("bench/yevmiye_uret.py");
+    const std::string komut = "/usr/bin/python3 '" + uretici.string() + "' '" + dosya.string() + "' " +
+                              std::to_string(kSatir) + " >/dev/null";
+    if (std::system(komut.c_str()) != 0) {
+      std::fprintf(stderr, "yevmiye üretilemedi: %s\n", komut.c_str());
+      std::exit(1);
     }
-    return k;
-  }();
+  });
   return klasor;
 }
 
@@ -86,9 +82,8 @@ BENCHMARK(BM_Defter191_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMil
 // Journals of lines nested in lines, generated once: `zincir` entries of
 // `derinlik` lines, each inside the one before and each on account 191.
 fs::path ic_ice_defter(const std::string& ad, int zincir, int derinlik) {
-  fs::path k = fs::temp_directory_path() / ("orvanta-bench-edefter-" + ad);
-  fs::path dosya = k / "03" / "ic-ice-y-000001.xml";
-  if (!fs::exists(dosya)) {
+  return tezgah::hazir_klasor("orvanta-bench-edefter-" + ad, [&](const fs::path& k) {
+    const fs::path dosya = k / "03" / "ic-ice-y-000001.xml";
     fs::create_directories(dosya.parent_path());
     std::string satir = "<gl-cor:entryDetail><gl-cor:accountMainID>191</gl-cor:accountMainID>";
     std::string govde;
@@ -102,8 +97,7 @@ fs::path ic_ice_defter(const std::string& ad, int zincir, int derinlik) {
         << "<?xml version=\"1.0\"?><edefter:defter xmlns:edefter=\"http://www.edefter.gov.tr\" "
            "xmlns:gl-cor=\"http://www.xbrl.org/int/gl/cor/2006-10-25\">"
         << govde << "</edefter:defter>";
-  }
-  return k;
+  });
 }
 
 // Time and peak memory of one read of a nested-lines journal, in a child; the

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fatura_okuyucu.hpp"
+#include "hazir_klasor.hpp"
 
 namespace {
 
@@ -43,7 +44,7 @@ const fs::path& klasor() {
 }
 
 void BM_FaturaGorunumu(benchmark::State& st) {
-  const fs::path yol = fs::path(__FILE__).parent_path().parent_path() / "tests/veri/ubltr/tevkifat_fatura_ornek.xml";
+  const fs::path yol = tezgah::kaynak_yolu("tests/veri/ubltr/tevkifat_fatura_ornek.xml");
   for (auto _ : st) benchmark::DoNotOptimize(fatura_oku(yol));
 }
 BENCHMARK(BM_FaturaGorunumu)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include "cocukta_olc.hpp"
 #include "fatura_klasoru.hpp"
 #include "fatura_uret.hpp"
+#include "hazir_klasor.hpp"
 #include "iade_pipeline.hpp"
 #include "yalin_ayristir.hpp"
 
@@ -65,29 +66,26 @@ const Donem& donem() {
     Donem d;
     char ad[64];
     std::snprintf(ad, sizeof ad, "orvanta-bench-iade-%d-%d", alis_sayisi(), satis_sayisi());
-    d.kok = fs::temp_directory_path() / ad;
-    const fs::path hazir = d.kok / "hazir";
-    if (!fs::exists(hazir)) {
-      fs::remove_all(d.kok);
-      for (const char* k : {"alis", "satis", "edefter/03", "pdf"}) fs::create_directories(d.kok / k);
+    d.kok = tezgah::hazir_klasor(ad, [](const fs::path& kok) {
+      char dosya[32];
+      for (const char* k : {"alis", "satis", "edefter/03", "pdf"}) fs::create_directories(kok / k);
       for (int i = 1; i <= alis_sayisi(); ++i) {
-        std::snprintf(ad, sizeof ad, "a%06d.xml", i);
-        std::ofstream(d.kok / "alis" / ad, std::ios::binary) << fatura(i, false);
+        std::snprintf(dosya, sizeof dosya, "a%06d.xml", i);
+        std::ofstream(kok / "alis" / dosya, std::ios::binary) << fatura(i, false);
       }
       for (int i = 1; i <= satis_sayisi(); ++i) {
-        std::snprintf(ad, sizeof ad, "s%06d.xml", i);
-        std::ofstream(d.kok / "satis" / ad, std::ios::binary) << fatura(i, true);
+        std::snprintf(dosya, sizeof dosya, "s%06d.xml", i);
+        std::ofstream(kok / "satis" / dosya, std::ios::binary) << fatura(i, true);
       }
-      const fs::path uretici = fs::path(__FILE__).parent_path() / "yevmiye_uret.py";
+      const fs::path uretici = tezgah::kaynak_yolu("bench/yevmiye_uret.py");
       const std::string komut = "/usr/bin/python3 '" + uretici.string() + "' '" +
-                                (d.kok / "edefter" / "03" / "firma-202503-Y-000001.xml").string() + "' " +
+                                (kok / "edefter" / "03" / "firma-202503-Y-000001.xml").string() + "' " +
                                 std::to_string(defter_satiri()) + " >/dev/null";
       if (std::system(komut.c_str()) != 0) {
         std::fprintf(stderr, "yevmiye üretilemedi: %s\n", komut.c_str());
         std::exit(1);
       }
-      std::ofstream(hazir) << "1";
-    }
+    });
     for (const char* k : {"alis", "satis", "edefter/03"})
       for (const auto& e : fs::directory_iterator(d.kok / k)) d.xml_dosyalari.push_back(e.path());
     std::sort(d.xml_dosyalari.begin(), d.xml_dosyalari.end());
@@ -137,8 +135,7 @@ bool yalin_ayristir() { return tezgah::yalin_ayristir(donem().xml_dosyalari); }
 // reconciliation at the ledger line, the six writers between the last step
 // line and the first warning.
 bool iade_calistir() {
-  const fs::path cikti = donem().kok / "cikti";
-  fs::remove_all(cikti);
+  const fs::path cikti = tezgah::surec_klasoru(donem().kok, "cikti");
   struct An {
     double sn, tepe_mb;
     std::string satir;
@@ -158,6 +155,7 @@ bool iade_calistir() {
   };
   auto s = motor::iade_pipeline_calistir(girdi(cikti), nullptr, nullptr, bildir);
   const double toplam = std::chrono::duration<double>(Saat::now() - bas).count();
+  fs::remove_all(cikti);
   if (!s) {
     std::fprintf(stderr, "%s\n", s.hata().c_str());
     return false;

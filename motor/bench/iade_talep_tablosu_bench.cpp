@@ -66,7 +66,8 @@ motor::IadeGirdisi girdi() {
   g.edefter_dir = y.kok / "edefter";
   g.pdf_dir = y.kok / "kdv2";
   g.kdv1_dir = y.kok / "kdv1";
-  g.cikti_klasoru = y.kok / "cikti";
+  static const fs::path cikti = tezgah::surec_klasoru(y.kok, "cikti");
+  g.cikti_klasoru = cikti;
   return g;
 }
 
@@ -111,6 +112,7 @@ bool tablo_hazirla() {
   f.tevkifatli_satis_listesi = sureli(f.tevkifatli_satis_listesi, p.listeler);
   f.tablo = sureli(f.tablo, p.kitap);
   auto s = motor::iade_talep_tablosu_hesapla(g, 2, nullptr, [](const std::string&) {}, f);
+  fs::remove_all(g.cikti_klasoru);
   if (!s) {
     std::fprintf(stderr, "%s\n", s.hata().c_str());
     return false;

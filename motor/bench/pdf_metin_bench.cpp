@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "../tests/pdf_yardimci.hpp"
+#include "hazir_klasor.hpp"
 #include "pdf_metin.hpp"
 
 namespace {
 
 std::string veri(const char* ad) {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/veri/pdf" / ad).string();
+  return (tezgah::kaynak_yolu("tests/veri/pdf") / ad).string();
 }
 
 const char* const kBelgeler[] = {"gercek/uzun-1.pdf", "gercek/uzun-10.pdf", "gercek/uzun-50.pdf",
@@ -117,9 +118,7 @@ BENCHMARK(BM_DevAkisBombasi)->Unit(benchmark::kMillisecond)->Iterations(2);
 // 200 pages sharing one content stream that inflates to 60 MB; target under
 // 2 s (it took 92 s while every page decoded the stream again).
 void BM_OrtakAkisBombasi(benchmark::State& state) {
-  const std::string yol = (std::filesystem::path(__FILE__).parent_path().parent_path() /
-                           "tests/veri/dusmanca/pdf_200sayfa_60mb.pdf")
-                              .string();
+  const std::string yol = tezgah::kaynak_yolu("tests/veri/dusmanca/pdf_200sayfa_60mb.pdf").string();
   for (auto _ : state) {
     auto m = motor::pdf_sayfalari(yol);
     if (!m) state.SkipWithError(m.hata().c_str());

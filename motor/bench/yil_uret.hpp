@@ -13,6 +13,7 @@
 
 #include "../tests/beyanname_pdf.hpp"
 #include "fatura_uret.hpp"
+#include "hazir_klasor.hpp"
 
 namespace tezgah {
 
@@ -89,26 +90,23 @@ inline std::vector<std::string> kdv2(int ay) {
 inline Yil yil_uret(const std::string& ad, const YilAyari& a) {
   namespace fs = std::filesystem;
   Yil y;
-  y.kok = fs::temp_directory_path() / ad;
-  const fs::path hazir = y.kok / "hazir";
-  char dosya[48];
-  if (!fs::exists(hazir)) {
-    fs::remove_all(y.kok);
-    for (const char* k : {"alis", "satis", "edefter", "kdv1", "kdv2"}) fs::create_directories(y.kok / k);
+  y.kok = hazir_klasor(ad, [&a](const fs::path& kok) {
+    char dosya[48];
+    for (const char* k : {"alis", "satis", "edefter", "kdv1", "kdv2"}) fs::create_directories(kok / k);
     char tarih[16];
     for (int i = 1; i <= a.alis; ++i) {
       std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
       std::snprintf(dosya, sizeof dosya, "a%06d.xml", i);
-      std::ofstream(y.kok / "alis" / dosya, std::ios::binary) << fatura_xml(i, false, tarih, i % 10 == 0);
+      std::ofstream(kok / "alis" / dosya, std::ios::binary) << fatura_xml(i, false, tarih, i % 10 == 0);
     }
     for (int i = 1; i <= a.satis; ++i) {
       std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
       std::snprintf(dosya, sizeof dosya, "s%06d.xml", i);
       const bool tevkifatli = a.her_ay_tevkifat ? i / 12 % 2 == 0 : i % 2 == 0;
-      std::ofstream(y.kok / "satis" / dosya, std::ios::binary) << fatura_xml(i, true, tarih, tevkifatli);
+      std::ofstream(kok / "satis" / dosya, std::ios::binary) << fatura_xml(i, true, tarih, tevkifatli);
     }
-    const fs::path ilk = y.kok / "yevmiye.xml";
-    const fs::path uretici = fs::path(__FILE__).parent_path() / "yevmiye_uret.py";
+    const fs::path ilk = kok / "yevmiye.xml";
+    const fs::path uretici = kaynak_yolu("bench/yevmiye_uret.py");
     const std::string komut = "/usr/bin/python3 '" + uretici.string() + "' '" + ilk.string() + "' " +
                               std::to_string(a.defter_satiri) + " >/dev/null";
     if (std::system(komut.c_str()) != 0) {
@@ -119,16 +117,15 @@ inline Yil yil_uret(const std::string& ad, const YilAyari& a) {
       char klasor[8];
       std::snprintf(klasor, sizeof klasor, "%02d", ay);
       std::snprintf(dosya, sizeof dosya, "firma-2025%02d-Y-000001.xml", ay);
-      fs::create_directories(y.kok / "edefter" / klasor);
-      fs::copy_file(ilk, y.kok / "edefter" / klasor / dosya);
+      fs::create_directories(kok / "edefter" / klasor);
+      fs::copy_file(ilk, kok / "edefter" / klasor / dosya);
       std::snprintf(dosya, sizeof dosya, "kdv1_2025_%02d.pdf", ay);
-      fs::rename(beyanname_pdf::form_pdf({yil_ayrinti::kdv1(ay, a.devirli)}), y.kok / "kdv1" / dosya);
+      fs::rename(beyanname_pdf::form_pdf({yil_ayrinti::kdv1(ay, a.devirli)}), kok / "kdv1" / dosya);
       std::snprintf(dosya, sizeof dosya, "kdv2_2025_%02d.pdf", ay);
-      fs::rename(beyanname_pdf::form_pdf({yil_ayrinti::kdv2(ay)}), y.kok / "kdv2" / dosya);
+      fs::rename(beyanname_pdf::form_pdf({yil_ayrinti::kdv2(ay)}), kok / "kdv2" / dosya);
     }
     fs::remove(ilk);
-    std::ofstream(hazir) << "1";
-  }
+  });
   for (const char* k : {"alis", "satis"})
     for (const auto& e : fs::directory_iterator(y.kok / k)) y.xml_dosyalari.push_back(e.path());
   y.fatura_adet = y.xml_dosyalari.size();
