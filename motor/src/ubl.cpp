@@ -30,9 +30,9 @@ constexpr std::string_view kNsCbc =
 //
 // The tree comes from the engine's one XML entry (platform/xml), which the
 // invoice window and the lookup by number use too, so a file is refused or
-// read alike everywhere. The reader walks it once into a flat pre-order index
-// holding each element's local name and namespace; every lookup below runs on
-// that index. Descendants of element i are i+1 .. son_alt.
+// read alike everywhere. Every lookup below runs on the flat pre-order index
+// of its elements that the entry builds while it checks the names
+// (XmlBelge::ogeler). Descendants of element i are i+1 .. son_alt.
 
 // The namespaces the reader asks for, as small numbers so that a lookup
 // compares one integer instead of a 70-byte URI.
@@ -52,64 +52,20 @@ bool ayni(std::string_view a, std::string_view b) {
   return true;
 }
 
-struct OgeBilgisi {
-  std::string_view yerel;
-  Ns ns = kNsBaska;
-  int32_t ilk_cocuk = -1;
-  int32_t sonraki = -1;
-  int32_t son_alt = 0;
-  XmlDugum dugum;
-};
-
+// The document's own element index with the namespace of each URI number
+// it uses: a handful per document, looked up once.
 struct Agac {
-  std::vector<OgeBilgisi> v;
+  const XmlBelge* belge = nullptr;
+  const XmlOge* v = nullptr;
+  std::size_t adet = 0;
+  std::vector<Ns> ns;
 
-  // An explicit stack: no nesting in a foreign file can exhaust the call stack.
-  void kur(XmlDugum kok) {
-    v.clear();
-    if (!kok) return;
-    struct Seviye {
-      XmlAralik::iterator it;
-      int32_t i;
-      int32_t son_cocuk;
-    };
-    std::vector<Seviye> yigin;
-    std::string_view son_uri;
-    Ns son_ns = kNsBaska;
-    auto ekle = [&](XmlDugum n) {
-      const std::string_view uri = n.ad_alani();
-      // Elements of one namespace share one URI text: compare its address first.
-      if (uri.data() != son_uri.data() || uri.size() != son_uri.size()) {
-        son_uri = uri;
-        son_ns = ns_kimligi(uri);
-      }
-      OgeBilgisi o;
-      o.yerel = n.yerel_ad();
-      o.ns = son_ns;
-      o.dugum = n;
-      const int32_t i = static_cast<int32_t>(v.size());
-      o.son_alt = i;
-      v.push_back(o);
-      if (!yigin.empty()) {
-        Seviye& ust = yigin.back();
-        if (ust.son_cocuk < 0) v[ust.i].ilk_cocuk = i;
-        else v[ust.son_cocuk].sonraki = i;
-        ust.son_cocuk = i;
-      }
-      yigin.push_back({n.elemanlar().begin(), i, -1});
-    };
-    ekle(kok);
-    while (!yigin.empty()) {
-      Seviye& s = yigin.back();
-      if (s.it == XmlAralik::iterator()) {
-        v[s.i].son_alt = static_cast<int32_t>(v.size()) - 1;
-        yigin.pop_back();
-        continue;
-      }
-      const XmlDugum c = *s.it;
-      ++s.it;
-      ekle(c);
-    }
+  void kur(const XmlBelge& b) {
+    belge = &b;
+    v = b.ogeler().data();
+    adet = b.ogeler().size();
+    ns.clear();
+    for (std::string_view uri : b.ad_alanlari()) ns.push_back(ns_kimligi(uri));
   }
 };
 
@@ -118,15 +74,18 @@ struct Dugum {
   const Agac* a = nullptr;
   int32_t i = -1;
   explicit operator bool() const { return i >= 0; }
-  const OgeBilgisi& b() const { return a->v[static_cast<size_t>(i)]; }
+  const XmlOge& b() const { return a->v[static_cast<size_t>(i)]; }
+  Ns ns() const { return a->ns[b().ad_alani]; }
+  std::string_view yerel() const { return b().yerel_ad; }
+  XmlDugum dugum() const { return a->belge->oge_dugumu(static_cast<size_t>(i)); }
 };
 
-bool eslesir(const OgeBilgisi& o, Ns ns, std::string_view ad) { return o.ns == ns && ayni(o.yerel, ad); }
+bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && ayni(d.yerel(), ad); }
 
 Dugum cocuk(Dugum n, Ns ns, std::string_view ad) {
   if (!n) return {};
   for (int32_t j = n.b().ilk_cocuk; j >= 0; j = n.a->v[j].sonraki)
-    if (eslesir(n.a->v[j], ns, ad)) return {n.a, j};
+    if (eslesir(Dugum{n.a, j}, ns, ad)) return {n.a, j};
   return {};
 }
 
@@ -141,7 +100,7 @@ void altlari_gez(Dugum n, F&& f) {
 Dugum yerel_alt_oge(Dugum kok, std::string_view ad) {
   Dugum bulunan;
   altlari_gez(kok, [&](Dugum n) {
-    if (!ayni(n.b().yerel, ad)) return false;
+    if (!ayni(n.yerel(), ad)) return false;
     bulunan = n;
     return true;
   });
@@ -151,7 +110,7 @@ Dugum yerel_alt_oge(Dugum kok, std::string_view ad) {
 std::vector<Dugum> alt_ogeler(Dugum kok, Ns ns, std::string_view ad) {
   std::vector<Dugum> v;
   altlari_gez(kok, [&](Dugum n) {
-    if (eslesir(n.b(), ns, ad)) v.push_back(n);
+    if (eslesir(n, ns, ad)) v.push_back(n);
     return false;
   });
   return v;
@@ -166,7 +125,7 @@ template <class F>
 bool yol_gez(Dugum n, const Adim* adim, const Adim* son, F&& f) {
   if (adim == son) return f(n);
   for (int32_t j = n.b().ilk_cocuk; j >= 0; j = n.a->v[j].sonraki)
-    if (eslesir(n.a->v[j], adim->first, adim->second) && yol_gez(Dugum{n.a, j}, adim + 1, son, f)) return true;
+    if (eslesir(Dugum{n.a, j}, adim->first, adim->second) && yol_gez(Dugum{n.a, j}, adim + 1, son, f)) return true;
   return false;
 }
 
@@ -191,7 +150,7 @@ bool metin_mi(XmlDugum n) { return n.tur() == XmlTur::metin || n.tur() == XmlTur
 // default when the element is missing or starts with something else.
 std::string metni(Dugum d, std::string_view varsayilan) {
   if (!d) return std::string(varsayilan);
-  const XmlDugum e = d.b().dugum;
+  const XmlDugum e = d.dugum();
   const XmlDugum c = e.ilk_cocuk();
   if (!c || !metin_mi(c)) return std::string(varsayilan);
   return std::string(kirp(e.metin()));
@@ -201,14 +160,14 @@ std::string metni(Dugum d, std::string_view varsayilan) {
 std::string tum_metin(Dugum d) {
   std::string s;
   if (!d) return s;
-  for (XmlDugum n : d.b().dugum.torunlar())
+  for (XmlDugum n : d.dugum().torunlar())
     if (metin_mi(n)) s += n.deger();
   return s;
 }
 
 std::string_view nitelik(Dugum d, std::string_view yerel) {
   if (!d) return {};
-  return d.b().dugum.nitelik(yerel).value_or(std::string_view());
+  return d.dugum().nitelik(yerel).value_or(std::string_view());
 }
 
 // ---- the invoice
@@ -228,13 +187,13 @@ struct Okuyucu {
 
   void dizinle() {
     altlari_gez(kok, [&](Dugum n) {
-      const OgeBilgisi& o = n.b();
-      if (o.ns != kNsCacId) return false;
-      if (o.yerel == "InvoiceLine") satirlar.push_back(n);
-      else if (o.yerel == "LegalMonetaryTotal") toplamlar.push_back(n);
-      else if (o.yerel == "AccountingSupplierParty") saticilar.push_back(n);
-      else if (o.yerel == "AccountingCustomerParty") alicilar.push_back(n);
-      else if (o.yerel == "WithholdingTaxTotal" && !tevkifat) tevkifat = n;
+      if (n.ns() != kNsCacId) return false;
+      const std::string_view ad = n.yerel();
+      if (ayni(ad, "InvoiceLine")) satirlar.push_back(n);
+      else if (ayni(ad, "LegalMonetaryTotal")) toplamlar.push_back(n);
+      else if (ayni(ad, "AccountingSupplierParty")) saticilar.push_back(n);
+      else if (ayni(ad, "AccountingCustomerParty")) alicilar.push_back(n);
+      else if (ayni(ad, "WithholdingTaxTotal") && !tevkifat) tevkifat = n;
       return false;
     });
   }
@@ -255,10 +214,10 @@ std::string taraf_vkn(const std::vector<Dugum>& taraflar) {
     aranan_son = t.b().son_alt;
     std::optional<std::string> bulunan;
     altlari_gez(t, [&](Dugum pid) {
-      if (!eslesir(pid.b(), kNsCacId, "PartyIdentification")) return false;
+      if (!eslesir(pid, kNsCacId, "PartyIdentification")) return false;
       for (int32_t j = pid.b().ilk_cocuk; j >= 0; j = pid.a->v[j].sonraki) {
         Dugum c{pid.a, j};
-        if (!eslesir(c.b(), kNsCbcId, "ID")) continue;
+        if (!eslesir(c, kNsCbcId, "ID")) continue;
         std::string_view sema = nitelik(c, "schemeID");
         if (sema == "VKN" || sema == "TCKN") {
           bulunan = metni(c, "");
@@ -275,7 +234,7 @@ std::string taraf_vkn(const std::vector<Dugum>& taraflar) {
 Dugum ilk_cocuklu(Dugum kok, std::string_view ad, std::string_view cocuk_ad) {
   Dugum bulunan;
   altlari_gez(kok, [&](Dugum n) {
-    if (!eslesir(n.b(), kNsCacId, ad) || !cocuk(n, kNsCbcId, cocuk_ad)) return false;
+    if (!eslesir(n, kNsCacId, ad) || !cocuk(n, kNsCbcId, cocuk_ad)) return false;
     bulunan = n;
     return true;
   });
@@ -297,7 +256,7 @@ std::string taraf_unvani(const std::vector<Dugum>& taraflar, bool yedekli) {
 
 // Whether all the text below the element is exactly `beklenen`.
 bool tum_metin_esit(Dugum d, std::string_view beklenen) {
-  const XmlDugum c = d.b().dugum.ilk_cocuk();
+  const XmlDugum c = d.dugum().ilk_cocuk();
   if (c && c.tur() == XmlTur::metin && !c.sonraki_kardes()) return beklenen == c.deger();
   return tum_metin(d) == beklenen;
 }
@@ -452,7 +411,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     DENE(miktar, ondalik_oku(metni(miktar_ogesi, "1")));
     std::string birim_kodu = "C62";
     if (miktar_ogesi)
-      if (auto b = miktar_ogesi.b().dugum.nitelik("unitCode")) birim_kodu = std::string(*b);
+      if (auto b = miktar_ogesi.dugum().nitelik("unitCode")) birim_kodu = std::string(*b);
     DENE(net, tutar_oku(metni(cocuk(satir, kNsCbcId, "LineExtensionAmount"), "0")));
     Dugum st;
     kdv_alt_toplamlari(satir, [&](Dugum d) {
@@ -555,7 +514,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     f.tevkifat_kodu = std::move(blok->kod);
     for (int32_t j = w.b().ilk_cocuk; j >= 0; j = w.a->v[j].sonraki) {
       const Dugum st{w.a, j};
-      if (!ayni(st.b().yerel, "TaxSubtotal")) continue;
+      if (!ayni(st.yerel(), "TaxSubtotal")) continue;
       auto a = oku(st);
       if (!a) return a.hata_al();
       f.tevkifat_alt_toplamlari.push_back(*std::move(a));
@@ -664,21 +623,13 @@ namespace {
 Sonuc<OkunanFatura> belge_oku(Sonuc<XmlBelge> belge, const std::filesystem::path& dosya_yolu, bool satis_mi,
                               const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
-  // One tree index per thread, reused: its storage outlives the call, the
-  // document it points into does not.
+  // Reused by the thread: only its small namespace table has storage.
   static thread_local Agac agac;
+  agac.kur(*belge);
   Okuyucu o(agac);
-  o.agac.kur(belge->kok());
-  if (!o.agac.v.empty()) o.kok = Dugum{&o.agac, 0};
-  if (o.kok && eslesir(o.kok.b(), kNsKokId, "Invoice")) o.baslik = o.kok;
+  if (agac.adet > 0) o.kok = Dugum{&agac, 0};
+  if (o.kok && eslesir(o.kok, kNsKokId, "Invoice")) o.baslik = o.kok;
   o.dizinle();
-  // A huge file must not keep its index alive for the rest of the run.
-  struct Birak {
-    Agac& a;
-    ~Birak() {
-      if (a.v.capacity() > (1u << 16)) a = Agac();
-    }
-  } birak{agac};
   try {
     return ayrisik_oku(o, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
   } catch (const OndalikTasmasi& e) {

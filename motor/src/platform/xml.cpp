@@ -21,31 +21,28 @@ namespace motor {
 struct XmlAgaci {
   std::string tampon;  // parsed in place; node names and values point into it
   pugi::xml_document belge;
-  // The namespace of every element, by the address of its name in `tampon`:
-  // names lie in the buffer in document order, so the table is sorted as it
-  // is built.
-  struct AdAlani {
-    const char* ad;
-    std::uint32_t uri;
-  };
-  std::vector<AdAlani> ad_alanlari;
+  // The flat index of the elements and, beside it, the node of each.
+  std::vector<XmlOge> ogeler;
+  std::vector<pugi::xml_node_struct*> dugumler;
   std::vector<std::string_view> urilar{std::string_view()};
 
   // Readers mostly walk the elements in document order: the entry after the
   // last one found is tried before the search.
   mutable std::atomic<std::size_t> sonraki_tahmin{0};
 
-  std::string_view ad_alani(const char* ad) const {
-    const std::size_t t = sonraki_tahmin.load(std::memory_order_relaxed);
-    if (t < ad_alanlari.size() && ad_alanlari[t].ad == ad) {
-      sonraki_tahmin.store(t + 1, std::memory_order_relaxed);
-      return urilar[ad_alanlari[t].uri];
+  // The namespace of the element `d` whose name starts at `ad`. Names lie in
+  // the buffer in document order, so the index is sorted by them.
+  std::string_view ad_alani(pugi::xml_node_struct* d, const char* ad) const {
+    std::size_t t = sonraki_tahmin.load(std::memory_order_relaxed);
+    if (t >= dugumler.size() || dugumler[t] != d) {
+      auto it = std::lower_bound(ogeler.begin(), ogeler.end(), ad, [](const XmlOge& o, const char* b) {
+        return std::less<const char*>()(o.yerel_ad.data(), b);
+      });
+      t = static_cast<std::size_t>(it - ogeler.begin());
+      if (t >= dugumler.size() || dugumler[t] != d) return {};
     }
-    auto it = std::lower_bound(ad_alanlari.begin(), ad_alanlari.end(), ad,
-                               [](const AdAlani& a, const char* b) { return std::less<const char*>()(a.ad, b); });
-    if (it == ad_alanlari.end() || it->ad != ad) return {};
-    sonraki_tahmin.store(static_cast<std::size_t>(it - ad_alanlari.begin()) + 1, std::memory_order_relaxed);
-    return urilar[it->uri];
+    sonraki_tahmin.store(t + 1, std::memory_order_relaxed);
+    return urilar[ogeler[t].ad_alani];
   }
 };
 
@@ -415,7 +412,6 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     std::uint32_t no;
   };
   std::vector<Kapsam> kapsam;
-  std::vector<std::size_t> isaretler;  // size of `kapsam` when each open element began
   std::unordered_map<std::string_view, std::uint32_t> uri_nolari{{std::string_view(), 0}};
   auto uri_no = [&](std::string_view uri) {
     auto [yer, yeni] = uri_nolari.try_emplace(uri, static_cast<std::uint32_t>(agac.urilar.size()));
@@ -452,14 +448,25 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
   };
   std::vector<std::string_view> adlar;
 
+  // The open elements, outermost first: where each one's bindings begin in
+  // `kapsam`, its number in the index and that of its last child so far.
+  struct Acik {
+    std::size_t kapsam_basi;
+    std::int32_t no;
+    std::int32_t son_cocuk;
+  };
+  std::vector<Acik> aciklar;
+  agac.ogeler.clear();
+  agac.dugumler.clear();
+
   xml_node n = ilk_eleman(belge);
   while (n) {
-    isaretler.push_back(kapsam.size());
+    const std::size_t kapsam_basi = kapsam.size();
     adlar.clear();
     bool onekli_nitelik = false;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       adlar.push_back(sv(a.name()));
-      auto onek = bildirim_oneki(sv(a.name()));
+      auto onek = bildirim_oneki(adlar.back());
       if (!onek) {
         onekli_nitelik = onekli_nitelik || adlar.back().find(':') != std::string_view::npos;
         continue;
@@ -476,11 +483,24 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     if (adlar.size() > 1)
       if (auto k = xml_akis::ic::tekrarlanan_ad(adlar))
         return AyristirmaHatasi{"nitelik iki kez yazılmış '" + std::string(adlar[*k]) + "'", konum(adlar[*k].data())};
-    std::string_view ad = sv(n.name());
-    const std::string_view onek = onek_of(ad);
+    // The name's length and its prefix in one pass over it.
+    const char* ad = n.name();
+    std::size_t uzunluk = 0, iki_nokta = std::string_view::npos;
+    for (; ad[uzunluk]; ++uzunluk)
+      if (ad[uzunluk] == ':' && iki_nokta == std::string_view::npos) iki_nokta = uzunluk;
+    const std::string_view onek = iki_nokta == std::string_view::npos ? std::string_view() : std::string_view(ad, iki_nokta);
     auto uri = coz(onek);
-    if (!uri) return onek_hatasi(onek, n.name() - 1);
-    agac.ad_alanlari.push_back({n.name(), *uri});
+    if (!uri) return onek_hatasi(onek, ad - 1);
+    const std::size_t yerel_bas = iki_nokta == std::string_view::npos ? 0 : iki_nokta + 1;
+    const auto no = static_cast<std::int32_t>(agac.ogeler.size());
+    agac.ogeler.push_back({std::string_view(ad + yerel_bas, uzunluk - yerel_bas), *uri, -1, -1, no});
+    agac.dugumler.push_back(n.internal_object());
+    if (!aciklar.empty()) {
+      Acik& ust = aciklar.back();
+      if (ust.son_cocuk < 0) agac.ogeler[static_cast<std::size_t>(ust.no)].ilk_cocuk = no;
+      else agac.ogeler[static_cast<std::size_t>(ust.son_cocuk)].sonraki = no;
+      ust.son_cocuk = no;
+    }
     if (onekli_nitelik)
       for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
         std::string_view an = sv(a.name());
@@ -488,16 +508,20 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
         if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
       }
 
+    aciklar.push_back({kapsam_basi, no, -1});
     if (xml_node c = ilk_eleman(n)) {
       n = c;
       continue;
     }
+    // Closes n and every ancestor it is the last element of.
     while (n) {
-      if (kapsam.size() != isaretler.back()) {
-        kapsam.resize(isaretler.back());
+      const Acik biten = aciklar.back();
+      aciklar.pop_back();
+      agac.ogeler[static_cast<std::size_t>(biten.no)].son_alt = static_cast<std::int32_t>(agac.ogeler.size()) - 1;
+      if (kapsam.size() != biten.kapsam_basi) {
+        kapsam.resize(biten.kapsam_basi);
         ++kapsam_surumu;
       }
-      isaretler.pop_back();
       if (xml_node s = sonraki_eleman(n)) {
         n = s;
         break;
@@ -558,7 +582,7 @@ std::string_view XmlDugum::yerel_ad() const { return eleman_mi() ? yerel_of(ad()
 
 std::string_view XmlDugum::ad_alani() const {
   if (!eleman_mi()) return {};
-  if (agac_) return agac_->ad_alani(N(d_).name());
+  if (agac_) return agac_->ad_alani(d_, N(d_).name());
   const std::string_view onek = this->onek();
   if (onek == "xml") return kXmlAdAlani;
   for (xml_node e = N(d_); e && eleman(e); e = e.parent())
@@ -752,6 +776,10 @@ XmlBelge& XmlBelge::operator=(XmlBelge&&) noexcept = default;
 XmlBelge::~XmlBelge() = default;
 
 XmlDugum XmlBelge::belge() const { return XmlDugum(ic_->belge.internal_object(), false, ic_.get()); }
+
+const std::vector<XmlOge>& XmlBelge::ogeler() const { return ic_->ogeler; }
+const std::vector<std::string_view>& XmlBelge::ad_alanlari() const { return ic_->urilar; }
+XmlDugum XmlBelge::oge_dugumu(std::size_t i) const { return XmlDugum(ic_->dugumler[i], false, ic_.get()); }
 
 XmlDugum XmlBelge::kok() const {
   return XmlDugum(ilk_eleman(ic_->belge).internal_object(), false, ic_.get());

@@ -6,6 +6,7 @@
 //
 // Nodes are small handles into their document and valid while the XmlBelge lives.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -169,6 +170,18 @@ class XmlAralik {
   Tur tur_;
 };
 
+// One element of a document's flat index, in document order (the root
+// first). Readers that look up many elements by name walk this instead of
+// the tree: the name is already split and the namespace already resolved.
+// Descendants of element i are i+1 .. son_alt.
+struct XmlOge {
+  std::string_view yerel_ad;  // "ID" of "cbc:ID"
+  std::uint32_t ad_alani;     // its URI's number in XmlBelge::ad_alanlari(); 0 for none
+  std::int32_t ilk_cocuk;     // first child element, or -1
+  std::int32_t sonraki;       // next sibling element, or -1
+  std::int32_t son_alt;       // last descendant, or itself
+};
+
 class XmlBelge {
  public:
   // Parses UTF-8 bytes. Leading byte-order marks are skipped, however many.
@@ -197,6 +210,13 @@ class XmlBelge {
   XmlDugum kok() const;
   // Every node of the document in document order.
   XmlAralik dugumler() const { return belge().torunlar(); }
+
+  // Every element in document order, built once while the document is checked.
+  const std::vector<XmlOge>& ogeler() const;
+  // The namespace URIs of the elements by number; number 0 is no namespace.
+  const std::vector<std::string_view>& ad_alanlari() const;
+  // The node of element i of ogeler().
+  XmlDugum oge_dugumu(std::size_t i) const;
 
  private:
   explicit XmlBelge(std::unique_ptr<XmlAgaci> ic);
