@@ -196,7 +196,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     }
     // The status control stays in view however wide the other columns are.
     durumHucresi.classList.add('yapiskan-sag');
-    const sinif = r._tur === 'haric' ? 'm-DEFTERDE_YOK' : r._tur === 'iptal' ? 'm-YOK' : r.uyari ? 'm-TUTAR_FARKI' : null;
+    const sinif = r._tur === 'haric' ? 'ton-hata' : r._tur === 'iptal' ? 'ton-soluk' : r.uyari ? 'ton-dikkat' : null;
     return h('tr', { sinif },
       h('td', h('strong', r.fatura_no ?? '')), h('td', r.tarih_gib ?? ''),
       h('td', { title: r.karsi_unvan ?? '', style: 'max-width:260px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap' }, r.karsi_unvan ?? ''),

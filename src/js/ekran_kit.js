@@ -22,8 +22,7 @@ export const SINIF_ETIKETI = {
 export const sinifEtiketi = (s) => (Object.hasOwn(SINIF_ETIKETI, s) ? SINIF_ETIKETI[s] : String(s ?? ''));
 
 // The style sheet's row tints: red for the limits, amber for the rules, blue for exempt.
-const TONLAR = { BELGE: 'm-DEFTERDE_YOK', AYLIK: 'm-DEFTERDE_YOK', UCTE_BIR: 'm-TUTAR_FARKI',
-  YUZDE80: 'm-TUTAR_FARKI', MUAF: 'm-XML_YOK' };
+const TONLAR = { BELGE: 'ton-hata', AYLIK: 'ton-hata', UCTE_BIR: 'ton-dikkat', YUZDE80: 'ton-dikkat', MUAF: 'ton-bilgi' };
 export const satirTonu = (s) => (Object.hasOwn(TONLAR, s) ? TONLAR[s] : null);
 
 const ZORUNLU = ['BELGE', 'AYLIK', 'UCTE_BIR'];

@@ -15,6 +15,9 @@ export const DURUMLAR = {
   DEFTERDE_YOK: ['Defterde yok', 'dikkat'],
   XML_YOK: ['Faturası yok', 'bekliyor'],
 };
+// The style sheet's row tints; an ignored row is set aside whatever its status.
+const SATIR_TONU = { TAM_ESLESTI: 'ton-tamam', TUTAR_FARKI: 'ton-dikkat', DEFTERDE_YOK: 'ton-hata', XML_YOK: 'ton-bilgi' };
+const satirTonu = (s) => (s.yok_sayildi ? 'ton-soluk' : Object.hasOwn(SATIR_TONU, s.durum) ? SATIR_TONU[s.durum] : null);
 export const NEDENLER = ['Şahsi gider', 'Şirket dışı / işletmeyle ilgisiz belge', 'Muhasebeleştirilmeyecek belge',
   'Hatalı / iptal edilmiş belge'];
 export const SINIR = 3000;
@@ -270,7 +273,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     const ciz_ = gorulen.slice(0, SINIR);
     const satirlar = ciz_.map((s) => ({
       veri: s,
-      tr: h('tr', { sinif: s.yok_sayildi ? 'm-YOK' : 'm-' + s.durum },
+      tr: h('tr', { sinif: satirTonu(s) },
         h('td', s.yok_sayildi ? '🙈 GÖRMEZDEN GELİNDİ' : durumEtiketi(s)),
         h('td', h('strong', s.fatura_no)), h('td', s.fatura_tarihi),
         h('td', { title: s.cari_unvan || '' }, String(s.cari_unvan || '').length > 40 ? String(s.cari_unvan).slice(0, 39) + '…' : s.cari_unvan),

@@ -70,7 +70,7 @@ test('the screen computes when it opens: summary, one-third box, filters and the
     '50.000,00', '40.000,00', '4', 'Aylık alım toplamı 200.000,00 TL > 195.000,00 TL (KDV hariç)']);
   // Row tints by class; a seller without a tax number; markup from an invoice shown as text.
   const tonlar = await sayfa.$$eval(`${ekran} table.kit-tablo tbody tr`, (t) => t.map((tr) => tr.className.split(' ')[0]));
-  assert.deepEqual(tonlar.slice(0, 4), ['m-DEFTERDE_YOK', 'm-DEFTERDE_YOK', 'm-TUTAR_FARKI', 'm-XML_YOK']);
+  assert.deepEqual(tonlar.slice(0, 4), ['ton-hata', 'ton-hata', 'ton-dikkat', 'ton-bilgi']);
   // The tint wins over the stripe of every other row.
   const zeminler = await sayfa.$$eval(`${ekran} table.kit-tablo tbody tr`,
     (t) => t.map((tr) => getComputedStyle(tr.cells[0]).backgroundColor));

@@ -94,7 +94,7 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
 
   // The row menu's detail drawer: the row's figures and its ledger lines.
   await sayfa.fill('input.arama', '');
-  await sayfa.click('table.mutabakat tbody tr.m-TAM_ESLESTI >> nth=0', { button: 'right' });
+  await sayfa.click('table.mutabakat tbody tr.ton-tamam >> nth=0', { button: 'right' });
   await sayfa.click('.baglam-menu button:text-is("Ayrıntı")');
   await sayfa.waitForSelector('aside.cekmece');
   const cekmece = await sayfa.textContent('aside.cekmece');
@@ -174,7 +174,7 @@ test('status rows keep their tint over the stripe in both themes; the icons are 
       const tablo = document.createElement('table');
       const govde = tablo.appendChild(document.createElement('tbody'));
       document.querySelector('.tablo-alani').append(tablo);
-      for (const s of ['m-TAM_ESLESTI', 'm-TUTAR_FARKI', 'm-DEFTERDE_YOK', 'm-XML_YOK', 'm-YOK']) {
+      for (const s of ['ton-tamam', 'ton-dikkat', 'ton-hata', 'ton-bilgi', 'ton-soluk']) {
         govde.replaceChildren();
         const tr = govde.appendChild(document.createElement('tr'));
         tr.className = s;
@@ -182,7 +182,7 @@ test('status rows keep their tint over the stripe in both themes; the icons are 
       }
       tablo.remove();
       const satirlar = [...document.querySelectorAll('table.mutabakat tbody tr')].map((tr, i) => ({
-        sinif: [...tr.classList].find((c) => c.startsWith('m-')), cift: i % 2 === 1,
+        sinif: [...tr.classList].find((c) => c.startsWith('ton-')), cift: i % 2 === 1,
         zemin: getComputedStyle(tr.cells[0]).backgroundColor, son: getComputedStyle(tr.cells[tr.cells.length - 1]).backgroundColor,
       }));
       return { ornek, satirlar };

@@ -114,7 +114,7 @@ test('Enter in the one field of a dialog presses its main button', async () => {
     {
       ad: 'ignore with a reason', modul: '/js/ekran_mutabakat.js', firma: iade, hazir: 'table.mutabakat',
       ac: async (s) => {
-        await s.click('table.mutabakat tbody tr:is(.m-DEFTERDE_YOK, .m-TUTAR_FARKI, .m-XML_YOK) >> nth=0');
+        await s.click('table.mutabakat tbody tr:is(.ton-hata, .ton-dikkat, .ton-bilgi) >> nth=0');
         await s.click('button:has-text("🙈 Görmezden Gel")');
       },
       bildiri: '1 belge görmezden gelindi.', kayit: { komut: 'yok_say_listesi', id: iade.id },

@@ -99,7 +99,7 @@ async function galeriCiz(sayfa) {
         h('td', h('span.fatura-baglanti', no)), h('td.kisa', unvan), h('td.sag.num', y.tl(kdv)),
         h('td', y.rozet(y.SEVIYE_ADI[sev] || sev, y.seviyeSinifi(sev))))))));
     const mut = h('div.tablo-kutu', h('table', h('tbody',
-      ['TAM_ESLESTI', 'TUTAR_FARKI', 'DEFTERDE_YOK', 'XML_YOK', 'YOK'].map((m) => h('tr', { sinif: 'm-' + m },
+      ['tamam', 'dikkat', 'hata', 'bilgi', 'soluk'].map((m) => h('tr', { sinif: 'ton-' + m },
         h('td', m), h('td.sag.num', y.tl('1000')))))));
     kok.append(h('div.uygulama',
       h('aside.yan',
