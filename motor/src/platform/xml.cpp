@@ -9,6 +9,10 @@
 #include <cstring>
 #include <variant>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unordered_map>
 
 #include "platform/dosya_oku.hpp"
@@ -232,42 +236,46 @@ std::optional<AyristirmaHatasi> on_tara(std::string_view t) {
 //
 // The checks before a parse are three passes over the whole document: UTF-8,
 // the forbidden characters, then on_tara. Nearly every file passes them all,
-// so one pass first answers only whether it would, eight bytes at a time
+// so one pass first answers only whether it would, sixteen bytes at a time
 // where nothing it looks for stands. A file it is not sure of (any fault, or
 // markup at which on_tara stops looking) goes through the three passes, which
 // name the reason: a file is refused alike, for the same reason, either way.
 
-constexpr std::uint64_t her_baytta(std::uint8_t b) { return 0x0101010101010101ULL * b; }
-
-// The high bit of each byte of v equal to b. Exact for the lowest marked byte
-// (a borrow may mark bytes above it, which are looked at again anyway).
-inline std::uint64_t esit(std::uint64_t v, std::uint8_t b) {
-  const std::uint64_t x = v ^ her_baytta(b);
-  return (x - her_baytta(1)) & ~x & her_baytta(0x80);
-}
-
-// The bytes below 0x20 and from 0x80 up: line ends and tabs, forbidden
-// controls and UTF-8 sequences all need a closer look.
-inline std::uint64_t denetim_ya_da_cok_baytli(std::uint64_t v) {
-  return ((v - her_baytta(0x20)) | v) & her_baytta(0x80);
-}
-
-// The first position from i on whose byte `maske` marks (n when none).
-template <class Maske>
-std::size_t ilk_isaretli(const unsigned char* b, std::size_t i, std::size_t n, Maske maske) {
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, b + i, 8);
-    if (const std::uint64_t m = maske(v)) return i + static_cast<std::size_t>(__builtin_ctzll(m) >> 3);
+// The bytes a pass stops at: up to three markup characters, controls other
+// than tab and line ends (forbidden), and every byte from 0x80 up (UTF-8
+// sequences need a closer look). Text and names between them are skipped
+// sixteen bytes at a time.
+struct Duraklar {
+  unsigned char a, b, c;  // the markup characters; repeat one for fewer
+  bool durur(unsigned char x) const {
+    return x == a || x == b || x == c || x >= 0x80 || (x < 0x20 && x != '\t' && x != '\n' && x != '\r');
   }
-  for (; i < n; ++i) {
-    std::uint64_t v = b[i];
-    if (maske(v) & 0x80) return i;
+};
+
+// The first position from i on where the pass stops (n when none).
+std::size_t ilk_durak(const unsigned char* b, std::size_t i, std::size_t n, Duraklar d) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(static_cast<char>(d.a)), bb = _mm_set1_epi8(static_cast<char>(d.b)),
+                c = _mm_set1_epi8(static_cast<char>(d.c));
+  const __m128i bosluk = _mm_set1_epi8(0x20), sekme = _mm_set1_epi8('\t'), satir = _mm_set1_epi8('\n'),
+                donus = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    // Signed: below 0x20 or from 0x80 up.
+    __m128i m = _mm_cmplt_epi8(v, bosluk);
+    m = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sekme), _mm_cmpeq_epi8(v, satir)),
+                                      _mm_cmpeq_epi8(v, donus)),
+                         m);
+    m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, bb)), _mm_cmpeq_epi8(v, c)));
+    if (const int k = _mm_movemask_epi8(m)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(k)));
   }
+#endif
+  for (; i < n; ++i)
+    if (d.durur(b[i])) return i;
   return n;
 }
 
-// The byte at i is below 0x20 or from 0x80 up: where the next character
+// The byte at i is a control or from 0x80 up: where the next character
 // starts, or nothing when XML or UTF-8 refuses this one.
 inline std::optional<std::size_t> karakteri_gec(const unsigned char* b, std::size_t i, std::size_t n) {
   const unsigned char c = b[i];
@@ -282,17 +290,18 @@ inline std::optional<std::size_t> karakteri_gec(const unsigned char* b, std::siz
 }
 
 // Whether the three passes would find nothing in `t` (after its byte-order
-// marks, which are well-formed UTF-8 and allowed).
-bool on_tarama_temiz(std::string_view t) {
+// marks, which are well-formed UTF-8 and allowed): the number of start tags
+// when they would, which tells the parse how large a tree to expect.
+std::optional<std::size_t> on_tarama_temiz(std::string_view t) {
   const auto* b = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t n = t.size();
   std::size_t i = 0, derinlik = 0, oge = 0;
   // Past a comment, CDATA section or instruction: only characters matter
   // until its end mark. One that is not closed ends the scan, as in on_tara.
   auto bolumu_gec = [&](std::size_t j, std::string_view son) -> std::optional<std::size_t> {
-    const std::uint8_t ilk = static_cast<std::uint8_t>(son[0]);
+    const auto ilk = static_cast<unsigned char>(son[0]);
     for (;;) {
-      j = ilk_isaretli(b, j, n, [&](std::uint64_t v) { return esit(v, ilk) | denetim_ya_da_cok_baytli(v); });
+      j = ilk_durak(b, j, n, {ilk, ilk, ilk});
       if (j >= n) return n;
       if (b[j] == ilk) {
         if (t.compare(j, son.size(), son) == 0) return j + son.size();
@@ -305,71 +314,77 @@ bool on_tarama_temiz(std::string_view t) {
     }
   };
   for (;;) {
-    i = ilk_isaretli(b, i, n, [](std::uint64_t v) { return esit(v, '<') | esit(v, '&') | denetim_ya_da_cok_baytli(v); });
-    if (i >= n) return true;
+    i = ilk_durak(b, i, n, {'<', '&', '&'});
+    if (i >= n) return oge;
     if (b[i] == '&') {
-      if (basvuru_hatasi(t, i)) return false;
+      if (basvuru_hatasi(t, i)) return std::nullopt;
       ++i;
       continue;
     }
     if (b[i] != '<') {
       auto sonraki = karakteri_gec(b, i, n);
-      if (!sonraki) return false;
+      if (!sonraki) return std::nullopt;
       i = *sonraki;
       continue;
     }
     const std::size_t q = i;
-    if (q + 1 >= n) return true;
+    if (q + 1 >= n) return oge;
     std::optional<std::size_t> sonra;
-    if (t.compare(q, 4, "<!--") == 0) sonra = bolumu_gec(q + 4, "-->");
-    else if (t.compare(q, 9, "<![CDATA[") == 0) sonra = bolumu_gec(q + 9, "]]>");
-    else if (b[q + 1] == '?') sonra = bolumu_gec(q + 2, "?>");
-    else if (b[q + 1] == '!') return false;  // a document type, or markup on_tara leaves to the parser
-    else {
+    if (b[q + 1] == '!') {
+      if (t.compare(q, 4, "<!--") == 0) sonra = bolumu_gec(q + 4, "-->");
+      else if (t.compare(q, 9, "<![CDATA[") == 0) sonra = bolumu_gec(q + 9, "]]>");
+      else return std::nullopt;  // a document type, or markup on_tara leaves to the parser
+    } else if (b[q + 1] == '?') {
+      sonra = bolumu_gec(q + 2, "?>");
+    } else {
       // A tag, to the first ">" outside a quoted value.
       std::size_t r = q + 1;
       for (;;) {
-        r = ilk_isaretli(b, r, n, [](std::uint64_t v) {
-          return esit(v, '>') | esit(v, '"') | esit(v, '\'') | denetim_ya_da_cok_baytli(v);
-        });
-        if (r >= n) return true;  // not closed: on_tara stops here, the parser refuses it
+        r = ilk_durak(b, r, n, {'>', '"', '\''});
+        if (r >= n) return oge;  // not closed: on_tara stops here, the parser refuses it
         const unsigned char c = b[r];
         if (c == '>') break;
         if (c == '"' || c == '\'') {
-          const std::uint8_t tirnak = c;
+          const unsigned char tirnak = c;
           for (++r;;) {
-            r = ilk_isaretli(b, r, n, [&](std::uint64_t v) {
-              return esit(v, tirnak) | esit(v, '&') | denetim_ya_da_cok_baytli(v);
-            });
-            if (r >= n) return true;
+            r = ilk_durak(b, r, n, {tirnak, '&', '&'});
+            if (r >= n) return oge;
             if (b[r] == tirnak) break;
             if (b[r] == '&') {
-              if (basvuru_hatasi(t, r)) return false;
+              if (basvuru_hatasi(t, r)) return std::nullopt;
               ++r;
               continue;
             }
             auto sonraki = karakteri_gec(b, r, n);
-            if (!sonraki) return false;
+            if (!sonraki) return std::nullopt;
             r = *sonraki;
           }
           ++r;
           continue;
         }
         auto sonraki = karakteri_gec(b, r, n);
-        if (!sonraki) return false;
+        if (!sonraki) return std::nullopt;
         r = *sonraki;
       }
       if (b[q + 1] == '/') {
         if (derinlik > 0) --derinlik;
       } else {
-        if (++oge > kXmlEnCokOge) return false;
-        if (b[r - 1] != '/' && ++derinlik > kXmlEnCokDerinlik) return false;
+        if (++oge > kXmlEnCokOge) return std::nullopt;
+        if (b[r - 1] != '/' && ++derinlik > kXmlEnCokDerinlik) return std::nullopt;
       }
       sonra = r + 1;
     }
-    if (!sonra) return false;
+    if (!sonra) return std::nullopt;
     i = *sonra;
   }
+}
+
+// Prefixes are a few bytes: compared in place, not through a library call.
+inline bool ayni_ad(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 // Checks what pugixml leaves to us: one root element and nothing but comments and
@@ -412,10 +427,24 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     std::uint32_t no;
   };
   std::vector<Kapsam> kapsam;
-  std::unordered_map<std::string_view, std::uint32_t> uri_nolari{{std::string_view(), 0}};
-  auto uri_no = [&](std::string_view uri) {
-    auto [yer, yeni] = uri_nolari.try_emplace(uri, static_cast<std::uint32_t>(agac.urilar.size()));
-    if (yeni) agac.urilar.push_back(uri);
+  kapsam.reserve(8);
+  // A handful of URIs are searched in a row; a table is built only for a
+  // document that declares many.
+  constexpr std::size_t kSiraylaAranan = 8;
+  std::unordered_map<std::string_view, std::uint32_t> uri_nolari;
+  auto uri_no = [&](std::string_view uri) -> std::uint32_t {
+    std::vector<std::string_view>& u = agac.urilar;
+    if (uri_nolari.empty()) {
+      for (std::size_t k = 0; k < u.size(); ++k)
+        if (u[k] == uri) return static_cast<std::uint32_t>(k);
+      if (u.size() < kSiraylaAranan) {
+        u.push_back(uri);
+        return static_cast<std::uint32_t>(u.size() - 1);
+      }
+      for (std::size_t k = 0; k < u.size(); ++k) uri_nolari.emplace(u[k], static_cast<std::uint32_t>(k));
+    }
+    auto [yer, yeni] = uri_nolari.try_emplace(uri, static_cast<std::uint32_t>(u.size()));
+    if (yeni) u.push_back(uri);
     return yer->second;
   };
   // The URI number of a prefix, or nothing when it is not bound. Elements
@@ -425,13 +454,13 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
   std::string_view son_onek;
   std::optional<std::uint32_t> son_cevap;
   auto coz = [&](std::string_view onek) -> std::optional<std::uint32_t> {
-    if (son_surum == kapsam_surumu && onek == son_onek) return son_cevap;
+    if (son_surum == kapsam_surumu && ayni_ad(onek, son_onek)) return son_cevap;
     std::optional<std::uint32_t> cevap;
-    if (onek == "xml") {
+    if (ayni_ad(onek, "xml")) {
       cevap = uri_no(kXmlAdAlani);
     } else {
       for (std::size_t k = kapsam.size(); k-- > 0;)
-        if (kapsam[k].onek == onek) {
+        if (ayni_ad(kapsam[k].onek, onek)) {
           cevap = kapsam[k].no;
           break;
         }
@@ -456,6 +485,8 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     std::int32_t son_cocuk;
   };
   std::vector<Acik> aciklar;
+  aciklar.reserve(16);
+  adlar.reserve(8);
   agac.ogeler.clear();
   agac.dugumler.clear();
 
@@ -802,15 +833,19 @@ std::optional<AyristirmaHatasi> tam_once_denetle(std::string_view bayt) {
 }
 
 // The quick pass clears nearly every file; the others get the full checks.
-std::optional<AyristirmaHatasi> once_denetle(std::string_view bayt) {
-  if (on_tarama_temiz(bomlari_at(bayt))) return std::nullopt;
-  return tam_once_denetle(bayt);
+// A cleared file comes with its number of start tags (0 when not counted).
+std::variant<std::size_t, AyristirmaHatasi> once_denetle(std::string_view bayt) {
+  if (auto oge = on_tarama_temiz(bomlari_at(bayt))) return *oge;
+  if (auto h = tam_once_denetle(bayt)) return *std::move(h);
+  return std::size_t{0};
 }
 
-// Parses bytes that passed once_denetle.
-std::variant<std::unique_ptr<XmlAgaci>, AyristirmaHatasi> yerinde_ayristir(std::string bayt) {
+// Parses bytes that passed once_denetle, with `oge` elements expected.
+std::variant<std::unique_ptr<XmlAgaci>, AyristirmaHatasi> yerinde_ayristir(std::string bayt, std::size_t oge) {
   const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
   auto ic = std::make_unique<XmlAgaci>();
+  ic->ogeler.reserve(oge);
+  ic->dugumler.reserve(oge);
   ic->tampon = std::move(bayt);
   char* bas = ic->tampon.data() + bom;
   auto r = ic->belge.load_buffer_inplace(bas, ic->tampon.size() - bom, kAyristirmaSecenekleri,
@@ -823,7 +858,7 @@ std::variant<std::unique_ptr<XmlAgaci>, AyristirmaHatasi> yerinde_ayristir(std::
 }  // namespace
 
 namespace xml_ic {
-bool hizli_on_tarama_temiz(std::string_view bayt) { return on_tarama_temiz(bomlari_at(bayt)); }
+bool hizli_on_tarama_temiz(std::string_view bayt) { return on_tarama_temiz(bomlari_at(bayt)).has_value(); }
 std::optional<std::string> tam_on_denetim_nedeni(std::string_view bayt) {
   if (auto h = tam_once_denetle(bayt)) return h->neden;
   return std::nullopt;
@@ -831,8 +866,9 @@ std::optional<std::string> tam_on_denetim_nedeni(std::string_view bayt) {
 }  // namespace xml_ic
 
 Sonuc<XmlBelge> XmlBelge::ayristir(std::string_view bayt) {
-  if (auto h = once_denetle(bayt)) return hata(konumlu(*h, bayt));
-  auto r = yerinde_ayristir(std::string(bayt));
+  const auto on = once_denetle(bayt);
+  if (auto* h = std::get_if<AyristirmaHatasi>(&on)) return hata(konumlu(*h, bayt));
+  auto r = yerinde_ayristir(std::string(bayt), std::get<0>(on));
   if (auto* h = std::get_if<AyristirmaHatasi>(&r)) return hata(konumlu(*h, bayt));
   return XmlBelge(std::move(std::get<0>(r)));
 }
@@ -840,8 +876,9 @@ Sonuc<XmlBelge> XmlBelge::ayristir(std::string_view bayt) {
 Sonuc<XmlBelge> XmlBelge::dosyadan(const std::filesystem::path& yol) {
   auto bayt = duzenli_dosya_oku(yol);
   if (!bayt) return bayt.hata_al();
-  if (auto h = once_denetle(*bayt)) return hata(konumlu(*h, *bayt));
-  auto r = yerinde_ayristir(*std::move(bayt));
+  const auto on = once_denetle(*bayt);
+  if (auto* h = std::get_if<AyristirmaHatasi>(&on)) return hata(konumlu(*h, *bayt));
+  auto r = yerinde_ayristir(*std::move(bayt), std::get<0>(on));
   if (auto* h = std::get_if<AyristirmaHatasi>(&r)) {
     // The parse changed the bytes in place; the line and column come from a
     // fresh read, which costs only on this path.
