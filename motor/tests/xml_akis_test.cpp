@@ -170,6 +170,43 @@ TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
   }
 }
 
+// The scan for characters XML forbids goes eight bytes at a time: each
+// forbidden sequence is found at every offset of a word, straddling two
+// words, at the very end, and after allowed bytes that share its bits
+// (tab and line ends, 0xEF of other characters, a cut-off U+FFFE).
+TEST(XmlAkis, YasakKarakterHerKonumdaBulunur) {
+  using motor::xml_akis::ic::yasak_karakter_konumu;
+  const std::string_view yasaklar[] = {"\x01", std::string_view("\0", 1), "\x1F", "\x0B", "\xEF\xBF\xBE",
+                                       "\xEF\xBF\xBF"};
+  const std::string_view izinliler[] = {"\t", "\n", "\r", "\xEF\xBB\xBF", "\xEF\xBF\xBD", "\x20", "\x7F",
+                                        "\xC4\xB1", "\xEF\xBF"};
+  for (std::string_view yasak : yasaklar) {
+    for (size_t konum = 0; konum <= 24; ++konum) {
+      for (std::string_view izinli : izinliler) {
+        std::string metin;
+        while (metin.size() < konum) metin += izinli;
+        metin.resize(konum, 'a');
+        metin += yasak;
+        const std::string yalniz = metin;
+        metin += "bcdefghij";
+        EXPECT_EQ(yasak_karakter_konumu(metin), konum) << konum;
+        EXPECT_EQ(yasak_karakter_konumu(yalniz), konum) << konum;
+        // Only the first counts.
+        EXPECT_EQ(yasak_karakter_konumu(metin + "\x02"), konum) << konum;
+      }
+    }
+  }
+  for (std::string_view izinli : izinliler) {
+    for (size_t boy = 0; boy <= 24; ++boy) {
+      std::string metin;
+      while (metin.size() < boy) metin += izinli;
+      // A cut-off U+FFFE at the end is not U+FFFE.
+      EXPECT_EQ(yasak_karakter_konumu(metin), std::nullopt) << boy;
+      EXPECT_EQ(yasak_karakter_konumu(metin + "\xEF\xBF"), std::nullopt) << boy;
+    }
+  }
+}
+
 // Both refuse more than 1,000 open levels, counted alike: an empty element
 // opens none. The stream stops there with its own text, whatever follows.
 TEST(XmlAkis, BinDuzeydenDerinOkunmaz) {

@@ -1,6 +1,8 @@
 #include "platform/xml_akis.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/metin.hpp"
 
@@ -63,14 +65,50 @@ Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
   return {tampon, uzunluk, false};
 }
 
+namespace {
+
+constexpr uint64_t kHerBayt(unsigned char c) { return 0x0101010101010101ULL * c; }
+constexpr uint64_t kYuksekBitler = kHerBayt(0x80);
+
+// The high bit of each byte of `w` that equals `c`; exact, no byte spills into the next.
+inline uint64_t esit_baytlar(uint64_t w, unsigned char c) {
+  const uint64_t x = w ^ kHerBayt(c);
+  return ~(((x & ~kYuksekBitler) + ~kYuksekBitler) | x) & kYuksekBitler;
+}
+
+// The high bit of each byte of `w` below 0x20.
+inline uint64_t denetim_baytlari(uint64_t w) {
+  return ~(((w & ~kYuksekBitler) + kHerBayt(0x60)) | w) & kYuksekBitler;
+}
+
+bool yasak_mi(const unsigned char* b, size_t i, size_t n) {
+  const unsigned char c = b[i];
+  if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+  return c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF);
+}
+
+}  // namespace
+
 std::optional<size_t> yasak_karakter_konumu(std::string_view t) {
   const auto* b = reinterpret_cast<const unsigned char*>(t.data());
   const size_t n = t.size();
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = b[i];
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
-    if (c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)) return i;
+  size_t i = 0;
+  // Eight bytes at a time: a journal is hundreds of megabytes, and nearly
+  // every word of it holds neither a control byte other than tab and line
+  // ends nor 0xEF, the lead byte of U+FFFE and U+FFFF. A word that does is
+  // looked at byte by byte.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, b + i, sizeof w);
+    const uint64_t supheli = (denetim_baytlari(w) & ~esit_baytlar(w, '\t') & ~esit_baytlar(w, '\n') &
+                              ~esit_baytlar(w, '\r')) |
+                             esit_baytlar(w, 0xEF);
+    if (supheli == 0) continue;
+    for (size_t j = i; j < i + 8; ++j)
+      if (yasak_mi(b, j, n)) return j;
   }
+  for (; i < n; ++i)
+    if (yasak_mi(b, i, n)) return i;
   return std::nullopt;
 }
 
