@@ -27,7 +27,7 @@ export function katilimTarihi(t) {
 let govde = null;
 
 export function ciz(kap) {
-  govde = h('div.sekme-govde', { style: 'display:flex;flex-direction:column;gap:12px' });
+  govde = h('div.sekme-govde.ayar-govde');
   kap.append(h('div.baslik-satiri', h('div', h('h1', 'Ayarlar ve hesap'))),
     sekmeler(SEKMELER, 'buro', (k) => sekmeDegis(k)), govde);
   sekmeDegis('buro');
@@ -62,7 +62,7 @@ async function buro(yer) {
     h('td.sag', yonetici && h('button.btn.kucuk', { type: 'button', onclick: () => duzenle(k) }, 'Düzenle'))));
   bekleyen.replaceWith(h('section.kart',
     h('div.kart-baslik', h('h2', 'Kullanıcılar'),
-      yonetici && h('button.btn.ana', { type: 'button', style: 'margin-left:auto', onclick: () => davetEt() },
+      yonetici && h('button.btn.ana.sagda', { type: 'button', onclick: () => davetEt() },
         ikon('arti'), ' Kullanıcı davet et')),
     h('div.tablo-kutu', h('table',
       h('thead', h('tr', ['Ad', 'Rol', 'Durum', 'Katılım', ''].map((b) => h('th', b)))),
@@ -77,7 +77,7 @@ async function davetEt() {
   let kod = '';
   const sonuc = await modal({
     baslik: 'Kullanıcı davet et',
-    govde: h('div', { style: 'display:flex;flex-direction:column;gap:10px' },
+    govde: h('div.pencere-alanlari',
       alan('E-posta', eposta, 'Kişi bu e-posta adresiyle hesap açıp davet kodunu girecek.'), alan('Rol', rol)),
     dugmeler: [
       { ad: 'Vazgeç', deger: null },
@@ -91,10 +91,10 @@ async function davetEt() {
   const adres = eposta.value;
   await modal({
     baslik: 'Davet kodu hazır',
-    govde: h('div', { style: 'display:flex;flex-direction:column;gap:10px' },
+    govde: h('div.pencere-alanlari',
       h('p', adres + ' adresine bu kodu iletin. Kod 7 gün geçerlidir ve yalnızca bu e-posta ile kullanılabilir. ' +
         'Güvenlik için yeniden gösterilmez.'),
-      h('div.kart', { style: 'font-size:30px;font-weight:700;letter-spacing:0.14em;text-align:center' }, kod)),
+      h('div.kart.davet-kodu', kod)),
     dugmeler: [
       { ad: 'Kopyala', calistir: async () => {
         try { await navigator.clipboard.writeText(kod); } catch (_) { /* the code stays on screen */ }
@@ -113,7 +113,7 @@ async function duzenle(k) {
   aktif.checked = k.aktif === true;
   const sonuc = await modal({
     baslik: String(k.ad ?? ''),
-    govde: h('div', { style: 'display:flex;flex-direction:column;gap:10px' },
+    govde: h('div.pencere-alanlari',
       alan('Rol', rol), h('label.onay-kutu', aktif, h('span', 'Hesap aktif'))),
     dugmeler: [
       { ad: 'Vazgeç', deger: null },
@@ -142,11 +142,11 @@ function gorunum(yer) {
       ayarKaydet({ tema: deger });
       temaUygula(deger);
     });
-    return h('label.onay-kutu', { style: 'border:1px solid var(--kenar);border-radius:var(--yaricap);padding:8px 10px' },
+    return h('label.onay-kutu.tema-secenegi',
       r, h('span', h('b', baslik), h('div.soluk', aciklama)));
   });
   yer.append(kart('Görünüm', h('p.soluk', 'Varsayılan olarak bilgisayarınızın açık/koyu ayarı izlenir.'),
-    h('div', { role: 'radiogroup', 'aria-label': 'Tema', style: 'display:flex;flex-direction:column;gap:8px' }, secenekler)));
+    h('div.tema-secenekleri', { role: 'radiogroup', 'aria-label': 'Tema' }, secenekler)));
 }
 
 export function asamaMetni(g) {
@@ -178,10 +178,10 @@ function guncelleme(yer) {
     }
   });
   yer.append(kart('Güncelleme',
-    h('dl', { style: 'display:grid;grid-template-columns:max-content 1fr;gap:4px 16px;margin:0' },
-      h('dt.soluk', 'Kurulu sürüm'), h('dd', { style: 'margin:0' }, (g && g.mevcut_surum) || '—'),
-      h('dt.soluk', 'Durum'), h('dd', { style: 'margin:0' }, asamaMetni(g))),
-    h('p.soluk', { style: 'font-size:13px' }, 'Uygulama açıkken güncellemeler düzenli denetlenir. Kurulum öncesi ' +
+    h('dl.surum-bilgisi',
+      h('dt.soluk', 'Kurulu sürüm'), h('dd', (g && g.mevcut_surum) || '—'),
+      h('dt.soluk', 'Durum'), h('dd', asamaMetni(g))),
+    h('p.soluk.guncelleme-notu', 'Uygulama açıkken güncellemeler düzenli denetlenir. Kurulum öncesi ' +
       'çalışma verileriniz otomatik yedeklenir; oturumunuz korunur.'),
     h('div', dugme)));
 }

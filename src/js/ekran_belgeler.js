@@ -121,12 +121,12 @@ export function ciz(kap, { S, git }) {
   kap.append(
     h('div.baslik-satiri', h('div', h('h1', 'Belgeler'),
       h('div.alt', firma.unvan + ' — belge ekleme, klasörler ve eksik belge denetimi.'))),
-    h('div', { style: 'display:flex;flex-direction:column;gap:12px;margin-top:12px' },
+    h('div.belge-govde',
       h('div.birak-alani',
-        h('div', { style: 'font-size:15px;font-weight:600;color:var(--metin)' }, 'Belgeleri buraya sürükleyip bırakın'),
-        h('div', { style: 'margin:4px 0 10px' }, 'XML fatura, e-Defter XML ve KDV PDF’leri; dosya ya da klasör, tek tek ya da ' +
+        h('div.birak-baslik', 'Belgeleri buraya sürükleyip bırakın'),
+        h('div.birak-not', 'XML fatura, e-Defter XML ve KDV PDF’leri; dosya ya da klasör, tek tek ya da ' +
           'toplu. Önce sınıflandırılır, onayınızla firma klasörlerine kopyalanır.'),
-        h('div.eylemler', { style: 'justify-content:center' }, dosyaDugme, klasorDugme)),
+        h('div.eylemler.birak-dugmeler', dosyaDugme, klasorDugme)),
       onizlemeAlani, fisler.el, ozetAlani, kartAlani, listeAlani));
 
   // ---- Preview -------------------------------------------------------------
@@ -159,7 +159,7 @@ export function ciz(kap, { S, git }) {
 
   function onizlemeCiz() {
     const sayi = (f) => ogeler.filter(f).length;
-    const rozetler = h('div.belge-rozetler.eylemler', { style: 'gap:6px' });
+    const rozetler = h('div.belge-rozetler.eylemler');
     for (const t of TUR_SIRASI) {
       const n = sayi((o) => o.tur === t);
       if (n) rozetler.append(rozet(n + ' ' + TUR_ETIKETI[t], 'tamam'));
@@ -182,13 +182,13 @@ export function ciz(kap, { S, git }) {
     bosalt(onizlemeAlani).append(h('div.kart',
       h('div.kart-baslik', h('h2', 'Eklenecek belgeler (' + ogeler.length + ')'), rozetler),
       uyariKutusu(),
-      h('div.tablo-kutu', { style: 'max-height:340px' }, h('table',
+      h('div.tablo-kutu.belge-onizleme-tablo', h('table',
         h('thead', h('tr', h('th', { 'aria-label': 'Seçim' }), h('th', 'Dosya'), h('th', 'Tür'), h('th', 'Dönem'),
           h('th', 'Ayrıntı'), h('th.sag', 'Boyut'), h('th', 'Durum'))),
         h('tbody', satirlar))),
       // "All are handled" is true only when the preview took every file.
       ogeler.length > CIZILEN_SATIR && !kesildi && h('p.soluk', 'Önizlemede ilk 1500 dosya gösteriliyor; hepsi işlenir.'),
-      h('div.eylemler', { style: 'margin-top:8px' }, ekle, vazgec,
+      h('div.eylemler.belge-onizleme-eylemler', ekle, vazgec,
         h('span.soluk', 'Hiçbir şey sizin onayınız olmadan kopyalanmaz. Aynı adlı dosyanın üzerine yazılmaz; özgün ' +
           'dosyalarınız yerinde kalır.'))));
   }
@@ -229,7 +229,7 @@ export function ciz(kap, { S, git }) {
       ogeler = null;
       bosalt(onizlemeAlani);
       if (hatalar.length) {
-        onizlemeAlani.append(h('div.hata-kutu', { role: 'alert', style: 'white-space:pre-line' },
+        onizlemeAlani.append(h('div.hata-kutu.satirli', { role: 'alert' },
           hatalar.slice(0, AZAMI_MESAJ).join('\n')));
       }
       ozetiYukle();
@@ -275,7 +275,7 @@ export function ciz(kap, { S, git }) {
         h('thead', h('tr', ['Ay', 'Alış fatura', 'Satış fatura', 'e-Defter', 'KDV-1', 'KDV-2 / tahakkuk']
           .map((b, i) => h('th', { sinif: i ? 'sag' : null }, b)))),
         h('tbody', satirlar))),
-      h('p.soluk', { style: 'margin:6px 0 0' }, 'Eksik: faturası olan, dönemi geçmiş ayda e-Defter, KDV-1 ya da KDV-2 ' +
+      h('p.soluk.tablo-notu', 'Eksik: faturası olan, dönemi geçmiş ayda e-Defter, KDV-1 ya da KDV-2 ' +
         'belgesi bulunamıyor. Sayılar fatura tarihine ve beyanname dönemine göredir.')));
   }
 
@@ -290,7 +290,7 @@ export function ciz(kap, { S, git }) {
       ac.addEventListener('click', () => Api.klasorAc(yol).catch((e) => bildir(hataMetni(e), 'hata')));
       return h('div.kart.belge-kart', { sinif: acikTur === k.tur ? 'acik' : null, 'data-tur': k.tur },
         h('b', k.ad), h('div.soluk', k.adet + ' dosya · ' + boyutYaz(k.boyut)),
-        h('div.eylemler', { style: 'gap:6px;margin-top:6px' }, dosyalar, ac));
+        h('div.eylemler.belge-kart-eylemler', dosyalar, ac));
     }));
   }
 
@@ -350,7 +350,7 @@ export function ciz(kap, { S, git }) {
           h('td', Number(d.zaman) > 0 ? new Date(Number(d.zaman) * 1000).toLocaleString('tr-TR') : '')),
       }));
       secimliSatirlar(satirlar, { ac: (d) => ac(d, false), menu });
-      bosalt(tabloYeri).append(h('div.tablo-kutu', { style: 'max-height:420px' }, h('table',
+      bosalt(tabloYeri).append(h('div.tablo-kutu.belge-liste-tablo', h('table',
         h('thead', h('tr', h('th', 'Dosya'), h('th.sag', 'Boyut'), h('th', 'Değişiklik'))),
         h('tbody', satirlar.map((s) => s.tr)))));
     };
@@ -358,10 +358,10 @@ export function ciz(kap, { S, git }) {
     tabloCiz();
     bosalt(listeAlani).append(h('div.kart',
       h('div.kart-baslik', h('h2', TUR_ETIKETI[tur] + ' klasörü (' + (cevap.toplam ?? dosyalar.length) + ')'),
-        h('span', { style: 'margin-left:auto' }, kapat)),
-      h('div.arac-cubugu', { style: 'margin-bottom:6px' }, arama),
+        h('span.sagda', kapat)),
+      h('div.arac-cubugu.belge-liste-araclar', arama),
       tabloYeri,
-      h('p.soluk', { style: 'margin:6px 0 0' }, 'Çift tıklayın ya da sağ tıklayın: aç, klasörde göster' +
+      h('p.soluk.tablo-notu', 'Çift tıklayın ya da sağ tıklayın: aç, klasörde göster' +
         (faturaTuru ? ', faturayı görüntüle.' : '.'))));
   }
 

@@ -97,7 +97,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       h('button.btn.hayalet', { type: 'button', onclick: () => donemSecici && donemSecici() }, ikon('plan'), ' ',
         donemAdi(S.yil, S.ay)),
       h('div', h('h1', 'Faturalar'), h('div.alt', 'XML faturalar bu bilgisayardaki klasörlerinizden okunur.')),
-      h('div.eylemler', { style: 'margin-left:auto' }, aktar, h('label', yilKutusu, ' Yılın tümü'))),
+      h('div.eylemler.sagda', aktar, h('label', yilKutusu, ' Yılın tümü'))),
     sekmeler([['ALIS', 'Alış faturaları'], ['SATIS', 'Satış faturaları']], D.yon, (k) => {
       D.yon = k;
       D.filtre = 'TUMU';
@@ -168,7 +168,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       const ad = s.ad === 'karsi' ? (D.yon === 'SATIS' ? 'Alıcı' : 'Satıcı') : s.ad;
       if (!s.anahtar) return h('th.yapiskan-sag', ad);
       const isaret = D.sutun === s.ad ? (D.azalan ? ' ▼' : ' ▲') : '';
-      return h('th', { sinif: s.sag ? 'sag' : null, title: 'Sıralamak için tıklayın', style: 'cursor:pointer',
+      return h('th.siralanir', { sinif: s.sag ? 'sag' : null, title: 'Sıralamak için tıklayın',
         onclick: () => {
           if (D.sutun === s.ad) D.azalan = !D.azalan;
           else { D.sutun = s.ad; D.azalan = false; }
@@ -199,7 +199,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     const sinif = r._tur === 'haric' ? 'ton-hata' : r._tur === 'iptal' ? 'ton-soluk' : r.uyari ? 'ton-dikkat' : null;
     return h('tr', { sinif },
       h('td', h('strong', r.fatura_no ?? '')), h('td', r.tarih_gib ?? ''),
-      h('td', { title: r.karsi_unvan ?? '', style: 'max-width:260px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap' }, r.karsi_unvan ?? ''),
+      h('td.karsi-unvan', { title: r.karsi_unvan ?? '' }, r.karsi_unvan ?? ''),
       h('td', r.karsi_vkn ?? ''), para(tl(matrahi(r))), para(tl(r.toplam_kdv)),
       para(r.indirilen_kdv !== undefined && r.indirilen_kdv !== null ? tl(r.indirilen_kdv) : ''), para(tev),
       h('td', r.tevkifat_kodu ? r.tevkifat_kodu + ' (' + (r.tevkifat_orani ?? '') + ')' : ''),

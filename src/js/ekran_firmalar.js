@@ -36,7 +36,7 @@ export function ustKlasor(yol) {
 
 function baslikSatiri(baslik, alt, ...sag) {
   return h('div.baslik-satiri', h('div', h('h1', baslik), alt && h('div.alt', alt)),
-    h('div', { style: 'margin-left:auto;display:flex;gap:8px' }, sag));
+    h('div.baslik-dugmeleri', sag));
 }
 
 // What the open form must do when the screen is left some other way: drop a
@@ -68,9 +68,9 @@ export async function ciz(kap, ctx) {
       h('td.num', vknMaske(f.vkn, 4)),
       h('td', f.vergi_dairesi || ''),
       h('td', f.iade_turu || ''),
-      h('td', f.cikti_dir ? h('small.soluk', { style: 'word-break:break-all' }, f.cikti_dir) : rozet('Klasör yok', 'dikkat')),
+      h('td', f.cikti_dir ? h('small.soluk.klasor-yolu', f.cikti_dir) : rozet('Klasör yok', 'dikkat')),
       h('td', S.firma && S.firma.id === f.id ? rozet('Seçili', 'bilgi') : null),
-      h('td.sag', { style: 'white-space:nowrap' },
+      h('td.sag.dugme-hucresi',
         h('button.btn.kucuk', { type: 'button', onclick: () => { firmaSec(f); git('iade'); } }, 'Çalış'), ' ',
         h('button.btn.kucuk', { type: 'button', onclick: () => formAc(kap, f, ctx) }, 'Ayarlar'), ' ',
         h('button.btn.kucuk.tehlike', { type: 'button', onclick: () => sil(f, yenileDurum) }, 'Kaldır'))));
@@ -301,13 +301,13 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   kaydetDugme.addEventListener('click', () => calistir(kaydetDugme, kaydet));
 
   const klasorSatiri = ([ad, baslik, not]) => {
-    const g = metinAlani(ad, { spellcheck: 'false', 'aria-label': baslik, style: 'font-family:var(--mono, monospace);width:100%' });
+    const g = metinAlani(ad, { sinif: 'klasor-girdisi', spellcheck: 'false', 'aria-label': baslik });
     g.addEventListener('change', () => klasorleriIsaretle());
     isaretler[ad] = h('span.klasor-yok', { hidden: true }, rozet('Klasör bulunamadı', 'dikkat'));
     return h('tr',
-      h('td', h('b', baslik), h('div.soluk', { style: 'font-size:12px' }, not)),
-      h('td', { style: 'width:55%' }, g, isaretler[ad]),
-      h('td.sag', { style: 'white-space:nowrap' },
+      h('td', h('b', baslik), h('div.soluk.klasor-notu', not)),
+      h('td.klasor-hucresi', g, isaretler[ad]),
+      h('td.sag.dugme-hucresi',
         h('button.btn.kucuk', { type: 'button', onclick: async () => {
           try {
             const y = await Api.klasorSec(baslik);
@@ -319,8 +319,8 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   };
 
   const kart = (baslik, ...ic) => h('section.kart', h('div.kart-baslik', h('h2', baslik)), ic);
-  const ikili = (...ic) => h('div', { style: 'display:grid;grid-template-columns:repeat(auto-fit,minmax(520px,1fr));gap:12px' }, ic);
-  const sutunlar = (...ic) => h('div', { style: 'display:grid;grid-template-columns:1fr 1fr;gap:10px 12px' }, ic);
+  const ikili = (...ic) => h('div.firma-ikili', ic);
+  const sutunlar = (...ic) => h('div.firma-sutunlar', ic);
 
   kap.append(
     baslikSatiri(mevcut ? kayit.unvan : 'Yeni firma', 'Firma bilgileri ve çalışma klasörleri.',
@@ -345,7 +345,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     kart('Klasörler',
       h('p.soluk', 'Faturaları ve beyannameleri bu klasörlere koyabilir ya da uygulamanın üstüne sürükleyip ' +
         'bırakabilirsiniz; türüne göre ayrıştırılır.'),
-      h('div', { style: 'display:flex;gap:8px;margin-bottom:8px' },
+      h('div.klasor-dugmeleri',
         h('button.btn', { type: 'button', onclick: anaKlasoruAc }, ikon('klasor'), ' Ana klasörü aç'),
         h('button.btn', { type: 'button', onclick: () => klasorKur() }, ikon('klasor'), ' Klasörleri otomatik kur')),
       h('div.tablo-kutu', h('table', h('tbody', KLASORLER.map(klasorSatiri))))),

@@ -14,8 +14,8 @@ export const ROL = {
 // ---- Frame ------------------------------------------------------------------
 
 function solYari(surum) {
-  const satir = (ad, deger, buyuk) => h('tr', { style: buyuk ? 'font-size:17px;font-weight:700' : null },
-    h('td', ad), h('td', { style: 'text-align:right' }, deger));
+  const satir = (ad, deger, buyuk) => h('tr', { sinif: buyuk ? 'giris-toplam' : null },
+    h('td', ad), h('td.sag', deger));
   return h('section.giris-sol', { 'aria-label': 'Orvanta hakkında' },
     h('div.marka', logo(32, true), h('span', 'Orvanta')),
     h('h1', 'Tevkifat iadesini e-Defterle mutabık hazırlayın.'),
@@ -53,7 +53,7 @@ function bilgiYaz(form, metin) {
 }
 
 function baslik(metin, alt) {
-  return [h('h2', metin), alt && h('p.soluk', { style: 'margin:0' }, alt)];
+  return [h('h2', metin), alt && h('p.soluk.bosluksuz', alt)];
 }
 
 // The web view's own validation bubbles speak the system's language, which
@@ -78,7 +78,7 @@ function baglanti(metin, islev) {
 }
 
 function ayracli(...icerik) {
-  return h('div.giris-alt', { style: 'border-top:1px solid var(--kenar);padding-top:12px;margin-top:4px' },
+  return h('div.giris-alt',
     ...icerik);
 }
 
@@ -183,7 +183,7 @@ export function girisEkrani(kok, { surum = '', bitti, mesaj = '' } = {}) {
       const f = form([
         ...baslik('E-postanızı doğrulayın',
           eposta + ' adresine bir doğrulama bağlantısı gönderdik. Bağlantıyı açtıktan sonra buradan giriş yapın.'),
-        h('div', { style: 'display:flex;gap:8px;flex-wrap:wrap' },
+        h('div.giris-dugmeleri',
           h('button.btn.ana', { type: 'button', onclick: () => ac('giris') }, 'Giriş yap'), yeniden),
       ]);
       yeniden.addEventListener('click', () => {
@@ -240,8 +240,7 @@ export function buroKurulumu(kok, { surum = '', eposta = '', bitti, cikis } = {}
       // Codes are Latin capitals and digits: shown capitalised the way the program will read them, so a typed i
       // shows as I (not the Turkish dotted capital).
       const kod = girdi('text', 'kod', { placeholder: '10 karakterlik kod', autocomplete: 'off', spellcheck: 'false',
-        lang: 'en',
-        style: 'text-transform:uppercase;letter-spacing:.25em;font-weight:600' });
+        lang: 'en', sinif: 'kod-girdisi' });
       const ad = girdi('text', 'ad', { autocomplete: 'name' });
       return form(parcalar([
         ...baslik('Büroya katılın'),

@@ -117,18 +117,19 @@ function sonucCiz(kap, r, firma, git) {
       `${uyarilar.length} uyarının tümü`));
 
   const toplam = (m.tam_eslesen || 0) + farklar || 1;
-  const parca = (n, renk) => n > 0 && h('span', { style: `flex:${n};background:var(${renk})` });
+  // Each part is as wide as its share of the records.
+  const parca = (n, dolgu) => n > 0 && h('span', { sinif: dolgu, style: `flex:${n}` });
   const mutKarti = h('section.kart', h('div.kart-baslik', h('h2', 'e-Defter 191 mutabakatı'),
     h('span.alt', `Defterdeki 191 borç toplamı ${tl(m.toplam_defter_borc)} TL`)),
   h('div.yigin', { role: 'img', 'aria-label': `${toplam} kaydın ${m.tam_eslesen}'i tam eşleşti, ${m.defterde_yok} fatura defterde yok, ` +
     `${m.xml_yok} defter kaydının XML'i yok, ${m.tutar_farki} tutar farkı` },
-  parca(m.tam_eslesen, '--tamam'), parca(m.tutar_farki, '--hata'), parca(m.defterde_yok, '--dikkat-nokta'),
-  parca(m.xml_yok, '--nokta')),
+  parca(m.tam_eslesen, 'dolgu-tamam'), parca(m.tutar_farki, 'dolgu-hata'), parca(m.defterde_yok, 'dolgu-dikkat'),
+  parca(m.xml_yok, 'dolgu-nokta')),
   h('div.gosterge',
-    h('span', h('span.kare', { style: 'background:var(--tamam)' }), `${m.tam_eslesen} fatura defterle tam eşleşti`),
-    m.tutar_farki > 0 && h('span', h('span.kare', { style: 'background:var(--hata)' }), `${m.tutar_farki} faturada tutar farkı var`),
-    h('span', h('span.kare', { style: 'background:var(--dikkat-nokta)' }), `${m.defterde_yok} fatura defterde yok, iadeden çıkarıldı`),
-    h('span', h('span.kare', { style: 'background:var(--nokta)' }), `${m.xml_yok} defter kaydının faturası klasörde yok`)),
+    h('span', h('span.kare.dolgu-tamam'), `${m.tam_eslesen} fatura defterle tam eşleşti`),
+    m.tutar_farki > 0 && h('span', h('span.kare.dolgu-hata'), `${m.tutar_farki} faturada tutar farkı var`),
+    h('span', h('span.kare.dolgu-dikkat'), `${m.defterde_yok} fatura defterde yok, iadeden çıkarıldı`),
+    h('span', h('span.kare.dolgu-nokta'), `${m.xml_yok} defter kaydının faturası klasörde yok`)),
   h('div.eylemler', h('button.btn', { type: 'button', onclick: () => git('mutabakat') }, 'Mutabakat tablosunu aç')));
 
   const belgeKarti = h('section.kart', h('div.kart-baslik', h('h2', 'Hazırlanan belgeler'),
@@ -232,7 +233,7 @@ export async function ciz(kap, { S, git, donemSecici, ayarKaydet }) {
       bildir(hataMetni(e), 'hata');
     }
   };
-  const kodListesi = h('select', { style: 'min-width:340px', 'aria-label': 'Tevkifat',
+  const kodListesi = h('select.tevkifat-secici', { 'aria-label': 'Tevkifat',
     onchange: (e) => kaydet('tevkifat_metni', e.target.value) });
   Api.tevkifatSecenekleri().then((liste) => {
     for (const s of Array.isArray(liste) ? liste : []) {

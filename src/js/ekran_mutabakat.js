@@ -300,7 +300,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     const o = ozet(c);
     const iki = String(ay).padStart(2, '0');
     const kart = (baslik, deger, satir, renk) => h('div.kart', h('div.soluk', baslik),
-      h('div.deger', { style: renk ? `color:var(${renk})` : null }, deger), h('div.soluk', satir));
+      h('div.deger', { sinif: renk }, deger), h('div.soluk', satir));
     const filtreAlani = h('div.arac-cubugu.filtreler');
     const arama = h('input.arama', { type: 'search', placeholder: 'Fatura no, cari, yevmiye ara…', deger: durum.arama });
     const sayac = h('span.soluk.sayac');
@@ -326,9 +326,9 @@ export function ciz(kap, { S, git, donemSecici }) {
       veriYok && h('div.dikkat-kutu', { role: 'status' },
         'Karşılaştırılacak veri yok: bu dönemde fatura da defter kaydı da bulunamadı.'),
       h('div.mut-kartlar',
-        veriYok ? kart('GENEL DURUM', '—', '', '--soluk')
+        veriYok ? kart('GENEL DURUM', '—', '', 'soluk')
           : kart('GENEL DURUM', o.uyumlu ? 'TAM UYUMLU ✓' : 'FARKLILIK VAR ⚠', o.netSifir ? 'Fark yok' : `Net fark: ${tl(o.net)} TL`,
-            o.uyumlu ? '--tamam' : '--hata'),
+            o.uyumlu ? 'renk-tamam' : 'renk-hata'),
         kart('✓ Tam eşleşen', `${o.adet.TAM_ESLESTI} adet`, `${tl(o.tamKdv)} TL KDV`),
         kart('⚠ Tutar farkı', `${o.adet.TUTAR_FARKI} adet`, `Fark toplamı: ${tl(o.farkToplami)} TL`),
         kart('⛔ Defterde yok', `${o.adet.DEFTERDE_YOK} adet`, `${tl(o.defterdeYokKdv)} TL KDV`),

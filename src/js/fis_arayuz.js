@@ -87,15 +87,15 @@ export function fisBolumu(firma) {
   const firmaId = firma.id;
   let zamanlayici = null;
   let bitti = false;
-  const kuyruk = h('div.fis-kuyruk', { style: 'display:flex;flex-direction:column;gap:10px' });
+  const kuyruk = h('div.fis-kuyruk');
   const liste = h('div.fis-liste');
   const secDugme = h('button.btn.ana', { type: 'button' }, ikon('arti'), ' Fotoğraf seç');
   const telefonDugme = h('button.btn', { type: 'button' }, 'Telefondan çek (QR)');
   const el = h('section.kart.fis-bolumu',
     h('div.kart-baslik', h('h2', 'Fiş ve makbuzlar (OCR)')),
-    h('p.soluk', { style: 'margin:0 0 8px' }, 'Akaryakıt, yazarkasa, noter ve benzeri XML’i olmayan belgeleri fotoğrafından ' +
+    h('p.soluk.fis-tanitim', 'Akaryakıt, yazarkasa, noter ve benzeri XML’i olmayan belgeleri fotoğrafından ' +
       'okur. Okunan bilgiyi siz kontrol edip onaylarsınız; onaylanmadan hiçbir şey kaydedilmez.'),
-    h('div.eylemler', { style: 'margin-bottom:8px' }, secDugme, telefonDugme),
+    h('div.eylemler.fis-dugmeler', secDugme, telefonDugme),
     kuyruk, liste);
 
   const ustune = (kart) => kuyruk.prepend(kart);
@@ -187,9 +187,9 @@ export function fisBolumu(firma) {
     const kaydet = h('button.btn.ana.kucuk', { type: 'button' }, 'Onayla ve kaydet');
     const kart = h('div.kart.fis-kart',
       h('img.fis-resim', { src: 'data:image/jpeg;base64,' + foto, alt: 'Fiş fotoğrafı' }),
-      h('div', { style: 'display:flex;flex-direction:column;gap:8px;min-width:0' },
-        h('div.eylemler', { style: 'gap:8px' }, h('b', 'Okunan bilgileri kontrol edin'), guvenRozeti(s.guven)),
-        uyarilar.length > 0 && h('div.dikkat-kutu', { style: 'white-space:pre-line' }, uyarilar.map(String).join('\n')),
+      h('div.fis-denetim',
+        h('div.eylemler.fis-denetim-baslik', h('b', 'Okunan bilgileri kontrol edin'), guvenRozeti(s.guven)),
+        uyarilar.length > 0 && h('div.dikkat-kutu.satirli', uyarilar.map(String).join('\n')),
         h('div.fis-form', alan('Tarih', tarih, notu(tarih)), alan('Belge no', belgeNo), alan('Tür', tur),
           alan('Satıcı unvanı', satici), alan('Satıcı VKN', vkn), alan('Toplam (TL)', toplam, notu(toplam)),
           alan('KDV toplamı (TL)', kdv, notu(kdv)), alan('Açıklama / plaka', aciklama)),
@@ -277,10 +277,10 @@ export function fisBolumu(firma) {
     zamanlayici = benim;
     await modal({
       baslik: 'Telefondan fiş yükle',
-      govde: h('div', { style: 'display:flex;flex-direction:column;align-items:center;gap:10px;text-align:center' },
+      govde: h('div.telefon-govde',
         h('img.fis-qr', { src: qrAdresi(TELEFON_SAYFASI + '#' + kod), alt: 'Telefonla okutulacak QR kod',
           width: 260, height: 260, style: 'width:260px;height:260px;background:#FFFFFF;padding:6px' }),
-        h('p', { style: 'margin:0' }, 'Telefonunuzun kamerasıyla QR kodu okutun, açılan sayfadan fişin fotoğrafını çekin. ' +
+        h('p.bosluksuz', 'Telefonunuzun kamerasıyla QR kodu okutun, açılan sayfadan fişin fotoğrafını çekin. ' +
           'Fiş buraya düşer; kontrol edip onaylarsınız.'),
         h('small.soluk', 'Aynı ağda olmanız gerekmez: fotoğraf şifreli bağlantıyla yüklenir, bilgisayara ulaşınca ' +
           'sunucudan silinir. Bağlantı yalnızca bu QR için ve 20 dakikalıktır.'),
@@ -313,14 +313,13 @@ export function fisBolumu(firma) {
     const toplam = fisler.reduce((t, f) => t + (sayiMi(kayit(f).toplam) ? kayit(f).toplam : 0), 0);
     const satirlar = fisler.map((f) => {
       const k = kayit(f);
-      const kesik = (genislik, metin) => h('td', { title: metin, style: `max-width:${genislik}px;overflow:hidden;` +
-        'text-overflow:ellipsis;white-space:nowrap' }, metin);
+      const kesik = (sinif, metin) => h('td', { sinif, title: metin }, metin);
       return {
         veri: f,
         tr: h('tr', h('td', typeof k.tarih === 'string' ? tarihTr(k.tarih) : ''),
           h('td', TUR_ADI[k.belge_turu] || String(k.belge_turu ?? '')),
-          kesik(280, String(k.satici_unvan ?? '')), h('td', String(k.belge_no ?? '')),
-          h('td.sag', para(k.toplam)), h('td.sag', para(k.kdv_toplam)), kesik(220, String(k.aciklama ?? ''))),
+          kesik('fis-satici', String(k.satici_unvan ?? '')), h('td', String(k.belge_no ?? '')),
+          h('td.sag', para(k.toplam)), h('td.sag', para(k.kdv_toplam)), kesik('fis-aciklama', String(k.aciklama ?? ''))),
       };
     });
     const fotoAc = (f) => Api.yolAc(firmaId, f.resim, false).catch((e) => bildir(hataMetni(e), 'hata'));
@@ -345,13 +344,13 @@ export function fisBolumu(firma) {
       ],
     });
     liste.append(
-      h('div.eylemler', { style: 'justify-content:space-between;margin:6px 0' },
+      h('div.eylemler.fis-liste-baslik',
         h('b', 'Kayıtlı fişler (' + fisler.length + ')'), h('span', 'Toplam ' + para(toplam) + ' TL')),
-      h('div.tablo-kutu', { style: 'max-height:320px' }, h('table',
+      h('div.tablo-kutu.fis-liste-tablo', h('table',
         h('thead', h('tr', ['Tarih', 'Tür', 'Satıcı', 'Belge no', 'Toplam', 'KDV', 'Açıklama']
           .map((b) => h('th', { sinif: b === 'Toplam' || b === 'KDV' ? 'sag' : null }, b)))),
         h('tbody', satirlar.map((s) => s.tr)))),
-      h('p.soluk', { style: 'margin:6px 0 0' }, 'Klasör: ' + (cevap.klasor ?? '') + ' — çift tıkla fotoğrafı aç, sağ tıkla sil.'));
+      h('p.soluk.tablo-notu', 'Klasör: ' + (cevap.klasor ?? '') + ' — çift tıkla fotoğrafı aç, sağ tıkla sil.'));
   }
 
   listeyiYukle();

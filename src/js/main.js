@@ -160,12 +160,11 @@ function firmaDugmesiCiz() {
   const d = document.getElementById('firma-dugme');
   if (!d) return;
   d.replaceChildren(
-    h('span', { style: 'display:flex;flex-direction:column;min-width:0;flex:1' },
+    h('span.firma-sec-metin',
       h('span.etiket', S.firma ? 'Çalışılan firma' : ''),
       h('span.unvan', S.firma ? S.firma.unvan : 'Firma seçin')),
     ikon('sec', 16));
-  d.style.flexDirection = 'row';
-  d.style.alignItems = 'center';
+  d.classList.add('yatay');
 }
 
 function menuCiz() {
@@ -192,10 +191,10 @@ function uygulamaKur() {
     h('div.yan-alt',
       S.hesap && S.hesap.cevrimici === false && h('div.soluk', 'Çevrimdışı mod'),
       h('button.btn.hayalet', { type: 'button', 'aria-label': 'Ayarlar ve hesap', onclick: () => git('ayarlar'),
-        style: 'justify-content:flex-start;gap:8px;text-align:left' },
+        sinif: 'hesap-dugmesi' },
       h('span.avatar', basHarfler(eposta)),
-      h('span', { style: 'display:flex;flex-direction:column;min-width:0' },
-        h('b', 'Hesabım'), h('span.soluk', { style: 'overflow:hidden;text-overflow:ellipsis' }, eposta))),
+      h('span.hesap-metni',
+        h('b', 'Hesabım'), h('span.soluk.hesap-eposta', eposta))),
       h('button.btn.kucuk.hayalet', { type: 'button', title: 'Hata bildir, öneri ya da soru gönder',
         onclick: () => geriBildirimPenceresi() }, '✎ Geri bildirim'),
       h('div.yan-araclar', temaDugme,
@@ -263,15 +262,15 @@ export async function yenileDurum() {
 export function firmaSecici() {
   const govde = (kapat) => {
     if (!S.firmalar.length) return h('p.soluk', 'Henüz firma eklenmemiş.');
-    return h('div.liste', { style: 'display:flex;flex-direction:column;gap:6px' }, S.firmalar.map((f) =>
-      h('button.btn', { type: 'button', 'data-firma': f.id, style: 'justify-content:space-between;text-align:left',
+    return h('div.liste.firma-secenekleri', S.firmalar.map((f) =>
+      h('button.btn.firma-secenegi', { type: 'button', 'data-firma': f.id,
         onclick: () => {
           kapat(null);
           firmaSec(f);
           firmaDugmesiCiz();
           ekraniYenidenCiz();
         } },
-      h('span', { style: 'display:flex;flex-direction:column' }, h('b', f.unvan),
+      h('span.firma-secenegi-metin', h('b', f.unvan),
         h('small.soluk', 'VKN ' + vknMaske(f.vkn, 3))),
       S.firma && S.firma.id === f.id && ikon('tik'))));
   };
@@ -292,7 +291,7 @@ export function donemSecici() {
   const yilSec = h('select', { 'aria-label': 'Yıl' }, yillar.map((y) =>
     h('option', { value: String(y), selected: y === S.yil }, String(y))));
   if (yillar.includes(S.yil)) yilSec.value = String(S.yil);
-  const izgara = h('div', { style: 'display:grid;grid-template-columns:repeat(3,1fr);gap:6px' });
+  const izgara = h('div.ay-izgarasi');
   let kapatF = null;
   const izgaraCiz = () => {
     const yil = Number(yilSec.value);
@@ -305,7 +304,7 @@ export function donemSecici() {
   izgaraCiz();
   return modal({
     baslik: 'Dönem seçin',
-    govde: (kapat) => { kapatF = kapat; return h('div', { style: 'display:flex;flex-direction:column;gap:10px' },
+    govde: (kapat) => { kapatF = kapat; return h('div.pencere-alanlari',
       yilSec, izgara); },
     dugmeler: [{ ad: 'Kapat' }],
   });
@@ -377,10 +376,8 @@ function suruklemeOlayi(olay) {
   const tur = olay && olay.type;
   if (tur === 'over' || tur === 'enter') {
     if (S.firma && !ipucu) {
-      ipucu = h('div', { style: 'position:fixed;inset:8px;border:2px dashed var(--ana);border-radius:var(--yaricap);' +
-        'background:color-mix(in srgb, var(--ana) 10%, transparent);z-index:80;pointer-events:none;display:flex;' +
-        'align-items:center;justify-content:center' },
-      h('b', { style: 'font-size:18px' },
+      ipucu = h('div.birak-ipucu',
+      h('b.birak-ipucu-metin',
         'Bırakın: belgeler sınıflandırılıp önizlenecek (' + S.firma.unvan + ')'));
       ipucu.id = 'birak-ipucu';
       document.body.append(ipucu);

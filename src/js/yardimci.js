@@ -576,7 +576,7 @@ export async function csvKaydet(firmaId, dosyaAdi, satirlar) {
 export function csvIndir(dosyaAdi, satirlar) {
   const blob = new Blob([csvMetni(satirlar)], { type: 'text/csv;charset=utf-8' });
   const url = URL.createObjectURL(blob);
-  const a = h('a', { href: url, download: dosyaAdi, style: 'display:none' });
+  const a = h('a', { href: url, download: dosyaAdi, hidden: true });
   document.body.append(a);
   a.click();
   a.remove();
