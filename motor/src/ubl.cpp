@@ -153,6 +153,8 @@ std::string metni(Dugum d, std::string_view varsayilan) {
   const XmlDugum e = d.dugum();
   const XmlDugum c = e.ilk_cocuk();
   if (!c || !metin_mi(c)) return std::string(varsayilan);
+  // Nearly always one text: trimmed straight from the document, not joined first.
+  if (const XmlDugum s = c.sonraki_kardes(); !s || !metin_mi(s)) return std::string(kirp(c.deger()));
   return std::string(kirp(e.metin()));
 }
 

@@ -71,17 +71,18 @@ std::string_view sv(const char* s) { return std::string_view(s); }
 
 bool eleman(xml_node n) { return n.type() == pugi::node_element; }
 
-xml_node ilk_eleman(xml_node n) {
-  xml_node c = n.first_child();
-  while (c && !eleman(c)) c = c.next_sibling();
-  return c;
+// The first element from c on among its siblings. An empty node's type is
+// node_null: one call per node answers both questions.
+xml_node eleman_ya_da_sonraki(xml_node c) {
+  for (;; c = c.next_sibling()) {
+    const pugi::xml_node_type t = c.type();
+    if (t == pugi::node_element) return c;
+    if (t == pugi::node_null) return xml_node();
+  }
 }
 
-xml_node sonraki_eleman(xml_node n) {
-  xml_node c = n.next_sibling();
-  while (c && !eleman(c)) c = c.next_sibling();
-  return c;
-}
+xml_node ilk_eleman(xml_node n) { return eleman_ya_da_sonraki(n.first_child()); }
+xml_node sonraki_eleman(xml_node n) { return eleman_ya_da_sonraki(n.next_sibling()); }
 
 std::string_view onek_of(std::string_view ad) {
   auto i = ad.find(':');
@@ -514,11 +515,10 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     if (adlar.size() > 1)
       if (auto k = xml_akis::ic::tekrarlanan_ad(adlar))
         return AyristirmaHatasi{"nitelik iki kez yazılmış '" + std::string(adlar[*k]) + "'", konum(adlar[*k].data())};
-    // The name's length and its prefix in one pass over it.
     const char* ad = n.name();
-    std::size_t uzunluk = 0, iki_nokta = std::string_view::npos;
-    for (; ad[uzunluk]; ++uzunluk)
-      if (ad[uzunluk] == ':' && iki_nokta == std::string_view::npos) iki_nokta = uzunluk;
+    const std::size_t uzunluk = std::strlen(ad);
+    const auto* iki_nokta_yeri = static_cast<const char*>(std::memchr(ad, ':', uzunluk));
+    const std::size_t iki_nokta = iki_nokta_yeri ? static_cast<std::size_t>(iki_nokta_yeri - ad) : std::string_view::npos;
     const std::string_view onek = iki_nokta == std::string_view::npos ? std::string_view() : std::string_view(ad, iki_nokta);
     auto uri = coz(onek);
     if (!uri) return onek_hatasi(onek, ad - 1);
