@@ -302,7 +302,7 @@ HaricFatura okunamadi(const std::filesystem::path& p, const std::string& neden) 
 
 Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& dosya_yolu, bool satis_mi,
                                 const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  const std::string yol_str = yol_metni(dosya_yolu);
+  std::string yol_str = yol_metni(dosya_yolu);
   const Dugum b = o.baslik;
   std::string fatura_no = b ? metni(cocuk(b, kNsCbcId, "ID"), "") : std::string();
   std::string tarih_iso = b ? metni(cocuk(b, kNsCbcId, "IssueDate"), "") : std::string();
@@ -313,7 +313,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
   DENE(haric_tutar, tutar_oku(metni(ilk_toplam_alani(o, "TaxExclusiveAmount"), "0")));
   DENE(dahil_tutar, tutar_oku(metni(ilk_toplam_alani(o, "TaxInclusiveAmount"), "0")));
 
-  const std::string tarih_gib = gib_tarihi(tarih_iso);
+  std::string tarih_gib = gib_tarihi(tarih_iso);
   const std::vector<Dugum>& karsi_taraf = satis_mi ? o.alicilar : o.saticilar;
   DENE(ozet_kdv, dahil_tutar.cikar(haric_tutar));
 
@@ -345,13 +345,16 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
   }
 
   Fatura f;
-  f.dosya_yolu = yol_str;
-  f.fatura_no = fatura_no;
-  f.ettn = ettn;
-  f.tarih_iso = tarih_iso;
-  f.tarih_gib = tarih_gib;
+  // The texts read above move into the record; the invoice number is
+  // taken from it from here on.
+  f.dosya_yolu = std::move(yol_str);
+  f.fatura_no = std::move(fatura_no);
+  f.ettn = std::move(ettn);
+  f.tarih_iso = std::move(tarih_iso);
+  f.tarih_gib = std::move(tarih_gib);
+  f.kalemler.reserve(o.satirlar.size());
   {
-    auto [seri, sira] = fatura_no_bol(fatura_no, "01");
+    auto [seri, sira] = fatura_no_bol(f.fatura_no, "01");
     f.seri = std::move(seri);
     f.sira_no = std::move(sira);
   }
@@ -534,7 +537,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     } else {
       DENE(ind, toplam_kdv.cikar(tevkif));
       f.indirilen_kdv = ind;
-      f.uyari = "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] " + fatura_no + ": Fatura satırına " + ind.metin() +
+      f.uyari = "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] " + f.fatura_no + ": Fatura satırına " + ind.metin() +
                 " TL yazıldı. Kalan " + tevkif.metin() + " TL için 2 No'lu KDV ekleyin.";
     }
     Ondalik yuklenebilir = sifir;
@@ -551,14 +554,14 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     if (f.uyari.empty() && f.yuklenilen_kdv < f.indirilen_kdv && !reddedilen.empty()) {
       std::string adlar = reddedilen[0];
       if (reddedilen.size() > 1) adlar += ", " + reddedilen[1];
-      f.uyari = "[KISMİ/HARİÇ YÜKLENİM] " + fatura_no + ": İndirilen " + f.indirilen_kdv.metin() +
+      f.uyari = "[KISMİ/HARİÇ YÜKLENİM] " + f.fatura_no + ": İndirilen " + f.indirilen_kdv.metin() +
                 " TL -> Yüklenilen " + f.yuklenilen_kdv.metin() + " TL (Hariç: " + adlar + ")";
     }
     // The incurred VAT is summed from the lines: when they do not make the
     // invoice's VAT, the refund lists would understate it without a word.
     DENE(satir_farki, satir_kdvsi.cikar(toplam_kdv));
     if (f.uyari.empty() && satir_farki.mutlak() > kdv_payi)
-      f.uyari = "[SATIR KDV FARKI] " + fatura_no + ": Satırların KDV toplamı " + satir_kdvsi.metin() +
+      f.uyari = "[SATIR KDV FARKI] " + f.fatura_no + ": Satırların KDV toplamı " + satir_kdvsi.metin() +
                 " TL, fatura KDV'si " + toplam_kdv.metin() + " TL; yüklenilen KDV'yi kontrol edin.";
   }
   return OkunanFatura(std::move(f));
