@@ -254,7 +254,7 @@ struct Duraklar {
 };
 
 // The first position from i on where the pass stops (n when none).
-std::size_t ilk_durak(const unsigned char* b, std::size_t i, std::size_t n, Duraklar d) {
+[[gnu::always_inline]] inline std::size_t ilk_durak(const unsigned char* b, std::size_t i, std::size_t n, Duraklar d) {
 #if defined(__SSE2__)
   const __m128i a = _mm_set1_epi8(static_cast<char>(d.a)), bb = _mm_set1_epi8(static_cast<char>(d.b)),
                 c = _mm_set1_epi8(static_cast<char>(d.c));
@@ -380,6 +380,36 @@ std::optional<std::size_t> on_tarama_temiz(std::string_view t) {
   }
 }
 
+// A name's length and the place of its first ':' (npos when none), eight
+// bytes at a time while they lie inside [bas, son): names are a few words
+// long, and a library call per name cost more than the rest of the walk.
+struct AdBolumu {
+  std::size_t uzunluk;
+  std::size_t iki_nokta;
+};
+AdBolumu ad_bol(const char* ad, const char* bas, const char* son) {
+  constexpr std::uint64_t bir = 0x0101010101010101ULL, yuksek = 0x8080808080808080ULL;
+  std::size_t iki_nokta = std::string_view::npos;
+  std::size_t i = 0;
+  if (ad >= bas && ad < son) {
+    // The lowest marked byte of each mask is exact; a borrow marks only above it.
+    for (; son - (ad + i) >= 8; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, ad + i, 8);
+      const std::uint64_t sifir = (v - bir) & ~v & yuksek;
+      const std::uint64_t x = v ^ (bir * ':');
+      const std::uint64_t nokta = (x - bir) & ~x & yuksek;
+      const std::size_t z = sifir ? static_cast<std::size_t>(__builtin_ctzll(sifir) >> 3) : 8;
+      const std::size_t c = nokta ? static_cast<std::size_t>(__builtin_ctzll(nokta) >> 3) : 8;
+      if (iki_nokta == std::string_view::npos && c < z) iki_nokta = i + c;
+      if (z < 8) return {i + z, iki_nokta};
+    }
+  }
+  for (; ad[i]; ++i)
+    if (ad[i] == ':' && iki_nokta == std::string_view::npos) iki_nokta = i;
+  return {i, iki_nokta};
+}
+
 // Prefixes are a few bytes: compared in place, not through a library call.
 inline bool ayni_ad(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -396,6 +426,7 @@ inline bool ayni_ad(std::string_view a, std::string_view b) {
 std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
   const pugi::xml_document& belge = agac.belge;
   const char* tampon = agac.tampon.data();
+  const char* tampon_sonu = tampon + agac.tampon.size();
   auto konum = [&](const char* p) { return static_cast<std::size_t>(p - tampon); };
   int kok_sayisi = 0;
   for (xml_node c = belge.first_child(); c; c = c.next_sibling()) {
@@ -427,8 +458,10 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     std::string_view uri;
     std::uint32_t no;
   };
-  std::vector<Kapsam> kapsam;
-  kapsam.reserve(8);
+  // Scratch storage of the walk, kept by the thread from one document to the
+  // next: it holds views into this document only while the check runs.
+  static thread_local std::vector<Kapsam> kapsam;
+  kapsam.clear();
   // A handful of URIs are searched in a row; a table is built only for a
   // document that declares many.
   constexpr std::size_t kSiraylaAranan = 8;
@@ -476,7 +509,7 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     return AyristirmaHatasi{"tanımlanmamış ad alanı öneki '" + std::string(onek) + "'",
                             konum(yer)};
   };
-  std::vector<std::string_view> adlar;
+  static thread_local std::vector<std::string_view> adlar;
 
   // The open elements, outermost first: where each one's bindings begin in
   // `kapsam`, its number in the index and that of its last child so far.
@@ -485,9 +518,17 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     std::int32_t no;
     std::int32_t son_cocuk;
   };
-  std::vector<Acik> aciklar;
-  aciklar.reserve(16);
-  adlar.reserve(8);
+  static thread_local std::vector<Acik> aciklar;
+  aciklar.clear();
+  // A hostile file must not leave the thread holding its size.
+  struct Birak {
+    ~Birak() {
+      constexpr std::size_t kEnCok = 1024;
+      if (kapsam.capacity() > kEnCok) std::vector<Kapsam>().swap(kapsam);
+      if (adlar.capacity() > kEnCok) std::vector<std::string_view>().swap(adlar);
+      if (aciklar.capacity() > kEnCok) std::vector<Acik>().swap(aciklar);
+    }
+  } birak;
   agac.ogeler.clear();
   agac.dugumler.clear();
 
@@ -516,9 +557,7 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
       if (auto k = xml_akis::ic::tekrarlanan_ad(adlar))
         return AyristirmaHatasi{"nitelik iki kez yazılmış '" + std::string(adlar[*k]) + "'", konum(adlar[*k].data())};
     const char* ad = n.name();
-    const std::size_t uzunluk = std::strlen(ad);
-    const auto* iki_nokta_yeri = static_cast<const char*>(std::memchr(ad, ':', uzunluk));
-    const std::size_t iki_nokta = iki_nokta_yeri ? static_cast<std::size_t>(iki_nokta_yeri - ad) : std::string_view::npos;
+    const auto [uzunluk, iki_nokta] = ad_bol(ad, tampon, tampon_sonu);
     const std::string_view onek = iki_nokta == std::string_view::npos ? std::string_view() : std::string_view(ad, iki_nokta);
     auto uri = coz(onek);
     if (!uri) return onek_hatasi(onek, ad - 1);
