@@ -532,8 +532,23 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
   agac.ogeler.clear();
   agac.dugumler.clear();
 
-  xml_node n = ilk_eleman(belge);
-  while (n) {
+  // Closes the innermost open element: its last descendant is known, its
+  // bindings go out of scope.
+  auto kapat = [&] {
+    const Acik biten = aciklar.back();
+    aciklar.pop_back();
+    agac.ogeler[static_cast<std::size_t>(biten.no)].son_alt = static_cast<std::int32_t>(agac.ogeler.size()) - 1;
+    if (kapsam.size() != biten.kapsam_basi) {
+      kapsam.resize(biten.kapsam_basi);
+      ++kapsam_surumu;
+    }
+  };
+  std::optional<AyristirmaHatasi> hata;
+  // Every node once, in document order, with its depth (0 for the root).
+  auto ziyaret = [&](xml_node n, int derinlik) -> std::optional<AyristirmaHatasi> {
+    // The open elements are exactly the ancestors of this node.
+    while (aciklar.size() > static_cast<std::size_t>(derinlik)) kapat();
+    if (n.type() != pugi::node_element) return std::nullopt;
     const std::size_t kapsam_basi = kapsam.size();
     adlar.clear();
     bool onekli_nitelik = false;
@@ -577,29 +592,22 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
         if (bildirim_oneki(an)) continue;
         if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
       }
-
     aciklar.push_back({kapsam_basi, no, -1});
-    if (xml_node c = ilk_eleman(n)) {
-      n = c;
-      continue;
+    return std::nullopt;
+  };
+  // The library's own walk: one call per node instead of one per step.
+  struct Gezgin : pugi::xml_tree_walker {
+    decltype(ziyaret)& z;
+    std::optional<AyristirmaHatasi>& h;
+    Gezgin(decltype(ziyaret)& z_, std::optional<AyristirmaHatasi>& h_) : z(z_), h(h_) {}
+    bool for_each(xml_node& n) override {
+      h = z(n, depth());
+      return !h;
     }
-    // Closes n and every ancestor it is the last element of.
-    while (n) {
-      const Acik biten = aciklar.back();
-      aciklar.pop_back();
-      agac.ogeler[static_cast<std::size_t>(biten.no)].son_alt = static_cast<std::int32_t>(agac.ogeler.size()) - 1;
-      if (kapsam.size() != biten.kapsam_basi) {
-        kapsam.resize(biten.kapsam_basi);
-        ++kapsam_surumu;
-      }
-      if (xml_node s = sonraki_eleman(n)) {
-        n = s;
-        break;
-      }
-      n = n.parent();
-      if (n.type() == pugi::node_document) n = xml_node();
-    }
-  }
+  } gezgin(ziyaret, hata);
+  agac.belge.traverse(gezgin);
+  if (hata) return hata;
+  while (!aciklar.empty()) kapat();
   return std::nullopt;
 }
 
