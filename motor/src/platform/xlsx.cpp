@@ -6,12 +6,15 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
+#include <vector>
 #include <system_error>
 
 #include "platform/dosya_yaz.hpp"
 #include "platform/kutuphane_gunlugu.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/xlsx_satirlari.hpp"
 
 namespace motor {
 
@@ -23,6 +26,8 @@ struct XlsxKitabiIci {
   lxw_workbook* kitap = nullptr;
   std::map<XlsxBicimi, lxw_format*> bicimler;
   bool satir_sirasiyla = false;
+  std::size_t sayfa_sayisi = 0;
+  std::vector<std::unique_ptr<XlsxSatirlari>> satirli_sayfalar;  // row by row: every sheet, in order
   bool kaydedildi = false;
 
   ~XlsxKitabiIci() {
@@ -236,17 +241,22 @@ Sonuc<XlsxHazirBicim> XlsxSayfasi::hazirla(const XlsxBicimi& bicim) {
 }
 
 Durum XlsxSayfasi::metin_yaz(uint32_t satir, uint16_t sutun, std::string_view metin, const XlsxHazirBicim& bicim) {
-  // worksheet_write_string never reads a formula out of a text: "=..." stays text.
-  return sonuc(worksheet_write_string(SAYFA, satir, sutun, hucre_metni(metin).c_str(), BICIM), "metin", satir,
-               sutun);
+  // A text is never read as a formula: "=..." stays text.
+  const std::string m = hucre_metni(metin);
+  return sonuc(satirlar_ ? satirlar_->metin(satir, sutun, m, BICIM)
+                         : worksheet_write_string(SAYFA, satir, sutun, m.c_str(), BICIM),
+               "metin", satir, sutun);
 }
 
 Durum XlsxSayfasi::sayi_yaz(uint32_t satir, uint16_t sutun, double sayi, const XlsxHazirBicim& bicim) {
-  return sonuc(worksheet_write_number(SAYFA, satir, sutun, sayi, BICIM), "sayı", satir, sutun);
+  return sonuc(satirlar_ ? satirlar_->sayi(satir, sutun, sayi, BICIM)
+                         : worksheet_write_number(SAYFA, satir, sutun, sayi, BICIM),
+               "sayı", satir, sutun);
 }
 
 Durum XlsxSayfasi::bos_yaz(uint32_t satir, uint16_t sutun, const XlsxHazirBicim& bicim) {
-  return sonuc(worksheet_write_blank(SAYFA, satir, sutun, BICIM), "boş hücre", satir, sutun);
+  return sonuc(satirlar_ ? satirlar_->bos(satir, sutun, BICIM) : worksheet_write_blank(SAYFA, satir, sutun, BICIM),
+               "boş hücre", satir, sutun);
 }
 
 Durum XlsxSayfasi::metin_veya_bos_yaz(uint32_t satir, uint16_t sutun, std::string_view metin,
@@ -280,9 +290,10 @@ Durum XlsxSayfasi::birlestir(uint32_t ilk_satir, uint16_t ilk_sutun, uint32_t so
                              std::string_view metin, const XlsxBicimi& bicim) {
   lxw_format* f = kitap_->bicim(bicim);
   if (!f) return sonuc(LXW_ERROR_MEMORY_MALLOC_FAILED, "biçim", ilk_satir, ilk_sutun);
-  return sonuc(
-      worksheet_merge_range(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun, hucre_metni(metin).c_str(), f),
-      "birleştirme", ilk_satir, ilk_sutun);
+  const std::string m = hucre_metni(metin);
+  return sonuc(satirlar_ ? satirlar_->birlestir(ilk_satir, ilk_sutun, son_satir, son_sutun, m, f)
+                         : worksheet_merge_range(SAYFA, ilk_satir, ilk_sutun, son_satir, son_sutun, m.c_str(), f),
+               "birleştirme", ilk_satir, ilk_sutun);
 }
 
 Durum XlsxSayfasi::sutun_genisligi(uint16_t sutun, double karakter) {
@@ -291,7 +302,10 @@ Durum XlsxSayfasi::sutun_genisligi(uint16_t sutun, double karakter) {
 }
 
 Durum XlsxSayfasi::satir_yuksekligi_piksel(uint32_t satir, uint32_t piksel) {
-  return sonuc(worksheet_set_row_pixels(SAYFA, satir, piksel, nullptr), "satır yüksekliği", satir, 0);
+  // The library's own conversion of pixels to points.
+  return sonuc(satirlar_ ? satirlar_->yukseklik(satir, 0.75 * static_cast<double>(piksel))
+                         : worksheet_set_row_pixels(SAYFA, satir, piksel, nullptr),
+               "satır yüksekliği", satir, 0);
 }
 
 Durum XlsxSayfasi::bolmeleri_dondur(uint32_t satir, uint16_t sutun) {
@@ -354,7 +368,13 @@ Sonuc<XlsxSayfasi> XlsxKitabi::sayfa_ekle(std::string_view ad) {
     gunlukle(ic_->yol_metni, "sayfa " + a, LXW_ERROR_MEMORY_MALLOC_FAILED);
     return hata(ic_->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(LXW_ERROR_MEMORY_MALLOC_FAILED));
   }
-  return XlsxSayfasi(ic_.get(), s, a);
+  XlsxSatirlari* satirlar = nullptr;
+  if (ic_->satir_sirasiyla) {
+    ic_->satirli_sayfalar.push_back(std::make_unique<XlsxSatirlari>(ic_->sayfa_sayisi + 1, ic_->klasor));
+    satirlar = ic_->satirli_sayfalar.back().get();
+  }
+  ++ic_->sayfa_sayisi;
+  return XlsxSayfasi(ic_.get(), s, satirlar, a);
 }
 
 Durum XlsxKitabi::kaydet() {
@@ -365,6 +385,8 @@ Durum XlsxKitabi::kaydet() {
     ic.gecici.clear();
     return hata(std::move(mesaj));
   };
+  // The library numbers formats as it writes each sheet's last row out.
+  for (const auto& s : ic.satirli_sayfalar) s->bitir();
   errno = 0;
   const lxw_error e = workbook_close(ic.kitap);  // frees the workbook, success or not
   const int sistem = errno;
@@ -375,6 +397,12 @@ Durum XlsxKitabi::kaydet() {
     if ((e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE) && sistem != 0)
       m += " (" + sistem_hatasi_metni(sistem) + ")";
     return vazgec(std::move(m));
+  }
+  for (const auto& s : ic.satirli_sayfalar)
+    if (int hn = s->yazma_hatasi()) return vazgec(ic.yol_metni + ": " + sistem_hatasi_metni(hn));
+  if (auto neden = satirlari_yerlestir(ic.gecici, ic.satirli_sayfalar)) {
+    kutuphane_iletisi("xlsx: " + ic.yol_metni + ": satırlar yerleştirilemedi: " + *neden);
+    return vazgec(ic.yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(LXW_ERROR_ZIP_FILE_ADD));
   }
   // The library does not flush to disk; a report said to be written must survive a power cut.
   const int fd = ::open(ic.gecici.c_str(), O_RDONLY | O_CLOEXEC);

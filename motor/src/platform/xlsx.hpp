@@ -50,6 +50,7 @@ struct XlsxBicimi {
 };
 
 struct XlsxKitabiIci;
+class XlsxSatirlari;
 
 // A format made once in its workbook (`XlsxSayfasi::hazirla`): a busy sheet
 // writes with it without looking the format value up for every cell. Valid
@@ -64,6 +65,8 @@ class XlsxHazirBicim {
 // row being written: every sheet is written from its first row to its last,
 // a row is finished once a later one is begun, texts are stored in their
 // cells rather than in the shared table, and merged cells stay within one row.
+// Its rows are put into markup by our own code, as the library would write
+// them, and compressed at the fastest level (platform/xlsx_satirlari).
 enum class XlsxYazim : uint8_t { Serbest, SatirSirasiyla };
 
 // Whether a text holds a literal "_xHHHH_" run. Written escaped, such a text
@@ -102,11 +105,13 @@ class XlsxSayfasi {
 
  private:
   friend class XlsxKitabi;
-  XlsxSayfasi(XlsxKitabiIci* kitap, void* sayfa, std::string ad) : kitap_(kitap), sayfa_(sayfa), ad_(std::move(ad)) {}
+  XlsxSayfasi(XlsxKitabiIci* kitap, void* sayfa, XlsxSatirlari* satirlar, std::string ad)
+      : kitap_(kitap), sayfa_(sayfa), satirlar_(satirlar), ad_(std::move(ad)) {}
   Durum sonuc(int hata_kodu, const char* islem, uint32_t satir, uint16_t sutun) const;
 
   XlsxKitabiIci* kitap_;
-  void* sayfa_;  // lxw_worksheet
+  void* sayfa_;                // lxw_worksheet
+  XlsxSatirlari* satirlar_;    // the rows, when written row by row
   std::string ad_;
 };
 
