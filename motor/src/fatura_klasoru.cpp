@@ -14,10 +14,10 @@
 namespace motor {
 namespace {
 
-bool xml_uzantili(const std::string& ad) {
+bool xml_uzantili(std::string_view ad) {
   size_t nokta = ad.rfind('.');
-  if (nokta == std::string::npos || nokta == 0) return false;
-  std::string_view uz = std::string_view(ad).substr(nokta + 1);
+  if (nokta == std::string_view::npos || nokta == 0) return false;
+  std::string_view uz = ad.substr(nokta + 1);
   if (uz.size() != 3) return false;
   auto k = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
   return k(uz[0]) == 'x' && k(uz[1]) == 'm' && k(uz[2]) == 'l';
@@ -73,13 +73,16 @@ Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::p
   auto girdiler = klasor_girdileri(klasor);
   if (!girdiler) return hata(yol_metni(klasor) + ": " + girdiler.hata());
   std::vector<std::filesystem::path> yollar;
-  for (const KlasorGirdisi& g : *girdiler) {
+  for (KlasorGirdisi& g : *girdiler) {
     // Links are followed (a link to an invoice file counts as that file, a
     // dangling one is skipped by the reader); for plain entries the listing's
     // own file type answers without another system call. A FIFO or a device
     // is handed on: the reader refuses it with its reason.
     if (klasor_mu(g)) continue;
-    if (xml_uzantili(g.yol.filename().string())) yollar.push_back(g.yol);
+    // The entry's name is the text after the folder's: no path is built for it.
+    const std::string_view yol = g.yol.native();
+    const std::size_t bolu = yol.rfind('/');
+    if (xml_uzantili(bolu == std::string_view::npos ? yol : yol.substr(bolu + 1))) yollar.push_back(std::move(g.yol));
   }
   // Entries of one folder differ only in their names, so comparing the whole
   // path texts gives the order of the paths without splitting each into
