@@ -291,3 +291,56 @@ TEST(Xml, DosyadanOkuma) {
   EXPECT_EQ(iyi->kok().yerel_torun("amount").ad_alani(), "urn:g");
   std::filesystem::remove_all(klasor);
 }
+
+// The flat element index is what the invoice reader walks: each entry must
+// say what the tree says of its element (name, namespace, first child, next
+// sibling, last descendant), whatever else lies between the elements.
+TEST(Xml, DuzOgeDiziniAgaclaAyniSeyiSoyler) {
+  const std::string_view belgeler[] = {
+      "<a/>",
+      "<a><b/><c><d/></c><e/></a>",
+      // Comments, instructions, CDATA and text between and inside elements.
+      "<!--o--><?t x?><a>x<!--y--><b>1</b>z<![CDATA[w]]><c/><?p q?></a><!--s-->",
+      // Bindings undone and rebound below, a default namespace taken away.
+      "<p:a xmlns:p=\"urn:1\" xmlns=\"urn:2\"><b><p:c xmlns:p=\"urn:3\"><p:d/></p:c><p:e/></b>"
+      "<f xmlns=\"\"><g/></f><xml:h/></p:a>",
+      // Names longer than a word, and one that ends right at the last byte.
+      "<uzun:BirAdSekizBaytiAsar xmlns:uzun=\"urn:u\"><uzun:KisaAd/><Y:Z xmlns:Y=\"urn:y\"/></uzun:BirAdSekizBaytiAsar>",
+      "<abcdefghijklmnopqrstuvwxyz><b/></abcdefghijklmnopqrstuvwxyz>",
+  };
+  for (std::string_view metin : belgeler) {
+    SCOPED_TRACE(std::string(metin));
+    XmlBelge b = ayristir(metin);
+    std::vector<XmlDugum> sira{b.kok()};
+    for (XmlDugum d : b.kok().torun_elemanlar()) sira.push_back(d);
+    const std::vector<XmlOge>& ogeler = b.ogeler();
+    ASSERT_EQ(ogeler.size(), sira.size());
+    auto no = [&](XmlDugum d) -> std::int32_t {
+      for (std::size_t i = 0; i < sira.size(); ++i)
+        if (sira[i] == d) return static_cast<std::int32_t>(i);
+      return -1;
+    };
+    for (std::size_t i = 0; i < sira.size(); ++i) {
+      const XmlDugum d = sira[i];
+      const XmlOge& o = ogeler[i];
+      EXPECT_EQ(b.oge_dugumu(i), d) << i;
+      EXPECT_EQ(o.yerel_ad, d.yerel_ad()) << i;
+      // The namespace as the bindings in scope give it, found by walking up.
+      std::string_view uri;
+      for (const XmlBaglama& bag : d.baglamalar())
+        if (bag.onek == d.onek()) {
+          uri = bag.uri;
+          break;
+        }
+      EXPECT_EQ(b.ad_alanlari().at(o.ad_alani), uri) << i;
+      const XmlAralik::iterator ilk = d.elemanlar().begin();
+      EXPECT_EQ(o.ilk_cocuk, ilk == XmlAralik::iterator() ? -1 : no(*ilk)) << i;
+      XmlDugum kardes = d.sonraki_kardes();
+      while (kardes && !kardes.eleman_mi()) kardes = kardes.sonraki_kardes();
+      EXPECT_EQ(o.sonraki, kardes ? no(kardes) : -1) << i;
+      std::int32_t son = static_cast<std::int32_t>(i);
+      for (XmlDugum t : d.torun_elemanlar()) son = no(t);
+      EXPECT_EQ(o.son_alt, son) << i;
+    }
+  }
+}
