@@ -24,7 +24,7 @@ function solYari(surum) {
       satir('e-Defter 191 ile eşleşen', '55 / 62 fatura'),
       satir('Talep edilecek iade', '1.404.816,62 TL', true))),
     h('p', 'Faturalarınız ve defterleriniz bu bilgisayarda kalır.'),
-    h('div.giris-surum', { style: 'margin-top:auto;font-size:13px;color:#A9BBDA' }, 'Sürüm ' + (surum || '')));
+    h('div.giris-surum', 'Sürüm ' + (surum || '')));
 }
 
 // Draws both halves into the root and gives the right half's setter: each

@@ -279,7 +279,7 @@ export function fisBolumu(firma) {
       baslik: 'Telefondan fiş yükle',
       govde: h('div.telefon-govde',
         h('img.fis-qr', { src: qrAdresi(TELEFON_SAYFASI + '#' + kod), alt: 'Telefonla okutulacak QR kod',
-          width: 260, height: 260, style: 'width:260px;height:260px;background:#FFFFFF;padding:6px' }),
+          width: 260, height: 260 }),
         h('p.bosluksuz', 'Telefonunuzun kamerasıyla QR kodu okutun, açılan sayfadan fişin fotoğrafını çekin. ' +
           'Fiş buraya düşer; kontrol edip onaylarsınız.'),
         h('small.soluk', 'Aynı ağda olmanız gerekmez: fotoğraf şifreli bağlantıyla yüklenir, bilgisayara ulaşınca ' +

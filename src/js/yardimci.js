@@ -230,15 +230,13 @@ export function metinYaz(el, metin) {
 }
 
 export function logo(boyut = 28, ters = false) {
-  const s = svg('svg', { class: 'logo', width: boyut, height: boyut, viewBox: '0 0 28 28', 'aria-hidden': 'true' });
-  const kare = svg('rect', { x: 1, y: 1, width: 26, height: 26, rx: 6, ry: 6 });
-  kare.style.fill = ters ? '#FFFFFF' : 'var(--ana)';
-  const cizgi = ters ? '#13305F' : 'var(--ana-metin)';
-  const g = svg('g', { 'stroke-width': 2, 'stroke-linecap': 'round', fill: 'none' });
-  g.style.stroke = cizgi;
+  // Its colours are the style sheet's; reversed, it sits on the sign-in page's dark half.
+  const s = svg('svg', { class: ters ? 'logo ters' : 'logo', width: boyut, height: boyut, viewBox: '0 0 28 28',
+    'aria-hidden': 'true' });
+  const kare = svg('rect', { class: 'logo-kare', x: 1, y: 1, width: 26, height: 26, rx: 6, ry: 6 });
+  const g = svg('g', { class: 'logo-cizgi', 'stroke-width': 2, 'stroke-linecap': 'round', fill: 'none' });
   g.append(svg('path', { d: 'M8 9H20M8 14H20M8 19H15' }));
-  const nokta = svg('circle', { cx: 20, cy: 19, r: 2 });
-  nokta.style.fill = cizgi;
+  const nokta = svg('circle', { class: 'logo-nokta', cx: 20, cy: 19, r: 2 });
   s.append(kare, g, nokta);
   return s;
 }

@@ -68,13 +68,16 @@ test('element builder: spec, attributes, events, data as text, skipped children'
     const i = ikon('tik', 16);
     const i2 = ikon('yok-boyle');
     const l = logo(40, true);
+    document.body.append(l);
+    const kareDolgusu = getComputedStyle(l.querySelector('rect')).fill;
+    l.remove();
     return {
       b: b.outerHTML, tik, veriHtml: veri.innerHTML, kotu: window.__kotu === 1, ilk: ilkCocuk.outerHTML,
       girdi: girdi.value, d: d.outerHTML, kap: kap.textContent, bos: dolu.childNodes.length,
       ikon: [i.getAttribute('viewBox'), i.getAttribute('width'), i.querySelector('path').getAttribute('d'),
         i.getAttribute('aria-hidden'), i.getAttribute('stroke-width')],
       ikon2: [i2.getAttribute('viewBox'), i2.querySelector('path').getAttribute('d')],
-      logo: [l.getAttribute('viewBox'), l.getAttribute('width'), l.querySelector('rect').style.fill],
+      logo: [l.getAttribute('viewBox'), l.getAttribute('width'), kareDolgusu],
     };
   });
   assert.equal(r.b, '<button class="btn ana kucuk ek" id="kaydet" type="button" data-x="5" aria-pressed="">Kaydet 2</button>');
