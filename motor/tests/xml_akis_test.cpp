@@ -102,6 +102,28 @@ TEST(XmlAkis, AgacOkuyucusuylaAyniGorunum) {
   }
 }
 
+// Prefixes resolve against the bindings in force at each element, however
+// often the same few come back: re-bound inside an element, out of scope
+// after it, three taking turns, the default namespace undeclared.
+TEST(XmlAkis, OneklerHerElemandaGecerliBaglamayaGore) {
+  struct Durum {
+    const char* xml;
+    const char* dokum;
+  };
+  const Durum durumlar[] = {
+      {"<r xmlns:a='u1'><a:x/><b xmlns:a='u2'><a:y/><a:y/></b><a:z/></r>",
+       "0 r {} = \n1 x {u1} = \n1 b {} = \n2 y {u2} = \n2 y {u2} = \n1 z {u1} = \n"},
+      {"<r xmlns:a='1' xmlns:b='2' xmlns:c='3'><a:x/><b:x/><c:x/><a:x/><c:x/><b:x/><a:x/></r>",
+       "0 r {} = \n1 x {1} = \n1 x {2} = \n1 x {3} = \n1 x {1} = \n1 x {3} = \n1 x {2} = \n1 x {1} = \n"},
+      {"<r xmlns='d'><x/><y xmlns=''><z/></y><x/></r>",
+       "0 r {d} = \n1 x {d} = \n1 y {} = \n2 z {} = \n1 x {d} = \n"},
+      {"<r><b xmlns:a='u'><a:y/></b><a:z/></r>", "HATA: XML hatası (satır 1): tanımsız ad alanı öneki: a"},
+      {"<r><b xmlns:a='u'><a:y/></b><c a:n='1'/></r>", "HATA: XML hatası (satır 1): tanımsız ad alanı öneki: a"},
+      {"<r xmlns:a='u'><a:y/><b xmlns:a='v'/><a:y/></r>", "0 r {} = \n1 y {u} = \n1 b {} = \n1 y {u} = \n"},
+  };
+  for (const Durum& d : durumlar) EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
+}
+
 TEST(XmlAkis, MetinVeBasvurular) {
   struct Durum {
     const char* xml;

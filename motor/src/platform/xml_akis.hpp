@@ -20,6 +20,7 @@
 //   void metin(std::string_view parca);  // character data (text, CDATA, references), maybe in pieces
 //   void diger();                        // comment or processing instruction inside an element
 //   void bitis();                        // element end
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,12 +71,20 @@ std::optional<size_t> tekrarlanan_ad(const std::vector<std::string_view>& adlar)
 std::string nitelik_degeri(std::string_view ham);
 
 inline bool bosluk(unsigned char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-inline bool ad_basi(unsigned char c) {
+inline constexpr bool ad_basi_mi(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
-inline bool ad_karakteri(unsigned char c) {
-  return ad_basi(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+// Looked up rather than tested: every name of a journal passes through here byte by byte.
+inline constexpr std::array<bool, 256> kAdKarakterleri = [] {
+  std::array<bool, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    t[c] = ad_basi_mi(b) || (b >= '0' && b <= '9') || b == '-' || b == '.';
+  }
+  return t;
+}();
+inline bool ad_basi(unsigned char c) { return ad_basi_mi(c); }
+inline bool ad_karakteri(unsigned char c) { return kAdKarakterleri[c]; }
 
 }  // namespace ic
 
@@ -97,20 +106,44 @@ Durum oku(std::string_view belge, Isleyici& o) {
   if (auto k = yasak_karakter_konumu(belge)) return hata_(*k, "XML'in izin vermediği karakter");
   std::vector<std::string_view> nitelik_adlari;
 
-  // Prefix -> namespace URI; "xml" is bound by XML itself.
+  // Prefix -> namespace URI; "xml" is bound by XML itself. A journal names
+  // the same two or three prefixes in every element: the last two answers
+  // are kept while the bindings stay as they are (`surum` counts changes).
+  struct Cozulen {
+    std::string_view onek, uri;
+    bool bulundu = false;
+    size_t surum = SIZE_MAX;
+  };
+  Cozulen cozulenler[2];
+  size_t surum = 0, siradaki = 0;
+  auto baglamalari_kisalt = [&](size_t boy) {
+    if (baglamalar.size() == boy) return;
+    baglamalar.resize(boy);
+    ++surum;
+  };
   auto coz = [&](std::string_view onek, bool *bulundu) -> std::string_view {
-    for (size_t i = baglamalar.size(); i-- > 0;) {
-      if (baglamalar[i].onek == onek) {
-        *bulundu = true;
-        return baglamalar[i].uri;
+    for (const Cozulen& c : cozulenler) {
+      if (c.surum == surum && c.onek == onek) {
+        *bulundu = c.bulundu;
+        return c.uri;
       }
     }
-    if (onek == "xml") {
-      *bulundu = true;
-      return "http://www.w3.org/XML/1998/namespace";
+    Cozulen& yeni = cozulenler[siradaki];
+    siradaki ^= 1;
+    yeni = {onek, {}, onek.empty(), surum};
+    for (size_t i = baglamalar.size(); i-- > 0;) {
+      if (baglamalar[i].onek == onek) {
+        yeni.bulundu = true;
+        yeni.uri = baglamalar[i].uri;
+        break;
+      }
     }
-    *bulundu = onek.empty();
-    return {};
+    if (!yeni.bulundu && onek == "xml") {
+      yeni.bulundu = true;
+      yeni.uri = "http://www.w3.org/XML/1998/namespace";
+    }
+    *bulundu = yeni.bulundu;
+    return yeni.uri;
   };
 
   // Character data between markup, inside an element.
@@ -156,7 +189,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
       if (acik.empty() || acik.back().ad != ad)
         return hata_(q, acik.empty() ? "açılmamış eleman kapatılıyor"
                                      : "kapanış etiketi açık elemanla eşleşmiyor: " + std::string(acik.back().ad));
-      baglamalar.resize(acik.back().baglama_sayisi);
+      baglamalari_kisalt(acik.back().baglama_sayisi);
       acik.pop_back();
       ++p;
       o.bitis();
@@ -237,8 +270,10 @@ Durum oku(std::string_view belge, Isleyici& o) {
         if (nitelik.size() >= 5 && nitelik.compare(0, 5, "xmlns") == 0) {
           if (nitelik.size() == 5) {
             baglamalar.push_back({std::string_view(), nitelik_degeri(deger)});
+            ++surum;
           } else if (nitelik[5] == ':' && nitelik.size() > 6) {
             baglamalar.push_back({nitelik.substr(6), nitelik_degeri(deger)});
+            ++surum;
             if (baglamalar.back().uri.empty()) return hata_(na, "ad alanı öneki boş URI'ye bağlanamaz");
           }
         } else if (nitelik.find(':') != std::string_view::npos) {
@@ -285,7 +320,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
       kok_var = true;
       o.baslangic(yerel, ad_alani);
       if (bos) {
-        baglamalar.resize(onceki_baglama);
+        baglamalari_kisalt(onceki_baglama);
         o.bitis();
         if (acik.empty()) kok_bitti = true;
       } else {
