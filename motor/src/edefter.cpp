@@ -1,7 +1,5 @@
 #include "edefter.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,39 +34,24 @@ std::string dosya_adi_metni(const std::string& yol) { return fs::path(yol).filen
 
 Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol) {
   // Without blocking, and a regular file only: a FIFO under a journal's name
-  // would hold the search for ever.
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return hata(son_sistem_hatasi_metni());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return hata(sistem_hatasi_metni(e));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return hata(std::string(kNormalDosyaDegil));
-  }
+  // would hold the search for ever. The file is closed when `dosya` goes.
+  auto dosya = duzenli_dosya_ac(yol);
+  if (!dosya) return hata(dosya.hata());
+  const int fd = dosya->fd;
   YevmiyeMetni m;
-  size_t boyut = static_cast<size_t>(st.st_size);
+  size_t boyut = static_cast<size_t>(dosya->st.st_size);
   m.veri.reset(new (std::nothrow) char[boyut + 1]);
-  if (!m.veri) {
-    ::close(fd);
-    return hata(sistem_hatasi_metni(ENOMEM));
-  }
+  if (!m.veri) return hata(sistem_hatasi_metni(ENOMEM));
   size_t okunan = 0;
   while (okunan < boyut) {
     ssize_t r = ::read(fd, m.veri.get() + okunan, boyut - okunan);
     if (r < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return hata(sistem_hatasi_metni(e));
+      return hata(son_sistem_hatasi_metni());
     }
     if (r == 0) break;  // the file shrank while being read
     okunan += static_cast<size_t>(r);
   }
-  ::close(fd);
   std::string_view metin(m.veri.get(), okunan);
   if (Durum d = utf8_dogrula(metin); !d) return hata(d.hata());
   m.metin = bomlari_at(metin);
