@@ -150,10 +150,12 @@ bool metin_mi(XmlDugum n) { return n.tur() == XmlTur::metin || n.tur() == XmlTur
 // default when the element is missing or starts with something else.
 std::string metni(Dugum d, std::string_view varsayilan) {
   if (!d) return std::string(varsayilan);
+  // Nearly every field is one text, which the index holds.
+  if (const char* m = d.b().yalniz_metin) return *m ? std::string(kirp(m)) : std::string(varsayilan);
   const XmlDugum e = d.dugum();
   const XmlDugum c = e.ilk_cocuk();
   if (!c || !metin_mi(c)) return std::string(varsayilan);
-  // Nearly always one text: trimmed straight from the document, not joined first.
+  // Text followed by other nodes: a lone text still comes straight from the document.
   if (const XmlDugum s = c.sonraki_kardes(); !s || !metin_mi(s)) return std::string(kirp(c.deger()));
   return std::string(kirp(e.metin()));
 }
@@ -258,6 +260,7 @@ std::string taraf_unvani(const std::vector<Dugum>& taraflar, bool yedekli) {
 
 // Whether all the text below the element is exactly `beklenen`.
 bool tum_metin_esit(Dugum d, std::string_view beklenen) {
+  if (const char* m = d.b().yalniz_metin) return beklenen == m;
   const XmlDugum c = d.dugum().ilk_cocuk();
   if (c && c.tur() == XmlTur::metin && !c.sonraki_kardes()) return beklenen == c.deger();
   return tum_metin(d) == beklenen;

@@ -307,6 +307,8 @@ TEST(Xml, DuzOgeDiziniAgaclaAyniSeyiSoyler) {
       // Names longer than a word, and one that ends right at the last byte.
       "<uzun:BirAdSekizBaytiAsar xmlns:uzun=\"urn:u\"><uzun:KisaAd/><Y:Z xmlns:Y=\"urn:y\"/></uzun:BirAdSekizBaytiAsar>",
       "<abcdefghijklmnopqrstuvwxyz><b/></abcdefghijklmnopqrstuvwxyz>",
+      // Text alone, white space alone, text then CDATA, text then an element.
+      "<a><b>metin</b><c> </c><d>x<![CDATA[y]]></d><e>x<f/>z</e><g><![CDATA[c]]></g><h></h></a>",
   };
   for (std::string_view metin : belgeler) {
     SCOPED_TRACE(std::string(metin));
@@ -341,6 +343,12 @@ TEST(Xml, DuzOgeDiziniAgaclaAyniSeyiSoyler) {
       std::int32_t son = static_cast<std::int32_t>(i);
       for (XmlDugum t : d.torun_elemanlar()) son = no(t);
       EXPECT_EQ(o.son_alt, son) << i;
+      // Text alone (or nothing) is held in the entry; anything else is not.
+      std::vector<XmlDugum> cocuklar;
+      for (XmlDugum c : d.cocuklar()) cocuklar.push_back(c);
+      const bool yalniz = cocuklar.empty() || (cocuklar.size() == 1 && cocuklar[0].tur() == XmlTur::metin);
+      ASSERT_EQ(o.yalniz_metin != nullptr, yalniz) << i;
+      if (yalniz) EXPECT_EQ(std::string_view(o.yalniz_metin), d.metin()) << i;
     }
   }
 }

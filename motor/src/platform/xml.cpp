@@ -548,6 +548,7 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
   auto ziyaret = [&](xml_node n, int derinlik) -> std::optional<AyristirmaHatasi> {
     // The open elements are exactly the ancestors of this node.
     while (aciklar.size() > static_cast<std::size_t>(derinlik)) kapat();
+    if (!aciklar.empty()) agac.ogeler[static_cast<std::size_t>(aciklar.back().no)].yalniz_metin = nullptr;
     if (n.type() != pugi::node_element) return std::nullopt;
     const std::size_t kapsam_basi = kapsam.size();
     adlar.clear();
@@ -578,7 +579,8 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     if (!uri) return onek_hatasi(onek, ad - 1);
     const std::size_t yerel_bas = iki_nokta == std::string_view::npos ? 0 : iki_nokta + 1;
     const auto no = static_cast<std::int32_t>(agac.ogeler.size());
-    agac.ogeler.push_back({std::string_view(ad + yerel_bas, uzunluk - yerel_bas), *uri, -1, -1, no});
+    // Leading text lives in the element itself (parse_embed_pcdata).
+    agac.ogeler.push_back({std::string_view(ad + yerel_bas, uzunluk - yerel_bas), *uri, -1, -1, no, n.value()});
     agac.dugumler.push_back(n.internal_object());
     if (!aciklar.empty()) {
       Acik& ust = aciklar.back();

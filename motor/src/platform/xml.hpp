@@ -180,6 +180,9 @@ struct XmlOge {
   std::int32_t ilk_cocuk;     // first child element, or -1
   std::int32_t sonraki;       // next sibling element, or -1
   std::int32_t son_alt;       // last descendant, or itself
+  // The whole content when the element holds one text and nothing else
+  // ("" when it holds nothing); null when it has child nodes.
+  const char* yalniz_metin;
 };
 
 class XmlBelge {
