@@ -104,4 +104,38 @@ inline void betik(WebKitWebView* v, const char* govde, GVariant* arglar, std::fu
       c);
 }
 
+// A script run once in the page of the window titled `baslik` with the test
+// company's id (`firmaId`), when the company is saved and the page has
+// loaded. `adim` answers the window once the script's answer is in `sonuc`,
+// nullptr until then, so that the test's step waits.
+class FirmaBetigi {
+ public:
+  explicit FirmaBetigi(const char* govde, const char* baslik = "Orvanta") : govde_(govde), baslik_(baslik) {}
+  FirmaBetigi(const FirmaBetigi&) = delete;
+  FirmaBetigi& operator=(const FirmaBetigi&) = delete;
+
+  GtkWindow* adim(const std::string& firma_id) {
+    GtkWindow* w = basligi(baslik_);
+    if (!w || firma_id.empty()) return nullptr;
+    WebKitWebView* v = gorunumu(w);
+    if (!istendi_) {
+      if (webkit_web_view_is_loading(v)) return nullptr;
+      istendi_ = true;
+      GVariantBuilder b;
+      g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&b, "{sv}", "firmaId", g_variant_new_string(firma_id.c_str()));
+      betik(v, govde_, g_variant_builder_end(&b), [this](std::string m) { sonuc = std::move(m); });
+      return nullptr;
+    }
+    return sonuc.empty() ? nullptr : w;
+  }
+
+  std::string sonuc;
+
+ private:
+  const char* govde_;
+  const char* baslik_;
+  bool istendi_ = false;
+};
+
 }  // namespace sinama

@@ -62,14 +62,10 @@ TEST(MutabakatPenceresi, SimgelerGercekPenceredeCizimdir) {
   if (auto eksik = oturum.eksik(); !eksik.empty()) GTEST_SKIP() << eksik;
 
   test::GeciciKlasor klasor;
-  const fs::path veri = fs::path(ORVANTA_KOK) / "motor" / "tests" / "veri" / "iade_firma";
-  nlohmann::json firma = nlohmann::json::parse(test::oku(veri / "firma.json"));
-  for (const char* k : {"alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"})
-    firma[k] = (veri / firma[k].get<std::string>()).string();
-  firma["cikti_dir"] = (klasor.yol() / "Ciktilar").string();
+  const nlohmann::json firma = sinama::deneme_firmasi("iade_firma", klasor.yol());
 
-  std::string firma_id, sonuc;
-  bool istendi = false;
+  std::string firma_id;
+  sinama::FirmaBetigi betik(kBetik);
   int cizgi_noktasi = -1;
   std::chrono::steady_clock::time_point cizim_sonu{};
   sinama::PencereCalismasi c;
@@ -86,20 +82,9 @@ TEST(MutabakatPenceresi, SimgelerGercekPenceredeCizimdir) {
   // Each step waits for what the previous one caused; a slow machine only
   // makes the test slower.
   c.adim = [&] {
-    GtkWindow* w = sinama::basligi("Orvanta");
-    if (!w || firma_id.empty()) return false;
-    WebKitWebView* v = sinama::gorunumu(w);
-    if (!istendi) {
-      if (webkit_web_view_is_loading(v)) return false;
-      istendi = true;
-      GVariantBuilder b;
-      g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
-      g_variant_builder_add(&b, "{sv}", "firmaId", g_variant_new_string(firma_id.c_str()));
-      sinama::betik(v, kBetik, g_variant_builder_end(&b), [&](std::string m) { sonuc = std::move(m); });
-      return false;
-    }
-    if (sonuc.empty()) return false;
-    auto j = nlohmann::json::parse(sonuc, nullptr, false);
+    GtkWindow* w = betik.adim(firma_id);
+    if (!w) return false;
+    auto j = nlohmann::json::parse(betik.sonuc, nullptr, false);
     if (j.is_object() && j["kutu"].is_array() && j["kutu"].size() == 4) {
       const int kutu[4] = {j["kutu"][0], j["kutu"][1], j["kutu"][2], j["kutu"][3]};
       // The warning drawing of "FARKLILIK VAR ⚠" takes the error colour.
@@ -115,6 +100,7 @@ TEST(MutabakatPenceresi, SimgelerGercekPenceredeCizimdir) {
   auto calisma = sinama::calistir(std::move(c));
   EXPECT_EQ(calisma.kod, 0);
   ASSERT_TRUE(calisma.bitti) << "ekran çizilmedi";
+  const std::string& sonuc = betik.sonuc;
   auto j = nlohmann::json::parse(sonuc, nullptr, false);
   ASSERT_TRUE(j.is_object()) << sonuc;
   EXPECT_EQ(j["hata"], "") << sonuc;

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "sanal_ekran.hpp"
+#include "test_yardimci.hpp"
 #include "guncelleme.hpp"
 #include "komutlar.hpp"
 #include "platform/acici.hpp"
@@ -41,6 +42,17 @@ struct SanalOturum {
     return "";
   }
 };
+
+// One of the engine's test companies (motor/tests/veri/<ad>) as a window test
+// saves it: its folders absolute, its outputs under `klasor`/Ciktilar.
+inline nlohmann::json deneme_firmasi(const std::string& ad, const std::filesystem::path& klasor) {
+  const std::filesystem::path veri = std::filesystem::path(ORVANTA_KOK) / "motor" / "tests" / "veri" / ad;
+  nlohmann::json firma = nlohmann::json::parse(test::oku(veri / "firma.json"));
+  for (const char* k : {"alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"})
+    firma[k] = (veri / firma[k].get<std::string>()).string();
+  firma["cikti_dir"] = (klasor / "Ciktilar").string();
+  return firma;
+}
 
 struct PencereCalismasi {
   std::string kimlik;             // the application id: one per test, so runs never meet

@@ -85,14 +85,11 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
 
   test::GeciciKlasor klasor;
   const fs::path veri = fs::path(ORVANTA_KOK) / "motor" / "tests" / "veri" / "kontrol_firma";
-  nlohmann::json firma = nlohmann::json::parse(test::oku(veri / "firma.json"));
-  for (const char* k : {"alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"})
-    firma[k] = (veri / firma[k].get<std::string>()).string();
-  firma["cikti_dir"] = (klasor.yol() / "Ciktilar").string();
+  nlohmann::json firma = sinama::deneme_firmasi("kontrol_firma", klasor.yol());
   firma["vkn"] = "4810273659";
 
-  std::string firma_id, sonuc;
-  bool istendi = false;
+  std::string firma_id;
+  sinama::FirmaBetigi betik(kBetik);
   int dikkat_noktasi = -1, tamam_noktasi = -1;
   std::chrono::steady_clock::time_point cizim_sonu{};
   sinama::PencereCalismasi c;
@@ -115,20 +112,9 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   // Each step waits for what the previous one caused; a slow machine only
   // makes the test slower.
   c.adim = [&] {
-    GtkWindow* w = sinama::basligi("Orvanta");
-    if (!w || firma_id.empty()) return false;
-    WebKitWebView* v = sinama::gorunumu(w);
-    if (!istendi) {
-      if (webkit_web_view_is_loading(v)) return false;
-      istendi = true;
-      GVariantBuilder b;
-      g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
-      g_variant_builder_add(&b, "{sv}", "firmaId", g_variant_new_string(firma_id.c_str()));
-      sinama::betik(v, kBetik, g_variant_builder_end(&b), [&](std::string m) { sonuc = std::move(m); });
-      return false;
-    }
-    if (sonuc.empty()) return false;
-    auto j = nlohmann::json::parse(sonuc, nullptr, false);
+    GtkWindow* w = betik.adim(firma_id);
+    if (!w) return false;
+    auto j = nlohmann::json::parse(betik.sonuc, nullptr, false);
     if (j.is_object() && j["rozetler"].is_array() && j["rozetler"].size() == 3) {
       // January is below its minimum, March enough on its own.
       dikkat_noktasi = zemin_noktasi(w, j["rozetler"][0]["kutu"], 0xFF, 0xF3, 0xD6);
@@ -151,6 +137,7 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   auto calisma = sinama::calistir(std::move(c));
   EXPECT_EQ(calisma.kod, 0);
   ASSERT_TRUE(calisma.bitti) << "ekran çizilmedi";
+  const std::string& sonuc = betik.sonuc;
   auto j = nlohmann::json::parse(sonuc, nullptr, false);
   ASSERT_TRUE(j.is_object()) << sonuc;
   ASSERT_EQ(j["hata"], "") << sonuc;
