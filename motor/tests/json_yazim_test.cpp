@@ -279,13 +279,22 @@ TEST(JsonYazim, AdiSinirdakiHedefKaydedilir) {
   EXPECT_EQ(cikti::dosya_oku(cikti), "x");
 }
 
+namespace {
+
+// The id of a process that is surely gone: a child that has been reaped.
+pid_t olmus_surec() {
+  const pid_t p = ::fork();
+  if (p == 0) ::_exit(0);
+  if (p > 0) cocugu_bekle(p);
+  return p;
+}
+
+}  // namespace
+
 TEST(JsonYazim, OlmusSureclerinGecicileriSilinir) {
   GeciciKlasor k;
-  // The id of a process that is surely gone: a child that has been reaped.
-  pid_t olu = ::fork();
-  ASSERT_GE(olu, 0);
-  if (olu == 0) ::_exit(0);
-  cocugu_bekle(olu);
+  const pid_t olu = olmus_surec();
+  ASSERT_GT(olu, 0);
   const std::string olunun = ".orvanta-" + std::to_string(olu) + "-4.gecici";
   const std::string benim = ".orvanta-" + std::to_string(::getpid()) + "-999999.gecici";
   const std::string kimsenin = "rapor.gecici";  // not of our form: the user's, say
@@ -296,4 +305,22 @@ TEST(JsonYazim, OlmusSureclerinGecicileriSilinir) {
   // earlier versions is this target's own leftover.
   EXPECT_EQ(geciciler(k.yol()), (std::vector<std::string>{benim, kimsenin}));
   EXPECT_TRUE(fs::exists(k.yol() / "ayarlar.json.kilit"));
+}
+
+// The temporary libzip makes beside a package it rewrites carries the
+// package's temporary name and six characters more.
+TEST(JsonYazim, OlmusSureclerinZipGecicileriDeSilinir) {
+  GeciciKlasor k;
+  const pid_t olu = olmus_surec();
+  ASSERT_GT(olu, 0);
+  const std::string olunun = ".orvanta-" + std::to_string(olu) + "-7.gecici.aB3xZ9";
+  const std::string benim = ".orvanta-" + std::to_string(::getpid()) + "-999998.gecici.Qw12Er";
+  const std::string baska = ".orvanta-" + std::to_string(olu) + "-7.gecici.yedek";  // not libzip's form
+  for (const std::string& a : {olunun, benim, baska}) std::ofstream(k.yol() / a) << "yarim";
+  EXPECT_TRUE(motor::gecici_ad_mi(olunun));
+  EXPECT_FALSE(motor::gecici_ad_mi(baska));
+  motor::eski_gecicileri_sil(k.yol());
+  EXPECT_FALSE(fs::exists(k.yol() / olunun));
+  EXPECT_TRUE(fs::exists(k.yol() / benim));
+  EXPECT_TRUE(fs::exists(k.yol() / baska));
 }

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <set>
 #include <cerrno>
@@ -60,9 +62,14 @@ int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, uns
 
 namespace {
 
-// The process id in a name of `gecici_ad`'s form, or 0.
+// The process id in a name of `gecici_ad`'s form, or 0. A ".XXXXXX" after
+// it is the temporary libzip makes beside an archive it rewrites (the .xlsx
+// sheets are put into a package of such a name): ours too.
 pid_t gecici_sahibi(std::string_view ad) {
   constexpr std::string_view bas = ".orvanta-", son = ".gecici";
+  if (!ad.ends_with(son) && ad.size() > 7 && ad[ad.size() - 7] == '.' &&
+      std::all_of(ad.end() - 6, ad.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    ad.remove_suffix(7);
   if (ad.size() <= bas.size() + son.size() || ad.substr(0, bas.size()) != bas ||
       ad.substr(ad.size() - son.size()) != son)
     return 0;
