@@ -2,20 +2,14 @@
 // Turkish errors with their log lines, automatic error reports (once per
 // fingerprint, limited, only when signed in with an office profile) and the
 // feedback window. The backend calls are recorded by the test server.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { sonundaKapat, sayfaliOrtam } from './ortak.mjs';
 
 let o, sayfa;
-before(async () => {
-  o = await ortamKur({ ortam: { ORVANTA_DENEME_SUNUCU_CAGRI: '1' } });
-  sayfa = await o.sayfaAc();
-});
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+before(async () => ({ o, sayfa } = await sayfaliOrtam({ ortam: { ORVANTA_DENEME_SUNUCU_CAGRI: '1' } })));
+sonundaKapat(() => o);
 
 const kayitlar = () => sayfa.evaluate(() => window.__ORVANTA__.invoke('__deneme_sunucu_kayitlari', {}));
 const bekle = (ms) => new Promise((c) => setTimeout(c, ms));

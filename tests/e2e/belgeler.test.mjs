@@ -3,11 +3,11 @@
 // a type is chosen, ten invoices are confirmed of which two fail, the status
 // card marks missing documents by year, and the folder list filters and opens
 // an invoice in its window.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { durumBekle, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { durumBekle, ortamKur, sonundaKapat } from './ortak.mjs';
 import { VERI, ekranKur } from './iade_firma.mjs';
 
 const BU_YIL = new Date().getFullYear();
@@ -45,10 +45,7 @@ before(async () => {
   await ekranKur(sayfa, '/js/ekran_belgeler.js', firma, { yil: BU_YIL - 1, ay: 3 });
   await sayfa.locator('#deneme-ekrani h2', { hasText: 'belge durumu' }).waitFor();
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 const ekran = () => sayfa.locator('#deneme-ekrani');
 const onizlemeKarti = () => ekran().locator('.kart', { hasText: 'Eklenecek belgeler' });

@@ -5,11 +5,11 @@
 // second part hands the screen answers made for it (invoice numbers in
 // explanations, markup and formulas from other people's texts, 2000 findings,
 // a correction chain, a failing check).
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { KOK, durumBekle, ortamKur, tarayiciKapat, csvKaydedildi } from './ortak.mjs';
+import { KOK, durumBekle, ortamKur, csvKaydedildi, sonundaKapat } from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
 
 const VERI = path.join(KOK, 'motor', 'tests', 'veri', 'kontrol_firma');
@@ -51,10 +51,7 @@ before(async () => {
   await ekranKur(sayfa, '/js/ekran_beyanname.js', firma, { yil: 2025, ay: 3 });
   await sayfa.waitForSelector('#deneme-ekrani h1');
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 const ekran = '#deneme-ekrani';
 const dugme = (ad) => sayfa.locator(`${ekran} button`, { hasText: ad });

@@ -1,10 +1,10 @@
 // The refund screen against the real dispatcher: the engine's test company
 // registered in the temporary HOME, its March 2025 run with the progress
 // lines, the figures and the six documents, and the stored result.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat, durumBekle } from './ortak.mjs';
+import { ortamKur, durumBekle, sonundaKapat } from './ortak.mjs';
 import { firmaKur, ekranKur } from './iade_firma.mjs';
 
 let o, sayfa, firma;
@@ -15,10 +15,7 @@ before(async () => {
   sayfa = await o.sayfaAc();
   await ekranKur(sayfa, '/js/ekran_iade.js', firma);
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 test('the run shows its progress lines, the figures and the six documents', async () => {
   assert.match(await sayfa.textContent('#deneme-ekrani'), /Bu dönem henüz hazırlanmadı/);

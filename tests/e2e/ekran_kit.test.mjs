@@ -2,11 +2,11 @@
 // company (tests/e2e/veri/kit_firma): the computation on opening, the summary,
 // filters, the Turkish search, the check box, the supplier dialog and the
 // invoice window, marks from the context menu, the settings dialog and the CSV.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { KOK, durumBekle, ortamKur, tarayiciKapat, csvKaydedildi } from './ortak.mjs';
+import { KOK, durumBekle, ortamKur, csvKaydedildi, sonundaKapat } from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
 
 const VERI = path.join(KOK, 'tests', 'e2e', 'veri', 'kit_firma');
@@ -29,10 +29,7 @@ before(async () => {
   await ekranKur(sayfa, '/js/ekran_kit.js', firma);
   await sayfa.waitForSelector('table.kit-tablo');
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 const ekran = '#deneme-ekrani';
 const filtreler = () => sayfa.$$eval(`${ekran} .filtreler button`, (b) => b.map((x) => x.textContent));

@@ -1,11 +1,11 @@
 // The reconciliation screen against the real dispatcher on the engine's test
 // company: the rows and counts, ignoring a row and undoing it, the guard
 // against ignoring matched rows, sorting, and the CSV of every row.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat, csvKaydedildi } from './ortak.mjs';
+import { ortamKur, csvKaydedildi, sonundaKapat } from './ortak.mjs';
 import { firmaKur, ekranKur } from './iade_firma.mjs';
 
 let o, sayfa, firma;
@@ -16,10 +16,7 @@ before(async () => {
   await ekranKur(sayfa, '/js/ekran_mutabakat.js', firma);
   await sayfa.waitForSelector('table.mutabakat');
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 const filtreler = () => sayfa.$$eval('.filtreler button', (b) => b.map((x) => x.textContent));
 const satirlar = () => sayfa.$$eval('table.mutabakat tbody tr', (t) => t.map((tr) => [...tr.cells].map((c) => c.textContent)));

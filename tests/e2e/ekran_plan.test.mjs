@@ -2,10 +2,10 @@
 // check's test company: the monthly table with its minimums, badges and
 // groups, the chain columns and claims after a table run, the files opened
 // through yol_ac, and a plan run that takes the chain away again.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat, durumBekle } from './ortak.mjs';
+import { ortamKur, durumBekle, sonundaKapat } from './ortak.mjs';
 import { firmaKur, ekranKur, KONTROL_VERI } from './iade_firma.mjs';
 
 let o, sayfa, firma;
@@ -16,10 +16,7 @@ before(async () => {
   sayfa = await o.sayfaAc();
   await ekranKur(sayfa, '/js/ekran_plan.js', firma, { yil: 2025, ay: 3 });
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 const basliklar = () => sayfa.$$eval('table.plan-tablosu thead th', (l) => l.map((th) => th.textContent));
 const satirlar = () => sayfa.$$eval('table.plan-tablosu tbody tr',

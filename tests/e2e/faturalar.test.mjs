@@ -1,11 +1,11 @@
 // The invoices screen on a test company (tests/e2e/veri/fatura_firma): list,
 // filter, sort, mark as cancelled, open the window; then the window's page
 // with a hostile embedded template and the ledger's voucher.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, cpSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { durumBekle, ortamKur, tarayiciKapat, KOK, girisliSayfaAc } from './ortak.mjs';
+import { durumBekle, ortamKur, KOK, girisliSayfaAc, sonundaKapat } from './ortak.mjs';
 
 let o, sayfa, firmaId, kok;
 const disIstekler = [];
@@ -24,10 +24,7 @@ before(async () => {
     return f.id;
   }, kok);
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 const satirlar = () => sayfa.locator('#deneme-ekran table tbody tr');
 const ilkSutun = () => sayfa.locator('#deneme-ekran table tbody tr td:first-child').allInnerTexts();

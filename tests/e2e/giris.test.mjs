@@ -3,28 +3,13 @@
 // pending confirmation, sign-in, a new office, joining it with an invitation.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { KOK, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ortamKur, tarayiciKapat, ARKA_UC_ANAHTARI, arkaUcBaslat } from './ortak.mjs';
 
-const ANAHTAR = 'sb_publishable_deneme_anahtari_0123456789abcde';
+const ANAHTAR = ARKA_UC_ANAHTARI;
 // ORVANTA_EKRAN_GORUNTULERI=<folder> keeps a picture of every view.
 const GORUNTU = process.env.ORVANTA_EKRAN_GORUNTULERI;
-
-function arkaUcBaslat() {
-  const c = spawn('/usr/bin/python3', [path.join(KOK, 'tests/sunucu/arka_uc.py'), '--omur', '300', '--anahtar', ANAHTAR],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((coz, red) => {
-    let cikti = '';
-    c.stdout.on('data', (p) => {
-      cikti += p;
-      const m = /^(\d+)\n/.exec(cikti);
-      if (m) coz({ cocuk: c, adres: 'http://127.0.0.1:' + m[1] });
-    });
-    c.on('exit', (k) => red(new Error('arka uç kapandı: ' + k)));
-  });
-}
 
 let arka, o, sayfa;
 const kontrol = async (yol, govde) => {

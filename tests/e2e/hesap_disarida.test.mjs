@@ -4,26 +4,10 @@
 // sign-in stored by an earlier version, offline, gets in once.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import path from 'node:path';
-import { KOK, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ortamKur, tarayiciKapat, ARKA_UC_ANAHTARI, arkaUcBaslat } from './ortak.mjs';
 
-const ANAHTAR = 'sb_publishable_deneme_anahtari_0123456789abcde';
+const ANAHTAR = ARKA_UC_ANAHTARI;
 const DEVRE_DISI = 'Hesabınız büro yöneticisi tarafından devre dışı bırakıldı.';
-
-function arkaUcBaslat() {
-  const c = spawn('/usr/bin/python3', [path.join(KOK, 'tests/sunucu/arka_uc.py'), '--omur', '300', '--anahtar', ANAHTAR],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((coz, red) => {
-    let cikti = '';
-    c.stdout.on('data', (p) => {
-      cikti += p;
-      const m = /^(\d+)\n/.exec(cikti);
-      if (m) coz({ cocuk: c, adres: 'http://127.0.0.1:' + m[1] });
-    });
-    c.on('exit', (k) => red(new Error('arka uç kapandı: ' + k)));
-  });
-}
 
 let arka;
 const kontrol = async (yol, govde) => {

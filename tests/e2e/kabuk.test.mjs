@@ -2,11 +2,11 @@
 // coalesced settings writes, drops; the companies and settings screens.
 // Commands that a test pins (the account, say) are answered inside the page
 // before they reach the program; every other call goes to the real program.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat, durumBekle, saatiDurdur } from './ortak.mjs';
+import { ortamKur, durumBekle, saatiDurdur, sonundaKapat } from './ortak.mjs';
 
 const HESAP = { giris: true, profil_var: true, eposta: 'ali.veli@ornek.com.tr', kullanici: 'k1', cevrimici: true, mesaj: '' };
 
@@ -51,10 +51,7 @@ before(async () => {
   o = await ortamKur({ saat: true });
   sayfa = await sayfaKur(o);
 });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 test('empty data folder: nine menu entries, no company, the start screen and a screen switch', async () => {
   const r = await sayfa.evaluate(() => ({

@@ -3,19 +3,16 @@
 // and never lets a key reach the screen behind it; Enter in a one-line field
 // of a dialog presses its main button; the sign-in form goes e-mail,
 // password, "Giriş yap", then "Parolamı unuttum".
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { KOK, durumBekle, ortamKur, tarayiciKapat } from './ortak.mjs';
+import { KOK, durumBekle, ortamKur, sonundaKapat } from './ortak.mjs';
 import { ekranKur, faturaFirmasiKur, firmaKur } from './iade_firma.mjs';
 
 let o;
 before(async () => { o = await ortamKur(); });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 // What has the focus, in words: the field's name, else the element's text,
 // else its class; and whether it lies inside the open layer.

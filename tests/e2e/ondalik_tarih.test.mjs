@@ -1,19 +1,13 @@
 // Amounts and dates on the real page against the engine's own answers: the
 // sums and comparisons of decimal texts the screens make, the Turkish money
 // text of what they add, and the dates they read and show.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { sonundaKapat, sayfaliOrtam } from './ortak.mjs';
 
 let o, sayfa;
-before(async () => {
-  o = await ortamKur();
-  sayfa = await o.sayfaAc();
-});
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+before(async () => ({ o, sayfa } = await sayfaliOrtam()));
+sonundaKapat(() => o);
 
 test('decimal texts add and compare as the engine does, and their money text is the engine\'s', async () => {
   // Terms that do not read (blanks, groups, exponents, two points) count as zero on both sides.

@@ -21,6 +21,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const KOK = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -246,4 +247,22 @@ export async function ortamKur({ ortam, renkSemasi = 'light', boyut = { width: 1
       try { await baglam.close(); } finally { await s.durdur(); }
     },
   };
+}
+
+// The before and after most test files share: a server and context with the
+// first page open, and at the end both closed, then the shared browser.
+//
+//   let o, sayfa;
+//   before(async () => ({ o, sayfa } = await sayfaliOrtam()));
+//   sonundaKapat(() => o);
+export async function sayfaliOrtam(secenekler) {
+  const o = await ortamKur(secenekler);
+  return { o, sayfa: await o.sayfaAc() };
+}
+// `ortam()` gives the file's environment once its set-up made one.
+export function sonundaKapat(ortam) {
+  after(async () => {
+    await ortam()?.kapat();
+    await tarayiciKapat();
+  });
 }

@@ -2,19 +2,16 @@
 // Turkish letters, the themes follow the system unless forced, error toasts
 // stay readable, and a gallery of every building block is photographed in
 // both themes (ORVANTA_EKRAN_KLASORU keeps the pictures).
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { ortamKur, sonundaKapat } from './ortak.mjs';
 
 let o;
 before(async () => { o = await ortamKur(); });
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+sonundaKapat(() => o);
 
 test('the embedded font: both files load and carry the Turkish letters', async () => {
   const sayfa = await o.sayfaAc();

@@ -1,19 +1,13 @@
 // The building blocks on the real page: formatting, the element builder,
 // dialogs, rows, tabs and the CSV download.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { ortamKur, tarayiciKapat } from './ortak.mjs';
+import { sonundaKapat, sayfaliOrtam } from './ortak.mjs';
 
 let o, sayfa;
-before(async () => {
-  o = await ortamKur();
-  sayfa = await o.sayfaAc();
-});
-after(async () => {
-  await o?.kapat();
-  await tarayiciKapat();
-});
+before(async () => ({ o, sayfa } = await sayfaliOrtam()));
+sonundaKapat(() => o);
 
 test('Turkish money, dates, sizes and short texts', async () => {
   const tlOrnekleri = [
