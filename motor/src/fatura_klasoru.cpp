@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <span>
 #include <system_error>
@@ -21,17 +22,6 @@ bool xml_uzantili(std::string_view ad) {
   if (uz.size() != 3) return false;
   auto k = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
   return k(uz[0]) == 'x' && k(uz[1]) == 'm' && k(uz[2]) == 'l';
-}
-
-const std::string* oge_tarihi(const OkunanFatura& o) {
-  if (const Fatura* f = std::get_if<Fatura>(&o)) return &f->tarih_iso;
-  const HaricFatura& h = std::get<HaricFatura>(o);
-  return h.ozet ? &h.ozet->tarih_iso : nullptr;
-}
-
-const std::string& oge_uyarisi(const OkunanFatura& o) {
-  if (const Fatura* f = std::get_if<Fatura>(&o)) return f->uyari;
-  return std::get<HaricFatura>(o).uyari;
 }
 
 nlohmann::json tutar(const Ondalik& d) { return d.metin(); }
@@ -148,43 +138,82 @@ KlasorHazirligi klasoru_hazirla(const std::filesystem::path& klasor) {
   return h;
 }
 
+// What the workers leave for one folder: each file's invoice straight in
+// its place in `kayitlar` (which becomes the folder's sorted list, so no
+// record is held twice), and the rare left-out file or failure aside, so that
+// a file's slot costs no more than its record.
+struct KlasorOkumasi {
+  std::vector<Fatura> kayitlar;
+  std::vector<std::unique_ptr<Sonuc<HaricFatura>>> digerleri;  // empty for an invoice
+};
+
+// Moves the records at `sira` (positions in `kayitlar`) to the front in
+// that order and drops the rest; each record moves along its cycle, at most
+// one swap per place.
+void one_dizerek_kirp(std::vector<Fatura>& kayitlar, const std::vector<std::size_t>& sira) {
+  std::vector<std::size_t> yer(kayitlar.size());  // where the record first at i is now
+  std::vector<std::size_t> kimde(kayitlar.size());  // whose record is at place p
+  for (std::size_t i = 0; i < kayitlar.size(); ++i) yer[i] = kimde[i] = i;
+  for (std::size_t j = 0; j < sira.size(); ++j) {
+    const std::size_t s = sira[j];
+    const std::size_t p = yer[s];
+    if (p == j) continue;
+    std::swap(kayitlar[j], kayitlar[p]);
+    const std::size_t o = kimde[j];
+    kimde[p] = o;
+    yer[o] = p;
+    kimde[j] = s;
+    yer[s] = j;
+  }
+  kayitlar.erase(kayitlar.begin() + static_cast<std::ptrdiff_t>(sira.size()), kayitlar.end());
+  // A folder that holds other periods' invoices keeps only its period's.
+  if (kayitlar.capacity() - kayitlar.size() > kayitlar.capacity() / 4) kayitlar.shrink_to_fit();
+}
+
 // The parsed files of one folder taken in path order: the period filter and
 // the warnings as one file after the other, the first failure in path order
 // the folder's answer.
-Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& dosyalar,
-                                    std::span<std::optional<Sonuc<OkunanFatura>>> okunanlar,
+Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& dosyalar, KlasorOkumasi& okuma,
                                     const std::optional<FaturaDonemi>& donem) {
   FaturaTaramasi t;
   const std::string donem_str = donem ? donem_metni(*donem) : std::string();
+  auto donemde = [&](const std::string* tarih) {
+    return !donem || !tarih || tarih->empty() || tarih->compare(0, 7, donem_str) == 0;
+  };
   // The kept invoices stay where the workers left them until they move, once,
   // to their sorted place.
-  std::vector<Fatura*> kalanlar;
+  std::vector<std::size_t> kalanlar;
   kalanlar.reserve(dosyalar.size());
   for (std::size_t i = 0; i < dosyalar.size(); ++i) {
-    Sonuc<OkunanFatura>& oku = *okunanlar[i];
-    if (!oku) return hata(yol_metni(dosyalar[i].filename()) + ": " + oku.hata());
-    OkunanFatura& oge = *oku;
-    bool donemde = true;
-    if (donem) {
-      const std::string* tarih = oge_tarihi(oge);
-      donemde = !tarih || tarih->empty() || tarih->compare(0, 7, donem_str) == 0;
+    if (const auto& diger = okuma.digerleri[i]) {
+      if (!*diger) return hata(yol_metni(dosyalar[i].filename()) + ": " + diger->hata());
+      HaricFatura& h = **diger;
+      if (!donemde(h.ozet ? &h.ozet->tarih_iso : nullptr)) continue;
+      if (!h.uyari.empty()) t.uyarilar.push_back(h.uyari);
+      t.haric.push_back(std::move(h));
+      continue;
+    }
+    Fatura& f = okuma.kayitlar[i];
+    if (donem)
       // Shown with the period asked for, so that it is not lost from all of them.
-      if (const Fatura* f = std::get_if<Fatura>(&oge))
-        if (auto neden = donem_disi_nedeni(*f)) {
-          oge = donem_disi_birak(*f, std::move(*neden));
-          donemde = true;
-        }
+      if (auto neden = donem_disi_nedeni(f)) {
+        HaricFatura h = donem_disi_birak(f, std::move(*neden));
+        t.uyarilar.push_back(h.uyari);
+        t.haric.push_back(std::move(h));
+        continue;
+      }
+    if (!donemde(&f.tarih_iso)) {
+      t.haric.push_back(std::move(f));
+      continue;
     }
-    if (donemde) {
-      if (!oge_uyarisi(oge).empty()) t.uyarilar.push_back(oge_uyarisi(oge));
-      if (Fatura* f = std::get_if<Fatura>(&oge)) kalanlar.push_back(f);
-      else t.haric.push_back(std::move(oge));
-    } else if (std::holds_alternative<Fatura>(oge)) {
-      t.haric.push_back(std::move(oge));
-    }
+    if (!f.uyari.empty()) t.uyarilar.push_back(f.uyari);
+    kalanlar.push_back(i);
   }
-  t.faturalar = sirali_topla(kalanlar);
-  for (std::optional<Sonuc<OkunanFatura>>& o : okunanlar) o.reset();
+  okuma.digerleri = decltype(okuma.digerleri)();
+  const auto once = [&](std::size_t a, std::size_t b) { return once_gelir(okuma.kayitlar[a], okuma.kayitlar[b]); };
+  if (!std::is_sorted(kalanlar.begin(), kalanlar.end(), once)) std::stable_sort(kalanlar.begin(), kalanlar.end(), once);
+  one_dizerek_kirp(okuma.kayitlar, kalanlar);
+  t.faturalar = std::move(okuma.kayitlar);
   return t;
 }
 
@@ -212,9 +241,13 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
   // taken in path order, so the failure it reports is that of its first
   // failing file in path order, whichever finished first. Past a failure no
   // later file of that folder is needed.
-  std::vector<std::optional<Sonuc<OkunanFatura>>> okunanlar(toplam);
+  std::vector<KlasorOkumasi> okumalar(klasorler.size());
   std::vector<std::atomic<std::size_t>> ilk_hata(klasorler.size());
-  for (std::size_t k = 0; k < klasorler.size(); ++k) ilk_hata[k].store(hazirlik[k].dosyalar.size());
+  for (std::size_t k = 0; k < klasorler.size(); ++k) {
+    okumalar[k].kayitlar.resize(hazirlik[k].dosyalar.size());
+    okumalar[k].digerleri.resize(hazirlik[k].dosyalar.size());
+    ilk_hata[k].store(hazirlik[k].dosyalar.size());
+  }
   // Indices are handed out in order: the side job, when there is one, is the
   // first a worker takes.
   const std::size_t yan = yan_is ? 1 : 0;
@@ -228,8 +261,13 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
     const std::size_t i = n - bas[k];
     std::atomic<std::size_t>& ilk = ilk_hata[k];
     if (i > ilk.load(std::memory_order_relaxed)) return;
-    okunanlar[n].emplace(ubl_fatura_oku(hazirlik[k].dosyalar[i], klasorler[k].satis_mi, firma_vkn, red_kelimeleri));
-    if (okunanlar[n]->ok()) return;
+    Sonuc<OkunanFatura> oku = ubl_fatura_oku(hazirlik[k].dosyalar[i], klasorler[k].satis_mi, firma_vkn, red_kelimeleri);
+    if (oku) {
+      if (Fatura* f = std::get_if<Fatura>(&*oku)) okumalar[k].kayitlar[i] = std::move(*f);
+      else okumalar[k].digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(std::get<HaricFatura>(std::move(*oku)));
+      return;
+    }
+    okumalar[k].digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(oku.hata_al());
     for (std::size_t h = ilk.load(); i < h && !ilk.compare_exchange_weak(h, i);) {
     }
   });
@@ -240,8 +278,9 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
       sonuclar.push_back(std::move(*hazirlik[k].cevap));
       continue;
     }
-    const std::span<std::optional<Sonuc<OkunanFatura>>> parca(okunanlar.data() + bas[k], hazirlik[k].dosyalar.size());
-    sonuclar.push_back(klasor_sonucu(hazirlik[k].dosyalar, parca, donem));
+    sonuclar.push_back(klasor_sonucu(hazirlik[k].dosyalar, okumalar[k], donem));
+    okumalar[k] = KlasorOkumasi();
+    hazirlik[k].dosyalar = std::vector<std::filesystem::path>();
   }
   return sonuclar;
 }
