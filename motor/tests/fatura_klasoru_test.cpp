@@ -163,6 +163,9 @@ std::string tarama_metni(const FaturaTaramasi& t) {
 // reader, and a failing folder names its first failing file in path order.
 TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
   cikti::GeciciKlasor k;
+  // The kept invoices in date and number order, worked out here from what is
+  // written: the path order differs, so records move in long cycles.
+  std::vector<std::pair<std::string, std::string>> sirali;
   for (int i = 0; i < 60; ++i) {
     char ad[16], no[24], tarih[16];
     std::snprintf(ad, sizeof ad, "f%02d.xml", i);
@@ -171,14 +174,18 @@ TEST(FaturaKlasoru, IsciSayisiSonucuDegistirmez) {
     ornek::Fatura f = alis(no, tarih);
     if (i % 11 == 0) f.satici_vkn = kFirma;  // a sale among the purchases: left out with a warning
     ornek::yaz(k.yol() / ad, i == 23 ? "okunamaz" : f.xml());
+    if (i % 7 != 0 && i % 11 != 0 && i != 23) sirali.emplace_back(tarih, no);
   }
+  std::sort(sirali.begin(), sirali.end());
+  std::vector<std::string> sirali_numaralar;
+  for (const auto& [tarih, no] : sirali) sirali_numaralar.push_back(no);
   auto tek = [&] {
     IsciAyari a("1");
     return fatura_klasoru_oku(k.yol(), false, kFirma, {}, FaturaDonemi{"2025", "03"});
   }();
   ASSERT_TRUE(tek.ok()) << tek.hata();
   const std::string beklenen = tarama_metni(*tek);
-  EXPECT_GT(tek->faturalar.size(), 40u);
+  EXPECT_EQ(numaralar(tek->faturalar), sirali_numaralar);
   for (const char* isci : {"2", "3", "8"})
     for (int tekrar = 0; tekrar < 3; ++tekrar) {
       IsciAyari a(isci);
