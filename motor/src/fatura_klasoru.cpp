@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <system_error>
@@ -138,13 +139,22 @@ KlasorHazirligi klasoru_hazirla(const std::filesystem::path& klasor) {
   return h;
 }
 
-// What the workers leave for one folder: each file's invoice straight in
-// its place in `kayitlar` (which becomes the folder's sorted list, so no
-// record is held twice), and the rare left-out file or failure aside, so that
-// a file's slot costs no more than its record.
+// What the workers leave for one folder: each file's invoice goes into
+// `kayitlar` as it is read (which becomes the folder's sorted list, so no
+// record is held twice; the room is reserved, not filled, so it is taken
+// only as files are read, while the journal may be read alongside), and the
+// rare left-out file or failure aside.
 struct KlasorOkumasi {
-  std::vector<Fatura> kayitlar;
+  std::vector<Fatura> kayitlar;  // in the order the workers finished
+  std::vector<std::size_t> yerler;  // file i's record is kayitlar[yerler[i]]
   std::vector<std::unique_ptr<Sonuc<HaricFatura>>> digerleri;  // empty for an invoice
+  std::mutex kilit;  // over kayitlar and yerler
+
+  void fatura_koy(std::size_t i, Fatura&& f) {
+    std::lock_guard<std::mutex> k(kilit);
+    yerler[i] = kayitlar.size();
+    kayitlar.push_back(std::move(f));
+  }
 };
 
 // Moves the records at `sira` (positions in `kayitlar`) to the front in
@@ -193,7 +203,7 @@ Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& do
       t.haric.push_back(std::move(h));
       continue;
     }
-    Fatura& f = okuma.kayitlar[i];
+    Fatura& f = okuma.kayitlar[okuma.yerler[i]];
     if (donem)
       // Shown with the period asked for, so that it is not lost from all of them.
       if (auto neden = donem_disi_nedeni(f)) {
@@ -207,9 +217,10 @@ Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& do
       continue;
     }
     if (!f.uyari.empty()) t.uyarilar.push_back(f.uyari);
-    kalanlar.push_back(i);
+    kalanlar.push_back(okuma.yerler[i]);
   }
   okuma.digerleri = decltype(okuma.digerleri)();
+  okuma.yerler = decltype(okuma.yerler)();
   const auto once = [&](std::size_t a, std::size_t b) { return once_gelir(okuma.kayitlar[a], okuma.kayitlar[b]); };
   if (!std::is_sorted(kalanlar.begin(), kalanlar.end(), once)) std::stable_sort(kalanlar.begin(), kalanlar.end(), once);
   one_dizerek_kirp(okuma.kayitlar, kalanlar);
@@ -244,7 +255,8 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
   std::vector<KlasorOkumasi> okumalar(klasorler.size());
   std::vector<std::atomic<std::size_t>> ilk_hata(klasorler.size());
   for (std::size_t k = 0; k < klasorler.size(); ++k) {
-    okumalar[k].kayitlar.resize(hazirlik[k].dosyalar.size());
+    okumalar[k].kayitlar.reserve(hazirlik[k].dosyalar.size());
+    okumalar[k].yerler.resize(hazirlik[k].dosyalar.size());
     okumalar[k].digerleri.resize(hazirlik[k].dosyalar.size());
     ilk_hata[k].store(hazirlik[k].dosyalar.size());
   }
@@ -263,7 +275,7 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
     if (i > ilk.load(std::memory_order_relaxed)) return;
     Sonuc<OkunanFatura> oku = ubl_fatura_oku(hazirlik[k].dosyalar[i], klasorler[k].satis_mi, firma_vkn, red_kelimeleri);
     if (oku) {
-      if (Fatura* f = std::get_if<Fatura>(&*oku)) okumalar[k].kayitlar[i] = std::move(*f);
+      if (Fatura* f = std::get_if<Fatura>(&*oku)) okumalar[k].fatura_koy(i, std::move(*f));
       else okumalar[k].digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(std::get<HaricFatura>(std::move(*oku)));
       return;
     }
@@ -279,7 +291,6 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
       continue;
     }
     sonuclar.push_back(klasor_sonucu(hazirlik[k].dosyalar, okumalar[k], donem));
-    okumalar[k] = KlasorOkumasi();
     hazirlik[k].dosyalar = std::vector<std::filesystem::path>();
   }
   return sonuclar;
