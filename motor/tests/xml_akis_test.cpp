@@ -192,9 +192,9 @@ TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
   }
 }
 
-// The scan for characters XML forbids goes eight bytes at a time: each
-// forbidden sequence is found at every offset of a word, straddling two
-// words, at the very end, and after allowed bytes that share its bits
+// The scan for characters XML forbids goes 64 bytes at a time, then eight:
+// each forbidden sequence is found at every offset of a block and a word,
+// straddling two of them, at the very end, and after allowed bytes that share its bits
 // (tab and line ends, 0xEF of other characters, a cut-off U+FFFE).
 TEST(XmlAkis, YasakKarakterHerKonumdaBulunur) {
   using motor::xml_akis::ic::yasak_karakter_konumu;
@@ -203,7 +203,7 @@ TEST(XmlAkis, YasakKarakterHerKonumdaBulunur) {
   const std::string_view izinliler[] = {"\t", "\n", "\r", "\xEF\xBB\xBF", "\xEF\xBF\xBD", "\x20", "\x7F",
                                         "\xC4\xB1", "\xEF\xBF"};
   for (std::string_view yasak : yasaklar) {
-    for (size_t konum = 0; konum <= 24; ++konum) {
+    for (size_t konum = 0; konum <= 140; ++konum) {
       for (std::string_view izinli : izinliler) {
         std::string metin;
         while (metin.size() < konum) metin += izinli;
@@ -219,7 +219,7 @@ TEST(XmlAkis, YasakKarakterHerKonumdaBulunur) {
     }
   }
   for (std::string_view izinli : izinliler) {
-    for (size_t boy = 0; boy <= 24; ++boy) {
+    for (size_t boy = 0; boy <= 140; ++boy) {
       std::string metin;
       while (metin.size() < boy) metin += izinli;
       // A cut-off U+FFFE at the end is not U+FFFE.

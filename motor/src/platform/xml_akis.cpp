@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/metin.hpp"
 
 namespace motor::xml_akis {
@@ -93,10 +97,27 @@ std::optional<size_t> yasak_karakter_konumu(std::string_view t) {
   const auto* b = reinterpret_cast<const unsigned char*>(t.data());
   const size_t n = t.size();
   size_t i = 0;
-  // Eight bytes at a time: a journal is hundreds of megabytes, and nearly
-  // every word of it holds neither a control byte other than tab and line
-  // ends nor 0xEF, the lead byte of U+FFFE and U+FFFF. A word that does is
-  // looked at byte by byte.
+  // A journal is hundreds of megabytes, and nearly every block of it holds
+  // neither a control byte other than tab and line ends nor 0xEF, the lead
+  // byte of U+FFFE and U+FFFF. A block that does is looked at byte by byte.
+#if defined(__SSE2__)
+  const __m128i bosluk = _mm_set1_epi8(0x20), sekme = _mm_set1_epi8('\t'), satir = _mm_set1_epi8('\n'),
+                donus = _mm_set1_epi8('\r'), ef = _mm_set1_epi8(static_cast<char>(0xEF)), sifir = _mm_setzero_si128();
+  for (; i + 64 <= n; i += 64) {
+    __m128i supheli = sifir;
+    for (size_t k = 0; k < 64; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + k));
+      // Signed: below 0x20 and not from 0x80 up.
+      const __m128i denetim = _mm_and_si128(_mm_cmplt_epi8(v, bosluk), _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)));
+      const __m128i satir_sonu =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sekme), _mm_cmpeq_epi8(v, satir)), _mm_cmpeq_epi8(v, donus));
+      supheli = _mm_or_si128(supheli, _mm_or_si128(_mm_andnot_si128(satir_sonu, denetim), _mm_cmpeq_epi8(v, ef)));
+    }
+    if (_mm_movemask_epi8(supheli) == 0) continue;
+    for (size_t j = i; j < i + 64; ++j)
+      if (yasak_mi(b, j, n)) return j;
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, b + i, sizeof w);
