@@ -9,6 +9,7 @@
 #include "ortak.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/xml.hpp"
+#include "platform/xml_on_denetim.hpp"
 #include "ubl.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {

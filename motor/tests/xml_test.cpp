@@ -1,4 +1,5 @@
 #include "platform/xml.hpp"
+#include "platform/xml_on_denetim.hpp"
 
 #include <gtest/gtest.h>
 

@@ -226,12 +226,4 @@ class XmlBelge {
   std::unique_ptr<XmlAgaci> ic_;
 };
 
-// The checks before a parse come in two forms: one quick pass that only
-// clears a file, and the full checks that name the reason. The fuzz target
-// holds the first to the second: nothing the full checks refuse is cleared.
-namespace xml_ic {
-bool hizli_on_tarama_temiz(std::string_view bayt);
-std::optional<std::string> tam_on_denetim_nedeni(std::string_view bayt);
-}  // namespace xml_ic
-
 }  // namespace motor
