@@ -13,7 +13,9 @@
 #include <string>
 
 #include "platform/metin.hpp"
+#include "platform/dosya_oku.hpp"
 #include "platform/xml.hpp"
+#include "platform/xml_dizini.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "utils.hpp"
 
@@ -53,19 +55,32 @@ bool ayni(std::string_view a, std::string_view b) {
 }
 
 // The document's own element index with the namespace of each URI number
-// it uses: a handful per document, looked up once.
+// it uses: a handful per document, looked up once. The index is the tree's
+// or, for a plain document, the one built without a tree (platform/
+// xml_dizini), where no element holds both text and elements.
 struct Agac {
   const XmlBelge* belge = nullptr;
+  const XmlDizini* dizin = nullptr;
   const XmlOge* v = nullptr;
   std::size_t adet = 0;
   std::vector<Ns> ns;
 
+  template <class Kaynak>
+  void kur(const Kaynak& k) {
+    v = k.ogeler().data();
+    adet = k.ogeler().size();
+    ns.clear();
+    for (std::string_view uri : k.ad_alanlari()) ns.push_back(ns_kimligi(uri));
+  }
   void kur(const XmlBelge& b) {
     belge = &b;
-    v = b.ogeler().data();
-    adet = b.ogeler().size();
-    ns.clear();
-    for (std::string_view uri : b.ad_alanlari()) ns.push_back(ns_kimligi(uri));
+    dizin = nullptr;
+    kur<XmlBelge>(b);
+  }
+  void kur(const XmlDizini& d) {
+    belge = nullptr;
+    dizin = &d;
+    kur<XmlDizini>(d);
   }
 };
 
@@ -107,15 +122,6 @@ Dugum yerel_alt_oge(Dugum kok, std::string_view ad) {
   return bulunan;
 }
 
-std::vector<Dugum> alt_ogeler(Dugum kok, Ns ns, std::string_view ad) {
-  std::vector<Dugum> v;
-  altlari_gez(kok, [&](Dugum n) {
-    if (eslesir(n, ns, ad)) v.push_back(n);
-    return false;
-  });
-  return v;
-}
-
 using Adim = std::pair<Ns, std::string_view>;
 
 // Walks a path in document order: each step takes the matching children of
@@ -152,6 +158,8 @@ std::string metni(Dugum d, std::string_view varsayilan) {
   if (!d) return std::string(varsayilan);
   // Nearly every field is one text, which the index holds.
   if (const char* m = d.b().yalniz_metin) return *m ? std::string(kirp(m)) : std::string(varsayilan);
+  // Without a tree the element holds elements only.
+  if (d.a->dizin) return std::string(varsayilan);
   const XmlDugum e = d.dugum();
   const XmlDugum c = e.ilk_cocuk();
   if (!c || !metin_mi(c)) return std::string(varsayilan);
@@ -164,15 +172,24 @@ std::string metni(Dugum d, std::string_view varsayilan) {
 std::string tum_metin(Dugum d) {
   std::string s;
   if (!d) return s;
+  if (d.a->dizin) {
+    // Only leaves hold text.
+    for (int32_t j = d.i; j <= d.b().son_alt; ++j)
+      if (const char* m = d.a->v[j].yalniz_metin) s += m;
+    return s;
+  }
   for (XmlDugum n : d.dugum().torunlar())
     if (metin_mi(n)) s += n.deger();
   return s;
 }
 
-std::string_view nitelik(Dugum d, std::string_view yerel) {
-  if (!d) return {};
-  return d.dugum().nitelik(yerel).value_or(std::string_view());
+std::optional<std::string_view> nitelik_bul(Dugum d, std::string_view yerel) {
+  if (!d) return std::nullopt;
+  if (d.a->dizin) return d.a->dizin->nitelik(static_cast<size_t>(d.i), yerel);
+  return d.dugum().nitelik(yerel);
 }
+
+std::string_view nitelik(Dugum d, std::string_view yerel) { return nitelik_bul(d, yerel).value_or(std::string_view()); }
 
 // ---- the invoice
 
@@ -261,6 +278,7 @@ std::string taraf_unvani(const std::vector<Dugum>& taraflar, bool yedekli) {
 // Whether all the text below the element is exactly `beklenen`.
 bool tum_metin_esit(Dugum d, std::string_view beklenen) {
   if (const char* m = d.b().yalniz_metin) return beklenen == m;
+  if (d.a->dizin) return tum_metin(d) == beklenen;
   const XmlDugum c = d.dugum().ilk_cocuk();
   if (c && c.tur() == XmlTur::metin && !c.sonraki_kardes()) return beklenen == c.deger();
   return tum_metin(d) == beklenen;
@@ -419,7 +437,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& d
     DENE(miktar, ondalik_oku(metni(miktar_ogesi, "1")));
     std::string birim_kodu = "C62";
     if (miktar_ogesi)
-      if (auto b = miktar_ogesi.dugum().nitelik("unitCode")) birim_kodu = std::string(*b);
+      if (auto b = nitelik_bul(miktar_ogesi, "unitCode")) birim_kodu = std::string(*b);
     DENE(net, tutar_oku(metni(cocuk(satir, kNsCbcId, "LineExtensionAmount"), "0")));
     Dugum st;
     kdv_alt_toplamlari(satir, [&](Dugum d) {
@@ -628,12 +646,12 @@ HaricFatura haric_birak(const FaturaOzeti& ozet, std::string dosya_yolu, std::st
 
 namespace {
 
-Sonuc<OkunanFatura> belge_oku(Sonuc<XmlBelge> belge, const std::filesystem::path& dosya_yolu, bool satis_mi,
-                              const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
+template <class Kaynak>
+Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, const std::filesystem::path& dosya_yolu, bool satis_mi,
+                                 const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   // Reused by the thread: only its small namespace table has storage.
   static thread_local Agac agac;
-  agac.kur(*belge);
+  agac.kur(kaynak);
   Okuyucu o(agac);
   if (agac.adet > 0) o.kok = Dugum{&agac, 0};
   if (o.kok && eslesir(o.kok, kNsKokId, "Invoice")) o.baslik = o.kok;
@@ -645,17 +663,38 @@ Sonuc<OkunanFatura> belge_oku(Sonuc<XmlBelge> belge, const std::filesystem::path
   }
 }
 
+// A plain document is read from its index; any other goes through the tree,
+// which accepts or refuses it with its reason.
+Sonuc<OkunanFatura> baytlardan_oku(std::string bayt, const std::filesystem::path& dosya_yolu, bool satis_mi,
+                                   const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
+  if (auto dizin = XmlDizini::oku(bayt))
+    return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return ubl_ic::agactan_oku_bellek(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+}
+
 }  // namespace
+
+namespace ubl_ic {
+Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
+                                       bool satis_mi, const std::string& firma_vkn,
+                                       const std::vector<std::string>& red_kelimeleri) {
+  auto belge = XmlBelge::ayristir(icerik);
+  if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
+  return dizinden_oku(*belge, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+}
+}  // namespace ubl_ic
 
 Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
                                           bool satis_mi, const std::string& firma_vkn,
                                           const std::vector<std::string>& red_kelimeleri) {
-  return belge_oku(XmlBelge::ayristir(icerik), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return baytlardan_oku(std::string(icerik), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  return belge_oku(XmlBelge::dosyadan(dosya_yolu), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  auto bayt = duzenli_dosya_oku(dosya_yolu);
+  if (!bayt) return OkunanFatura(okunamadi(dosya_yolu, bayt.hata()));
+  return baytlardan_oku(*std::move(bayt), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 }  // namespace motor

@@ -31,12 +31,8 @@ std::optional<std::string> basvuru_hatasi(std::string_view t, std::size_t i) {
     unsigned long deger = 0;
     std::size_t basamak = 0;
     for (; j < n; ++j, ++basamak) {
-      const char d = t[j];
-      int v;
-      if (d >= '0' && d <= '9') v = d - '0';
-      else if (onaltilik && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-      else if (onaltilik && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-      else break;
+      const int v = basvuru_basamagi(t[j], onaltilik);
+      if (v < 0) break;
       deger = deger * (onaltilik ? 16 : 10) + v;
       if (deger > 0x10FFFF) deger = 0x110000;  // stays out of range, never wraps
     }

@@ -22,6 +22,15 @@ struct AyristirmaHatasi {
 // A character XML allows, raw or as a reference.
 bool xml_karakteri(unsigned long c);
 
+// The value of one digit of a character reference (hexadecimal or decimal),
+// or -1 when d is none.
+inline int basvuru_basamagi(char d, bool onaltilik) {
+  if (d >= '0' && d <= '9') return d - '0';
+  if (onaltilik && d >= 'a' && d <= 'f') return d - 'a' + 10;
+  if (onaltilik && d >= 'A' && d <= 'F') return d - 'A' + 10;
+  return -1;
+}
+
 // The quick pass over a document without its byte-order marks: its number
 // of start tags (0 when not counted) when it clears it, nothing when it is
 // unsure.
