@@ -173,6 +173,17 @@ struct Metin {
   bool cozulecek;
 };
 
+struct Karalama {
+  std::vector<Acik> aciklar;
+  std::vector<Kapsam> kapsam;
+  std::vector<Metin> metinler;
+  std::vector<std::string_view> adlar;
+};
+Karalama& karalama() {
+  static thread_local Karalama k;
+  return k;
+}
+
 // The walk over the bytes; false as soon as the document is not plain.
 // Nothing is written into the bytes until the whole document has passed.
 class Yuruyus {
@@ -199,17 +210,15 @@ class Yuruyus {
   std::vector<std::uint32_t>& nitelik_basi_;
   std::vector<XmlNitelik>& nitelikler_;
   std::vector<std::string_view>& urilar_;
-  // Scratch of the walk, kept by the thread from one document to the next.
-  static thread_local std::vector<Acik> aciklar_;
-  static thread_local std::vector<Kapsam> kapsam_;
-  static thread_local std::vector<Metin> metinler_;
-  static thread_local std::vector<std::string_view> adlar_;
+  // Scratch of the walk, kept by the thread from one document to the next;
+  // held by reference, so that the walk does not ask for the thread's
+  // storage at every step.
+  Karalama& karalama_ = karalama();
+  std::vector<Acik>& aciklar_ = karalama_.aciklar;
+  std::vector<Kapsam>& kapsam_ = karalama_.kapsam;
+  std::vector<Metin>& metinler_ = karalama_.metinler;
+  std::vector<std::string_view>& adlar_ = karalama_.adlar;
 };
-
-thread_local std::vector<Acik> Yuruyus::aciklar_;
-thread_local std::vector<Kapsam> Yuruyus::kapsam_;
-thread_local std::vector<Metin> Yuruyus::metinler_;
-thread_local std::vector<std::string_view> Yuruyus::adlar_;
 
 std::optional<std::uint32_t> Yuruyus::uri_no(std::string_view uri) {
   for (std::size_t k = 0; k < urilar_.size(); ++k)
@@ -362,13 +371,14 @@ bool Yuruyus::yuru() {
   metinler_.clear();
   // A hostile file must not leave the thread holding its size.
   struct Birak {
+    Karalama& k;
     ~Birak() {
       constexpr std::size_t kEnCok = 4096;
-      if (aciklar_.capacity() > kEnCok) std::vector<Acik>().swap(aciklar_);
-      if (kapsam_.capacity() > kEnCok) std::vector<Kapsam>().swap(kapsam_);
-      if (adlar_.capacity() > kEnCok) std::vector<std::string_view>().swap(adlar_);
+      if (k.aciklar.capacity() > kEnCok) std::vector<Acik>().swap(k.aciklar);
+      if (k.kapsam.capacity() > kEnCok) std::vector<Kapsam>().swap(k.kapsam);
+      if (k.adlar.capacity() > kEnCok) std::vector<std::string_view>().swap(k.adlar);
     }
-  } birak;
+  } birak{karalama_};
   const char* s = s_;
   if (n_ - p_ > 5 && std::memcmp(s + p_, "<?xml", 5) == 0 && bosluk(static_cast<unsigned char>(s[p_ + 5]))) {
     p_ = bildirim_sonu(s, p_, n_);
