@@ -44,6 +44,8 @@ TEST(XmlDizini, DuzBelgedeAgaclaAyniDiziniVerir) {
       "<a><b>1 &amp; 2 &lt;3&gt; &quot;&apos;</b><c>&#304;&#x130;&#x1F600;</c><d>x\r\ny\rz</d></a>",
       // Attributes: prefixed, the xml one, a declaration among them.
       "<a xmlns:q=\"urn:q\" q:n=\"1\" xml:lang=\"tr\" m=\"\"><q:b q:k=\"v\" k=\"w\">t</q:b></a>",
+      // Turkish text and attribute values, a character above the first plane.
+      "<a ad=\"Şişli İĞÜ\"><b>KARAÇAM ÖZ ŞİRKETİ</b><c>\xF0\x9F\x98\x80 \xC2\x85</c></a>",
       // Names with digits, dots, dashes; an attribute named like a declaration.
       "<a-b.c_1 xmlnsx=\"1\"><_d9/></a-b.c_1>",
       // An UBL-like invoice.
@@ -79,22 +81,37 @@ TEST(XmlDizini, DuzBelgedeAgaclaAyniDiziniVerir) {
 // What is not plain gets no index, and the bytes stay as they were for the
 // tree, which accepts or refuses it.
 TEST(XmlDizini, DuzOlmayanBelgeAgacaKalir) {
-  const std::string belgeler[] = {
-      // Accepted by the tree, but not plain.
-      "<a><!--yorum--></a>", "<a><?t x?></a>", "<a><![CDATA[x]]></a>", "<!--o--><a/>",
-      "<a>x<b/></a>", "<a><b/>x</a>", "<a x=\"&amp;\"/>", "<a x=\"1\n2\"/>", "<a x=\"1&#9;2\"/>",
-      "<a></a >", "<ç/>", "<a:b:c xmlns:a=\"u\"/>", "<xml:a/>", "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>",
-      "<a>&#x20;</a><!---->",
-      // Refused by the tree too.
-      "<a>", "<a></b>", "<a/><b/>", "<p:a/>", "<a x=\"1\" x=\"2\"/>", "<a xmlns:p=\"\"/>", "<a>&nbsp;</a>",
-      "<a>&#0;</a>", "<a>&#xD800;</a>", "<a q:x=\"1\"/>", "x<a/>", "<a/>x", "<!DOCTYPE a><a/>", "",
-      "<a x=1/>", "<a x=\"1\"y=\"2\"/>",
+  struct Durum {
+    std::string metin;
+    bool agac_okur;
   };
-  for (const std::string& metin : belgeler) {
-    SCOPED_TRACE(metin);
-    std::string bayt = metin;
+  std::vector<Durum> durumlar;
+  for (std::string m : {
+           // Accepted by the tree, but not plain.
+           "<a><!--yorum--></a>", "<a><?t x?></a>", "<a><![CDATA[x]]></a>", "<!--o--><a/>", "<a>x<b/></a>",
+           "<a><b/>x</a>", "<a x=\"&amp;\"/>", "<a x=\"1\n2\"/>", "<a x=\"1&#9;2\"/>", "<a></a >", "<ç/>",
+           "<a:b:c xmlns:a=\"u\"/>", "<xml:a/>", "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>",
+           "<a>&#x20;</a><!---->", "<?xml version=\"1.0\x7F\"?><a/>", "<?xml version=\"1.\xC3\xA7\"?><a/>",
+           // Text outside the root, which the parser passes over.
+           "x<a/>", "<a/>x"})
+    durumlar.push_back({m, true});
+  for (std::string m : {
+           "<a>", "<a></b>", "<a/><b/>", "<p:a/>", "<a x=\"1\" x=\"2\"/>", "<a xmlns:p=\"\"/>", "<a>&nbsp;</a>",
+           "<a>&#0;</a>", "<a>&#xD800;</a>", "<a q:x=\"1\"/>", "<!DOCTYPE a><a/>", "",
+           "<a x=1/>", "<a x=\"1\"y=\"2\"/>",
+           // Characters XML does not allow, or bytes that are no UTF-8: in a
+           // text, an attribute value, between elements.
+           "<a>x\x01y</a>", "<a>\xC3</a>", "<a>\xC0\xAF</a>", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBE</a>",
+           "<a>\xEF\xBF\xBF</a>", "<a x=\"\x1F\"/>", "<a x=\"\xFF\"/>", "<a x=\"\xEF\xBF\xBE\"/>", "<a>\x0B<b/></a>",
+           "<a/>\x0C"})
+    durumlar.push_back({m, false});
+  durumlar.push_back({std::string("<a>x\x00y</a>", 11), false});
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.metin);
+    std::string bayt = d.metin;
     EXPECT_FALSE(XmlDizini::oku(bayt).has_value());
-    EXPECT_EQ(bayt, metin);
+    EXPECT_EQ(bayt, d.metin);
+    EXPECT_EQ(XmlBelge::ayristir(d.metin).ok(), d.agac_okur);
   }
   // Deeper than the tree allows.
   std::string derin;

@@ -1,5 +1,6 @@
 #include "platform/xml_dizini.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -134,8 +135,8 @@ std::size_t bildirim_sonu(const char* s, std::size_t p, std::size_t n) {
     if (tirnak != '"' && tirnak != '\'') return 0;
     i = e + 2;
     while (i < n && s[i] != tirnak) {
-      const char c = s[i];
-      if (c == '<' || c == '>' || c == '&' || c == '?' || bosluk(static_cast<unsigned char>(c))) return 0;
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c <= ' ' || c >= 0x7F || c == '<' || c == '>' || c == '&' || c == '?') return 0;
       ++i;
     }
     if (i >= n) return 0;
@@ -143,14 +144,17 @@ std::size_t bildirim_sonu(const char* s, std::size_t p, std::size_t n) {
   }
 }
 
-// Byte classes of the text between tags.
-constexpr unsigned char kDur = 1, kCozulecek = 2, kDolu = 4;
+// Byte classes of the text between tags. A run with bytes from 0x80 up
+// has its UTF-8 checked; one with a control XML forbids is not plain.
+constexpr unsigned char kDur = 1, kCozulecek = 2, kDolu = 4, kYuksek = 8, kDenetim = 16;
 constexpr auto kMetinTablosu = [] {
   std::array<unsigned char, 256> t{};
   for (unsigned c = 0; c < 256; ++c) {
     unsigned char k = (c == ' ' || c == '\n' || c == '\t' || c == '\r') ? 0 : kDolu;
     if (c == '<' || c == 0) k = kDur;
     if (c == '&' || c == '\r') k |= kCozulecek;
+    if (c >= 0x80) k |= kYuksek;
+    if (c > 0 && c < 0x20 && c != '\n' && c != '\t' && c != '\r') k |= kDenetim;
     t[c] = k;
   }
   return t;
@@ -284,12 +288,15 @@ bool Yuruyus::baslangic_etiketi() {
     const void* kapanis = std::memchr(s + deger_bas, tirnak, n_ - deger_bas);
     if (!kapanis) return false;
     const std::size_t deger_son = static_cast<std::size_t>(static_cast<const char*>(kapanis) - s);
+    bool yuksek = false;
     for (std::size_t k = deger_bas; k < deger_son; ++k) {
-      const char c = s[k];
-      if (c == '<' || c == '>' || c == '&' || c == '\t' || c == '\n' || c == '\r') return false;
+      const auto c = static_cast<unsigned char>(s[k]);
+      if (c < 0x20 || c == '<' || c == '>' || c == '&') return false;
+      yuksek = yuksek || c >= 0x80;
     }
     const std::string_view nad(s + na, e - na);
     const std::string_view deger(s + deger_bas, deger_son - deger_bas);
+    if (yuksek && !xml_ic::karakterler_gecerli(deger)) return false;
     i = deger_son + 1;
     adlar_.push_back(nad);
     if (nad == "xmlns" || nad.starts_with("xmlns:")) {
@@ -359,6 +366,7 @@ bool Yuruyus::metin(std::size_t bas, std::size_t son, unsigned char sinif) {
   const Acik& e = aciklar_.back();
   const bool yaprak = e.son_cocuk < 0 && son + 1 < n_ && s_[son + 1] == '/';
   if (!yaprak) return !(sinif & kDolu);
+  if ((sinif & kDenetim) || ((sinif & kYuksek) && !xml_ic::karakterler_gecerli(t))) return false;
   const bool cozulecek = sinif & kCozulecek;
   if (cozulecek && !metin_basvurulari_tamam(t)) return false;
   metinler_.push_back({e.no, static_cast<std::uint32_t>(bas), static_cast<std::uint32_t>(son - bas), cozulecek});
@@ -431,15 +439,15 @@ XmlDizini& XmlDizini::operator=(XmlDizini&&) noexcept = default;
 XmlDizini::~XmlDizini() = default;
 
 std::optional<XmlDizini> XmlDizini::oku(std::string& bayt) {
-  const std::string_view bomsuz = bomlari_at(bayt);
-  const auto oge = xml_ic::on_tarama_temiz(bomsuz);
-  if (!oge) return std::nullopt;
-  const std::size_t bom = bayt.size() - bomsuz.size();
+  const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
   // The bytes go where they stay, so that the views into them hold.
   auto ic = std::make_unique<Ic>();
   ic->tampon = std::move(bayt);
-  ic->ogeler.reserve(*oge);
-  ic->nitelik_basi.reserve(*oge + 1);
+  // An invoice has an element in every 40 or so bytes; a large document
+  // grows its index as it goes rather than asking for it all at once.
+  const std::size_t tahmin = std::min<std::size_t>(ic->tampon.size() / 40 + 16, 1 << 16);
+  ic->ogeler.reserve(tahmin);
+  ic->nitelik_basi.reserve(tahmin + 1);
   Yuruyus y(ic->tampon, bom, ic->ogeler, ic->nitelik_basi, ic->nitelikler, ic->urilar);
   if (!y.yuru()) {
     bayt = std::move(ic->tampon);

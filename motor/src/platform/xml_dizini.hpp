@@ -12,7 +12,9 @@
 // letters, digits and "_-." with at most one ':' between two names, no
 // prefix "xml" or "xmlns" on an element; attribute values without
 // references, '<', '>', tabs or line breaks; text references only the five
-// of XML and numeric ones; end tags written as "</name>".
+// of XML and numeric ones; end tags written as "</name>"; every character
+// one XML allows, in UTF-8, which the walk checks where it reads it, so that
+// a plain file is read once.
 //
 // A document that is not plain, or is not well formed, gets no index: the
 // caller reads it through XmlBelge, which accepts or refuses it and names the

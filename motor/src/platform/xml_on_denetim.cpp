@@ -425,6 +425,21 @@ std::variant<std::size_t, AyristirmaHatasi> once_denetle(std::string_view bayt) 
   return std::size_t{0};
 }
 
+bool karakterler_gecerli(std::string_view t) {
+  const auto* b = reinterpret_cast<const unsigned char*>(t.data());
+  const std::size_t n = t.size();
+  for (std::size_t i = 0; i < n;) {
+    if (b[i] >= 0x20 && b[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    auto sonraki = karakteri_gec(b, i, n);
+    if (!sonraki) return false;
+    i = *sonraki;
+  }
+  return true;
+}
+
 bool hizli_on_tarama_temiz(std::string_view bayt) { return on_tarama_temiz(bomlari_at(bayt)).has_value(); }
 std::optional<std::string> tam_on_denetim_nedeni(std::string_view bayt) {
   if (auto h = tam_once_denetle(bayt)) return h->neden;

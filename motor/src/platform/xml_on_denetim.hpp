@@ -31,6 +31,10 @@ inline int basvuru_basamagi(char d, bool onaltilik) {
   return -1;
 }
 
+// Whether every character of t is UTF-8 that XML allows: no control other
+// than tab and line ends, no U+FFFE or U+FFFF.
+bool karakterler_gecerli(std::string_view t);
+
 // The quick pass over a document without its byte-order marks: its number
 // of start tags (0 when not counted) when it clears it, nothing when it is
 // unsure.
