@@ -192,9 +192,9 @@ Karalama& karalama() {
 // Nothing is written into the bytes until the whole document has passed.
 class Yuruyus {
  public:
-  Yuruyus(std::string& tampon, std::size_t bom,
-                   std::vector<XmlOge>& ogeler, std::vector<std::uint32_t>& nitelik_basi,
-                   std::vector<XmlNitelik>& nitelikler, std::vector<std::string_view>& urilar)
+  Yuruyus(std::string& tampon, std::size_t bom, std::vector<XmlOge>& ogeler,
+          std::vector<std::uint32_t>& nitelik_basi, std::vector<XmlNitelik>& nitelikler,
+          std::vector<std::string_view>& urilar)
       : s_(tampon.data()), n_(tampon.size()), p_(bom), ogeler_(ogeler), nitelik_basi_(nitelik_basi),
         nitelikler_(nitelikler), urilar_(urilar) {}
 
