@@ -11,7 +11,14 @@ gelistirme=ON
 [ "$tur" = Release ] && gelistirme=OFF
 . "$kok/scripts/ortak.sh"
 # ORVANTA_MOTOR_TESTLERI=OFF leaves motor_tests out (CI runs them in the
-# sanitizer build only).
+# sanitizer build only). ORVANTA_DEBUG_BILGISI sets the Debug build's debug
+# data: full (-g) by default; the test run asks for -g1, line tables and
+# functions, which is what its reports need and a fifth less compiling.
+hata_ayiklama=()
+if [ "$tur" = Debug ]; then
+  hata_ayiklama=(-DCMAKE_CXX_FLAGS_DEBUG="${ORVANTA_DEBUG_BILGISI:--g}" -DCMAKE_C_FLAGS_DEBUG="${ORVANTA_DEBUG_BILGISI:--g}")
+fi
 cmake -S "$kok" -B "$dizin" -G Ninja -DCMAKE_BUILD_TYPE="$tur" -DORVANTA_TESTS=$gelistirme \
-  -DORVANTA_BENCH=$gelistirme -DORVANTA_MOTOR_TESTLERI="${ORVANTA_MOTOR_TESTLERI:-ON}" "${onbellek[@]}" >/dev/null
+  -DORVANTA_BENCH=$gelistirme -DORVANTA_MOTOR_TESTLERI="${ORVANTA_MOTOR_TESTLERI:-ON}" "${hata_ayiklama[@]}" \
+  "${onbellek[@]}" >/dev/null
 cmake --build "$dizin" "$@"

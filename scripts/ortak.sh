@@ -8,7 +8,8 @@ if command -v ccache >/dev/null; then
 fi
 
 # One clang 14 build of the engine with AddressSanitizer, UndefinedBehavior-
-# Sanitizer and the fuzzer's coverage, at -O1: the engine's tests
+# Sanitizer and the fuzzer's coverage, at -O1 with line tables only (what a
+# report's stack needs, a tenth less compiling than full debug data): the engine's tests
 # (scripts/sanitizer_testleri.sh) and the fuzz targets (motor/fuzz/calistir.sh)
 # both come from it, so the engine is compiled once for the two.
 sanitizer_dizini="$kok/build/sanitizer"
@@ -19,7 +20,8 @@ sanitizer_yapilandir() {
     rm -rf "$sanitizer_dizini"
   fi
   cmake -S "$kok" -B "$sanitizer_dizini" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_C_FLAGS="-O1" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" \
     -DORVANTA_FUZZ=ON -DORVANTA_TESTS=ON -DORVANTA_MOTOR_TESTLERI=ON -DORVANTA_BENCH=OFF -DORVANTA_UYGULAMA=OFF \
     "${onbellek[@]}" >/dev/null
 }

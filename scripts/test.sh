@@ -44,7 +44,8 @@ adim() {  # ad komut...
 
 adim "Kurulum" "$kok/scripts/kur.sh"
 # The engine's tests are built and run once, in the sanitizer build below.
-adim "Debug derlemesi (motor testleri olmadan)" env ORVANTA_MOTOR_TESTLERI=OFF "$kok/scripts/derle.sh" Debug
+adim "Debug derlemesi (motor testleri olmadan)" env ORVANTA_MOTOR_TESTLERI=OFF ORVANTA_DEBUG_BILGISI=-g1 \
+  "$kok/scripts/derle.sh" Debug
 # The program as users get it: only its executable, checked for test doors.
 adim "Release programı" "$kok/scripts/derle.sh" Release --target orvanta
 adim "Sürüm denetimi" "$kok/app/tests/surum_programi.sh" "$kok/build/release/app/orvanta"
