@@ -48,10 +48,8 @@ TEST(XmlDizini, DuzBelgedeAgaclaAyniDiziniVerir) {
       "<a ad=\"Şişli İĞÜ\"><b>KARAÇAM ÖZ ŞİRKETİ</b><c>\xF0\x9F\x98\x80 \xC2\x85</c></a>",
       // Names with digits, dots, dashes; an attribute named like a declaration.
       "<a-b.c_1 xmlnsx=\"1\"><_d9/></a-b.c_1>",
-      // An UBL-like invoice.
-      "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
-      "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
-      "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">"
+      // An invoice-like document: a default namespace and two prefixed ones.
+      "<Invoice xmlns=\"urn:ornek:fatura\" xmlns:cac=\"urn:ornek:toplu\" xmlns:cbc=\"urn:ornek:temel\">"
       "<cbc:ID>ABC2025000000001</cbc:ID><cac:InvoiceLine><cbc:InvoicedQuantity unitCode=\"KGM\">2.5"
       "</cbc:InvoicedQuantity></cac:InvoiceLine></Invoice>",
   };
