@@ -665,7 +665,7 @@ Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, const std::filesystem::pa
 
 // A plain document is read from its index; any other goes through the tree,
 // which accepts or refuses it with its reason.
-Sonuc<OkunanFatura> baytlardan_oku(std::string bayt, const std::filesystem::path& dosya_yolu, bool satis_mi,
+Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, const std::filesystem::path& dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   if (auto dizin = XmlDizini::oku(bayt))
     return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
@@ -687,14 +687,18 @@ Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::files
 Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
                                           bool satis_mi, const std::string& firma_vkn,
                                           const std::vector<std::string>& red_kelimeleri) {
-  return baytlardan_oku(std::string(icerik), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  std::string bayt(icerik);
+  return baytlardan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  auto bayt = duzenli_dosya_oku(dosya_yolu);
-  if (!bayt) return OkunanFatura(okunamadi(dosya_yolu, bayt.hata()));
-  return baytlardan_oku(*std::move(bayt), dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  // The thread's read buffer: it and the index's trade places (XmlDizini::oku),
+  // so a folder of invoices is read without a malloc for each one's bytes.
+  static thread_local std::string bayt;
+  if (bayt.capacity() > (1u << 20)) std::string().swap(bayt);
+  if (auto r = duzenli_dosya_icine_oku(dosya_yolu, bayt); !r) return OkunanFatura(okunamadi(dosya_yolu, r.hata()));
+  return baytlardan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 }  // namespace motor

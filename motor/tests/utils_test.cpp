@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/metin.hpp"
+
 using namespace motor;
 
 namespace {
@@ -79,6 +81,28 @@ TEST(Utils, OndalikVeTutarOku) {
     EXPECT_EQ(goster(tutar_oku(d.girdi)), d.tutar) << d.girdi;
   }
   EXPECT_EQ(tutar_oku("")->olcek(), 2u);
+}
+
+// The common amounts are read without the general parser; every form must
+// still give what parsing and rounding to two places give, scale and sign
+// included.
+TEST(Utils, TutarOkuGenelOkumaylaAyni) {
+  const char* girdiler[] = {
+      "0", "-0", "0.0", "-0.00", "00012.30", "1234.56", "-1234.5", "7", " 42.1 ", "12.", ".5", "-.5", "+3.25",
+      "1.005", "-", ".", "1.2.3", "1a", "99999999999999999", "99999999999999999.99", "999999999999999.99",
+      "9999999999999999.9", "123456789012345678", "0.001", "1e2", "-12.345", "5,00", "\xc2\xa0" "12.50",
+  };
+  auto genel = [](std::string_view s) -> Sonuc<Ondalik> {
+    if (kirp(s).empty()) return *Ondalik::parcalardan(0, 2, false);
+    auto d = ondalik_oku(s);
+    if (!d) return d;
+    return d->yuvarla(2, Yuvarlama::YarimSifirdanUzak).olcek_ayarla(2);
+  };
+  auto goster = [](const Sonuc<Ondalik>& r) {
+    if (!r) return "!" + r.hata();
+    return r->metin() + " olcek " + std::to_string(r->olcek()) + (r->negatif_mi() ? " eksi" : "");
+  };
+  for (const char* g : girdiler) EXPECT_EQ(goster(tutar_oku(g)), goster(genel(g))) << g;
 }
 
 TEST(Utils, TlMetni) {

@@ -76,6 +76,37 @@ TEST(XmlDizini, DuzBelgedeAgaclaAyniDiziniVerir) {
   }
 }
 
+// An index hands its storage to the next document once it is gone; one
+// still alive keeps its own, whatever is read after it, and a refused
+// document leaves the spare as it was.
+TEST(XmlDizini, ArdArdaOkunanDizinlerBirbirineDokunmaz) {
+  auto oku = [](const std::string& metin) {
+    std::string bayt = metin;
+    auto d = XmlDizini::oku(bayt);
+    if (d) EXPECT_TRUE(bayt.empty());
+    else EXPECT_EQ(bayt, metin);
+    return d;
+  };
+  auto metinler = [](const XmlDizini& d) {
+    std::string s;
+    for (const XmlOge& o : d.ogeler()) s += std::string(o.yerel_ad) + "=" + (o.yalniz_metin ? o.yalniz_metin : "-") + ";";
+    for (std::size_t i = 0; i < d.ogeler().size(); ++i)
+      for (const XmlNitelik& n : d.nitelikler(i)) s += std::string(n.ad) + ":" + std::string(n.deger) + ";";
+    return s;
+  };
+  { ASSERT_TRUE(oku("<a x=\"1\"><b>ilk belge, uzunca bir metin</b></a>").has_value()); }
+  EXPECT_FALSE(oku("<a><!--yorum--></a>").has_value());
+  auto ikinci = oku("<p xmlns:q=\"urn:q\"><q:r q:k=\"v\">iki</q:r><s>&amp;</s></p>");
+  ASSERT_TRUE(ikinci.has_value());
+  EXPECT_FALSE(oku("<a>\x01</a>").has_value());
+  auto ucuncu = oku("<t><u>üç</u></t>");
+  ASSERT_TRUE(ucuncu.has_value());
+  EXPECT_EQ(metinler(*ikinci), "p=-;r=iki;s=&;q:k:v;");
+  EXPECT_EQ(ikinci->ad_alanlari().size(), 2u);
+  EXPECT_EQ(metinler(*ucuncu), "t=-;u=üç;");
+  EXPECT_EQ(ucuncu->ad_alanlari().size(), 1u);
+}
+
 // What is not plain gets no index, and the bytes stay as they were for the
 // tree, which accepts or refuses it.
 TEST(XmlDizini, DuzOlmayanBelgeAgacaKalir) {

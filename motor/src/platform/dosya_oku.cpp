@@ -54,12 +54,12 @@ std::string dosya_cok_buyuk_metni(std::uint64_t en_cok) {
   return "dosya çok büyük (en fazla " + std::to_string(en_cok >> 20) + " MB)";
 }
 
-Sonuc<std::string> tamamini_oku(DuzenliDosya& d, std::uint64_t en_cok) {
+Durum tamamini_icine_oku(DuzenliDosya& d, std::string& icerik, std::uint64_t en_cok) {
   const std::uint64_t boyut = d.st.st_size > 0 ? static_cast<std::uint64_t>(d.st.st_size) : 0;
   if (boyut > en_cok) return hata(dosya_cok_buyuk_metni(en_cok));
   // One byte more than the size: a short read is the end of a regular file,
   // and a file that grew meanwhile is still noticed.
-  std::string icerik;
+  icerik.clear();
   try {
     icerik.resize(static_cast<size_t>(boyut) + 1);
   } catch (const std::bad_alloc&) {
@@ -80,6 +80,12 @@ Sonuc<std::string> tamamini_oku(DuzenliDosya& d, std::uint64_t en_cok) {
   }
   if (dolu > en_cok) return hata(dosya_cok_buyuk_metni(en_cok));
   icerik.resize(dolu);
+  return {};
+}
+
+Sonuc<std::string> tamamini_oku(DuzenliDosya& d, std::uint64_t en_cok) {
+  std::string icerik;
+  if (auto r = tamamini_icine_oku(d, icerik, en_cok); !r) return hata(r.hata());
   return icerik;
 }
 
@@ -87,6 +93,12 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
   auto ac = duzenli_dosya_ac(yol);
   if (!ac) return hata(ac.hata());
   return tamamini_oku(*ac, en_cok);
+}
+
+Durum duzenli_dosya_icine_oku(const std::filesystem::path& yol, std::string& hedef, std::uint64_t en_cok) {
+  auto ac = duzenli_dosya_ac(yol);
+  if (!ac) return hata(ac.hata());
+  return tamamini_icine_oku(*ac, hedef, en_cok);
 }
 
 namespace {

@@ -27,6 +27,11 @@ inline constexpr std::string_view kNormalDosyaDegil = "normal bir dosya değil (
 // ("Böyle bir dosya ya da dizin yok (os error 2)"), kNormalDosyaDegil, or
 // "dosya çok büyük (en fazla 256 MB)" above `en_cok` bytes; never with the path.
 Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok = kEnBuyukDosya);
+// The same into `hedef`, whose storage is reused: a reader of many small
+// files keeps one buffer instead of asking malloc for each. On failure
+// `hedef` holds nothing of use.
+Durum duzenli_dosya_icine_oku(const std::filesystem::path& yol, std::string& hedef,
+                              std::uint64_t en_cok = kEnBuyukDosya);
 
 // At most the first `en_cok` bytes of a regular file (all of a shorter one),
 // with the same checks: for readers that need only a file's head.
@@ -47,6 +52,7 @@ Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol);
 // The rest of an opened file, at most `en_cok` bytes; fails with the system's
 // text or dosya_cok_buyuk_metni(en_cok).
 Sonuc<std::string> tamamini_oku(DuzenliDosya& dosya, std::uint64_t en_cok);
+Durum tamamini_icine_oku(DuzenliDosya& dosya, std::string& hedef, std::uint64_t en_cok);
 // "dosya çok büyük (en fazla 25 MB)"
 std::string dosya_cok_buyuk_metni(std::uint64_t en_cok);
 

@@ -17,6 +17,15 @@ struct XmlDizini::Ic {
   std::vector<std::uint32_t> nitelik_basi;
   std::vector<XmlNitelik> nitelikler;
   std::vector<std::string_view> urilar{std::string_view()};
+
+  // Empty again, the storage kept.
+  void bosalt() {
+    tampon.clear();
+    ogeler.clear();
+    nitelik_basi.clear();
+    nitelikler.clear();
+    urilar.resize(1);
+  }
 };
 
 namespace {
@@ -232,10 +241,23 @@ std::optional<std::uint32_t> Yuruyus::uri_no(std::string_view uri) {
   return static_cast<std::uint32_t>(urilar_.size() - 1);
 }
 
-// Prefixes are a few bytes: a loop beats a call to memcmp.
+inline std::uint64_t sekiz_bayt(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Prefixes and tag names are a few bytes: words and a loop beat a call to
+// memcmp.
 inline bool ayni(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8)
+      if (sekiz_bayt(a.data() + k) != sekiz_bayt(b.data() + k)) return false;
+    return sekiz_bayt(a.data() + n - 8) == sekiz_bayt(b.data() + n - 8);
+  }
+  for (std::size_t k = 0; k < n; ++k)
     if (a[k] != b[k]) return false;
   return true;
 }
@@ -433,16 +455,39 @@ void Yuruyus::metinleri_yaz() {
 
 }  // namespace
 
+// An index whose buffers outgrew this goes back to malloc rather than stay
+// with the thread.
+constexpr std::size_t kSaklananEnCok = 1 << 20;
+
+std::unique_ptr<XmlDizini::Ic>& XmlDizini::yedek() {
+  static thread_local std::unique_ptr<Ic> y;
+  return y;
+}
+
 XmlDizini::XmlDizini(std::unique_ptr<Ic> ic) : ic_(std::move(ic)) {}
 XmlDizini::XmlDizini(XmlDizini&&) noexcept = default;
 XmlDizini& XmlDizini::operator=(XmlDizini&&) noexcept = default;
-XmlDizini::~XmlDizini() = default;
+
+// Invoices come by the ten thousand; each one's buffers (the bytes, the
+// elements, the attributes) serve the next instead of being freed between
+// the records the reader keeps, where malloc would search and fault for them
+// again.
+XmlDizini::~XmlDizini() {
+  if (!ic_ || ic_->tampon.capacity() > kSaklananEnCok ||
+      ic_->ogeler.capacity() * sizeof(XmlOge) > kSaklananEnCok ||
+      ic_->nitelikler.capacity() * sizeof(XmlNitelik) > kSaklananEnCok)
+    return;
+  ic_->bosalt();
+  yedek() = std::move(ic_);
+}
 
 std::optional<XmlDizini> XmlDizini::oku(std::string& bayt) {
   const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
-  // The bytes go where they stay, so that the views into them hold.
-  auto ic = std::make_unique<Ic>();
-  ic->tampon = std::move(bayt);
+  // The bytes go where they stay, so that the views into them hold; the
+  // caller gets the spare's buffer for its next read.
+  std::unique_ptr<Ic> ic = std::move(yedek());
+  if (!ic) ic = std::make_unique<Ic>();
+  ic->tampon.swap(bayt);
   // An invoice has an element in every 40 or so bytes; a large document
   // grows its index as it goes rather than asking for it all at once.
   const std::size_t tahmin = std::min<std::size_t>(ic->tampon.size() / 40 + 16, 1 << 16);
@@ -450,7 +495,9 @@ std::optional<XmlDizini> XmlDizini::oku(std::string& bayt) {
   ic->nitelik_basi.reserve(tahmin + 1);
   Yuruyus y(ic->tampon, bom, ic->ogeler, ic->nitelik_basi, ic->nitelikler, ic->urilar);
   if (!y.yuru()) {
-    bayt = std::move(ic->tampon);
+    ic->tampon.swap(bayt);
+    ic->bosalt();
+    yedek() = std::move(ic);
     return std::nullopt;
   }
   y.metinleri_yaz();

@@ -37,7 +37,8 @@ namespace motor {
 class XmlDizini {
  public:
   // Takes the bytes (UTF-8, leading byte-order marks skipped) when the
-  // document is plain; otherwise leaves them as they were and gives nothing.
+  // document is plain, leaving `bayt` empty with storage of its own to reuse;
+  // otherwise leaves them as they were and gives nothing.
   static std::optional<XmlDizini> oku(std::string& bayt);
 
   XmlDizini(XmlDizini&&) noexcept;
@@ -57,6 +58,8 @@ class XmlDizini {
  private:
   struct Ic;
   explicit XmlDizini(std::unique_ptr<Ic> ic);
+  // The thread's spare index, which the next document takes over.
+  static std::unique_ptr<Ic>& yedek();
   std::unique_ptr<Ic> ic_;
 };
 
