@@ -11,6 +11,7 @@
 
 #include "platform/dosya_oku.hpp"
 #include "platform/isci_havuzu.hpp"
+#include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 namespace motor {
@@ -60,27 +61,20 @@ std::string donem_metni(const FaturaDonemi& donem) {
   return donem.yil + "-" + ay;
 }
 
-Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::path& klasor) {
-  auto girdiler = klasor_girdileri(klasor);
+Sonuc<std::vector<std::string>> xml_dosyalari(const std::filesystem::path& klasor) {
+  auto girdiler = klasor_adlari(klasor);
   if (!girdiler) return hata(yol_metni(klasor) + ": " + girdiler.hata());
-  std::vector<std::filesystem::path> yollar;
-  for (KlasorGirdisi& g : *girdiler) {
+  std::vector<std::string> adlar;
+  for (KlasorAdi& g : *girdiler) {
     // Links are followed (a link to an invoice file counts as that file, a
     // dangling one is skipped by the reader); for plain entries the listing's
     // own file type answers without another system call. A FIFO or a device
     // is handed on: the reader refuses it with its reason.
-    if (klasor_mu(g)) continue;
-    // The entry's name is the text after the folder's: no path is built for it.
-    const std::string_view yol = g.yol.native();
-    const std::size_t bolu = yol.rfind('/');
-    if (xml_uzantili(bolu == std::string_view::npos ? yol : yol.substr(bolu + 1))) yollar.push_back(std::move(g.yol));
+    if (xml_uzantili(g.ad) && !klasor_mu(klasor, g)) adlar.push_back(std::move(g.ad));
   }
-  // Entries of one folder differ only in their names, so comparing the whole
-  // path texts gives the order of the paths without splitting each into
-  // components for every comparison.
-  std::sort(yollar.begin(), yollar.end(),
-            [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() < b.native(); });
-  return yollar;
+  // Byte order of the names is the order of the paths within one folder.
+  std::sort(adlar.begin(), adlar.end());
+  return adlar;
 }
 
 namespace {
@@ -115,11 +109,11 @@ void faturalari_sirala(std::vector<Fatura>& faturalar) {
 
 namespace {
 
-// A folder made ready for the workers: its files in path order, or already
-// its answer (a folder not found, a listing that failed).
+// A folder made ready for the workers: its files' names in path order, or
+// already its answer (a folder not found, a listing that failed).
 struct KlasorHazirligi {
   std::optional<Sonuc<FaturaTaramasi>> cevap;
-  std::vector<std::filesystem::path> dosyalar;
+  std::vector<std::string> dosyalar;
 };
 
 KlasorHazirligi klasoru_hazirla(const std::filesystem::path& klasor) {
@@ -183,7 +177,7 @@ void one_dizerek_kirp(std::vector<Fatura>& kayitlar, const std::vector<std::size
 // The parsed files of one folder taken in path order: the period filter and
 // the warnings as one file after the other, the first failure in path order
 // the folder's answer.
-Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& dosyalar, KlasorOkumasi& okuma,
+Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::string>& dosyalar, KlasorOkumasi& okuma,
                                     const std::optional<FaturaDonemi>& donem) {
   FaturaTaramasi t;
   const std::string donem_str = donem ? donem_metni(*donem) : std::string();
@@ -196,7 +190,7 @@ Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::filesystem::path>& do
   kalanlar.reserve(dosyalar.size());
   for (std::size_t i = 0; i < dosyalar.size(); ++i) {
     if (const auto& diger = okuma.digerleri[i]) {
-      if (!*diger) return hata(yol_metni(dosyalar[i].filename()) + ": " + diger->hata());
+      if (!*diger) return hata(utf8_onar(dosyalar[i]) + ": " + diger->hata());
       HaricFatura& h = **diger;
       if (!donemde(h.ozet ? &h.ozet->tarih_iso : nullptr)) continue;
       if (!h.uyari.empty()) t.uyarilar.push_back(h.uyari);
@@ -273,7 +267,8 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
     const std::size_t i = n - bas[k];
     std::atomic<std::size_t>& ilk = ilk_hata[k];
     if (i > ilk.load(std::memory_order_relaxed)) return;
-    Sonuc<OkunanFatura> oku = ubl_fatura_oku(hazirlik[k].dosyalar[i], klasorler[k].satis_mi, firma_vkn, red_kelimeleri);
+    Sonuc<OkunanFatura> oku = ubl_fatura_oku_yoldan(yol_birlestir(klasorler[k].klasor.native(), hazirlik[k].dosyalar[i]),
+                                                    klasorler[k].satis_mi, firma_vkn, red_kelimeleri);
     if (oku) {
       if (Fatura* f = std::get_if<Fatura>(&*oku)) okumalar[k].fatura_koy(i, std::move(*f));
       else okumalar[k].digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(std::get<HaricFatura>(std::move(*oku)));
@@ -291,7 +286,7 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
       continue;
     }
     sonuclar.push_back(klasor_sonucu(hazirlik[k].dosyalar, okumalar[k], donem));
-    hazirlik[k].dosyalar = std::vector<std::filesystem::path>();
+    hazirlik[k].dosyalar = std::vector<std::string>();
   }
   return sonuclar;
 }

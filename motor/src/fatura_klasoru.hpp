@@ -37,9 +37,9 @@ struct DurumAyrimi {
 // "2025-03" for 2025 and 3.
 std::string donem_metni(const FaturaDonemi& donem);
 
-// The XML files directly inside `klasor` (extension "xml" in any case),
-// sorted by path. Entries that cannot be read are skipped.
-Sonuc<std::vector<std::filesystem::path>> xml_dosyalari(const std::filesystem::path& klasor);
+// The names of the XML files directly inside `klasor` (extension "xml" in
+// any case), in path order. Entries that cannot be read are skipped.
+Sonuc<std::vector<std::string>> xml_dosyalari(const std::filesystem::path& klasor);
 
 // A missing folder gives an empty result with the warning "Klasör bulunamadı: ...".
 // Fails when the folder cannot be listed, or with "{file}: {error}" on a

@@ -311,19 +311,24 @@ Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifi
   if (!degisken##_s) return degisken##_s.hata_al(); \
   Ondalik degisken = *degisken##_s
 
-std::string dosya_adi(const std::filesystem::path& p) { return yol_metni(p.filename()); }
+// The reader takes a file's path as its text (the listing's own, or a path
+// object's): its name is what follows the last "/", as the path's filename().
+std::string dosya_adi(std::string_view yol) {
+  const std::size_t bolu = yol.rfind('/');
+  return utf8_onar(bolu == std::string_view::npos ? yol : yol.substr(bolu + 1));
+}
 
-HaricFatura okunamadi(const std::filesystem::path& p, const std::string& neden) {
+HaricFatura okunamadi(std::string_view yol, const std::string& neden) {
   HaricFatura h;
-  h.dosya_yolu = yol_metni(p);
-  h.fatura_no = dosya_adi(p);
-  h.uyari = "XML Okuma Hatası: " + dosya_adi(p) + " - " + neden;
+  h.dosya_yolu = utf8_onar(yol);
+  h.fatura_no = dosya_adi(yol);
+  h.uyari = "XML Okuma Hatası: " + dosya_adi(yol) + " - " + neden;
   return h;
 }
 
-Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, const std::filesystem::path& dosya_yolu, bool satis_mi,
+Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, bool satis_mi,
                                 const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  std::string yol_str = yol_metni(dosya_yolu);
+  std::string yol_str = utf8_onar(dosya_yolu);
   const Dugum b = o.baslik;
   std::string fatura_no = b ? metni(cocuk(b, kNsCbcId, "ID"), "") : std::string();
   std::string tarih_iso = b ? metni(cocuk(b, kNsCbcId, "IssueDate"), "") : std::string();
@@ -647,7 +652,7 @@ HaricFatura haric_birak(const FaturaOzeti& ozet, std::string dosya_yolu, std::st
 namespace {
 
 template <class Kaynak>
-Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, const std::filesystem::path& dosya_yolu, bool satis_mi,
+Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, std::string_view dosya_yolu, bool satis_mi,
                                  const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   // Reused by the thread: only its small namespace table has storage.
   static thread_local Agac agac;
@@ -663,13 +668,30 @@ Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, const std::filesystem::pa
   }
 }
 
+Sonuc<OkunanFatura> agactan_oku(std::string_view icerik, std::string_view dosya_yolu, bool satis_mi,
+                                const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
+  auto belge = XmlBelge::ayristir(icerik);
+  if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
+  return dizinden_oku(*belge, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+}
+
 // A plain document is read from its index; any other goes through the tree,
 // which accepts or refuses it with its reason.
-Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, const std::filesystem::path& dosya_yolu, bool satis_mi,
+Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, std::string_view dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   if (auto dizin = XmlDizini::oku(bayt))
     return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
-  return ubl_ic::agactan_oku_bellek(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return agactan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+}
+
+// The thread's read buffer: it and the index's trade places (XmlDizini::oku),
+// so a folder of invoices is read without a malloc for each one's bytes.
+Sonuc<OkunanFatura> dosyadan_oku(const char* yol, bool satis_mi, const std::string& firma_vkn,
+                                 const std::vector<std::string>& red_kelimeleri) {
+  static thread_local std::string bayt;
+  if (bayt.capacity() > (1u << 20)) std::string().swap(bayt);
+  if (auto r = duzenli_dosya_icine_oku(yol, bayt); !r) return OkunanFatura(okunamadi(yol, r.hata()));
+  return baytlardan_oku(bayt, yol, satis_mi, firma_vkn, red_kelimeleri);
 }
 
 }  // namespace
@@ -678,9 +700,7 @@ namespace ubl_ic {
 Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
                                        bool satis_mi, const std::string& firma_vkn,
                                        const std::vector<std::string>& red_kelimeleri) {
-  auto belge = XmlBelge::ayristir(icerik);
-  if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
-  return dizinden_oku(*belge, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return agactan_oku(icerik, dosya_yolu.native(), satis_mi, firma_vkn, red_kelimeleri);
 }
 }  // namespace ubl_ic
 
@@ -688,17 +708,17 @@ Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::fi
                                           bool satis_mi, const std::string& firma_vkn,
                                           const std::vector<std::string>& red_kelimeleri) {
   std::string bayt(icerik);
-  return baytlardan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return baytlardan_oku(bayt, dosya_yolu.native(), satis_mi, firma_vkn, red_kelimeleri);
 }
 
 Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  // The thread's read buffer: it and the index's trade places (XmlDizini::oku),
-  // so a folder of invoices is read without a malloc for each one's bytes.
-  static thread_local std::string bayt;
-  if (bayt.capacity() > (1u << 20)) std::string().swap(bayt);
-  if (auto r = duzenli_dosya_icine_oku(dosya_yolu, bayt); !r) return OkunanFatura(okunamadi(dosya_yolu, r.hata()));
-  return baytlardan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return dosyadan_oku(dosya_yolu.c_str(), satis_mi, firma_vkn, red_kelimeleri);
+}
+
+Sonuc<OkunanFatura> ubl_fatura_oku_yoldan(const std::string& yol, bool satis_mi, const std::string& firma_vkn,
+                                          const std::vector<std::string>& red_kelimeleri) {
+  return dosyadan_oku(yol.c_str(), satis_mi, firma_vkn, red_kelimeleri);
 }
 
 }  // namespace motor

@@ -101,6 +101,11 @@ Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool
                                    const std::string& firma_vkn,
                                    const std::vector<std::string>& red_kelimeleri);
 
+// The same for a path given as its text, which a listing of thousands of
+// files keeps instead of a path object for each.
+Sonuc<OkunanFatura> ubl_fatura_oku_yoldan(const std::string& yol, bool satis_mi, const std::string& firma_vkn,
+                                          const std::vector<std::string>& red_kelimeleri);
+
 // The same, on bytes already in memory; `dosya_yolu` only names them.
 Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik,
                                           const std::filesystem::path& dosya_yolu, bool satis_mi,

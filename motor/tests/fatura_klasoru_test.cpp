@@ -43,11 +43,12 @@ TEST(FaturaKlasoru, XmlDosyalariSirayla) {
   std::filesystem::create_directory(k.yol() / "e.xml");
   std::filesystem::create_directory(k.yol() / "alt");
   ornek::yaz(k.yol() / "alt" / "h.xml", alis("h", "2025-03-01").xml());
+  // Links followed: one to a folder is a folder, one to a file that file.
+  std::filesystem::create_directory_symlink(k.yol() / "alt", k.yol() / "k.xml");
+  std::filesystem::create_symlink(k.yol() / "a.xml", k.yol() / "l.xml");
   auto v = xml_dosyalari(k.yol());
   ASSERT_TRUE(v.ok());
-  std::vector<std::string> adlar;
-  for (const auto& p : *v) adlar.push_back(p.filename().string());
-  EXPECT_EQ(adlar, (std::vector<std::string>{"B.XML", "a.xml", "c.Xml"}));
+  EXPECT_EQ(*v, (std::vector<std::string>{"B.XML", "a.xml", "c.Xml", "l.xml"}));
 
   auto dosya = xml_dosyalari(k.yol() / "a.xml");
   EXPECT_FALSE(dosya.ok());

@@ -12,15 +12,17 @@
 
 namespace motor {
 
-Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol) {
+Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol) { return duzenli_dosya_ac(yol.c_str()); }
+
+Sonuc<DuzenliDosya> duzenli_dosya_ac(const char* yol) {
   // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a
   // writer; fstat then tells what was opened before anything is read.
   DuzenliDosya d;
-  d.fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  d.fd = ::open(yol, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (d.fd < 0) {
     const int e = errno;
     struct stat st {};
-    if (e == ENXIO && ::stat(yol.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return hata(std::string(kNormalDosyaDegil));
+    if (e == ENXIO && ::stat(yol, &st) == 0 && S_ISSOCK(st.st_mode)) return hata(std::string(kNormalDosyaDegil));
     return hata(sistem_hatasi_metni(e));
   }
   if (::fstat(d.fd, &d.st) != 0) return hata(son_sistem_hatasi_metni());
@@ -96,6 +98,10 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
 }
 
 Durum duzenli_dosya_icine_oku(const std::filesystem::path& yol, std::string& hedef, std::uint64_t en_cok) {
+  return duzenli_dosya_icine_oku(yol.c_str(), hedef, en_cok);
+}
+
+Durum duzenli_dosya_icine_oku(const char* yol, std::string& hedef, std::uint64_t en_cok) {
   auto ac = duzenli_dosya_ac(yol);
   if (!ac) return hata(ac.hata());
   return tamamini_icine_oku(*ac, hedef, en_cok);
@@ -138,10 +144,10 @@ constexpr int kArdisikHataSiniri = 16;
 
 namespace ic {
 
-Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor, GirdiOkuyucu okuyucu) {
+Sonuc<std::vector<KlasorAdi>> klasor_adlari(const std::filesystem::path& klasor, GirdiOkuyucu okuyucu) {
   DIR* d = ::opendir(klasor.c_str());
   if (!d) return hata(sistem_hatasi_metni(errno));
-  std::vector<KlasorGirdisi> r;
+  std::vector<KlasorAdi> r;
   std::string ad;
   unsigned char tur = 0;
   int hata_no = 0, ardisik = 0;
@@ -152,9 +158,18 @@ Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& 
     }
     ardisik = 0;
     if (ad == "." || ad == "..") continue;
-    r.push_back({klasor / ad, tur_of(tur)});
+    r.push_back({ad, tur_of(tur)});
   }
   ::closedir(d);
+  return r;
+}
+
+Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor, GirdiOkuyucu okuyucu) {
+  auto adlar = klasor_adlari(klasor, okuyucu);
+  if (!adlar) return hata(adlar.hata());
+  std::vector<KlasorGirdisi> r;
+  r.reserve(adlar->size());
+  for (KlasorAdi& a : *adlar) r.push_back({klasor / a.ad, a.tur});
   return r;
 }
 
@@ -164,12 +179,37 @@ Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& 
   return ic::klasor_girdileri(klasor, sistem_okuyucusu);
 }
 
-bool klasor_mu(const KlasorGirdisi& g) {
+Sonuc<std::vector<KlasorAdi>> klasor_adlari(const std::filesystem::path& klasor) {
+  return ic::klasor_adlari(klasor, sistem_okuyucusu);
+}
+
+std::string yol_birlestir(std::string_view klasor, std::string_view ad) {
+  std::string yol;
+  yol.reserve(klasor.size() + 1 + ad.size());
+  yol += klasor;
+  if (!yol.empty() && yol.back() != '/') yol += '/';
+  yol += ad;
+  return yol;
+}
+
+namespace {
+// What the listing's type says, and for a link or an unknown type what the
+// system says of the path, links followed.
+bool klasor_turu_mu(std::filesystem::file_type tur, const auto& yol) {
   using std::filesystem::file_type;
-  if (g.tur == file_type::directory) return true;
-  if (g.tur != file_type::symlink && g.tur != file_type::none) return false;
+  if (tur == file_type::directory) return true;
+  if (tur != file_type::symlink && tur != file_type::none) return false;
   std::error_code ec;
-  return std::filesystem::is_directory(g.yol, ec);
+  return std::filesystem::is_directory(yol(), ec);
+}
+}  // namespace
+
+bool klasor_mu(const KlasorGirdisi& g) {
+  return klasor_turu_mu(g.tur, [&]() -> const std::filesystem::path& { return g.yol; });
+}
+
+bool klasor_mu(const std::filesystem::path& klasor, const KlasorAdi& g) {
+  return klasor_turu_mu(g.tur, [&] { return klasor / g.ad; });
 }
 
 bool duzenli_mi(const KlasorGirdisi& g) {

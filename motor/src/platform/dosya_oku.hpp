@@ -32,6 +32,7 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
 // `hedef` holds nothing of use.
 Durum duzenli_dosya_icine_oku(const std::filesystem::path& yol, std::string& hedef,
                               std::uint64_t en_cok = kEnBuyukDosya);
+Durum duzenli_dosya_icine_oku(const char* yol, std::string& hedef, std::uint64_t en_cok = kEnBuyukDosya);
 
 // At most the first `en_cok` bytes of a regular file (all of a shorter one),
 // with the same checks: for readers that need only a file's head.
@@ -48,6 +49,9 @@ struct DuzenliDosya {
   ~DuzenliDosya();
 };
 Sonuc<DuzenliDosya> duzenli_dosya_ac(const std::filesystem::path& yol);
+// The same for a path as its text: a reader of thousands of listed files
+// builds no path object for each.
+Sonuc<DuzenliDosya> duzenli_dosya_ac(const char* yol);
 
 // The rest of an opened file, at most `en_cok` bytes; fails with the system's
 // text or dosya_cok_buyuk_metni(en_cok).
@@ -68,10 +72,22 @@ struct KlasorGirdisi {
 // with the system's text when the folder cannot be opened.
 Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor);
 
+// The same by name alone: a folder of tens of thousands of invoices would
+// otherwise hold a path object, with its list of components, for each.
+struct KlasorAdi {
+  std::string ad;
+  std::filesystem::file_type tur = std::filesystem::file_type::none;
+};
+Sonuc<std::vector<KlasorAdi>> klasor_adlari(const std::filesystem::path& klasor);
+
 // Whether the entry is a folder / a regular file, links followed; false when
 // that cannot be told.
 bool klasor_mu(const KlasorGirdisi& g);
 bool duzenli_mi(const KlasorGirdisi& g);
+bool klasor_mu(const std::filesystem::path& klasor, const KlasorAdi& g);
+
+// The folder's path text joined with an entry's name, as the path's "/" would.
+std::string yol_birlestir(std::string_view klasor, std::string_view ad);
 
 namespace ic {
 // The seam of the listing: the system's readdir, or a test's stand-in that
@@ -79,6 +95,7 @@ namespace ic {
 // (and returns true) for an entry that could not be read.
 using GirdiOkuyucu = bool (*)(void* klasor, std::string& ad, unsigned char& tur, int& hata);
 Sonuc<std::vector<KlasorGirdisi>> klasor_girdileri(const std::filesystem::path& klasor, GirdiOkuyucu okuyucu);
+Sonuc<std::vector<KlasorAdi>> klasor_adlari(const std::filesystem::path& klasor, GirdiOkuyucu okuyucu);
 }  // namespace ic
 
 }  // namespace motor
