@@ -685,11 +685,18 @@ Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, std::string_view dosya_yol
 }
 
 // The thread's read buffer: it and the index's trade places (XmlDizini::oku),
-// so a folder of invoices is read without a malloc for each one's bytes.
+// so a folder of invoices is read without a malloc for each one's bytes. A
+// large file's buffer goes back to malloc once read, rather than stay with
+// the thread.
 Sonuc<OkunanFatura> dosyadan_oku(const char* yol, bool satis_mi, const std::string& firma_vkn,
                                  const std::vector<std::string>& red_kelimeleri) {
   static thread_local std::string bayt;
-  if (bayt.capacity() > (1u << 20)) std::string().swap(bayt);
+  struct Birak {
+    std::string& b;
+    ~Birak() {
+      if (b.capacity() > (1u << 20)) std::string().swap(b);
+    }
+  } birak{bayt};
   if (auto r = duzenli_dosya_icine_oku(yol, bayt); !r) return OkunanFatura(okunamadi(yol, r.hata()));
   return baytlardan_oku(bayt, yol, satis_mi, firma_vkn, red_kelimeleri);
 }
