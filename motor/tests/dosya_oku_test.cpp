@@ -130,4 +130,11 @@ TEST(DosyaOku, ListelemeBozukGirdiyiAtlar) {
   EXPECT_EQ(yok.hata(), "Böyle bir dosya ya da dizin yok (os error 2)");
 }
 
+// A listed file's path is built as text; the records show it, so it must be
+// the path's own "/" to the byte.
+TEST(DosyaOku, YolBirlestirmeYolNesnesiyleAyni) {
+  for (const char* klasor : {"", "/", "x", "x/", "x//", "/tmp/a b/ç", "./alis", "alis/."})
+    EXPECT_EQ(yol_birlestir(klasor, "a.xml"), (fs::path(klasor) / "a.xml").native()) << klasor;
+}
+
 }  // namespace
