@@ -48,12 +48,15 @@ Olcum cocukta_olc(F f) {
 }
 
 // A run against the bare parse of its XML (`bayt` bytes), each in a child
-// per iteration: the counters pugixml_sn, {ad}_sn, sure_orani (run ÷ bare),
-// the two peaks in MB and xml_MB. The iteration time is the run's.
+// per iteration: the counters pugixml_sn, {ad}_sn, sure_orani (run ÷ bare,
+// over the means), en_iyi_orani (the best of each side: a busy machine only
+// ever adds time, so on a loaded one this is the steadier figure), the two
+// peaks in MB and xml_MB. The iteration time is the run's.
 template <class Yalin, class Calisma>
 void ayristirma_karsisinda_olc(benchmark::State& state, Yalin yalin, Calisma calisma, const std::string& ad,
                                double bayt) {
   double yalin_sn = 0, calisma_sn = 0, yalin_tepe = 0, calisma_tepe = 0;
+  double yalin_en_iyi = 1e300, calisma_en_iyi = 1e300;
   for (auto _ : state) {
     Olcum y = cocukta_olc(yalin);
     Olcum c = cocukta_olc(calisma);
@@ -63,6 +66,8 @@ void ayristirma_karsisinda_olc(benchmark::State& state, Yalin yalin, Calisma cal
     }
     yalin_sn += y.saniye;
     calisma_sn += c.saniye;
+    yalin_en_iyi = std::min(yalin_en_iyi, y.saniye);
+    calisma_en_iyi = std::min(calisma_en_iyi, c.saniye);
     yalin_tepe = std::max(yalin_tepe, y.tepe_bayt);
     calisma_tepe = std::max(calisma_tepe, c.tepe_bayt);
     state.SetIterationTime(c.saniye);
@@ -72,6 +77,7 @@ void ayristirma_karsisinda_olc(benchmark::State& state, Yalin yalin, Calisma cal
   state.counters["pugixml_sn"] = yalin_sn / n;
   state.counters[ad + "_sn"] = calisma_sn / n;
   state.counters["sure_orani"] = calisma_sn / yalin_sn;
+  state.counters["en_iyi_orani"] = calisma_en_iyi / yalin_en_iyi;
   state.counters["pugixml_tepe_MB"] = yalin_tepe / 1e6;
   state.counters[ad + "_tepe_MB"] = calisma_tepe / 1e6;
 }
