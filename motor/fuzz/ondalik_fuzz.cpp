@@ -7,6 +7,7 @@
 
 #include "beyanname.hpp"
 #include "ortak.hpp"
+#include "platform/metin.hpp"
 #include "platform/ondalik.hpp"
 #include "utils.hpp"
 
@@ -59,7 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
     dene(*a, *b);
     dene(*b, *a);
   }
-  if (auto t = motor::tutar_oku(sol)) geri_oku(*t);
+  // The common amounts skip the general parser: the same value, scale, sign
+  // and failure as parsing and rounding to two places.
+  const auto tutar = motor::tutar_oku(sol);
+  const auto genel = [&]() -> motor::Sonuc<motor::Ondalik> {
+    if (motor::kirp(sol).empty()) return *motor::Ondalik::parcalardan(0, 2, false);
+    auto d = motor::ondalik_oku(sol);
+    if (!d) return d;
+    return d->yuvarla(2, motor::Yuvarlama::YarimSifirdanUzak).olcek_ayarla(2);
+  }();
+  if (tutar.ok() != genel.ok()) __builtin_trap();
+  if (tutar && (*tutar != *genel || tutar->olcek() != genel->olcek() || tutar->negatif_mi() != genel->negatif_mi()))
+    __builtin_trap();
+  if (!tutar && tutar.hata() != genel.hata()) __builtin_trap();
+  if (tutar) geri_oku(*tutar);
   if (auto t = motor::tl_tutar_oku(sol); t && *t) {
     geri_oku(**t);
     (void)motor::tl_metni(**t);
