@@ -47,13 +47,6 @@ Ns ns_kimligi(std::string_view uri) {
   return kNsBaska;
 }
 
-bool ayni(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // The document's own element index with the namespace of each URI number
 // it uses: a handful per document, looked up once. The index is the tree's
 // or, for a plain document, the one built without a tree (platform/
@@ -95,7 +88,7 @@ struct Dugum {
   XmlDugum dugum() const { return a->belge->oge_dugumu(static_cast<size_t>(i)); }
 };
 
-bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && ayni(d.yerel(), ad); }
+bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && kisa_esit(d.yerel(), ad); }
 
 Dugum cocuk(Dugum n, Ns ns, std::string_view ad) {
   if (!n) return {};
@@ -115,7 +108,7 @@ void altlari_gez(Dugum n, F&& f) {
 Dugum yerel_alt_oge(Dugum kok, std::string_view ad) {
   Dugum bulunan;
   altlari_gez(kok, [&](Dugum n) {
-    if (!ayni(n.yerel(), ad)) return false;
+    if (!kisa_esit(n.yerel(), ad)) return false;
     bulunan = n;
     return true;
   });
@@ -210,11 +203,11 @@ struct Okuyucu {
     altlari_gez(kok, [&](Dugum n) {
       if (n.ns() != kNsCacId) return false;
       const std::string_view ad = n.yerel();
-      if (ayni(ad, "InvoiceLine")) satirlar.push_back(n);
-      else if (ayni(ad, "LegalMonetaryTotal")) toplamlar.push_back(n);
-      else if (ayni(ad, "AccountingSupplierParty")) saticilar.push_back(n);
-      else if (ayni(ad, "AccountingCustomerParty")) alicilar.push_back(n);
-      else if (ayni(ad, "WithholdingTaxTotal") && !tevkifat) tevkifat = n;
+      if (kisa_esit(ad, "InvoiceLine")) satirlar.push_back(n);
+      else if (kisa_esit(ad, "LegalMonetaryTotal")) toplamlar.push_back(n);
+      else if (kisa_esit(ad, "AccountingSupplierParty")) saticilar.push_back(n);
+      else if (kisa_esit(ad, "AccountingCustomerParty")) alicilar.push_back(n);
+      else if (kisa_esit(ad, "WithholdingTaxTotal") && !tevkifat) tevkifat = n;
       return false;
     });
   }
@@ -545,7 +538,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
     f.tevkifat_kodu = std::move(blok->kod);
     for (int32_t j = w.b().ilk_cocuk; j >= 0; j = w.a->v[j].sonraki) {
       const Dugum st{w.a, j};
-      if (!ayni(st.yerel(), "TaxSubtotal")) continue;
+      if (!kisa_esit(st.yerel(), "TaxSubtotal")) continue;
       auto a = oku(st);
       if (!a) return a.hata_al();
       f.tevkifat_alt_toplamlari.push_back(*std::move(a));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/kod_cozme.hpp"
+#include "platform/metin.hpp"
 #include "platform/xml_akis.hpp"
 #include "platform/xml_on_denetim.hpp"
 
@@ -241,30 +242,9 @@ std::optional<std::uint32_t> Yuruyus::uri_no(std::string_view uri) {
   return static_cast<std::uint32_t>(urilar_.size() - 1);
 }
 
-inline std::uint64_t sekiz_bayt(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-// Prefixes and tag names are a few bytes: words and a loop beat a call to
-// memcmp.
-inline bool ayni(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8)
-      if (sekiz_bayt(a.data() + k) != sekiz_bayt(b.data() + k)) return false;
-    return sekiz_bayt(a.data() + n - 8) == sekiz_bayt(b.data() + n - 8);
-  }
-  for (std::size_t k = 0; k < n; ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
 std::optional<std::uint32_t> Yuruyus::coz(std::string_view onek) const {
   for (std::size_t k = kapsam_.size(); k-- > 0;)
-    if (ayni(kapsam_[k].onek, onek)) return kapsam_[k].no;
+    if (kisa_esit(kapsam_[k].onek, onek)) return kapsam_[k].no;
   if (onek.empty()) return 0;
   return std::nullopt;
 }
@@ -372,7 +352,7 @@ bool Yuruyus::bitis_etiketi() {
   const Acik biten = aciklar_.back();
   const std::size_t ad_bas = p_ + 2;
   const std::size_t son = ad_bas + biten.ad.size();
-  if (son >= n_ || s_[son] != '>' || !ayni(std::string_view(s_ + ad_bas, biten.ad.size()), biten.ad)) return false;
+  if (son >= n_ || s_[son] != '>' || !kisa_esit(std::string_view(s_ + ad_bas, biten.ad.size()), biten.ad)) return false;
   aciklar_.pop_back();
   ogeler_[static_cast<std::size_t>(biten.no)].son_alt = static_cast<std::int32_t>(ogeler_.size()) - 1;
   kapsam_.resize(biten.kapsam_basi);
