@@ -315,7 +315,7 @@ HaricFatura okunamadi(std::string_view yol, const std::string& neden) {
   HaricFatura h;
   h.dosya_yolu = utf8_onar(yol);
   h.fatura_no = dosya_adi(yol);
-  h.uyari = "XML Okuma Hatası: " + dosya_adi(yol) + " - " + neden;
+  h.uyari = "XML Okuma Hatası: " + h.fatura_no + " - " + neden;
   return h;
 }
 

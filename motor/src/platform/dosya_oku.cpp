@@ -56,6 +56,8 @@ std::string dosya_cok_buyuk_metni(std::uint64_t en_cok) {
   return "dosya çok büyük (en fazla " + std::to_string(en_cok >> 20) + " MB)";
 }
 
+namespace {
+
 Durum tamamini_icine_oku(DuzenliDosya& d, std::string& icerik, std::uint64_t en_cok) {
   const std::uint64_t boyut = d.st.st_size > 0 ? static_cast<std::uint64_t>(d.st.st_size) : 0;
   if (boyut > en_cok) return hata(dosya_cok_buyuk_metni(en_cok));
@@ -85,6 +87,8 @@ Durum tamamini_icine_oku(DuzenliDosya& d, std::string& icerik, std::uint64_t en_
   return {};
 }
 
+}  // namespace
+
 Sonuc<std::string> tamamini_oku(DuzenliDosya& d, std::uint64_t en_cok) {
   std::string icerik;
   if (auto r = tamamini_icine_oku(d, icerik, en_cok); !r) return hata(r.hata());
@@ -95,10 +99,6 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
   auto ac = duzenli_dosya_ac(yol);
   if (!ac) return hata(ac.hata());
   return tamamini_oku(*ac, en_cok);
-}
-
-Durum duzenli_dosya_icine_oku(const std::filesystem::path& yol, std::string& hedef, std::uint64_t en_cok) {
-  return duzenli_dosya_icine_oku(yol.c_str(), hedef, en_cok);
 }
 
 Durum duzenli_dosya_icine_oku(const char* yol, std::string& hedef, std::uint64_t en_cok) {

@@ -30,8 +30,6 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
 // The same into `hedef`, whose storage is reused: a reader of many small
 // files keeps one buffer instead of asking malloc for each. On failure
 // `hedef` holds nothing of use.
-Durum duzenli_dosya_icine_oku(const std::filesystem::path& yol, std::string& hedef,
-                              std::uint64_t en_cok = kEnBuyukDosya);
 Durum duzenli_dosya_icine_oku(const char* yol, std::string& hedef, std::uint64_t en_cok = kEnBuyukDosya);
 
 // At most the first `en_cok` bytes of a regular file (all of a shorter one),
@@ -56,7 +54,6 @@ Sonuc<DuzenliDosya> duzenli_dosya_ac(const char* yol);
 // The rest of an opened file, at most `en_cok` bytes; fails with the system's
 // text or dosya_cok_buyuk_metni(en_cok).
 Sonuc<std::string> tamamini_oku(DuzenliDosya& dosya, std::uint64_t en_cok);
-Durum tamamini_icine_oku(DuzenliDosya& dosya, std::string& hedef, std::uint64_t en_cok);
 // "dosya çok büyük (en fazla 25 MB)"
 std::string dosya_cok_buyuk_metni(std::uint64_t en_cok);
 
