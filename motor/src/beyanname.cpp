@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "pdf_metin.hpp"
+#include "tahakkuk.hpp"
 #include "platform/dosya_oku.hpp"
 #include "platform/metin.hpp"
 #include "utils.hpp"
@@ -442,7 +443,8 @@ BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optiona
     if (!b) {
       // Long unrecognised PDFs are other documents kept beside the
       // declarations (ledgers, contracts); only short ones are worth a word.
-      if (sayfalar && sayfalar->size() >= 11) continue;
+      // The accrual slips belong in the KDV-2 folder: the refund run reads them.
+      if (sayfalar && (sayfalar->size() >= 11 || tahakkuk_fisi_mi(sayfalari_birlestir(*sayfalar)))) continue;
       sonuc.uyarilar.push_back(ad + ": KDV-1/KDV-2 beyannamesi olarak tanınmadı.");
       continue;
     }

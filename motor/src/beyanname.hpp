@@ -172,8 +172,9 @@ void yollari_sirala(std::vector<std::string>& yollar);
 // with a warning. With `firma_vkn` a tax number (10 or 11 digits), a
 // declaration whose own number reads and differs from it is dropped with a
 // warning too: another company's return, approved later, would otherwise take
-// the period. One whose number does not read is kept. Never fails: an
-// unreadable folder gives an empty result.
+// the period. One whose number does not read is kept. A PDF of neither kind
+// is named in a warning unless it is an accrual slip or 11 pages or longer.
+// Never fails: an unreadable folder gives an empty result.
 BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur,
                                          std::string_view firma_vkn = {});
 

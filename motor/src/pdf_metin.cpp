@@ -110,15 +110,19 @@ Sonuc<std::vector<std::string>> pdf_sayfalari(const std::string& yol) {
   return metinler;
 }
 
+std::string sayfalari_birlestir(const std::vector<std::string>& sayfalar) {
+  std::string r;
+  for (size_t i = 0; i < sayfalar.size(); ++i) {
+    if (i) r += '\n';
+    r += sayfalar[i];
+  }
+  return r;
+}
+
 Sonuc<std::string> pdf_metni(const std::string& yol) {
   auto sayfalar = pdf_sayfalari(yol);
   if (!sayfalar) return sayfalar.hata_al();
-  std::string r;
-  for (size_t i = 0; i < sayfalar->size(); ++i) {
-    if (i) r += '\n';
-    r += (*sayfalar)[i];
-  }
-  return r;
+  return sayfalari_birlestir(*sayfalar);
 }
 
 }  // namespace motor

@@ -18,5 +18,8 @@ namespace motor {
 
 Sonuc<std::vector<std::string>> pdf_sayfalari(const std::string& yol);
 Sonuc<std::string> pdf_metni(const std::string& yol);
+// The page texts joined as pdf_metni joins them, for a reader that has the
+// pages already.
+std::string sayfalari_birlestir(const std::vector<std::string>& sayfalar);
 
 }  // namespace motor

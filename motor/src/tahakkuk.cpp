@@ -37,11 +37,27 @@ Sonuc<Ondalik> fis_tutari(std::string_view metin) {
   return (*t)->yuvarla(2, Yuvarlama::YarimSifirdanUzak);
 }
 
+// Labels are matched caseless with the dotted and dotless i as one letter:
+// "TAHAKKUK FİŞ NO" and "TAHAKKUK TARIHI" are printed too.
+std::pair<std::optional<std::string>, std::optional<std::string>> fis_no_ve_tutar(std::string_view metin) {
+  auto fis_no = ilk_yakalama(R"((?i)Tahakkuk\s*F[iIıİ][şs]\s*No\s*[:\-\.]?\s*(\d+))", metin);
+  if (!fis_no) return {};
+  auto tutar = ilk_yakalama(R"((?i)[ÖO]denecek\s*Net\s*Tutar\s*[:\-\.]?\s*([\d\.,]+))", metin);
+  if (!tutar) tutar = ilk_yakalama(R"((?i)[ÖO]denecek\s*KDV\s*[:\-\.]?\s*([\d\.,]+))", metin);
+  if (!tutar) tutar = ilk_yakalama(R"((?i)Toplam\s*[:\-\.]?\s*([\d\.,]+))", metin);
+  return {std::move(fis_no), std::move(tutar)};
+}
+
 std::string pdf_hatasi(const std::string& dosya_adi, std::string_view neden) {
   return "[PDF HATASI] " + dosya_adi + ": " + std::string(neden);
 }
 
 }  // namespace
+
+bool tahakkuk_fisi_mi(std::string_view metin) {
+  auto [fis_no, tutar] = fis_no_ve_tutar(metin);
+  return fis_no && tutar;
+}
 
 unsigned ay_numarasi(std::string_view ad) {
   static constexpr std::string_view kAylar[] = {"ocak",   "subat",   "mart",  "nisan", "mayis", "haziran",
@@ -151,13 +167,8 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
       continue;
     }
 
-    // Labels are matched caseless with the dotted and dotless i as one
-    // letter: "TAHAKKUK FİŞ NO" and "TAHAKKUK TARIHI" are printed too.
-    auto fis_no = ilk_yakalama(R"((?i)Tahakkuk\s*F[iIıİ][şs]\s*No\s*[:\-\.]?\s*(\d+))", *metin);
+    auto [fis_no, tutar_metni] = fis_no_ve_tutar(*metin);
     auto tarih = ilk_yakalama(R"((?i)Tahakkuk\s*Tar[iIıİ]h[iIıİ]\s*[:\-\.]?\s*(\d{2}\.\d{2}\.\d{4}))", *metin);
-    auto tutar_metni = ilk_yakalama(R"((?i)[ÖO]denecek\s*Net\s*Tutar\s*[:\-\.]?\s*([\d\.,]+))", *metin);
-    if (!tutar_metni) tutar_metni = ilk_yakalama(R"((?i)[ÖO]denecek\s*KDV\s*[:\-\.]?\s*([\d\.,]+))", *metin);
-    if (!tutar_metni) tutar_metni = ilk_yakalama(R"((?i)Toplam\s*[:\-\.]?\s*([\d\.,]+))", *metin);
     if (!fis_no || !tutar_metni) {
       // The KDV-2 declarations share the slips' folder: they are no slips,
       // and no fault either.

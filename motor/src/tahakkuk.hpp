@@ -40,6 +40,10 @@ struct TahakkukOkumasi {
 TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
                                        const std::optional<std::pair<std::string, std::string>>& beklenen_donem);
 
+// Whether a PDF's text is a slip: it shows a slip number and an amount to
+// pay (zero included), as the reader above asks before it reads the rest.
+bool tahakkuk_fisi_mi(std::string_view metin);
+
 // Period of a slip: from the rest of its "Dönem" label's line (after the
 // colon, when there is one), else from the next line that is not blank, else
 // from the file name without its extension; "2025-03" or empty.

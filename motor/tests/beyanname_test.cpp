@@ -674,6 +674,13 @@ TEST(BeyannameKlasoru, UyarilarVeAtlananlar) {
   pdf_koy(k, "4_kdv1.pdf", {{"Gerçek Usulde", "Yıl Ay 2025 Mart"}});
   pdf_koy(k, "5_donemsiz.pdf", {{"Vergi Sorumluları İçin"}});
   pdf_koy(k, "6_nisan.pdf", {kdv2("Nisan", "")});
+  // Accrual slips share the folder and are no fault of it, however they
+  // spell their labels; a zero amount still makes a slip.
+  pdf_koy(k, "7_tahakkuk_KDV2_2025_01.pdf",
+          {{"TAHAKKUK FİŞİ", "Vergilendirme Dönemi: 2025/01", "Tahakkuk Fiş No: 1234567", "Ödenecek Net Tutar: 0,00"}});
+  pdf_koy(k, "8_tahakkuk.pdf", {{"TAHAKKUK FIS NO 99", "TOPLAM 1.250,00"}});
+  // A slip number with no amount is not enough.
+  pdf_koy(k, "9_fis_no_yalniz.pdf", {{"Tahakkuk Fiş No: 5"}});
 
   auto okuma = beyanname_klasorunu_oku(k.string(), "KDV2");
   EXPECT_EQ(okuma.uyarilar,
@@ -682,6 +689,7 @@ TEST(BeyannameKlasoru, UyarilarVeAtlananlar) {
                 "3_bozuk.pdf: KDV-1/KDV-2 beyannamesi olarak tanınmadı.",
                 "4_kdv1.pdf: KDV1 beyannamesi, 'KDV2' klasöründe olmamalı.",
                 "5_donemsiz.pdf: beyannamenin dönemi (yıl/ay) okunamadı; dönem eşleştirmesine alınmadı.",
+                "9_fis_no_yalniz.pdf: KDV-1/KDV-2 beyannamesi olarak tanınmadı.",
             }));
   ASSERT_EQ(okuma.beyannameler.size(), 2u);
   EXPECT_EQ(okuma.beyannameler[0].dosya_yolu, "5_donemsiz.pdf");
@@ -693,7 +701,7 @@ TEST(BeyannameKlasoru, UyarilarVeAtlananlar) {
   // Without an expected kind both kinds are kept.
   auto hepsi = beyanname_klasorunu_oku(k.string(), std::nullopt);
   EXPECT_EQ(hepsi.beyannameler.size(), 3u);
-  EXPECT_EQ(hepsi.uyarilar.size(), 3u);
+  EXPECT_EQ(hepsi.uyarilar.size(), 4u);
 
   auto bos = beyanname_klasorunu_oku((k / "yok").string(), "KDV2");
   EXPECT_TRUE(bos.beyannameler.empty());

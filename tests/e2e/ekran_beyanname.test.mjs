@@ -11,6 +11,7 @@ import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFi
 import path from 'node:path';
 import { KOK, durumBekle, ortamKur, csvKaydedildi, sonundaKapat } from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
+import { formPdfYaz } from './pdf_formu.mjs';
 
 const VERI = path.join(KOK, 'motor', 'tests', 'veri', 'kontrol_firma');
 
@@ -348,6 +349,32 @@ test('folders missing or not set: named beside the findings, or instead of "0 ha
     'Firma ayarlarından klasörü seçin ya da oluşturun.');
   assert.doesNotMatch(await sayfa.textContent(ekran), /0 hata/);
   assert.equal(await sayfa.$(`${ekran} .sekmeler`), null);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('an accrual slip beside the KDV-2 declarations is no problem file; a lease contract there is', async () => {
+  const f = { ...firma, id: 'fisli', pdf_dir: path.join(o.ev, 'fisli_kdv2') };
+  mkdirSync(f.pdf_dir, { recursive: true });
+  for (const ad of readdirSync(firma.pdf_dir)) copyFileSync(path.join(firma.pdf_dir, ad), path.join(f.pdf_dir, ad));
+  formPdfYaz(path.join(f.pdf_dir, 'tahakkuk_KDV2_2025_01.pdf'), [['TAHAKKUK FİŞİ', 'Vergilendirme Dönemi: 2025/01',
+    'Tahakkuk Fiş No: 1234567', 'Ödenecek Net Tutar: 1.250,00']]);
+  formPdfYaz(path.join(f.pdf_dir, 'kira_sozlesmesi.pdf'), [['KİRA SÖZLEŞMESİ', 'Aylık kira bedeli 12.000,00 TL']]);
+  const k = path.join(o.veri, 'firmalar', f.id);
+  mkdirSync(k, { recursive: true });
+  writeFileSync(path.join(k, 'firma.json'), JSON.stringify(f, null, 2));
+  await sayfa.evaluate(async (f) => {
+    window.__sahteKontrol = undefined;
+    const { S } = await import('/js/durum.js');
+    S.firma = f;
+    S.yil = 2025;
+    await window.__ciz();
+  }, f);
+  await dugme('Beyannameleri kontrol et').click();
+  await sayfa.waitForSelector(`${ekran} .sekmeler`);
+  await sekme('Eksik dosyalar');
+  const metin = await sayfa.textContent(ekran);
+  assert.match(metin, /kira_sozlesmesi\.pdf: KDV-1\/KDV-2 beyannamesi olarak tanınmadı\./);
+  assert.doesNotMatch(metin, /tahakkuk_KDV2_2025_01/);
   assert.deepEqual(o.hatalar, []);
 });
 
