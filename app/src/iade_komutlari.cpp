@@ -321,7 +321,11 @@ motor::Sonuc<json> mutabakat_getir(Uygulama& u, DonemIstegi istek) {
   auto m = motor::donem_mutabakati(h->firma.alis_dir, h->firma.edefter_dir, girdi.yil, girdi.ay,
                                    std::string(motor::kirp(girdi.vkn)), red, &h->durumlar);
   if (!m) return motor::hata(m.hata());
-  return motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
+  json j = motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
+  // An empty comparison must say whether there was nothing to compare or
+  // nowhere to look.
+  j["eksik_klasorler"] = klasor_eksikleri(h->firma, {GirdiKlasoru::Alis, GirdiKlasoru::Edefter});
+  return j;
 }
 
 namespace {

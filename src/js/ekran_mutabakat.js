@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, secimliSatirlar, alan,
-  siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu,
+  siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu, klasorUyarisi,
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 
@@ -318,7 +318,9 @@ export function ciz(kap, { S, git, donemSecici }) {
     const veriYok = Number(c.toplam_xml_adet || 0) === 0 && Number(c.toplam_defter_adet || 0) === 0 &&
       !(c.satirlar || []).length;
     bosalt(govde).append(
-      // A store that could not be read (the ignore list) is said before the figures.
+      // A store that could not be read (the ignore list) is said before the figures,
+      // and so is a folder the figures came without.
+      ...[klasorUyarisi(c.eksik_klasorler)].filter(Boolean),
       ...(c.uyarilar || []).map((u) => h('p.dikkat-kutu', { role: 'alert' }, u)),
       h('div.mut-ozet', h('h2', 'E-Defter 191 & XML Fatura Karşılaştırma Özeti'),
         h('div.soluk', `${yil}/${iki} • XML: ${c.toplam_xml_adet} fatura, ${tl(c.toplam_xml_kdv)} TL • Defter 191 borç: ` +

@@ -218,3 +218,20 @@ test('a period without invoices and ledger lines has nothing to agree on', async
   await sayfa.waitForSelector('table.mutabakat');
   assert.doesNotMatch(await sayfa.textContent('#deneme-ekrani'), /Karşılaştırılacak veri yok/);
 });
+
+test('a company without its folders is told which ones the comparison came without', async () => {
+  const yok = path.join(o.ev, 'yok', '3_eDefter');
+  const klasorsuz = firmaKur(o.veri, o.ev, { id: 'klasorsuz', alis_dir: '  ', edefter_dir: yok, cikti_dir: '' });
+  const ciz = (f) => sayfa.evaluate(async (f) => {
+    const { S } = await import('/js/durum.js');
+    S.firma = f;
+    await window.__ciz();
+  }, f);
+  await ciz(klasorsuz);
+  await sayfa.waitForSelector('.mut-kartlar');
+  assert.deepEqual(await sayfa.$$eval('#deneme-ekrani .eksik-klasorler li', (x) => x.map((e) => e.textContent)),
+    ['[KLASÖR SEÇİLMEMİŞ] Alış faturaları', `[KLASÖR BULUNAMADI] e-Defter: ${yok}`]);
+  await ciz(firma);
+  await sayfa.waitForSelector('table.mutabakat');
+  assert.equal(await sayfa.$('#deneme-ekrani .eksik-klasorler'), null);
+});
