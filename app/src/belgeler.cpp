@@ -9,17 +9,25 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "beyanname.hpp"
+#include "fatura_klasoru.hpp"
 #include "fatura_okuyucu.hpp"
-#include "utils.hpp"
 #include "komutlar.hpp"
+#include "pdf_metin.hpp"
 #include "platform/dosya_islemleri.hpp"
 #include "platform/dosya_kopyala.hpp"
 #include "platform/dosya_oku.hpp"
+#include "platform/dosya_ozeti.hpp"
+#include "platform/isci_havuzu.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "tahakkuk.hpp"
+#include "ubl.hpp"
+#include "utils.hpp"
 
 namespace orvanta {
 
@@ -77,27 +85,59 @@ int klasor_olustur(const fs::path& klasor) {
 
 // ---- Classification ---------------------------------------------------------
 
+constexpr const char* kTaninmayan = "TANINMAYAN";
+
 struct Siniflama {
-  std::string tur;
-  std::string ayrinti;
+  std::string tur = kTaninmayan;
+  std::string ayrinti = "Tanınmayan dosya türü ya da bozuk XML";
   std::string donem;
+  // The tax number the document carries when it is not the company's: the
+  // preview offers another company's documents unticked.
+  std::string baska_vkn;
+  // An invoice's identity (fatura_kimligi), empty for other documents.
+  std::string kimlik;
 };
 
 std::string vkn_kirpik(const Firma& f) { return std::string(motor::kirp(f.vkn)); }
+
+// What an invoice is whatever its file is called: its ETTN, or, without one,
+// its number with the seller's tax number (numbers are the seller's own
+// series). Empty when the file shows neither.
+std::string fatura_kimligi(std::string_view ettn, std::string_view no, std::string_view satici_vkn) {
+  std::string e(motor::kirp(ettn));
+  if (!e.empty()) {
+    for (char& c : e)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return "E|" + e;
+  }
+  std::string n = motor::fatura_no_anahtari(no);
+  if (n.empty()) return {};
+  return "N|" + n + "|" + motor::vkn_rakamlari(satici_vkn);
+}
 
 std::string gorunum_metni(const json& g, const char* anahtar) {
   auto it = g.find(anahtar);
   return it != g.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::optional<Siniflama> xml_sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
+// The number a document carries, when it reads and is not the company's;
+// nothing to say when either is missing.
+std::string baska_vkn_mi(const std::string& firma, std::string_view belgedeki) {
+  const std::string v = motor::vkn_rakamlari(belgedeki);
+  if (firma.empty() || v.empty() || v == firma) return {};
+  return std::string(motor::kirp(belgedeki));
+}
+
+Siniflama xml_sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
+  Siniflama s;
   std::string bas = motor::utf8_onar(dosyanin_basi(yol, 4096));
   if (fatura_isareti(bas)) {
     json g = motor::fatura_oku(yol);
-    if (!g.is_object() || g.contains("hata")) return std::nullopt;
+    if (!g.is_object() || g.contains("hata")) return s;
     const std::string vkn = vkn_kirpik(f);
-    const bool satis = !vkn.empty() && vkn == json_ic_metin(g, "satici", "vkn");
-    Siniflama s;
+    const std::string satici = json_ic_metin(g, "satici", "vkn");
+    const std::string alici = json_ic_metin(g, "alici", "vkn");
+    const bool satis = !vkn.empty() && vkn == satici;
     s.tur = satis ? "SATIS" : "ALIS";
     const std::string tarih = gorunum_metni(g, "tarih");
     s.ayrinti = gorunum_metni(g, "no") + " · " + tarih + " · " +
@@ -105,55 +145,79 @@ std::optional<Siniflama> xml_sinifla(const Firma& f, const fs::path& yol, const 
                 json_ic_metin(g, "toplam", "PayableAmount") + " " + gorunum_metni(g, "para");
     if (tarih.size() >= 7 && (tarih.size() == 7 || (static_cast<unsigned char>(tarih[7]) & 0xC0) != 0x80))
       s.donem = tarih.substr(0, 7);
+    // The company is one of the two parties of its own invoices. Of one in
+    // which it is neither, the buyer is the number shown: filed here it would
+    // be a purchase, and the buyer is whose purchase it is.
+    const std::string firma = motor::karsilastirilacak_vkn(f.vkn);
+    if (!firma.empty() && motor::vkn_rakamlari(satici) != firma && motor::vkn_rakamlari(alici) != firma)
+      s.baska_vkn = std::string(motor::kirp(motor::kirp(alici).empty() ? satici : alici));
+    s.kimlik = fatura_kimligi(gorunum_metni(g, "ettn"), gorunum_metni(g, "no"), satici);
     return s;
   }
   if (defter_isareti(bas)) {
-    Siniflama s;
     s.tur = "EDEFTER";
     if (auto b = donem_belirteci(ad)) s.donem = donem_etiketi(*b);
     s.ayrinti = "e-Defter " + s.donem;
     return s;
   }
-  return std::nullopt;
+  return s;
 }
 
-std::optional<Siniflama> yardimci_sinifla(const std::string& ad, const std::string& uz) {
+constexpr const char* kArsivNotu = "Arşiv dosyası: içindekileri çıkarıp yeniden seçin.";
+
+Siniflama yardimci_sinifla(const std::string& ad, const std::string& uz) {
+  Siniflama s;
   // "KEBİRLER" as "kebirler": İ, I, ı and i are one letter here, as the
   // ledger's own packages write them either way.
   const std::string kucuk = motor::kucuk_harf(motor::i_katla(ad));
   auto b = donem_belirteci(kucuk);
   auto basliyor = [&](std::string_view on) { return kucuk.rfind(on, 0) == 0; };
-  if (!b && uz != "xslt" && !basliyor("beratlar") && !basliyor("kebirler") && !basliyor("yevmiyeler"))
-    return std::nullopt;
-  Siniflama s;
+  if (!b && uz != "xslt" && !basliyor("beratlar") && !basliyor("kebirler") && !basliyor("yevmiyeler")) {
+    // Invoices come from the portal zipped; an archive is not opened here.
+    if (uz == "zip") s.ayrinti = kArsivNotu;
+    return s;
+  }
   s.tur = "EDEFTER";
   s.ayrinti = "e-Defter yardımcı dosyası";
   if (b) s.donem = donem_etiketi(*b);
   return s;
 }
 
-Siniflama pdf_sinifla(const fs::path& yol) {
+Siniflama pdf_sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
   Siniflama s;
-  auto b = motor::beyanname_oku(yol.string());
-  if (!b) {
-    s.tur = "KDV2";
-    s.ayrinti = "Tahakkuk fişi ya da tanınmayan PDF (KDV-2 klasörüne gider)";
+  s.ayrinti = "KDV beyannamesi ya da tahakkuk fişi olarak tanınmayan PDF";
+  // One page reading serves the declaration, the slip and their numbers.
+  auto sayfalar = motor::pdf_sayfalari(yol.string());
+  if (!sayfalar) return s;
+  const std::string firma = motor::karsilastirilacak_vkn(f.vkn);
+  if (auto b = motor::beyanname_ayristir(motor::utf8_onar(ad), *sayfalar)) {
+    const bool kdv1 = b->tur == "KDV1";
+    s.tur = kdv1 ? "KDV1" : "KDV2";
+    s.ayrinti =
+        std::string(kdv1 ? "KDV-1" : "KDV-2") + " beyannamesi " + std::to_string(b->yil) + "/" + iki_hane(b->ay);
+    s.donem = std::to_string(b->yil) + "-" + iki_hane(b->ay);
+    s.baska_vkn = baska_vkn_mi(firma, b->vkn);
     return s;
   }
-  const bool kdv1 = b->tur == "KDV1";
-  s.tur = kdv1 ? "KDV1" : "KDV2";
-  s.ayrinti = std::string(kdv1 ? "KDV-1" : "KDV-2") + " beyannamesi " + std::to_string(b->yil) + "/" + iki_hane(b->ay);
-  s.donem = std::to_string(b->yil) + "-" + iki_hane(b->ay);
+  const std::string metin = motor::sayfalari_birlestir(*sayfalar);
+  if (!motor::tahakkuk_fisi_mi(metin)) return s;
+  s.tur = "KDV2";
+  s.donem = motor::tahakkuk_donemi(metin, ad);
+  s.ayrinti = "Tahakkuk fişi";
+  if (!s.donem.empty()) s.ayrinti += " " + s.donem.substr(0, 4) + "/" + s.donem.substr(5);
+  s.baska_vkn = baska_vkn_mi(firma, motor::mukellef_vkn_oku(metin));
   return s;
 }
 
-std::optional<Siniflama> sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
+Siniflama sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
   auto uz = uzanti(ad);
-  if (!uz) return std::nullopt;
+  if (!uz) return {};
   if (*uz == "xml") return xml_sinifla(f, yol, ad);
   if (*uz == "zip" || *uz == "xslt") return yardimci_sinifla(ad, *uz);
-  if (*uz == "pdf") return pdf_sinifla(yol);
-  return std::nullopt;
+  if (*uz == "pdf") return pdf_sinifla(f, yol, ad);
+  Siniflama s;
+  if (*uz == "rar" || *uz == "7z") s.ayrinti = kArsivNotu;
+  return s;
 }
 
 std::string sistem_metni(int e) { return motor::sistem_hatasi_metni(e); }
@@ -238,12 +302,136 @@ std::string json_ic_metin(const json& g, std::string_view anahtar, std::string_v
 
 // ---- Preview -----------------------------------------------------------------
 
+namespace {
+
+// Which documents of a preview the company already has under another name or
+// place, or the same preview holds twice: a file with the bytes of one of the
+// company's files or of an earlier file of the preview, an invoice whose
+// identity is already filed in its type's folder or came earlier. Files are
+// compared by size first; only files of equal size are read, each once, for
+// a digest, so a company with thousands of files costs one walk of their
+// names.
+class AyniBelgeler {
+ public:
+  explicit AyniBelgeler(const Firma& f) : firma_(f) {}
+
+  // Whether the bytes are those of a file under one of the company's type
+  // folders, the month folders of the ledger included, whatever its name.
+  bool firmada_var(const ToplananDosya& d) {
+    if (!firma_dosyalari_) firma_dosyalarini_topla();
+    return bul(*firma_dosyalari_, d) != nullptr;
+  }
+
+  // The name of the earlier file of the preview that holds the same
+  // document, or of the file of the type's folder that holds the invoice;
+  // empty when there is none.
+  std::string ayni_belge(const ToplananDosya& d, const std::string& tur, const std::string& kimlik) {
+    if (const Dosya* o = bul(secim_, d)) return o->ad;
+    if (kimlik.empty()) return {};
+    const auto& filed = hedefteki_faturalar(tur);
+    if (auto it = filed.find(kimlik); it != filed.end()) return it->second;
+    if (auto it = secim_kimlikleri_.find(tur + "|" + kimlik); it != secim_kimlikleri_.end()) return it->second;
+    return {};
+  }
+
+  // Counts the file in for the files after it; the first of equals stays.
+  void ekle(const ToplananDosya& d, std::string ad, const std::string& tur, const std::string& kimlik) {
+    if (!kimlik.empty()) secim_kimlikleri_.try_emplace(tur + "|" + kimlik, ad);
+    if (d.boyut > 0) secim_[d.boyut].push_back(Dosya{d.yol, std::move(ad)});
+  }
+
+ private:
+  struct Dosya {
+    fs::path yol;
+    std::string ad;
+  };
+  using BoyaGore = std::unordered_map<std::uint64_t, std::vector<Dosya>>;
+
+  const Dosya* bul(const BoyaGore& dosyalar, const ToplananDosya& d) {
+    // An empty file is no document, whatever else is empty.
+    if (d.boyut == 0) return nullptr;
+    auto it = dosyalar.find(d.boyut);
+    if (it == dosyalar.end()) return nullptr;
+    const auto k = motor::dosya_kimligi(d.yol);
+    if (!k) return nullptr;
+    for (const Dosya& o : it->second) {
+      const auto ok = motor::dosya_kimligi(o.yol);
+      if (!ok) continue;
+      // The same file reached again (the company's own folder chosen once
+      // more, a link) needs no reading.
+      if (*ok == *k) return &o;
+      const auto a = ozet(d.yol, *k);
+      const auto b = ozet(o.yol, *ok);
+      if (a && b && *a == *b) return &o;
+    }
+    return nullptr;
+  }
+
+  std::optional<motor::DosyaOzeti> ozet(const fs::path& yol, const motor::DosyaKimligi& k) {
+    auto [it, yeni] = ozetler_.try_emplace({k.aygit, k.dugum});
+    if (yeni) it->second = motor::dosya_ozeti(yol, motor::kEnBuyukDosya);
+    return it->second;
+  }
+
+  void firma_dosyalarini_topla() {
+    firma_dosyalari_.emplace();
+    std::set<std::string> klasorler, yollar;
+    for (const auto& t : BELGE_TURLERI) {
+      auto k = tur_klasoru(firma_, t.kod);
+      if (!k || !klasorler.insert(k->native()).second) continue;
+      std::vector<ToplananDosya> dosyalar;
+      dosyalari_topla(*k, dosyalar, 0);
+      for (auto& d : dosyalar) {
+        if (d.boyut == 0 || !yollar.insert(d.yol.native()).second) continue;
+        auto ad = dosya_adi(d.yol);
+        (*firma_dosyalari_)[d.boyut].push_back(Dosya{std::move(d.yol), ad ? metin(*ad) : std::string()});
+      }
+    }
+  }
+
+  // The invoices directly in the type's folder, where the refund run reads
+  // them, by identity; read once, on the workers, when first asked.
+  const std::unordered_map<std::string, std::string>& hedefteki_faturalar(const std::string& tur) {
+    auto [it, yeni] = hedefler_.try_emplace(tur);
+    if (!yeni) return it->second;
+    auto k = tur_klasoru(firma_, tur);
+    if (!k) return it->second;
+    auto adlar = motor::xml_dosyalari(*k);
+    if (!adlar) return it->second;
+    std::vector<std::string> kimlikler(adlar->size());
+    motor::paralel_yap(adlar->size(), motor::isci_sayisi(), [&](std::size_t i) {
+      // Read as a purchase with no party check: the counterparty is then the
+      // seller, whoever the parties are.
+      auto o = motor::ubl_fatura_oku_yoldan(motor::yol_birlestir(k->native(), (*adlar)[i]), false, {}, {});
+      if (!o) return;
+      if (const auto* fa = std::get_if<motor::Fatura>(&*o))
+        kimlikler[i] = fatura_kimligi(fa->ettn, fa->fatura_no, fa->karsi_vkn);
+      else if (const auto& h = std::get<motor::HaricFatura>(*o); h.ozet)
+        kimlikler[i] = fatura_kimligi(h.ozet->ettn, "", "");
+    });
+    for (std::size_t i = 0; i < kimlikler.size(); ++i)
+      if (!kimlikler[i].empty()) it->second.try_emplace(std::move(kimlikler[i]), motor::utf8_onar((*adlar)[i]));
+    return it->second;
+  }
+
+  const Firma& firma_;
+  std::optional<BoyaGore> firma_dosyalari_;
+  BoyaGore secim_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::optional<motor::DosyaOzeti>> ozetler_;
+  std::map<std::string, std::unordered_map<std::string, std::string>> hedefler_;
+  std::unordered_map<std::string, std::string> secim_kimlikleri_;
+};
+
+}  // namespace
+
 json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
   constexpr std::size_t kSinir = 5000;
   std::vector<ToplananDosya> dosyalar;
   std::size_t alinmayan = 0;
   for (const auto& y : yollar) alinmayan += dosyalari_topla(fs::path(y), dosyalar, 0, kSinir);
   std::set<std::string> gorulen;
+  AyniBelgeler ayni(f);
+  std::map<std::string, std::size_t> klasorsuz;  // per type code: documents with no folder to go to
   json ogeler = json::array();
   json uyarilar = json::array();
   for (const auto& d : dosyalar) {
@@ -261,27 +449,38 @@ json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
     o["yol"] = metin(d.yol);
     o["ad"] = ad_metni;
     o["boyut"] = d.boyut;
-    auto s = ad ? sinifla(f, d.yol, ad->native()) : std::nullopt;
-    if (!s) {
-      o["tur"] = "TANINMAYAN";
+    Siniflama s = ad ? sinifla(f, d.yol, ad->native()) : Siniflama{};
+    o["tur"] = s.tur;
+    o["ayrinti"] = s.ayrinti;
+    o["donem"] = s.donem;
+    o["baska_vkn"] = s.baska_vkn;
+    if (s.tur == kTaninmayan) {
       o["hedef"] = "";
       o["var"] = false;
-      o["ayrinti"] = "Tanınmayan dosya türü ya da bozuk XML";
-      o["donem"] = "";
+      o["ayni"] = "";
     } else {
-      auto h = belge_hedefi(f, s->tur, *ad);
+      auto h = belge_hedefi(f, s.tur, *ad);
+      if (!h) ++klasorsuz[s.tur];
       bool var = h && motor::yol_var_mi(*h);
-      if (!var) var = !gorulen.insert(s->tur + "|" + ad_metni).second;
-      o["tur"] = s->tur;
+      if (!var) var = !gorulen.insert(s.tur + "|" + ad_metni).second;
+      if (!var) var = ayni.firmada_var(d);
+      std::string ayni_belge = var ? std::string() : ayni.ayni_belge(d, s.tur, s.kimlik);
+      ayni.ekle(d, ad_metni, s.tur, s.kimlik);
       o["hedef"] = h ? metin(*h) : std::string();
       o["var"] = var;
-      o["ayrinti"] = s->ayrinti;
-      o["donem"] = s->donem;
+      o["ayni"] = std::move(ayni_belge);
     }
     ogeler.push_back(std::move(o));
   }
+  for (const auto& t : BELGE_TURLERI)
+    if (auto it = klasorsuz.find(t.kod); it != klasorsuz.end())
+      uyarilar.push_back(std::string(t.form_adi) + " klasörü tanımlı değil: bu türden " + std::to_string(it->second) +
+                         " belge eklenemez. Klasörü Firmalar > Ayarlar’dan seçin.");
   json turler = json::array();
-  for (const auto& t : BELGE_TURLERI) turler.push_back({{"ad", t.ad}, {"kod", t.kod}});
+  for (const auto& t : BELGE_TURLERI) {
+    auto k = tur_klasoru(f, t.kod);
+    turler.push_back({{"ad", t.ad}, {"klasor", k ? metin(*k) : std::string()}, {"kod", t.kod}});
+  }
   return json{{"alinmayan", alinmayan},
               {"ogeler", std::move(ogeler)},
               {"turler", std::move(turler)},
@@ -391,6 +590,21 @@ motor::Sonuc<json> dosyalari_al(const Firma& f, const std::vector<std::string>& 
 
 // ---- Summary and folder lists ----------------------------------------------------
 
+namespace {
+
+// A purchase whose VAT the company withheld: then it owes a KDV-2 for the
+// month. Read as the declaration check reads it; most purchases carry no
+// withholding block, and for those the text is only searched.
+bool tevkifatli_alis_mi(const fs::path& yol, const std::string& vkn) {
+  auto icerik = motor::duzenli_dosya_oku(yol);
+  if (!icerik || icerik->find("WithholdingTaxTotal") == std::string::npos) return false;
+  auto o = motor::ubl_fatura_oku_bellek(*icerik, yol, false, vkn, {});
+  const auto* fa = o ? std::get_if<motor::Fatura>(&*o) : nullptr;
+  return fa && fa->tevkif_edilen_kdv > motor::Ondalik();
+}
+
+}  // namespace
+
 std::optional<int> fatura_ayi(std::string_view metin, int32_t yil) {
   std::size_t p = metin.find("IssueDate>");
   if (p == std::string_view::npos) return std::nullopt;
@@ -411,8 +625,9 @@ std::optional<int> fatura_ayi(std::string_view metin, int32_t yil) {
 
 json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
   struct Ay {
-    int alis = 0, edefter = 0, kdv1 = 0, kdv2 = 0, satis = 0;
+    int alis = 0, alis_tevkifatli = 0, edefter = 0, kdv1 = 0, kdv2 = 0, satis = 0;
   };
+  const std::string vkn = vkn_kirpik(f);
   std::array<Ay, 12> aylar{};
   json klasorler = json::array();
   for (const auto& t : BELGE_TURLERI) {
@@ -438,7 +653,10 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
         if (!bas) continue;
         const std::string_view tam = bas->size() == kFaturaBasi ? tam_karakterler(*bas) : std::string_view(*bas);
         if (!motor::utf8_gecerli_mi(tam)) continue;
-        if (auto ay = fatura_ayi(tam, yil)) ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
+        auto ay = fatura_ayi(tam, yil);
+        if (!ay) continue;
+        ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
+        if (kod == "ALIS" && tevkifatli_alis_mi(d.yol, vkn)) ++aylar[*ay - 1].alis_tevkifatli;
       } else if (kod == "EDEFTER" && *uz == "xml") {
         auto b = donem_belirteci(ad->native());
         if (!b || std::stoi(b->substr(0, 4)) != yil) continue;
@@ -458,8 +676,8 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
   }
   json ay_listesi = json::array();
   for (const auto& a : aylar)
-    ay_listesi.push_back({{"alis", a.alis}, {"edefter", a.edefter}, {"kdv1", a.kdv1}, {"kdv2", a.kdv2},
-                          {"satis", a.satis}});
+    ay_listesi.push_back({{"alis", a.alis}, {"alis_tevkifatli", a.alis_tevkifatli}, {"edefter", a.edefter},
+                          {"kdv1", a.kdv1}, {"kdv2", a.kdv2}, {"satis", a.satis}});
   return json{{"aylar", std::move(ay_listesi)}, {"klasorler", std::move(klasorler)}};
 }
 

@@ -23,15 +23,16 @@ struct BelgeTuru {
   const char* kod;   // "ALIS"
   const char* ad;    // "Alış faturaları"
   std::string Firma::*klasor;
+  const char* form_adi;  // the folder's name in the company form, for the texts that say which to set
 };
 
 // In this order everywhere: the preview's `turler`, the summary's `klasorler`.
 inline const std::array<BelgeTuru, 5> BELGE_TURLERI{{
-    {"ALIS", "Alış faturaları", &Firma::alis_dir},
-    {"SATIS", "Satış faturaları", &Firma::satis_dir},
-    {"EDEFTER", "e-Defter", &Firma::edefter_dir},
-    {"KDV2", "KDV-2 beyanname / tahakkuk", &Firma::pdf_dir},
-    {"KDV1", "KDV-1 beyanname", &Firma::kdv1_dir},
+    {"ALIS", "Alış faturaları", &Firma::alis_dir, "Alış faturaları"},
+    {"SATIS", "Satış faturaları", &Firma::satis_dir, "Satış faturaları"},
+    {"EDEFTER", "e-Defter", &Firma::edefter_dir, "e-Defter"},
+    {"KDV2", "KDV-2 beyanname / tahakkuk", &Firma::pdf_dir, "KDV-2 beyanname ve tahakkuk"},
+    {"KDV1", "KDV-1 beyanname", &Firma::kdv1_dir, "KDV-1 beyannameleri"},
 }};
 
 // The folder the company keeps for a type code, exactly as stored, when it is

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "belgeler.hpp"
+#include "iade_komutlari.hpp"
 #include "komutlar.hpp"
 
 namespace orvanta {
@@ -47,7 +48,12 @@ motor::Sonuc<json> dosya_al(Uygulama& u, std::string firma_id, std::vector<std::
 motor::Sonuc<json> belge_ozeti(Uygulama& u, std::string firma_id, int32_t yil) {
   auto f = firma_oku(u, firma_id);
   if (!f) return motor::hata(f.hata());
-  return belge_ozeti_hesapla(*f, yil);
+  json j = belge_ozeti_hesapla(*f, yil);
+  // Twelve empty months read as a company with nothing yet; say which
+  // folders the counts came without.
+  j["eksik_klasorler"] = klasor_eksikleri(*f, {GirdiKlasoru::Alis, GirdiKlasoru::Satis, GirdiKlasoru::Edefter,
+                                               GirdiKlasoru::Kdv2, GirdiKlasoru::Kdv1});
+  return j;
 }
 
 motor::Sonuc<json> belge_dosyalari(Uygulama& u, std::string firma_id, std::string tur) {

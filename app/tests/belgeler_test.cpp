@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
 
+#include "../../motor/tests/beyanname_pdf.hpp"
 #include "komut_yardimci.hpp"
 
 namespace {
@@ -169,6 +172,228 @@ TEST(Belgeler, DosyaYuruyusu) {
   std::vector<orvanta::ToplananDosya> hepsi;
   EXPECT_EQ(orvanta::dosyalari_topla(b, hepsi, 0), 0u);
   EXPECT_EQ(hepsi.size(), 5u);
+}
+
+
+// ---- What the preview marks ------------------------------------------------------
+
+const std::string kAlis = test::oku(std::string(ORVANTA_KOK) +
+                                    "/motor/tests/veri/iade_firma/1_Alis_Faturalari/TDR2025000000101.xml");
+
+// The purchase fixture as another invoice: its number, ETTN ("" drops the
+// element) and parties replaced; `ek` is appended as a comment, so the bytes
+// differ while the invoice stays the same.
+std::string fatura(const std::string& no, const std::string& ettn, const std::string& satici = "3650918274",
+                   const std::string& alici = "4810273659", const std::string& ek = "") {
+  std::string x = std::regex_replace(kAlis, std::regex("TDR2025000000101"), no);
+  x = std::regex_replace(x, std::regex("<cbc:UUID>[^<]*</cbc:UUID>"),
+                         ettn.empty() ? std::string() : "<cbc:UUID>" + ettn + "</cbc:UUID>");
+  x = std::regex_replace(x, std::regex(">3650918274<"), ">SATICI<");
+  x = std::regex_replace(x, std::regex(">4810273659<"), ">" + alici + "<");
+  x = std::regex_replace(x, std::regex(">SATICI<"), ">" + satici + "<");
+  return ek.empty() ? x : x + "<!-- " + ek + " -->\n";
+}
+
+void yaz(const fs::path& yol, const std::string& icerik) {
+  fs::create_directories(yol.parent_path());
+  test::yaz(yol, icerik);
+}
+
+void pdf_koy(const fs::path& yol, const std::vector<std::string>& satirlar) {
+  fs::create_directories(yol.parent_path());
+  fs::rename(beyanname_pdf::form_pdf({satirlar}), yol);
+}
+
+std::vector<std::string> kdv1_satirlari(const std::string& vkn) {
+  return {"KATMA DEĞER VERGİSİ BEYANNAMESİ", "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Yıl Ay 2025 Ocak",
+          "Vergi Dairesi\tOSTİM", "Vergi Kimlik Numarası\t" + vkn, "Onay Zamanı :\t25.02.2025 - 14:05:33",
+          "Matrah Toplamı\t10.000,00"};
+}
+
+std::vector<std::string> fis_satirlari(const std::string& vkn) {
+  return {"TAHAKKUK FİŞİ", "Vergi Kimlik No:\t" + vkn, "Vergilendirme Dönemi: 2025/01", "Tahakkuk Fiş No: 1234567",
+          "Ödenecek Net Tutar: 1.250,00"};
+}
+
+Firma klasorlu_firma(const fs::path& kok) {
+  Firma f;
+  f.vkn = " 4810273659 ";
+  f.alis_dir = (kok / "1_Alis").string();
+  f.satis_dir = (kok / "2_Satis").string();
+  f.edefter_dir = (kok / "3_eDefter").string();
+  f.pdf_dir = (kok / "4_KDV2").string();
+  f.kdv1_dir = (kok / "5_KDV1").string();
+  return f;
+}
+
+std::map<std::string, json> ada_gore(const json& onizleme) {
+  std::map<std::string, json> r;
+  for (const auto& o : onizleme["ogeler"]) r[o["ad"]] = o;
+  return r;
+}
+
+// The company's own root chosen again: what it holds is there already,
+// the journal that stands directly in the ledger folder too (its target
+// would be the month folder); only its other files are unrecognised.
+TEST(BelgeOnizleme, FirmaninKendiKlasoruYenidenSecilir) {
+  test::GeciciKlasor k;
+  const fs::path kok = k.yol() / "Firma";
+  const Firma f = klasorlu_firma(kok);
+  yaz(kok / "3_eDefter" / "4810273659-202503-Y-000001.xml", "<xbrli:xbrl><gl-cor:entryHeader/></xbrli:xbrl>");
+  yaz(kok / "3_eDefter" / "03" / "4810273659-202503-Y-000002.xml", "<xbrli:xbrl><gl-cor:entryHeader/>2</xbrli:xbrl>");
+  yaz(kok / "1_Alis" / "TDR2025000000101.xml", kAlis);
+  pdf_koy(kok / "4_KDV2" / "tahakkuk_KDV2_2025_01.pdf", fis_satirlari("4810273659"));
+  yaz(kok / "6_Ciktilar" / "1_Indirilecek_KDV.xls", "xls");
+  const json o = orvanta::belge_onizleme(f, {kok.string()});
+  ASSERT_EQ(o["ogeler"].size(), 5u) << o;
+  for (const auto& x : o["ogeler"]) {
+    if (x["tur"] == "TANINMAYAN") {
+      EXPECT_EQ(x["ad"], "1_Indirilecek_KDV.xls");
+      continue;
+    }
+    EXPECT_EQ(x["var"], true) << x;
+  }
+  // The same journal's bytes under another name, outside the company.
+  yaz(k.yol() / "indirilen" / "yevmiye (1).xml", "<xbrli:xbrl><gl-cor:entryHeader/></xbrli:xbrl>");
+  EXPECT_EQ(orvanta::belge_onizleme(f, {(k.yol() / "indirilen").string()})["ogeler"][0]["var"], true);
+}
+
+TEST(BelgeOnizleme, AyniBelgeIsaretlenir) {
+  test::GeciciKlasor k;
+  const fs::path kok = k.yol() / "Firma";
+  const Firma f = klasorlu_firma(kok);
+  // Filed before under a name of the office's own.
+  yaz(kok / "1_Alis" / "celikyol_mart.xml", fatura("ALF2025000000009", "e-9"));
+  const fs::path g = k.yol() / "gelen";
+  const std::string alf = fatura("ALF2025000000001", "E-1");
+  yaz(g / "ALF2025000000001.XML", alf);
+  yaz(g / "ALF2025000000001 (1).XML", alf);                                      // the same download twice
+  yaz(g / "ikinci_indirme.xml", fatura("ALF2025000000001", "e-1", "3650918274", "4810273659", "yeniden"));
+  yaz(g / "dosyalanmis.xml", fatura("ALF2025000000009", "E-9", "3650918274", "4810273659", "başka baytlar"));
+  yaz(g / "ettnsiz_a.xml", fatura("ALF2025000000003", ""));
+  yaz(g / "ettnsiz_b.xml", fatura("ALF2025-000000003", "", "3650918274", "4810273659", "b"));  // the same number
+  yaz(g / "ettnsiz_c.xml", fatura("ALF2025000000003", "", "1112223334", "4810273659"));  // another seller's
+  yaz(g / "yeni.xml", fatura("ALF2025000000004", "E-4"));
+  std::vector<std::string> sira;
+  for (const char* ad : {"ALF2025000000001.XML", "ALF2025000000001 (1).XML", "ikinci_indirme.xml", "dosyalanmis.xml",
+                         "ettnsiz_a.xml", "ettnsiz_b.xml", "ettnsiz_c.xml", "yeni.xml"})
+    sira.push_back((g / ad).string());
+  const json o = orvanta::belge_onizleme(f, sira);
+  struct Durum {
+    const char* ad;
+    const char* ayni;
+  };
+  const Durum durumlar[] = {
+      {"ALF2025000000001.XML", ""},
+      {"ALF2025000000001 (1).XML", "ALF2025000000001.XML"},
+      {"ikinci_indirme.xml", "ALF2025000000001.XML"},  // ETTN compared without letter case
+      {"dosyalanmis.xml", "celikyol_mart.xml"},
+      {"ettnsiz_a.xml", ""},
+      {"ettnsiz_b.xml", "ettnsiz_a.xml"},
+      {"ettnsiz_c.xml", ""},
+      {"yeni.xml", ""},
+  };
+  auto ogeler = ada_gore(o);
+  for (const auto& d : durumlar) {
+    const json& x = ogeler[d.ad];
+    EXPECT_EQ(x["tur"], "ALIS") << d.ad;
+    EXPECT_EQ(x["var"], false) << d.ad;
+    EXPECT_EQ(x["ayni"], d.ayni) << d.ad;
+  }
+}
+
+TEST(BelgeOnizleme, BaskaFirmaTaninmayanVeArsiv) {
+  test::GeciciKlasor k;
+  const fs::path kok = k.yol() / "Firma";
+  const Firma f = klasorlu_firma(kok);
+  const fs::path g = k.yol() / "gelen";
+  yaz(g / "bizim_alis.xml", fatura("ALF2025000000001", "e-1"));
+  yaz(g / "bizim_satis.xml", fatura("SAT2025000000001", "s-1", "4810273659", "3650918274"));
+  yaz(g / "baskasinin.xml", fatura("ALF2025000000002", "e-2", "3650918274", "9998887776"));
+  yaz(g / "alicisiz.xml", fatura("ALF2025000000003", "e-3", "3650918274", ""));
+  pdf_koy(g / "kdv1_bizim.pdf", kdv1_satirlari("4810273659"));
+  pdf_koy(g / "kdv1_baska.pdf", kdv1_satirlari("9998887776"));
+  pdf_koy(g / "tahakkuk_KDV2_2025_01.pdf", fis_satirlari("4810273659"));
+  pdf_koy(g / "tahakkuk_baska.pdf", fis_satirlari("9998887776"));
+  pdf_koy(g / "kira_sozlesmesi.pdf", {"KİRA SÖZLEŞMESİ", "Kiraya veren: Ahmet Yılmaz", "Aylık kira 12.000,00 TL"});
+  yaz(g / "faturalar.zip", "PK\x03\x04");
+  yaz(g / "Beratlar_2025.zip", "PK\x03\x04");
+  struct Durum {
+    const char* ad;
+    const char* tur;
+    const char* baska_vkn;
+    const char* ayrinti;  // nullptr: not checked
+    const char* donem;
+  };
+  const Durum durumlar[] = {
+      {"bizim_alis.xml", "ALIS", "", nullptr, "2025-03"},
+      {"bizim_satis.xml", "SATIS", "", nullptr, "2025-03"},
+      {"baskasinin.xml", "ALIS", "9998887776", nullptr, "2025-03"},
+      {"alicisiz.xml", "ALIS", "3650918274", nullptr, "2025-03"},
+      {"kdv1_bizim.pdf", "KDV1", "", "KDV-1 beyannamesi 2025/01", "2025-01"},
+      {"kdv1_baska.pdf", "KDV1", "9998887776", "KDV-1 beyannamesi 2025/01", "2025-01"},
+      {"tahakkuk_KDV2_2025_01.pdf", "KDV2", "", "Tahakkuk fişi 2025/01", "2025-01"},
+      {"tahakkuk_baska.pdf", "KDV2", "9998887776", "Tahakkuk fişi 2025/01", "2025-01"},
+      {"kira_sozlesmesi.pdf", "TANINMAYAN", "", "KDV beyannamesi ya da tahakkuk fişi olarak tanınmayan PDF", ""},
+      {"faturalar.zip", "TANINMAYAN", "", "Arşiv dosyası: içindekileri çıkarıp yeniden seçin.", ""},
+      {"Beratlar_2025.zip", "EDEFTER", "", "e-Defter yardımcı dosyası", ""},
+  };
+  auto ogeler = ada_gore(orvanta::belge_onizleme(f, {g.string()}));
+  ASSERT_EQ(ogeler.size(), std::size(durumlar));
+  for (const auto& d : durumlar) {
+    const json& x = ogeler[d.ad];
+    EXPECT_EQ(x["tur"], d.tur) << d.ad;
+    EXPECT_EQ(x["baska_vkn"], d.baska_vkn) << d.ad;
+    EXPECT_EQ(x["donem"], d.donem) << d.ad;
+    if (d.ayrinti) EXPECT_EQ(x["ayrinti"], d.ayrinti) << d.ad;
+  }
+  // Without a number of its own nothing can be told.
+  Firma numarasiz = f;
+  numarasiz.vkn = "";
+  for (const auto& [ad, x] : ada_gore(orvanta::belge_onizleme(numarasiz, {g.string()})))
+    EXPECT_EQ(x["baska_vkn"], "") << ad;
+}
+
+TEST(BelgeOnizleme, KlasoruOlmayanTurler) {
+  test::GeciciKlasor k;
+  Firma f;
+  f.vkn = "4810273659";
+  f.satis_dir = (k.yol() / "2_Satis").string();
+  const fs::path g = k.yol() / "gelen";
+  yaz(g / "a.xml", fatura("ALF2025000000001", "e-1"));
+  yaz(g / "b.xml", fatura("ALF2025000000002", "e-2"));
+  yaz(g / "s.xml", fatura("SAT2025000000001", "s-1", "4810273659", "3650918274"));
+  pdf_koy(g / "kdv1.pdf", kdv1_satirlari("4810273659"));
+  const json o = orvanta::belge_onizleme(f, {g.string()});
+  for (const auto& x : o["ogeler"]) EXPECT_EQ(x["hedef"] == "", x["tur"] != "SATIS") << x;
+  EXPECT_EQ(o["uyarilar"], json::array({"Alış faturaları klasörü tanımlı değil: bu türden 2 belge eklenemez. Klasörü "
+                                        "Firmalar > Ayarlar’dan seçin.",
+                                        "KDV-1 beyannameleri klasörü tanımlı değil: bu türden 1 belge eklenemez. Klasörü "
+                                        "Firmalar > Ayarlar’dan seçin."}));
+  std::vector<std::string> klasorler;
+  for (const auto& t : o["turler"]) klasorler.push_back(t["klasor"]);
+  EXPECT_EQ(klasorler, (std::vector<std::string>{"", f.satis_dir, "", "", ""}));
+}
+
+// A month needs a KDV-2 only when a purchase in it had its VAT withheld; the
+// summary counts those purchases, another company's excepted.
+TEST(BelgeOzeti, TevkifatliAlislar) {
+  test::GeciciKlasor k;
+  const Firma f = klasorlu_firma(k.yol());
+  const std::string tevkifatli = test::oku(std::string(ORVANTA_KOK) +
+                                           "/motor/tests/veri/iade_firma/1_Alis_Faturalari/NAK2025000000045.xml");
+  yaz(k.yol() / "1_Alis" / "tevkifatli.xml", tevkifatli);
+  yaz(k.yol() / "1_Alis" / "baskasinin.xml", std::regex_replace(tevkifatli, std::regex(">4810273659<"),
+                                                                      ">9998887776<"));
+  yaz(k.yol() / "1_Alis" / "duz.xml", kAlis);
+  // The word alone, in a note, is no withholding.
+  yaz(k.yol() / "1_Alis" / "notlu.xml",
+            std::regex_replace(kAlis, std::regex("</cbc:InvoiceTypeCode>"),
+                               "</cbc:InvoiceTypeCode><cbc:Note>WithholdingTaxTotal yok</cbc:Note>"));
+  const json o = orvanta::belge_ozeti_hesapla(f, 2025);
+  const json& mart = o["aylar"][2];
+  EXPECT_EQ(mart["alis"], 4) << o;
+  EXPECT_EQ(mart["alis_tevkifatli"], 1) << o;
 }
 
 class BelgeKomutlari : public ::testing::Test {

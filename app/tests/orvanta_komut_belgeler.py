@@ -85,14 +85,16 @@ def main():
              [d.get("tur"), d.get("donem"), d.get("ayrinti"), d.get("hedef")])
         esit("berat paketi", ["EDEFTER", "e-Defter yardımcı dosyası"],
              [ada.get("Beratlar_2024.zip", [{}])[0].get("tur"), ada.get("Beratlar_2024.zip", [{}])[0].get("ayrinti")])
-        for ad in ("berat_2024.zip", ".xml", "bozuk.xml"):
+        for ad, neden in ((".xml", "Tanınmayan dosya türü ya da bozuk XML"),
+                          ("bozuk.xml", "Tanınmayan dosya türü ya da bozuk XML"),
+                          ("berat_2024.zip", "Arşiv dosyası: içindekileri çıkarıp yeniden seçin.")):
             x = ada.get(ad, [{}])[0]
-            esit("tanınmayan " + ad, ["TANINMAYAN", "Tanınmayan dosya türü ya da bozuk XML", "", False],
+            esit("tanınmayan " + ad, ["TANINMAYAN", neden, "", False],
                  [x.get("tur"), x.get("ayrinti"), x.get("hedef"), x.get("var")])
         esit("büyük harfli uzantı", "ALIS", ada.get("Fatura.XML", [{}])[0].get("tur"))
         esit("KDV-2", ["KDV2", "KDV-2 beyannamesi 2024/03", "2024-03"],
              [ada.get("kdv2_2024_03.pdf", [{}])[0].get(k) for k in ("tur", "ayrinti", "donem")])
-        esit("tahakkuk", ["KDV2", "Tahakkuk fişi ya da tanınmayan PDF (KDV-2 klasörüne gider)", ""],
+        esit("tahakkuk", ["KDV2", "Tahakkuk fişi 2025/03", "2025-03"],
              [ada.get("tahakkuk.pdf", [{}])[0].get(k) for k in ("tur", "ayrinti", "donem")])
 
         # Depth: six levels below the start folder found, seven not; and a
@@ -209,7 +211,7 @@ def main():
         if ok:
             aylar = o["aylar"]
             esit("aralık", 1, aylar[11]["alis"])
-            esit("mart", {"alis": 1, "edefter": 1, "kdv1": 1, "kdv2": 1, "satis": 0}, aylar[2])
+            esit("mart", {"alis": 1, "alis_tevkifatli": 0, "edefter": 1, "kdv1": 1, "kdv2": 1, "satis": 0}, aylar[2])
             esit("haziran", 1, aylar[5]["alis"])
             esit("diğer aylar", 0, sum(sum(m.values()) for i, m in enumerate(aylar) if i not in (2, 5, 11)))
             esit("klasör kartları", ["ALIS", "SATIS", "EDEFTER", "KDV2", "KDV1"], [k["tur"] for k in o["klasorler"]])

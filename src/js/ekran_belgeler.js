@@ -7,6 +7,7 @@ import { faturaGoster } from './fatura_goruntule.js';
 import { fisBolumu } from './fis_arayuz.js';
 import {
   h, bosalt, ikon, rozet, bildir, bekle, bosEkran, hataGoster, calistir, boyutYaz, secimliSatirlar, AYLAR, hataMetni,
+  klasorUyarisi,
 } from './yardimci.js';
 
 export const TUR_SIRASI = ['ALIS', 'SATIS', 'EDEFTER', 'KDV2', 'KDV1'];
@@ -42,6 +43,8 @@ export function sinirAy(yil, bugun = new Date()) {
 }
 
 // One row of the status table: the cells and how many documents are missing.
+// A KDV-2 is owed only for a month in which the company withheld VAT on a
+// purchase; without one the cell says none is needed.
 export function ayDurumu(ay, no, sinir) {
   const etkin = (Number(ay.alis) || 0) + (Number(ay.satis) || 0) > 0;
   const gecmis = no < sinir;
@@ -49,10 +52,26 @@ export function ayDurumu(ay, no, sinir) {
   const hucreler = ['edefter', 'kdv1', 'kdv2'].map((k) => {
     const n = Number(ay[k]) || 0;
     if (n > 0) return { tur: 'var', metin: String(n) };
+    if (k === 'kdv2' && etkin && !(Number(ay.alis_tevkifatli) > 0)) {
+      return { tur: 'bos', metin: 'gerekmez', ipucu: 'Bu ay tevkifatlı alış yok; KDV-2 verilmez.' };
+    }
     if (etkin && gecmis) { eksik += 1; return { tur: 'eksik', metin: 'eksik' }; }
     return { tur: 'bos', metin: '—' };
   });
   return { hucreler, eksik };
+}
+
+// How a preview item stands: the badge's text and kind, and whether it starts
+// ticked. `tur` is the type chosen for it; `klasorlu(tur)` whether the company
+// has that type's folder.
+export function ogeDurumu(o, tur, klasorlu) {
+  if (o.tur === 'TANINMAYAN' && !tur) return { metin: 'Tanınmadı', sinif: 'hata', secili: false };
+  if (o.var) return { metin: 'Zaten var', sinif: 'bekliyor', secili: false };
+  if (o.ayni) return { metin: 'Aynı belge: ' + o.ayni, sinif: 'bekliyor', secili: false };
+  if (o.baska_vkn) return { metin: 'Başka firmaya ait: VKN ' + o.baska_vkn, sinif: 'hata', secili: false };
+  if (!tur) return { ...ogeDurumu(o, o.tur, klasorlu), secili: false };
+  if (!klasorlu(tur)) return { metin: 'Bu tür için firma klasörü tanımlı değil', sinif: 'dikkat', secili: false };
+  return { metin: o.tur === 'TANINMAYAN' ? 'Tanınmadı' : 'Yeni', sinif: o.tur === 'TANINMAYAN' ? 'hata' : 'tamam', secili: true };
 }
 
 // "8 Alış faturası eklendi, 2 hata." from the intake's answer; "Hiçbir belge
@@ -79,6 +98,7 @@ export function ciz(kap, { S, git }) {
   const yil = Number(S.yil);
   let bitti = false;
   let ogeler = null;        // the last preview, each with `_secili` and `_tur`
+  let klasorlu = () => false;  // whether the company has a type's folder, by the last preview
   let uyarilar = [];        // and what it could not take
   let kesildi = false;      // files were left past its limit
   const uyariKutusu = () => (uyarilar.length ? [h('div.dikkat-kutu.belge-uyarilar', { role: 'status' },
@@ -151,7 +171,12 @@ export function ciz(kap, { S, git }) {
       bosalt(onizlemeAlani).append(...uyariKutusu(), h('div.bilgi-kutu', 'Seçilen yerde dosya bulunamadı.'));
       return;
     }
-    ogeler = liste.map((o) => ({ ...o, _secili: o.tur !== 'TANINMAYAN' && !o.var, _tur: o.tur === 'TANINMAYAN' ? '' : o.tur }));
+    const klasorler = new Map((Array.isArray(cevap.turler) ? cevap.turler : []).map((t) => [t.kod, !!t.klasor]));
+    klasorlu = (t) => klasorler.get(t) === true;
+    ogeler = liste.map((o) => {
+      const tur = o.tur === 'TANINMAYAN' ? '' : o.tur;
+      return { ...o, _tur: tur, _secili: ogeDurumu(o, tur, klasorlu).secili };
+    });
     onizlemeCiz();
   }
 
@@ -168,6 +193,10 @@ export function ciz(kap, { S, git }) {
     if (taninmayan) rozetler.append(rozet(taninmayan + ' tanınmadı', 'hata'));
     const zatenVar = sayi((o) => o.var);
     if (zatenVar) rozetler.append(rozet(zatenVar + ' zaten var', 'bekliyor'));
+    const ayni = sayi((o) => !o.var && o.ayni);
+    if (ayni) rozetler.append(rozet(ayni + ' aynı belge', 'bekliyor'));
+    const baska = sayi((o) => !o.var && !o.ayni && o.baska_vkn);
+    if (baska) rozetler.append(rozet(baska + ' başka firmaya ait', 'hata'));
 
     const ekle = h('button.btn.ana', { type: 'button' });
     const dugmeyiGuncelle = () => {
@@ -201,14 +230,19 @@ export function ciz(kap, { S, git }) {
       h('option', { value: '' }, o.tur === 'TANINMAYAN' ? 'Tanınmadı — atla' : '— atla —'),
       TUR_SIRASI.map((t) => h('option', { value: t }, TUR_ETIKETI[t])));
     sec.value = o._tur;
+    const durumHucresi = h('td');
+    const durumuYaz = () => {
+      const d = ogeDurumu(o, o._tur, klasorlu);
+      bosalt(durumHucresi).append(rozet(d.metin, d.sinif));
+      return d;
+    };
+    durumuYaz();
     sec.addEventListener('change', () => {
       o._tur = sec.value;
-      o._secili = !!o._tur && !o.var;
+      o._secili = durumuYaz().secili;
       kutu.checked = o._secili;
       degisti();
     });
-    const durumRozeti = o.var ? rozet('Zaten var', 'bekliyor')
-      : o.tur === 'TANINMAYAN' ? rozet('Tanınmadı', 'hata') : rozet('Yeni', 'tamam');
     return h('tr',
       h('td', kutu),
       h('td.kisa', { title: o.yol }, o.ad),
@@ -216,7 +250,7 @@ export function ciz(kap, { S, git }) {
       h('td', o.donem),
       h('td.kisa', { title: o.ayrinti }, o.ayrinti),
       h('td.sag', boyutYaz(o.boyut)),
-      h('td', durumRozeti));
+      durumHucresi);
   }
 
   async function onayla(dugme) {
@@ -265,9 +299,9 @@ export function ciz(kap, { S, git }) {
       eksik += d.eksik;
       const sayiHucresi = (n) => (Number(n) > 0 ? h('td.sag', String(n)) : h('td.sag.soluk', '—'));
       return h('tr', h('td', ad), sayiHucresi(a.alis), sayiHucresi(a.satis),
-        d.hucreler.map((c) => h('td.sag', { sinif: 'belge-' + c.tur }, c.metin)));
+        d.hucreler.map((c) => h('td.sag', { sinif: 'belge-' + c.tur, title: c.ipucu || null }, c.metin)));
     });
-    bosalt(ozetAlani).append(h('div.kart',
+    bosalt(ozetAlani).append(...[klasorUyarisi(ozet.eksik_klasorler)].filter(Boolean), h('div.kart',
       h('div.kart-baslik', h('h2', yil + ' belge durumu'),
         eksik ? rozet(eksik + ' eksik belge', 'hata')
           : h('span.alt', 'Faturası olan geçmiş aylar için eksik belge yok')),
@@ -276,7 +310,8 @@ export function ciz(kap, { S, git }) {
           .map((b, i) => h('th', { sinif: i ? 'sag' : null }, b)))),
         h('tbody', satirlar))),
       h('p.soluk.tablo-notu', 'Eksik: faturası olan, dönemi geçmiş ayda e-Defter, KDV-1 ya da KDV-2 ' +
-        'belgesi bulunamıyor. Sayılar fatura tarihine ve beyanname dönemine göredir.')));
+        'belgesi bulunamıyor. KDV-2 yalnızca tevkifatlı alışı olan aylarda aranır. Sayılar fatura tarihine ve ' +
+        'beyanname dönemine göredir.')));
   }
 
   function kartlariCiz() {
@@ -289,7 +324,8 @@ export function ciz(kap, { S, git }) {
         ikon('klasor', 16), ' Klasörü aç');
       ac.addEventListener('click', () => Api.klasorAc(yol).catch((e) => bildir(hataMetni(e), 'hata')));
       return h('div.kart.belge-kart', { sinif: acikTur === k.tur ? 'acik' : null, 'data-tur': k.tur },
-        h('b', k.ad), h('div.soluk', k.adet + ' dosya · ' + boyutYaz(k.boyut)),
+        h('b', k.ad), h('div.soluk', !yol ? 'Klasör tanımlı değil' : !k.var ? 'Klasör bulunamadı'
+          : k.adet + ' dosya · ' + boyutYaz(k.boyut)),
         h('div.eylemler.belge-kart-eylemler', dosyalar, ac));
     }));
   }

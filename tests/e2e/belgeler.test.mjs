@@ -9,11 +9,14 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { durumBekle, ortamKur, sonundaKapat } from './ortak.mjs';
 import { VERI, ekranKur } from './iade_firma.mjs';
+import { formPdfYaz } from './pdf_formu.mjs';
 
 const BU_YIL = new Date().getFullYear();
 const ALIS = readFileSync(path.join(VERI, '1_Alis_Faturalari', 'TDR2025000000101.xml'), 'utf8');
 const SATIS = readFileSync(path.join(VERI, '2_Satis_Faturalari', 'SAT2025000000011.xml'), 'utf8');
+// Another invoice of the same seller: its own number, ETTN and date.
 const tarihli = (xml, no, tarih) => xml.replace(/<cbc:ID>TDR2025000000101<\/cbc:ID>/, `<cbc:ID>${no}</cbc:ID>`)
+  .replace(/<cbc:UUID>[^<]*<\/cbc:UUID>/, `<cbc:UUID>${no}</cbc:UUID>`)
   .replace(/<cbc:IssueDate>[^<]*<\/cbc:IssueDate>/, `<cbc:IssueDate>${tarih}</cbc:IssueDate>`);
 
 let o, sayfa, kok, firma;
@@ -89,11 +92,12 @@ test('ten invoices confirmed, two gone meanwhile: the notice, both messages, and
   assert.deepEqual((await kutu.innerText()).split('\n').sort(), [3, 7].map((i) =>
     path.join(kok, 'onlu', `k${i}.xml`) + ': Böyle bir dosya ya da dizin yok (os error 2)'));
 
-  // An earlier year: March has invoices and none of the three documents.
+  // An earlier year: March has invoices and none of the three documents; its
+  // purchases withheld nothing, so no KDV-2 is owed.
   const mart = ekran().locator('table.belge-durum tr', { hasText: 'Mart' });
   await sayfa.waitForFunction(() => /8/.test(document.querySelector('#deneme-ekrani table.belge-durum tbody tr:nth-child(3)')?.textContent));
-  assert.deepEqual(await mart.locator('td').allInnerTexts(), ['Mart', '8', '—', 'eksik', 'eksik', 'eksik']);
-  assert.equal(await ekran().locator('.kart', { hasText: 'belge durumu' }).locator('.rozet').innerText(), '3 eksik belge');
+  assert.deepEqual(await mart.locator('td').allInnerTexts(), ['Mart', '8', '—', 'eksik', 'eksik', 'gerekmez']);
+  assert.equal(await ekran().locator('.kart', { hasText: 'belge durumu' }).locator('.rozet').innerText(), '2 eksik belge');
   const alisKarti = ekran().locator('.belge-kart[data-tur="ALIS"]');
   assert.match(await alisKarti.innerText(), /8 dosya/);
   assert.equal(await ekran().locator('.belge-kart[data-tur="KDV1"]').getByRole('button', { name: 'Klasörü aç' }).isDisabled(), true);
@@ -106,7 +110,7 @@ test('ten invoices confirmed, two gone meanwhile: the notice, both messages, and
   }, BU_YIL + 1);
   await ekran().locator('h2', { hasText: (BU_YIL + 1) + ' belge durumu' }).waitFor();
   const ocak = ekran().locator('table.belge-durum tr', { hasText: 'Ocak' });
-  assert.deepEqual(await ocak.locator('td').allInnerTexts(), ['Ocak', '1', '—', '—', '—', '—']);
+  assert.deepEqual(await ocak.locator('td').allInnerTexts(), ['Ocak', '1', '—', '—', '—', 'gerekmez']);
   assert.equal(await ekran().locator('table.belge-durum td.belge-eksik').count(), 0);
   assert.match(await ekran().locator('.kart', { hasText: 'belge durumu' }).innerText(),
     /Faturası olan geçmiş aylar için eksik belge yok/);
@@ -171,4 +175,113 @@ test('a folder over 5,000 files says how many were left; an intake that copied n
   await not.waitFor();
   assert.equal(await not.innerText(), 'Hiçbir belge eklenmedi, 5 hata.');
   assert.deepEqual(o.hatalar, []);
+});
+
+// ---- What the preview keeps from being filed twice or into the wrong company ----
+
+const ciz = (f, yil) => sayfa.evaluate(async ({ f, yil }) => {
+  const { S } = await import('/js/durum.js');
+  S.firma = f;
+  S.yil = yil;
+  await window.__ciz();
+}, { f, yil });
+const durumlar = () => onizlemeKarti().locator('tbody tr').evaluateAll((tr) => tr.map((r) => [
+  r.cells[1].textContent, r.querySelector('input[type=checkbox]').checked, r.cells[6].textContent]));
+const sec = async (yollar) => {
+  await o.sahte('secim', yollar);
+  await ekran().getByRole('button', { name: 'Dosya seç' }).click();
+  await onizlemeKarti().waitFor();
+};
+
+test('the company root chosen again ticks nothing; a second download and another company\'s papers are marked', async () => {
+  await ciz(firma, BU_YIL - 1);
+  const f = path.join(kok, 'Firma');
+  // A journal standing directly in the ledger folder, not in its month folder.
+  mkdirSync(firma.edefter_dir, { recursive: true });
+  writeFileSync(path.join(firma.edefter_dir, '4810273659-202503-Y-000001.xml'), '<xbrli:xbrl><gl-cor:entryHeader/></xbrli:xbrl>');
+  await o.sahte('secim', [f]);
+  await ekran().getByRole('button', { name: 'Klasör seç' }).click();
+  await onizlemeKarti().waitFor();
+  const kok1 = await durumlar();
+  assert.ok(kok1.length >= 10, JSON.stringify(kok1));
+  assert.deepEqual(kok1.filter(([, secili]) => secili), []);
+  assert.deepEqual(kok1.find(([ad]) => ad.startsWith('4810273659')), ['4810273659-202503-Y-000001.xml', false, 'Zaten var']);
+  assert.equal(await onizlemeKarti().getByRole('button', { name: 'Seçilen 0 belgeyi ekle' }).isDisabled(), true);
+  await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+
+  const g = path.join(kok, 'indirilen');
+  mkdirSync(g, { recursive: true });
+  const alf = tarihli(ALIS, 'ALF2025000000001', '2025-03-05');
+  writeFileSync(path.join(g, 'ALF2025000000001.xml'), alf);
+  writeFileSync(path.join(g, 'ALF2025000000001 (1).xml'), alf);
+  writeFileSync(path.join(g, 'baska_firmanin.xml'), tarihli(ALIS, 'ALF2025000000002', '2025-03-05').replace('>4810273659<', '>9998887776<'));
+  formPdfYaz(path.join(g, 'kdv1_baska.pdf'), [['KATMA DEĞER VERGİSİ BEYANNAMESİ', '(Gerçek Usulde Vergilendirilen Mükellefler İçin)',
+    'Yıl Ay 2025 Ocak', 'Vergi Dairesi\tOSTİM', 'Vergi Kimlik Numarası\t9998887776', 'Matrah Toplamı\t10.000,00']]);
+  formPdfYaz(path.join(g, 'kira_sozlesmesi.pdf'), [['KİRA SÖZLEŞMESİ', 'Aylık kira bedeli 12.000,00 TL']]);
+  writeFileSync(path.join(g, 'faturalar.zip'), 'PK\x03\x04');
+  await sec(['ALF2025000000001.xml', 'ALF2025000000001 (1).xml', 'baska_firmanin.xml', 'kdv1_baska.pdf',
+    'kira_sozlesmesi.pdf', 'faturalar.zip'].map((ad) => path.join(g, ad)));
+  assert.deepEqual(await durumlar(), [
+    ['ALF2025000000001.xml', true, 'Yeni'],
+    ['ALF2025000000001 (1).xml', false, 'Aynı belge: ALF2025000000001.xml'],
+    ['baska_firmanin.xml', false, 'Başka firmaya ait: VKN 9998887776'],
+    ['kdv1_baska.pdf', false, 'Başka firmaya ait: VKN 9998887776'],
+    ['kira_sozlesmesi.pdf', false, 'Tanınmadı'],
+    ['faturalar.zip', false, 'Tanınmadı'],
+  ]);
+  assert.deepEqual(await onizlemeKarti().locator('.belge-rozetler .rozet').allInnerTexts(),
+    ['3 Alış faturası', '1 KDV-1 beyanname', '2 tanınmadı', '1 aynı belge', '2 başka firmaya ait']);
+  assert.equal(await onizlemeKarti().locator('tr', { hasText: 'faturalar.zip' }).locator('td').nth(4).innerText(),
+    'Arşiv dosyası: içindekileri çıkarıp yeniden seçin.');
+  // The user may still take another company's document.
+  await onizlemeKarti().getByRole('checkbox', { name: 'baska_firmanin.xml eklensin' }).check();
+  assert.equal(await onizlemeKarti().getByRole('button', { name: /^Seçilen \d+ belgeyi ekle$/ }).innerText(),
+    'Seçilen 2 belgeyi ekle');
+  await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('a company without folders: the preview marks what has nowhere to go, the screen names the folders', async () => {
+  const klasorsuz = { id: 'klasorsuz', unvan: 'KLASÖRSÜZ TİCARET', vkn: '4810273659' };
+  mkdirSync(path.join(o.veri, 'firmalar', klasorsuz.id), { recursive: true });
+  writeFileSync(path.join(o.veri, 'firmalar', klasorsuz.id, 'firma.json'), JSON.stringify(klasorsuz));
+  await ciz(klasorsuz, BU_YIL - 1);
+  await ekran().locator('h2', { hasText: 'belge durumu' }).waitFor();
+  assert.deepEqual(await ekran().locator('.eksik-klasorler li').allInnerTexts(), ['Alış faturaları', 'Satış faturaları',
+    'e-Defter', 'KDV-2 beyanname ve tahakkuk', 'KDV-1 beyannameleri'].map((b) => '[KLASÖR SEÇİLMEMİŞ] ' + b));
+  assert.deepEqual((await ekran().locator('.belge-kart .soluk').allInnerTexts()), Array(5).fill('Klasör tanımlı değil'));
+
+  const g = path.join(kok, 'indirilen');
+  formPdfYaz(path.join(g, 'kdv1_bizim.pdf'), [['KATMA DEĞER VERGİSİ BEYANNAMESİ', '(Gerçek Usulde Vergilendirilen Mükellefler İçin)',
+    'Yıl Ay 2025 Ocak', 'Vergi Dairesi\tOSTİM', 'Vergi Kimlik Numarası\t4810273659', 'Matrah Toplamı\t10.000,00']]);
+  await sec([path.join(g, 'ALF2025000000001.xml'), path.join(g, 'kdv1_bizim.pdf')]);
+  const yok = 'Bu tür için firma klasörü tanımlı değil';
+  assert.deepEqual(await durumlar(), [['ALF2025000000001.xml', false, yok], ['kdv1_bizim.pdf', false, yok]]);
+  assert.equal(await onizlemeKarti().locator('.belge-uyarilar').innerText(), [
+    'Alış faturaları klasörü tanımlı değil: bu türden 1 belge eklenemez. Klasörü Firmalar > Ayarlar’dan seçin.',
+    'KDV-1 beyannameleri klasörü tanımlı değil: bu türden 1 belge eklenemez. Klasörü Firmalar > Ayarlar’dan seçin.',
+  ].join('\n'));
+  assert.equal(await onizlemeKarti().getByRole('button', { name: 'Seçilen 0 belgeyi ekle' }).isDisabled(), true);
+  await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+  // Set but never made on disk: named as missing.
+  await ciz(firma, BU_YIL - 1);
+  await ekran().locator('h2', { hasText: 'belge durumu' }).waitFor();
+  assert.deepEqual(await ekran().locator('.eksik-klasorler li').allInnerTexts(), [
+    `[KLASÖR BULUNAMADI] Satış faturaları: ${firma.satis_dir}`,
+    `[KLASÖR BULUNAMADI] KDV-2 beyanname ve tahakkuk: ${firma.pdf_dir}`,
+    `[KLASÖR BULUNAMADI] KDV-1 beyannameleri: ${firma.kdv1_dir}`]);
+  assert.equal(await ekran().locator('.belge-kart[data-tur="SATIS"] .soluk').innerText(), 'Klasör bulunamadı');
+});
+
+test('a KDV-2 is due only in a month with a withheld purchase', async () => {
+  const nak = readFileSync(path.join(VERI, '1_Alis_Faturalari', 'NAK2025000000045.xml'), 'utf8')
+    .replace(/<cbc:IssueDate>[^<]*<\/cbc:IssueDate>/, `<cbc:IssueDate>${BU_YIL - 1}-04-08</cbc:IssueDate>`);
+  writeFileSync(path.join(firma.alis_dir, 'NAK2025000000045.xml'), nak);
+  await ciz(firma, BU_YIL - 1);
+  const satir = (ay) => ekran().locator('table.belge-durum tr', { hasText: ay }).locator('td').allInnerTexts();
+  await sayfa.waitForFunction(() => /Nisan1/.test(document.querySelector('#deneme-ekrani table.belge-durum tbody tr:nth-child(4)')?.textContent));
+  assert.deepEqual(await satir('Nisan'), ['Nisan', '1', '—', 'eksik', 'eksik', 'eksik']);
+  assert.deepEqual(await satir('Mart'), ['Mart', '8', '—', '1', 'eksik', 'gerekmez']);
+  assert.equal(await ekran().locator('table.belge-durum td.belge-bos[title]').first().getAttribute('title'),
+    'Bu ay tevkifatlı alış yok; KDV-2 verilmez.');
 });
