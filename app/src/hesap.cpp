@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "gunluk.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
@@ -270,18 +271,33 @@ std::optional<GirisOturumu> saklanani_coz(const std::string& metin) {
   return o;
 }
 
-asio::awaitable<void> oturumu_sakla(Uygulama& u, const Hesap& h, const GirisOturumu& o) {
+asio::awaitable<bool> oturumu_sakla(Uygulama& u, const Hesap& h, const GirisOturumu& o) {
   SirDeposu* s = h.sir_deposu();
-  if (!s) co_return;
-  // Not stored means not restored at the next start; nothing else to do.
+  if (!s || h.saklama_kapali()) co_return false;
   const std::string metin = saklanan_metni(o);
   const std::string* m = &metin;
-  co_await engelleyende(u.calisma(), [s, m] {
+  const auto bas = std::chrono::steady_clock::now();
+  // On the blocking pool: the window goes on while the desktop asks the user.
+  std::string hata;
+  std::string* hp = &hata;
+  co_await engelleyende(u.calisma(), [s, m, hp] {
     try {
-      (void)s->yaz(*m);
+      if (auto d = s->yaz(*m); !d) *hp = d.hata();
     } catch (...) {
+      *hp = "Oturum kaydedilemedi: beklenmeyen bir hata oluştu.";
     }
   });
+  const auto sn = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - bas).count();
+  const std::string sure = sn >= 2 ? " (" + std::to_string(sn) + " sn sonra)" : "";
+  if (!hata.empty()) {
+    // Not stored means not restored at the next start; the sign-in itself goes on.
+    h.saklama_kapali_ata(true);
+    gunluge_yaz(u.yollar(), "UYARI", hata + sure);
+    co_return false;
+  }
+  // A write that waited had the desktop ask the user (a new keyring, say).
+  if (!sure.empty()) gunluge_yaz(u.yollar(), "BILGI", "Oturum anahtar deposuna kaydedildi" + sure);
+  co_return true;
 }
 
 asio::awaitable<void> saklanan_oturumu_sil(Uygulama& u, const Hesap& h) {

@@ -124,12 +124,18 @@ class Hesap {
   AsenkronKilit oturum_kilidi;
   std::optional<GirisOturumu> oturum;
 
+  // Set when the credential store refused or the user dismissed its prompt:
+  // no further attempt until the next sign-in, which would only ask again.
+  bool saklama_kapali() const { return saklama_kapali_.load(); }
+  void saklama_kapali_ata(bool k) const { saklama_kapali_.store(k); }
+
  private:
   std::shared_ptr<HttpIstemci> http_;
   ArkaUcAyari arka_uc_;
   SirDeposu* sirlar_;
   mutable std::mutex durum_kilidi_;
   HesapDurumu durum_;
+  mutable std::atomic<bool> saklama_kapali_{false};
 };
 
 // ---- Backend client -------------------------------------------------------
@@ -196,8 +202,14 @@ std::string saklanan_metni(const GirisOturumu& o);
 // text without "uyelik" (stored by an earlier version) gives eski_bicim.
 std::optional<GirisOturumu> saklanani_coz(const std::string& metin);
 
-// Credential-store writes; every failure is ignored.
-asio::awaitable<void> oturumu_sakla(Uygulama& u, const Hesap& h, const GirisOturumu& o);
+// Credential-store writes. A write may wait for the desktop to ask the user
+// (a keyring made or unlocked), as long as the user takes. A failure is
+// logged, and later writes are left out until the next sign-in; the answer
+// says whether the session is stored.
+asio::awaitable<bool> oturumu_sakla(Uygulama& u, const Hesap& h, const GirisOturumu& o);
+inline constexpr const char* kOturumSaklanamadiMetni =
+    "Giriş yapıldı, ancak oturum bu bilgisayarın anahtar deposuna kaydedilemedi: program yeniden açıldığında "
+    "yeniden giriş yapmanız gerekecek.";
 asio::awaitable<void> saklanan_oturumu_sil(Uygulama& u, const Hesap& h);
 
 // A valid access token, refreshing it when 90 seconds or less are left.

@@ -44,14 +44,26 @@ std::size_t karakter_sayisi(std::string_view s) {
   return n;
 }
 
-// A new session replaces any earlier one; the status follows.
-asio::awaitable<void> oturumu_yerlestir(Uygulama& u, Hesap& h, const GirisOturumu& o) {
-  co_await oturumu_sakla(u, h, o);
+// A new session replaces any earlier one; the status follows. A new
+// sign-in may try the credential store again; the answer says whether the
+// session is stored.
+asio::awaitable<bool> oturumu_yerlestir(Uygulama& u, Hesap& h, const GirisOturumu& o) {
+  h.saklama_kapali_ata(false);
+  const bool saklandi = co_await oturumu_sakla(u, h, o);
   {
     auto k = co_await h.oturum_kilidi.kilitle();
     h.oturum = o;
   }
   co_await hesap_durumunu_yenile(u, h);
+  co_return saklandi;
+}
+
+// The status a sign-in answers with: a session that could not be kept says
+// so, unless the status has its own note (offline, say).
+HesapDurumu giris_durumu(const Hesap& h, bool saklandi) {
+  HesapDurumu d = h.durum();
+  if (!saklandi && h.sir_deposu() && d.giris && d.mesaj.empty()) d.mesaj = kOturumSaklanamadiMetni;
+  return d;
 }
 
 asio::awaitable<JsonSonuc> hesap_baslat(Uygulama& u, std::shared_ptr<Hesap> h) {
@@ -100,9 +112,9 @@ asio::awaitable<JsonSonuc> giris_yap(Uygulama& u, std::string eposta, std::strin
   if (!r) co_return motor::hata(r.mesaj);
   auto o = oturum_yanitini_coz(*r.deger, saniye(u));
   if (!o) co_return motor::hata("Giriş yanıtı geçersiz.");
-  co_await oturumu_yerlestir(u, *h, *o);
+  const bool saklandi = co_await oturumu_yerlestir(u, *h, *o);
   // A member the office manager deactivated is refused here with the reason.
-  HesapDurumu d = h->durum();
+  HesapDurumu d = giris_durumu(*h, saklandi);
   if (!d.giris && !d.mesaj.empty()) co_return motor::hata(d.mesaj);
   co_return hesap_durumu_json(d);
 }
@@ -118,8 +130,8 @@ asio::awaitable<JsonSonuc> kayit_ol(Uygulama& u, std::string eposta, std::string
   if (!r.deger->is_object()) co_return motor::hata(kBeklenmeyenYanitMetni);
   auto o = oturum_yanitini_coz(*r.deger, saniye(u));
   if (!o) co_return nesne("onay_bekliyor", true);
-  co_await oturumu_yerlestir(u, *h, *o);
-  co_return nesne("durum", hesap_durumu_json(h->durum()), "onay_bekliyor", false);
+  const bool saklandi = co_await oturumu_yerlestir(u, *h, *o);
+  co_return nesne("durum", hesap_durumu_json(giris_durumu(*h, saklandi)), "onay_bekliyor", false);
 }
 
 asio::awaitable<motor::Durum> dogrulama_tekrar(Uygulama& u, std::string eposta, std::shared_ptr<Hesap> h) {

@@ -709,6 +709,38 @@ TEST_F(HesapSunucuda, BeklenmeyenBasariliYanit) {
   EXPECT_FALSE(oturum());
 }
 
+// A credential store that refuses (a keyring prompt dismissed): the sign-in
+// completes and says the session was not kept, the log says why, and the
+// store is not asked again until the next sign-in.
+TEST_F(HesapSunucuda, SaklanamayanOturumdaGirisTamamlanirVeSoylenir) {
+  struct ReddedenDepo : SirDeposu {
+    motor::Sonuc<std::optional<std::string>> oku() override { return std::optional<std::string>{}; }
+    motor::Durum yaz(const std::string&) override {
+      ++yazma;
+      return motor::hata("Oturum kaydedilemedi: anahtar deposu isteği kapatıldı.");
+    }
+    motor::Durum sil() override { return {}; }
+    std::atomic<int> yazma{0};
+  } depo;
+  auto http = hesap_->http_paylasimi();
+  ortam_ = std::make_unique<test::Ortam>();
+  ortam_->u->durum_kaydet(std::make_shared<Hesap>(http, ArkaUcAyari{sunucu_->adres(), test::kDenemeAnahtari}, &depo));
+  sunucu_->kullanici("a@b.co", "parola-123", {{"buro", "Deneme Büro"}});
+  for (int giris = 1; giris <= 2; ++giris) {
+    auto d = basarili("giris_yap", {{"eposta", "a@b.co"}, {"parola", "parola-123"}});
+    EXPECT_EQ(d["giris"], true);
+    EXPECT_EQ(d["profil_var"], true);
+    EXPECT_EQ(d["mesaj"], kOturumSaklanamadiMetni);
+    // One attempt per sign-in: the membership learnt afterwards asks no more.
+    EXPECT_EQ(depo.yazma.load(), giris);
+  }
+  // The status itself carries no note: the sign-in's answer said it once.
+  EXPECT_EQ(basarili("hesap_durumu")["mesaj"], "");
+  auto gunluk = test::oku(ortam_->veri() / "gunluk" / "orvanta.log");
+  EXPECT_NE(gunluk.find(" UYARI Oturum kaydedilemedi: anahtar deposu isteği kapatıldı."), std::string::npos) << gunluk;
+  EXPECT_EQ(gunluk.find("parola-123"), std::string::npos);
+}
+
 TEST_F(HesapSunucuda, YanlisAnahtarReddedilir) {
   auto http = hesap_->http_paylasimi();
   ortam_ = std::make_unique<test::Ortam>();

@@ -261,7 +261,10 @@ TEST(Pencere, KapanisEngeliVeSonPencere) {
         WebKitWebView* v = sinama::gorunumu(basligi("Yabancı"));
         if (g_strcmp0(webkit_web_view_get_uri(v), "about:blank") != 0 || webkit_web_view_is_loading(v))
           return G_SOURCE_CONTINUE;
-        sinama::betik(v, "return await window.webkit.messageHandlers.orvanta.postMessage({ad: 'yanki', arg: {}});",
+        // The answer's frame comes as the reason of the promise (never as a
+        // script value, see the bridge).
+        sinama::betik(v, "return await window.webkit.messageHandlers.orvanta.postMessage({ad: 'yanki', arg: {}})"
+                         ".then((v) => 'değer: ' + v, (e) => e.message);",
                       nullptr, [&d](std::string s) { d.yabanci = std::move(s); });
         a->adim = 1;
         return G_SOURCE_CONTINUE;

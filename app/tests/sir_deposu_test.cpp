@@ -57,7 +57,9 @@ TEST(SirDeposu, GizliHizmetYoksaHicbirYereYazilmaz) {
   const std::string sir = "gizli-yenileme-anahtari-5c1e";
   auto y = d->yaz(sir);
   ASSERT_FALSE(y);
-  EXPECT_EQ(y.hata(), "Oturum kaydedilemedi: anahtar deposuna ulaşılamadı.");
+  // The library's reason rides along, for the log.
+  EXPECT_EQ(y.hata().rfind("Oturum kaydedilemedi: anahtar deposuna ulaşılamadı (", 0), 0u) << y.hata();
+  EXPECT_EQ(y.hata().find(sir), std::string::npos);
   auto o = d->oku();
   ASSERT_FALSE(o);
   EXPECT_EQ(o.hata(), "Kayıtlı oturum okunamadı: anahtar deposuna ulaşılamadı.");

@@ -23,7 +23,12 @@ inline constexpr const char* kKopruBetigi = R"JS((function () {
   const isleyici = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvanta;
   let gonder;
   if (isleyici) {
-    gonder = (ad, arg) => isleyici.postMessage({ ad, arg }).then(cevapla, () => { throw 'İşlem tamamlanamadı.'; });
+    // The window answers with the frame's text as the promise's reason (a
+    // reply value would be read in whatever script context WebKit keeps at
+    // that moment); a plain resolution is WebKit's own empty answer.
+    gonder = (ad, arg) => isleyici.postMessage({ ad, arg }).then(
+      () => { throw 'İşlem tamamlanamadı.'; },
+      (e) => cevapla(e && typeof e.message === 'string' ? e.message : ''));
   } else {
     let soket = null, sira = 0;
     const bekleyen = new Map();

@@ -111,7 +111,7 @@ class MasaustuKabuk : public Kabuk {
   Pencere* bul(const std::string& etiket);                // main thread
   void ikinci_acilis();
   void sayfaya_cagri(WebKitWebView* v, const char* govde, const std::string& ad, const std::string& yuk);
-  void cevapla(WebKitScriptMessageReply* yanit, JSCContext* ctx, const std::string& cerceve);
+  void cevapla(WebKitScriptMessageReply* yanit, const std::string& cerceve);
 
   MasaustuAyarlari ayarlar_;
   KomutIsleyici komutlar_;
@@ -181,19 +181,24 @@ void MasaustuKabuk::sema_istegi(WebKitURISchemeRequest* istek, gpointer p) {
 
 // ---- command bridge ----
 
-void MasaustuKabuk::cevapla(WebKitScriptMessageReply* yanit, JSCContext* ctx, const std::string& cerceve) {
-  JSCValue* v = jsc_value_new_string(ctx, cerceve.c_str());
-  webkit_script_message_reply_return_value(yanit, v);
-  g_object_unref(v);
+// The frame goes back as plain text, through the reply's message channel,
+// never as a script value: WebKit reads a reply value in the script context
+// it keeps for replies now, and renews that context after ten idle seconds.
+// A value made in the context the call came with then meets another one's
+// heap, and an answer that took that long (a keyring prompt left open while
+// the user thinks of a password) brought the allocator down
+// ("deallocation did fail … Alloc bit not set"). The bridge script reads
+// the text from the promise's reason.
+void MasaustuKabuk::cevapla(WebKitScriptMessageReply* yanit, const std::string& cerceve) {
+  webkit_script_message_reply_return_error_message(yanit, cerceve.c_str());
 }
 
 gboolean MasaustuKabuk::mesaj_geldi(WebKitUserContentManager*, JSCValue* deger, WebKitScriptMessageReply* yanit,
                                     gpointer p) {
   auto* pc = static_cast<Pencere*>(p);
   MasaustuKabuk* k = pc->kabuk;
-  JSCContext* ctx = jsc_value_get_context(deger);
   auto reddet = [&](const std::string& mesaj) {
-    k->cevapla(yanit, ctx, cevap_cercevesi(Yanit{false, nlohmann::json(mesaj).dump()}));
+    k->cevapla(yanit, cevap_cercevesi(Yanit{false, nlohmann::json(mesaj).dump()}));
   };
   // Only the program's own pages reach the commands.
   const char* uri = webkit_web_view_get_uri(pc->gorunum);
@@ -215,14 +220,13 @@ gboolean MasaustuKabuk::mesaj_geldi(WebKitUserContentManager*, JSCValue* deger, 
   Cagri c;
   c.ad = ileti["ad"].get<std::string>();
   if (ileti.contains("arg") && ileti["arg"].is_object()) c.arg = ileti["arg"];
-  // Answered later, maybe from a worker: the reply waits for the main loop.
+  // Answered later, maybe from a worker, maybe long after: the reply waits
+  // for the main loop, and only the reply is kept, no script value.
   webkit_script_message_reply_ref(yanit);
-  g_object_ref(ctx);
-  c.yanit = YanitKanali([k, yanit, ctx](Yanit y) {
-    ana_donguye_gonder([k, yanit, ctx, cerceve = cevap_cercevesi(y)] {
-      k->cevapla(yanit, ctx, cerceve);
+  c.yanit = YanitKanali([k, yanit](Yanit y) {
+    ana_donguye_gonder([k, yanit, cerceve = cevap_cercevesi(y)] {
+      k->cevapla(yanit, cerceve);
       webkit_script_message_reply_unref(yanit);
-      g_object_unref(ctx);
     });
   });
   k->komutlar_(std::move(c), pc->etiket);

@@ -33,13 +33,18 @@ class LibsecretDeposu : public SirDeposu {
     return std::optional<std::string>{std::move(s)};
   }
 
+  // May wait as long as the desktop's prompt stays open (a keyring to make
+  // or unlock); the library runs its own loop on this thread meanwhile.
   motor::Durum yaz(const std::string& sir) override {
     GError* e = nullptr;
     gboolean ok = secret_password_store_sync(sema(), SECRET_COLLECTION_DEFAULT, "Orvanta", sir.c_str(), nullptr, &e,
                                              "service", kHizmet, "account", kHesap, nullptr);
+    // The library's reason, for the log only: it never holds the secret.
+    std::string neden = e && e->message ? e->message : "";
     if (e) g_error_free(e);
-    if (!ok) return motor::hata("Oturum kaydedilemedi: anahtar deposuna ulaşılamadı.");
-    return {};
+    if (ok) return {};
+    if (neden.empty()) return motor::hata("Oturum kaydedilemedi: anahtar deposu isteği kapatıldı.");
+    return motor::hata("Oturum kaydedilemedi: anahtar deposuna ulaşılamadı (" + neden + ").");
   }
 
   motor::Durum sil() override {
