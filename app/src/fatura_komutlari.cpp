@@ -276,10 +276,23 @@ motor::Sonuc<json> dosyalar_sec(Uygulama& u, std::string baslik, std::optional<s
   return dizi;
 }
 
-motor::Sonuc<json> klasor_sec(Uygulama& u, std::string baslik) {
+// The picker starts in the folder the field names, when it is there, else in
+// Documents.
+std::string baslangic_klasoru(const Uygulama& u, const std::optional<std::string>& alan) {
+  std::error_code ec;
+  if (alan && !motor::kirp(*alan).empty()) {
+    fs::path p(std::string(motor::kirp(*alan)));
+    if (p.is_absolute() && fs::is_directory(p, ec)) return p.string();
+  }
+  auto b = u.yollar().belgeler_klasoru();
+  if (b && fs::is_directory(*b, ec)) return b->string();
+  return {};
+}
+
+motor::Sonuc<json> klasor_sec(Uygulama& u, std::string baslik, std::optional<std::string> baslangic) {
   auto d = diyaloglar(u);
   if (!d) return motor::hata(d.hata());
-  auto c = (*d)->klasor_sec(baslik);
+  auto c = (*d)->klasor_sec(baslik, baslangic_klasoru(u, baslangic));
   if (!c) return motor::hata(c.hata());
   if (!*c) return json(nullptr);
   return json(motor::utf8_onar(**c));
@@ -300,7 +313,8 @@ const komut::Kayit k7{"fatura_penceresi_ac", Bicim::A, fatura_penceresi_ac, komu
 const komut::Kayit k8{"dosya_sec", Bicim::B, dosya_sec, komut::metin{"baslik"}, komut::metin_dizisi{"uzantilar"}};
 const komut::Kayit k9{"dosyalar_sec", Bicim::B, dosyalar_sec, komut::metin{"baslik"},
                       komut::metin_dizisi_ya_da_yok{"uzantilar"}};
-const komut::Kayit k10{"klasor_sec", Bicim::B, klasor_sec, komut::metin{"baslik"}};
+const komut::Kayit k10{"klasor_sec", Bicim::B, klasor_sec, komut::metin{"baslik"},
+                       komut::metin_ya_da_yok{"baslangic"}};
 
 }  // namespace
 }  // namespace orvanta

@@ -349,10 +349,13 @@ motor::Sonuc<std::vector<Firma>> firmalari_listele(const Uygulama& u) {
 }
 
 std::string vkn_temizle(std::string_view vkn) {
+  // Numbers are typed in groups, as they stand on paper: "302 145 7896",
+  // "302-145-78-96" (a word processor makes the hyphen a dash).
+  auto ayirici = [](char32_t c) { return motor::bosluk_mu(c) || c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212; };
   std::string s;
   s.reserve(vkn.size());
   for (char32_t c : motor::Karakterler(vkn))
-    if (!motor::bosluk_mu(c)) motor::utf8_ekle(s, c);
+    if (!ayirici(c)) motor::utf8_ekle(s, c);
   return s;
 }
 

@@ -123,7 +123,7 @@ motor::Sonuc<FirmaTaramasi> firmalari_tara(const Uygulama& u);
 // Every readable company of the companies folder, in list order.
 motor::Sonuc<std::vector<Firma>> firmalari_listele(const Uygulama& u);
 
-// The tax number with every white-space character removed.
+// The tax number without the blanks and dashes it was typed with.
 std::string vkn_temizle(std::string_view vkn);
 
 }  // namespace orvanta

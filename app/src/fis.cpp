@@ -14,6 +14,7 @@
 #include "belgeler.hpp"
 #include "calisma.hpp"
 #include "fatura_komutlari.hpp"
+#include "gunluk.hpp"
 #include "platform/cikti_yayini.hpp"
 #include "platform/dosya_islemleri.hpp"
 #include "platform/dosya_oku.hpp"
@@ -270,19 +271,25 @@ motor::Sonuc<json> fis_goruntusunu_oku(const Uygulama& u, const std::string& yol
     return motor::hata("Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir.");
   auto ad = dosya_adi(p);
   const std::string ad_metni = ad ? metin(*ad) : std::string();
+  // The card says what to do, in words of its own; the system's reason, with
+  // the path, is for the log.
+  auto okunamadi = [&](const std::string& neden) {
+    gunluge_yaz(u.yollar(), "UYARI", "Fiş fotoğrafı okunamadı: " + neden);
+    return motor::hata(fis_fotografi_okunamadi_metni(ad_metni));
+  };
   // Without blocking: a FIFO named like a photo would keep the card, and the
   // photos after it, waiting for ever.
   auto ac = motor::duzenli_dosya_ac(p);
   if (!ac) {
     if (ac.hata() == motor::kNormalDosyaDegil) return motor::hata(ad_metni + ": " + ac.hata());
-    return motor::hata(ac.hata());
+    return okunamadi(ac.hata());
   }
   if (static_cast<std::uint64_t>(ac->st.st_size) > kAzamiResim) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
   auto bayt = motor::tamamini_oku(*ac, kAzamiResim);
   if (!bayt) {
     // A file that grew while it was read.
     if (bayt.hata() == motor::dosya_cok_buyuk_metni(kAzamiResim)) return motor::hata("Dosya çok büyük (en fazla 25 MB).");
-    return motor::hata(bayt.hata());
+    return okunamadi(bayt.hata());
   }
   return json{{"ad", ad_metni}, {"base64", motor::base64_yaz(*bayt)}};
 }
@@ -315,10 +322,19 @@ asio::awaitable<motor::Sonuc<json>> fis_oku(Uygulama& u, Hesap& h, std::string g
   co_return fis_yanitini_coz(yanit);
 }
 
+std::string fis_fotografi_okunamadi_metni(std::string_view ad) {
+  return std::string(ad.empty() ? "Fotoğraf" : ad) + " okunamadı; fotoğrafı yeniden seçin.";
+}
+
 motor::Sonuc<json> fis_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit) {
   if (!yanit) return motor::hata(baglanti_hata_metni(yanit.hata()));
   json deger = yanit_govdesi_coz(yanit->govde);
   if (yanit->durum >= 200 && yanit->durum <= 299) return deger;
+  // A failing server speaks for itself in its own language ("Internal Server
+  // Error"): the user reads ours, with the status for a call to support.
+  if (yanit->durum >= 500 && yanit->durum <= 599)
+    return motor::hata("Sunucu şu an yanıt veremiyor (" + std::to_string(yanit->durum) +
+                       "); biraz sonra yeniden deneyin.");
   std::string mesaj;
   if (deger.is_object()) {
     auto it = deger.find("hata");

@@ -50,6 +50,10 @@ motor::Sonuc<nlohmann::json> fisleri_listele(const Uygulama& u, const Firma& f);
 motor::Durum fisi_sil(const Uygulama& u, const Firma& f, const std::string& yol);
 motor::Sonuc<nlohmann::json> fis_goruntusunu_oku(const Uygulama& u, const std::string& yol);
 
+// "fis.jpg okunamadı; fotoğrafı yeniden seçin.": a photo that could not be read
+// from the disk; the card shows it in place of the system's text.
+std::string fis_fotografi_okunamadi_metni(std::string_view ad);
+
 // The photo to the backend's reading function, with the session's token;
 // `sinir` bounds the whole exchange.
 inline constexpr std::chrono::milliseconds kFisOkumaSiniri{90000};
@@ -57,9 +61,9 @@ asio::awaitable<motor::Sonuc<nlohmann::json>> fis_oku(Uygulama& u, Hesap& h, std
                                                      std::chrono::milliseconds sinir = kFisOkumaSiniri);
 
 // What the reading function answered: the body read as JSON on a 2xx (null
-// when it is not JSON), else the reply's `hata` cut by fis_hata_metni, or
-// "Fiş okunamadı." when that leaves no text; the connection text when no
-// answer came.
+// when it is not JSON); on a 5xx our own text with the status; else the
+// reply's `hata` cut by fis_hata_metni, or "Fiş okunamadı." when that leaves
+// no text; the connection text when no answer came.
 motor::Sonuc<nlohmann::json> fis_yanitini_coz(const motor::Sonuc<HttpYaniti>& yanit);
 
 // "OKUNAMADI: Fotoğraf net değil." gives "Fotoğraf net değil.": the part

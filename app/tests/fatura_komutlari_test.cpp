@@ -285,4 +285,32 @@ TEST_F(FaturaKomutlari, Seciciler) {
   EXPECT_FALSE(o.calistir("dosyalar_sec", {{"baslik", "x"}, {"uzantilar", "xml"}}).basarili);
 }
 
+// The folder picker opens where the field points when that folder is there,
+// else in Documents, else wherever the system likes.
+TEST_F(FaturaKomutlari, KlasorSeciciAlaninKlasorundeAcilir) {
+  auto& d = kabuk.d;
+  const fs::path alan = o.klasor.yol() / "Belgeler" / "Orvanta" / "Firmalar" / "Şirket" / "1_Alis_Faturalari";
+  fs::create_directories(alan);
+  const std::string belgeler = (o.klasor.yol() / "Belgeler").string();
+  const std::pair<json, std::string> durumlar[] = {
+      {alan.string(), alan.string()},
+      {"  " + alan.string() + "  ", alan.string()},
+      {(alan / "yok").string(), belgeler},
+      {"göreli/klasör", belgeler},
+      {"", belgeler},
+      {nullptr, belgeler},
+  };
+  for (const auto& [verilen, baslangic] : durumlar) {
+    d.baslangiclar.clear();
+    json arg = {{"baslik", "Alış faturaları"}, {"baslangic", verilen}};
+    ASSERT_TRUE(o.calistir("klasor_sec", arg).basarili) << verilen;
+    ASSERT_EQ(d.baslangiclar.size(), 1u);
+    EXPECT_EQ(d.baslangiclar[0], baslangic) << verilen;
+  }
+  fs::remove_all(o.klasor.yol() / "Belgeler");
+  d.baslangiclar.clear();
+  ASSERT_TRUE(o.calistir("klasor_sec", {{"baslik", "K"}, {"baslangic", alan.string()}}).basarili);
+  EXPECT_EQ(d.baslangiclar, std::vector<std::string>{""});
+}
+
 }  // namespace

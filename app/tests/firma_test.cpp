@@ -145,6 +145,26 @@ TEST(FirmaKomutlari, YeniFirmaVeYenidenKayit) {
   EXPECT_EQ(g.json.rfind("{\"id\":\"" + id + "\",\"unvan\":\"Yeni\",", 0), 0u) << g.json;
 }
 
+// Numbers typed in groups as on paper keep only their digits; letters and
+// other marks still refuse the record.
+TEST(FirmaKomutlari, VknBoslukVeTirelerleYazilir) {
+  test::Ortam o;
+  const std::pair<const char*, const char*> durumlar[] = {
+      {"302 145 7896", "3021457896"},
+      {"302-145-78-96", "3021457896"},
+      {"302\u2013145\u201378 96", "3021457896"},
+      {" 123 456 789 01 ", "12345678901"},
+  };
+  for (const auto& [yazilan, saklanan] : durumlar) {
+    json f = kaydet(o, firma_kaydi("Grup", yazilan));
+    EXPECT_EQ(f["vkn"], saklanan) << yazilan;
+  }
+  for (const char* yazilan : {"302.145.7896", "302/145/7896", "302_145_7896"}) {
+    auto c = o.calistir("firma_kaydet", {{"firma", firma_kaydi("Grup", yazilan)}});
+    EXPECT_EQ(c.mesaj(), "Vergi kimlik no 10, T.C. kimlik no 11 haneli rakam olmalıdır.") << yazilan;
+  }
+}
+
 TEST(FirmaKomutlari, KayitHatalari) {
   test::Ortam o;
   struct Durum {

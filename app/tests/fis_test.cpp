@@ -312,7 +312,8 @@ TEST_F(FisKomutlari, GoruntuYalnizcaSecilenDosyadan) {
       {d / "tara.tiff", "Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir."},
       {d / ".jpg", "Yalnızca resim dosyaları (JPG, PNG, WEBP) okunabilir."},
       {d / "buyuk.jpg", "Dosya çok büyük (en fazla 25 MB)."},
-      {d / "yok.jpg", "Böyle bir dosya ya da dizin yok (os error 2)"},
+      // The system's reason, with the path, goes to the log; the card says what to do.
+      {d / "yok.jpg", "yok.jpg okunamadı; fotoğrafı yeniden seçin."},
       // A FIFO answers at once instead of waiting for a writer.
       {d / "boru.jpg", "boru.jpg: normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı."},
       {d / "secilmedi.jpg", "Bu dosya seçilmemiş; fotoğrafı yeniden seçin."},
@@ -324,6 +325,10 @@ TEST_F(FisKomutlari, GoruntuYalnizcaSecilenDosyadan) {
     EXPECT_FALSE(c.basarili) << x.yol;
     EXPECT_EQ(c.mesaj(), x.mesaj) << x.yol;
   }
+  const std::string gunluk = test::oku(o.veri() / "gunluk" / "orvanta.log");
+  EXPECT_NE(gunluk.find(" UYARI Fiş fotoğrafı okunamadı: Böyle bir dosya ya da dizin yok (os error 2)"),
+            std::string::npos)
+      << gunluk;
 }
 
 // ---- Reading by the backend, against the stand-in ---------------------------
@@ -407,8 +412,14 @@ TEST_F(FisOkuma, IstekVeYanitlar) {
       {{{"durum", 422}, {"govde", {{"hata", "OKUNAMADI: Fotoğraf net değil."}}}}, "Fotoğraf net değil."},
       {{{"durum", 400}, {"govde", {{"hata", "A: b: c"}}}}, "b: c"},
       {{{"durum", 400}, {"govde", {{"hata", "Kota doldu"}}}}, "Kota doldu"},
-      {{{"durum", 500}, {"ham", ""}}, "Fiş okunamadı."},
-      {{{"durum", 502}, {"ham", "<html>Bad gateway</html>"}}, "Fiş okunamadı."},
+      // A failing server's own words never reach the card.
+      {{{"durum", 500}, {"ham", ""}}, "Sunucu şu an yanıt veremiyor (500); biraz sonra yeniden deneyin."},
+      {{{"durum", 500}, {"govde", {{"hata", "Internal Server Error"}}}},
+       "Sunucu şu an yanıt veremiyor (500); biraz sonra yeniden deneyin."},
+      {{{"durum", 503}, {"govde", {{"hata", "OKUNAMADI: Bakımdayız."}}}},
+       "Sunucu şu an yanıt veremiyor (503); biraz sonra yeniden deneyin."},
+      {{{"durum", 502}, {"ham", "<html>Bad gateway</html>"}},
+       "Sunucu şu an yanıt veremiyor (502); biraz sonra yeniden deneyin."},
       {{{"durum", 422}, {"govde", {{"hata", 5}}}}, "Fiş okunamadı."},
       // Nothing to show: an empty reason, or one of a code alone.
       {{{"durum", 422}, {"govde", {{"hata", ""}}}}, "Fiş okunamadı."},
@@ -434,7 +445,7 @@ TEST_F(FisOkuma, IstekVeYanitlar) {
 }
 
 // Through the dispatcher: an answer too deep or too large to read is a body
-// that is not JSON (null on success, "Fiş okunamadı." on a refusal), never a
+// that is not JSON (null on success, our own text on a refusal), never a
 // lost connection, and the program lives to answer.
 TEST_F(FisOkuma, DerinVeBuyukYanitlar) {
   giris();
@@ -442,8 +453,10 @@ TEST_F(FisOkuma, DerinVeBuyukYanitlar) {
   durumlar.insert(durumlar.end(), {
       {"100.000 düzey, 422", {{"status", 422}, {"body", R"({"hata":"A: b","x":)" + test::ic_ice(100000) + "}"}},
        "Fiş okunamadı.", nullptr},
-      {"20 MiB düz, 500", {{"buyuk_mib", 20}, {"status", 500}}, "Fiş okunamadı.", nullptr},
-      {"sonu gelmeyen parçalı, 502", {{"sonsuz", true}, {"status", 502}}, "Fiş okunamadı.", nullptr},
+      {"20 MiB düz, 500", {{"buyuk_mib", 20}, {"status", 500}},
+       "Sunucu şu an yanıt veremiyor (500); biraz sonra yeniden deneyin.", nullptr},
+      {"sonu gelmeyen parçalı, 502", {{"sonsuz", true}, {"status", 502}},
+       "Sunucu şu an yanıt veremiyor (502); biraz sonra yeniden deneyin.", nullptr},
   });
   test::yanit_durumlarini_dene(*sunucu_, "/functions/v1/fis-oku", durumlar,
                                [&] { return o_.calistir("fis_oku_sunucu", {{"goruntu", "QUJD"}}, nullptr, kBekle); });

@@ -32,13 +32,16 @@ class KayitKabuk : public orvanta::Kabuk {
       secimler.push_back(secim);
       return cevap;
     }
-    motor::Sonuc<std::optional<std::string>> klasor_sec(const std::string& baslik) override {
+    motor::Sonuc<std::optional<std::string>> klasor_sec(const std::string& baslik,
+                                                       const std::string& baslangic) override {
       secimler.push_back({baslik, {}, false});
+      baslangiclar.push_back(baslangic);
       if (!cevap) return std::optional<std::string>{};
       return std::optional<std::string>{cevap->front()};
     }
     void mesaj_goster(const std::string&, const std::string&, orvanta::MesajTuru) override {}
     std::vector<orvanta::DosyaSecimi> secimler;
+    std::vector<std::string> baslangiclar;
     std::optional<std::vector<std::string>> cevap;
   } d;
   std::mutex m;

@@ -63,7 +63,7 @@ const char* const kBeklenen[] = {
     "belge_dosyalari B firmaId:T tur:T",
     "dosyalar_sec B baslik:T uzantilar:[T]?",
     "dosya_sec B baslik:T uzantilar:[T]",
-    "klasor_sec B baslik:T",
+    "klasor_sec B baslik:T baslangic:T?",
     "fis_oku_sunucu A goruntu:T (Hesap)",
     "fis_kaydet B firmaId:T kayit:J goruntu:T?",
     "fis_listesi B firmaId:T",

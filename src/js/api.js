@@ -63,7 +63,8 @@ export const Api = {
   firmaYerelSil: (id) => cagri('firma_yerel_sil', { id }),
   ayarOku: () => cagri('ayar_oku'),
   ayarYaz: (deger) => cagri('ayar_yaz', { deger }),
-  klasorSec: (baslik) => cagri('klasor_sec', { baslik }),
+  // `baslangic`: the folder the picker opens in, when it is there.
+  klasorSec: (baslik, baslangic) => cagri('klasor_sec', { baslik, baslangic: baslangic || null }),
   dosyaSec: (baslik, uzantilar) => cagri('dosya_sec', { baslik, uzantilar: uzantilar || [] }),
   klasorAc: (yol) => cagri('klasor_ac', { yol }),
   yolAc: (firmaId, yol, klasordeGoster) => cagri('yol_ac', { firmaId, yol, klasordeGoster: !!klasordeGoster }),

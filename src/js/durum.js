@@ -63,6 +63,10 @@ export async function firmalariYukle() {
   S.firma = S.firmalar.find((f) => son != null && f.id === son) || S.firmalar[0] || null;
 }
 
+// A tax number as it was typed, in groups with blanks or dashes ("302 145
+// 7896"), down to its characters; the program keeps it so.
+export const vknTemizle = (vkn) => String(vkn ?? '').replace(/[\s\-\u2010-\u2015\u2212]/g, '');
+
 // First three characters, the mask, then the last `son` characters.
 export function vknMaske(vkn, son) {
   const t = String(vkn ?? '');

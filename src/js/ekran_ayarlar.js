@@ -69,8 +69,21 @@ async function buro(yer) {
       h('tbody', satirlar)))));
 }
 
+// Why an address cannot be invited, or '' when it can: one "@" with a name
+// before it and a domain with a dot after it, no blanks.
+export function epostaDenetimi(metin) {
+  const e = String(metin ?? '').trim();
+  if (!e) return 'E-posta adresini yazın.';
+  if (!/^[^\s@]+@[^\s@]+\.[^\s@.]+$/.test(e) || /\.\.|@\.|\.@/.test(e)) return 'Geçerli bir e-posta girin.';
+  return '';
+}
+
 async function davetEt() {
-  const eposta = h('input', { type: 'email', required: true, placeholder: 'ornek@buro.com.tr', name: 'eposta' });
+  // A plain text field: the web view's own check of an e-mail field speaks
+  // the system's language and shows even on hover; the dialog checks itself.
+  const eposta = h('input', { type: 'text', inputmode: 'email', autocomplete: 'off', spellcheck: 'false',
+    placeholder: 'ornek@buro.com.tr', name: 'eposta' });
+  eposta.addEventListener('input', () => eposta.removeAttribute('aria-invalid'));
   const rol = h('select', { name: 'rol' },
     h('option', { value: 'uzman' }, 'Uzman (firma ekleyebilir, belge üretir)'),
     h('option', { value: 'goruntuleyici' }, 'Görüntüleyici (yalnızca görür)'));
@@ -82,13 +95,19 @@ async function davetEt() {
     dugmeler: [
       { ad: 'Vazgeç', deger: null },
       { ad: 'Davet kodu üret', ana: true, deger: true, calistir: async () => {
-        const c = await Api.sunucu('davet_olustur', { p_eposta: eposta.value, p_rol: rol.value });
+        const yanlis = epostaDenetimi(eposta.value);
+        if (yanlis) {
+          eposta.setAttribute('aria-invalid', 'true');
+          eposta.focus();
+          throw new Error(yanlis);
+        }
+        const c = await Api.sunucu('davet_olustur', { p_eposta: eposta.value.trim(), p_rol: rol.value });
         kod = c === null || c === undefined ? '' : String(c);
       } },
     ],
   });
   if (sonuc !== true || !kod) return;
-  const adres = eposta.value;
+  const adres = eposta.value.trim();
   await modal({
     baslik: 'Davet kodu hazır',
     govde: h('div.pencere-alanlari',

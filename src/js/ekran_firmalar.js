@@ -1,7 +1,7 @@
 // Companies kept on this computer: the list, the form of a new or an existing
 // company with its document folders, and removal.
 import { Api } from './api.js';
-import { S, firmaSec, ayarKaydet, vknMaske } from './durum.js';
+import { S, firmaSec, ayarKaydet, vknMaske, vknTemizle } from './durum.js';
 import { h, ikon, bosalt, modal, bildir, bosEkran, calistir, rozet, hataMetni } from './yardimci.js';
 
 export const KLASORLER = [
@@ -140,6 +140,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   formuBirak = () => {
     birakildi = true;
     if (oneriBildirimi) oneriBildirimi.remove();
+    window.removeEventListener('resize', boyutlaninca);
     formuBirak = null;
   };
 
@@ -170,13 +171,15 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   const alanEl = (etiket, girdi, not) => h('label.alan', h('span.alan-ad', etiket), girdi, not && h('span.not', not));
 
   const unvan = metinAlani('unvan', { autocomplete: 'off' });
-  const vkn = metinAlani('vkn', { inputmode: 'numeric', maxlength: 11, placeholder: '10 / 11 hane', disabled: mevcut });
+  // Room for the groups a number is typed in ("302 145 7896"); the digits are kept.
+  const vkn = metinAlani('vkn', { inputmode: 'numeric', maxlength: 20, placeholder: '10 / 11 hane', disabled: mevcut });
 
   const oku = () => {
     const f = { ...deger };
     for (const [ad, g] of Object.entries(al)) {
       if (ad === 'vkn' && mevcut) continue;
-      if (g.type === 'checkbox') f[ad] = g.checked;
+      if (ad === 'vkn') f[ad] = vknTemizle(g.value);
+      else if (g.type === 'checkbox') f[ad] = g.checked;
       else if (ad === 'mukellef_sinifi') f[ad] = Number(g.value);
       else f[ad] = g.value.trim();
     }
@@ -184,7 +187,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   };
 
   const hataYeri = h('div');
-  const vknMetni = () => (mevcut ? String(deger.vkn ?? '') : vkn.value).replace(/\s+/g, '');
+  const vknMetni = () => vknTemizle(mevcut ? deger.vkn : vkn.value);
   const oneridekiler = () => (oneri ? KLASORLER.filter(([ad]) => al[ad].value.trim() === oneri.yollar[ad]) : []);
 
   // Folder fields whose folder is not there are marked; saving stays allowed.
@@ -220,7 +223,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
       return;
     }
     if (birakildi) return;
-    for (const [k] of KLASORLER) if (typeof c[k] === 'string') al[k].value = c[k];
+    for (const [k] of KLASORLER) if (typeof c[k] === 'string') { al[k].value = c[k]; sonunuGoster(al[k]); }
     kok = c.kok || '';
     if (mevcut) {
       try {
@@ -256,7 +259,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     const kalan = oneridekiler();
     if (!kalan.length) return true;
     const c = await Api.firmaKlasorKur(oneri.unvan, vknMetni(), olustur);
-    for (const [ad] of kalan) if (typeof c[ad] === 'string') al[ad].value = c[ad];
+    for (const [ad] of kalan) if (typeof c[ad] === 'string') { al[ad].value = c[ad]; sonunuGoster(al[ad]); }
     oneri = { unvan: oneri.unvan, yollar: c };
     return true;
   };
@@ -267,7 +270,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     const f = oku();
     if (!f.unvan) return dur('Firma unvanı boş olamaz.');
     if (!mevcut) {
-      const aranan = String(f.vkn || '').replace(/\s+/g, '');
+      const aranan = vknTemizle(f.vkn);
       let liste = [];
       try { liste = await Api.firmalar(); } catch (_) { liste = []; }
       if (Array.isArray(liste) && liste.some((x) => x.vkn === aranan)) return dur(MUKERRER);
@@ -302,7 +305,10 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
 
   const klasorSatiri = ([ad, baslik, not]) => {
     const g = metinAlani(ad, { sinif: 'klasor-girdisi', spellcheck: 'false', 'aria-label': baslik });
+    klasorAlanlari.push(g);
     g.addEventListener('change', () => klasorleriIsaretle());
+    g.addEventListener('input', () => { g.title = g.value; });
+    g.addEventListener('blur', () => sonunuGoster(g));
     isaretler[ad] = h('span.klasor-yok', { hidden: true }, rozet('Klasör bulunamadı', 'dikkat'));
     return h('tr',
       h('td', h('b', baslik), h('div.soluk.klasor-notu', not)),
@@ -310,13 +316,24 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
       h('td.sag.dugme-hucresi',
         h('button.btn.kucuk', { type: 'button', onclick: async () => {
           try {
-            const y = await Api.klasorSec(baslik);
-            if (typeof y === 'string' && y) { g.value = y; klasorleriIsaretle(); }
+            // The picker opens where the field points, else in Documents.
+            const y = await Api.klasorSec(baslik, g.value.trim() || null);
+            if (typeof y === 'string' && y) { g.value = y; sonunuGoster(g); klasorleriIsaretle(); }
           } catch (_) { /* a cancelled or failed picker changes nothing */ }
         } }, 'Seç'), ' ',
         h('button.btn.kucuk', { type: 'button', onclick: () => Api.klasorAc(g.value).catch((e) => bildir(hataMetni(e), 'hata')) },
           'Aç')));
   };
+
+  // The six folders share their beginning (".../Documents/Orvanta/Firmalar/…"):
+  // a field shows the end of its path, the part that tells them apart, and
+  // the whole path on hover.
+  const klasorAlanlari = [];
+  function sonunuGoster(g) {
+    g.title = g.value;
+    if (document.activeElement !== g) g.scrollLeft = g.scrollWidth;
+  }
+  function boyutlaninca() { for (const g of klasorAlanlari) sonunuGoster(g); }
 
   const kart = (baslik, ...ic) => h('section.kart', h('div.kart-baslik', h('h2', baslik)), ic);
   const ikili = (...ic) => h('div.firma-ikili', ic);
@@ -354,6 +371,23 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
         h('span.not', 'Virgülle ayırın (örn. YEMEK, OTEL). Açıklamasında geçen alış faturaları dışarıda bırakılır.')),
       kart('Riskli VKN listesi', yaziAlani('riskli_vkn_str'),
         h('span.not', 'Virgülle ayırın. Bu satıcılardan alışlar uyarı olarak işaretlenir.'))));
+  // Enter in a field saves the form, as in a dialog; a new company's title
+  // first gets its proposed folders, as leaving the field would give them.
+  const kaydetTusu = async () => {
+    if (!mevcut && unvan.value.trim() && !al.alis_dir.value) await klasorKur();
+    if (!birakildi) kaydetDugme.click();
+  };
+  for (const g of Object.values(al)) {
+    if (g.tagName === 'TEXTAREA') continue;
+    g.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter' || e.isComposing || e.shiftKey || e.ctrlKey || e.altKey || e.metaKey) return;
+      e.preventDefault();
+      kaydetTusu();
+    });
+  }
   unvan.focus();
+  // Laid out only now: the fields can scroll to the end of their paths.
+  for (const g of klasorAlanlari) sonunuGoster(g);
+  window.addEventListener('resize', boyutlaninca);
   klasorleriIsaretle();
 }

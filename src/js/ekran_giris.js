@@ -18,7 +18,8 @@ function solYari(surum) {
     h('td', ad), h('td.sag', deger));
   return h('section.giris-sol', { 'aria-label': 'Orvanta hakkında' },
     h('div.marka', logo(32, true), h('span', 'Orvanta')),
-    h('h1', 'Tevkifat iadesini e-Defterle mutabık hazırlayın.'),
+    // A hyphen is a place to break: "e-" alone at the end of a line reads as a fault.
+    h('h1', 'Tevkifat iadesini ', h('span.bolunmez', 'e-Defterle'), ' mutabık hazırlayın.'),
     h('table', { 'aria-hidden': 'true' }, h('tbody',
       satir('Tevkif edilen KDV', '1.404.816,62'),
       satir('e-Defter 191 ile eşleşen', '55 / 62 fatura'),
@@ -138,7 +139,9 @@ export function girisEkrani(kok, { surum = '', bitti, mesaj = '' } = {}) {
       ]), 'Giriş yap', async () => {
         eposta = deger(f, 'eposta');
         mesajTemizle(f);
-        await Api.girisYap(eposta, parola.value);
+        const d = await Api.girisYap(eposta, parola.value);
+        // Signed in with a note: the session could not be kept, say.
+        if (d && d.giris && d.mesaj) bildir(d.mesaj, 'hata');
         await tamam();
       });
       return f;
@@ -160,7 +163,10 @@ export function girisEkrani(kok, { surum = '', bitti, mesaj = '' } = {}) {
         }
         const r = await Api.kayitOl(eposta, deger(f, 'parola'));
         if (r && r.onay_bekliyor === true) ac('onay');
-        else await tamam();
+        else {
+          if (r && r.durum && r.durum.giris && r.durum.mesaj) bildir(r.durum.mesaj, 'hata');
+          await tamam();
+        }
       });
       return f;
     },

@@ -6,7 +6,7 @@
 import { Api } from './api.js';
 import { TELEFON_SAYFASI } from './yapi.js';
 import qrcode from './qrcode/qrcode.mjs';
-import { h, bosalt, ikon, rozet, bildir, modal, tl, tlTutarOku, secimliSatirlar, hataMetni } from './yardimci.js';
+import { h, bosalt, ikon, rozet, bildir, modal, tl, tlTutarOku, secimliSatirlar, hataMetni, odakBosta } from './yardimci.js';
 import { isoTarih, tarihOku, tarihTr } from './ondalik_tarih.js';
 
 export const TURLER = [
@@ -20,6 +20,8 @@ const JPEG_KALITESI = 0.82;
 
 let notNo = 0;
 const OKUNAMADI = 'fiş okunamadı; fotoğrafı yeniden deneyin.';
+// A photo that the disk or the web view could not read, as the program says it.
+export const fotografOkunamadi = (ad) => (ad || 'Fotoğraf') + ' okunamadı; fotoğrafı yeniden seçin.';
 const sayiMi = (x) => typeof x === 'number' && Number.isFinite(x);
 
 // A total typed the Turkish way, read as the engine reads amounts; an empty
@@ -99,6 +101,15 @@ export function fisBolumu(firma) {
     kuyruk, liste);
 
   const ustune = (kart) => kuyruk.prepend(kart);
+  // A card saved or dropped takes the focus with it: the next card waiting
+  // for a check gets it, else the button that brings the next photo.
+  const kartiKaldir = (kart) => {
+    const icindeydi = kart.contains(document.activeElement);
+    kart.remove();
+    if (!icindeydi && !odakBosta()) return;
+    const sonraki = kuyruk.querySelector('.fis-kart input');
+    (sonraki || secDugme).focus({ preventScroll: true });
+  };
 
   // ---- Photos from the computer ----------------------------------------------
 
@@ -119,19 +130,25 @@ export function fisBolumu(firma) {
   async function fotoOku(yol) {
     const bekleyen = h('div.kart.fis-bekle', h('div.bekle', h('span.donen', { 'aria-hidden': 'true' }), h('span', 'Fiş okunuyor…')));
     ustune(bekleyen);
+    const ad = String(yol).split(/[\\/]/).pop();
     try {
       const dosya = await Api.fisGoruntusuOku(yol);
-      const kucuk = await kucult(dosya.base64);
+      let kucuk;
+      try {
+        kucuk = await kucult(dosya.base64);
+      } catch (_) {
+        throw new Error(fotografOkunamadi(ad));
+      }
       const yanit = await Api.fisOkuSunucu(kucuk);
       // A reply that is no JSON object (null) is a failed reading.
       if (!yanit || typeof yanit !== 'object') throw OKUNAMADI;
       bekleyen.remove();
       if (!bitti) ustune(kontrolKarti(yanit.sonuc, kucuk));
     } catch (e) {
-      const ad = String(yol).split(/[\\/]/).pop();
       const mesaj = hataMetni(e, OKUNAMADI);
       // A message that names the file already is not prefixed twice.
-      bekleyen.replaceWith(h('div.hata-kutu', { role: 'alert' }, mesaj.startsWith(ad + ': ') ? mesaj : ad + ': ' + mesaj));
+      const adli = mesaj.startsWith(ad + ': ') || mesaj === fotografOkunamadi(ad);
+      bekleyen.replaceWith(h('div.hata-kutu', { role: 'alert' }, adli ? mesaj : ad + ': ' + mesaj));
     }
   }
 
@@ -195,7 +212,7 @@ export function fisBolumu(firma) {
           alan('KDV toplamı (TL)', kdv, notu(kdv)), alan('Açıklama / plaka', aciklama)),
         kalemler.length > 0 && h('small.soluk', 'Kalemler: ' + kalemler.map(kalemMetni).join(' · ')),
         h('div.eylemler', kaydet,
-          h('button.btn.kucuk', { type: 'button', onclick: () => kart.remove() }, 'Vazgeç'))));
+          h('button.btn.kucuk', { type: 'button', onclick: () => kartiKaldir(kart) }, 'Vazgeç'))));
     kaydet.addEventListener('click', async () => {
       const hata = alanHatasi();
       if (hata) {
@@ -222,7 +239,7 @@ export function fisBolumu(firma) {
         return;
       }
       bildir('Fiş kaydedildi.', 'tamam');
-      kart.remove();
+      kartiKaldir(kart);
       listeyiYukle();
     });
     return kart;

@@ -4,7 +4,8 @@
 import { Api, dinle } from './api.js';
 import { S, ayarKaydet, temaUygula, temaEtiketi, firmaSec, donemSec, firmalariYukle, vknMaske } from './durum.js';
 import {
-  h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR, hataMetni, betikHatasiMi, katman,
+  h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR, hataMetni, betikHatasiMi, katman, odakBosta,
+  ekranaOdaklan,
 } from './yardimci.js';
 import { dinlemeyiBaslat, ekranHatasi, geriBildirimPenceresi } from './gunluk.js';
 
@@ -244,6 +245,10 @@ export async function git(id) {
     ekranHatasi(id, hata);
     console.error(hata);
   }
+  // The menu entry, the period's month or the button that led here went with
+  // the redraw: the keyboard starts at the new screen, not at the side menu
+  // again. A screen that placed the focus itself (a form's first field) keeps it.
+  if (guncel() && !document.querySelector('.ortu, .cekmece-ortu') && odakBosta()) ekranaOdaklan(kap);
 }
 
 function ekraniYenidenCiz() {

@@ -185,12 +185,17 @@ export function isoTarih(metin) {
   return '';
 }
 
-// A date the user typed: day.month.year with two, two and four digits, blanks
-// around it ignored; the stored year-month-day, or null when it is no date.
+// A date the user typed, as the tax-office lists read one written by hand:
+// day, month and year, the day and the month with one or two digits, the year
+// with four, "." or "/" or "-" between them (the same twice), blanks around
+// it ignored; the stored year-month-day, or null when it is no date.
+const YAZILAN_TARIH = /^(\d{1,2})([./-])(\d{1,2})\2(\d{4})$/;
 export function tarihOku(metin) {
   const s = String(metin ?? '').trim();
-  const m = GUN_AY_YIL.exec(s);
-  return m && takvimdeVar(m[3], m[2], m[1]) ? `${m[3]}-${m[2]}-${m[1]}` : null;
+  const m = YAZILAN_TARIH.exec(s);
+  if (!m) return null;
+  const [gun, ay] = [m[1].padStart(2, '0'), m[3].padStart(2, '0')];
+  return takvimdeVar(m[4], ay, gun) ? `${m[4]}-${ay}-${gun}` : null;
 }
 
 // A text that begins with year-month-day, shown as day.month.year (whatever

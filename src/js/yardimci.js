@@ -314,6 +314,28 @@ function ilkOdak(kutu, anaDugme) {
   return kutu;
 }
 
+// Whether the keyboard has lost its place: the focus on the page itself, as
+// it is left when the focused element was removed (a screen redrawn, a
+// dialog closed whose opener is gone) or disabled while it works.
+export const odakBosta = () => !document.activeElement || document.activeElement === document.body ||
+  !document.activeElement.isConnected;
+
+// Puts the keyboard at the start of a screen: its heading, which a screen
+// reader reads first and from which Tab reaches the first control; without
+// one, the first control itself.
+export function ekranaOdaklan(kap = document.getElementById('icerik')) {
+  if (!kap || !kap.isConnected) return false;
+  const baslik = kap.querySelector('h1');
+  if (baslik && baslik.getClientRects().length > 0) {
+    if (!baslik.hasAttribute('tabindex')) baslik.tabIndex = -1;
+    baslik.focus({ preventScroll: true });
+    return true;
+  }
+  const ilk = odakAdaylari(kap)[0];
+  if (ilk) ilk.focus({ preventScroll: true });
+  return !!ilk;
+}
+
 // A layer taken out of the page by its owner (the update lock is) leaves the list here.
 function katmanlariTemizle() {
   for (let i = katmanlar.length - 1; i >= 0; i--) if (!katmanlar[i].ortu.isConnected) katmanlar.splice(i, 1);
@@ -333,9 +355,15 @@ function katmanAc(ortu, kutu, anaDugme) {
     const icindeydi = ortu.contains(document.activeElement);
     ortu.remove();
     const ust = katmanlar[katmanlar.length - 1];
-    if (icindeydi || document.activeElement === document.body) {
-      if (onceki && onceki.isConnected && (!ust || ust.kutu.contains(onceki))) onceki.focus({ preventScroll: true });
-      else if (ust) ilkOdak(ust.kutu).focus();
+    if (icindeydi || odakBosta()) {
+      if (onceki && onceki.isConnected && onceki !== document.body && (!ust || ust.kutu.contains(onceki))) {
+        onceki.focus({ preventScroll: true });
+      } else if (ust) {
+        ilkOdak(ust.kutu).focus();
+      } else {
+        // The opener went with a redraw: the screen's start, not the page.
+        ekranaOdaklan();
+      }
     }
     return true;
   };
@@ -462,6 +490,9 @@ export function cekmece({ baslik, govde, alt }) {
 
 // ---- Waiting, empty views, fields, tabs ------------------------------------
 
+// The button is disabled while its work runs, which takes the focus off it;
+// when the work is done and the focus has found no other place, it comes
+// back to the button, or to the screen's start when the button has gone.
 export async function calistir(dugme, is) {
   const eski = [...dugme.childNodes];
   const eskiPasif = dugme.disabled;
@@ -475,6 +506,10 @@ export async function calistir(dugme, is) {
   } finally {
     dugme.replaceChildren(...eski);
     dugme.disabled = eskiPasif;
+    if (odakBosta() && !katmanlar.some((k) => k.ortu.isConnected)) {
+      if (dugme.isConnected && !dugme.disabled) dugme.focus({ preventScroll: true });
+      else ekranaOdaklan();
+    }
   }
 }
 
@@ -592,16 +627,23 @@ export function baglamKapat() {
   m.kaldir();
 }
 
+// A menu opened from the keyboard (Shift+F10, the menu key) is worked from it
+// too: the focus goes to its first item, arrows, Home, End and Tab move among
+// the items, Enter chooses, Escape closes; either way the focus goes back to
+// what opened it (the row), so the next key acts there again.
 export function baglamMenusu(x, y, ogeler) {
   baglamKapat();
+  const acan = document.activeElement instanceof HTMLElement && document.activeElement !== document.body
+    ? document.activeElement : null;
+  const geriDon = () => { if (acan && acan.isConnected && odakBosta()) acan.focus({ preventScroll: true }); };
   const menu = h('div.baglam-menu', { role: 'menu' });
   for (const o of ogeler || []) {
     if (!o) continue;
     if (o.ayrac) menu.append(h('div.bm-ayrac', { role: 'separator' }));
     else if (o.baslik !== undefined) menu.append(h('div.bm-baslik', o.baslik));
     else {
-      menu.append(h('button.bm-oge', { type: 'button', role: 'menuitem', disabled: !!o.pasif,
-        onclick: () => { baglamKapat(); if (o.islev) o.islev(); } }, o.ad));
+      menu.append(h('button.bm-oge', { type: 'button', role: 'menuitem', tabindex: '-1', disabled: !!o.pasif,
+        onclick: () => { baglamKapat(); geriDon(); if (o.islev) o.islev(); } }, o.ad));
     }
   }
   menu.style.left = '0px';
@@ -612,21 +654,46 @@ export function baglamMenusu(x, y, ogeler) {
   const ust = Math.max(4, Math.min(y, window.innerHeight - r.height - 4));
   menu.style.left = sol + 'px';
   menu.style.top = ust + 'px';
+  const secenekler = () => [...menu.querySelectorAll('.bm-oge')].filter((b) => !b.disabled);
+  const git = (adim) => {
+    const l = secenekler();
+    if (!l.length) return;
+    const i = l.indexOf(document.activeElement);
+    const j = adim === 'ilk' ? 0 : adim === 'son' ? l.length - 1
+      : i < 0 ? (adim > 0 ? 0 : l.length - 1) : (i + adim + l.length) % l.length;
+    l[j].focus({ preventScroll: true });
+  };
   const disari = (e) => { if (!menu.contains(e.target)) baglamKapat(); };
-  const tus = (e) => { if (e.key === 'Escape') baglamKapat(); };
+  const tus = (e) => {
+    const adim = { ArrowDown: 1, ArrowUp: -1, Home: 'ilk', End: 'son' }[e.key] ??
+      (e.key === 'Tab' ? (e.shiftKey ? -1 : 1) : null);
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      baglamKapat();
+      geriDon();
+    } else if (adim !== null) {
+      // The keys are the menu's while it is open: neither the table behind it
+      // nor a dialog under it sees them (this listener comes first, on the window).
+      e.preventDefault();
+      e.stopPropagation();
+      git(adim);
+    }
+  };
   const odak = () => baglamKapat();
   document.addEventListener('mousedown', disari, true);
-  document.addEventListener('keydown', tus, true);
+  window.addEventListener('keydown', tus, true);
   window.addEventListener('blur', odak);
   acikMenu = {
     el: menu,
     kaldir: () => {
       document.removeEventListener('mousedown', disari, true);
-      document.removeEventListener('keydown', tus, true);
+      window.removeEventListener('keydown', tus, true);
       window.removeEventListener('blur', odak);
       menu.remove();
     },
   };
+  git('ilk');
   return menu;
 }
 

@@ -133,6 +133,20 @@ test('the invoice window renders a hostile template inert and shows the ledger v
   const sekmeAdlari = await w.getByRole('tab').allInnerTexts();
   assert.deepEqual(sekmeAdlari, ['Fatura', 'Özet görünüm', 'e-Defter kayıtları', 'XML', 'Bilgi ve uyarılar']);
 
+  // At the window's default size an amount and its currency stay on one line.
+  await w.setViewportSize({ width: 1100, height: 780 });
+  await w.getByRole('tab', { name: 'Özet görünüm' }).click();
+  await w.locator('.fp-kagit .fp-toplamlar td.sag').first().waitFor();
+  const satirSayilari = await w.evaluate(() => [...document.querySelectorAll('.fp-kagit td.sag, .fp-ust .fp-tutar')]
+    .filter((e) => /TL$/.test(e.textContent.trim())).map((e) => {
+      const r = document.createRange();
+      r.selectNodeContents(e);
+      const satirlar = new Set([...r.getClientRects()].map((k) => Math.round(k.top)));
+      return [e.textContent.trim(), satirlar.size];
+    }));
+  assert.ok(satirSayilari.length >= 3, JSON.stringify(satirSayilari));
+  for (const [metin, n] of satirSayilari) assert.equal(n, 1, metin);
+
   await w.getByRole('tab', { name: 'e-Defter kayıtları' }).click();
   const bu = w.locator('.fp-fis-tablo tr.fp-bu').first();
   await bu.waitFor();

@@ -136,7 +136,7 @@ test('three photos read in turn, the second failing; reduced sizes; confidence b
   // Newest on top: the large photo's card, the failed one, the small photo's card.
   const kuyruk = await bolum().locator('.fis-kuyruk > *').evaluateAll((l) => l.map((e) => e.className));
   assert.deepEqual(kuyruk, ['kart fis-kart', 'hata-kutu', 'kart fis-kart']);
-  assert.equal(await bolum().locator('.fis-kuyruk .hata-kutu').innerText(), 'bozuk.jpg: Görüntü açılamadı.');
+  assert.equal(await bolum().locator('.fis-kuyruk .hata-kutu').innerText(), 'bozuk.jpg okunamadı; fotoğrafı yeniden seçin.');
   const giden = await okumalar();
   assert.deepEqual(giden.map((i) => jpegBoyutu(i.govde.goruntu)), [[1200, 900], [1800, 1350]]);
   assert.deepEqual(giden.map((i) => i.govde.tip), ['image/jpeg', 'image/jpeg']);
@@ -274,12 +274,17 @@ test('a cancelled picker, an unknown kind, the store refusing a card, a receipt 
 
 test('a reply that is no reading names the file in Turkish; the date is read and typed day.month.year', async () => {
   await arka.kontrol('/_test/fis', { yanitlar: [{ durum: 200, ham: '<html>bakımda</html>' },
+    { durum: 500, govde: { hata: 'Internal Server Error' } },
     { durum: 200, govde: { sonuc: { tarih: '2024-02-29', toplam: 100, belge_turu: 'NOTER', satici_unvan: 'Noter' } } }] });
   const kartlarOnce = await kartlar().count();
-  await o.sahte('secim', [path.join(FOTO, 'kucuk.jpg'), path.join(FOTO, 'buyuk.jpg')]);
+  await o.sahte('secim', [path.join(FOTO, 'kucuk.jpg'), path.join(FOTO, 'kucuk.jpg'), path.join(FOTO, 'buyuk.jpg')]);
   await bolum().getByRole('button', { name: 'Fotoğraf seç' }).click();
   await bolum().locator('.fis-kuyruk .hata-kutu', { hasText: 'kucuk.jpg: fiş okunamadı; fotoğrafı yeniden deneyin.' })
     .waitFor();
+  // A failing server's own words never reach the card: ours do, with the status.
+  await bolum().locator('.fis-kuyruk .hata-kutu',
+    { hasText: 'kucuk.jpg: Sunucu şu an yanıt veremiyor (500); biraz sonra yeniden deneyin.' }).waitFor();
+  assert.equal(await bolum().locator('.fis-kuyruk .hata-kutu', { hasText: 'Internal' }).count(), 0);
   await durumBekle(async () => (await kartlar().count()) === kartlarOnce + 1, 'ikinci fotoğrafın kartı gelmedi');
   const kart = kartlar().first();
   const tarih = kart.getByLabel('Tarih', { exact: true });
@@ -287,10 +292,12 @@ test('a reply that is no reading names the file in Turkish; the date is read and
     ['29.02.2024', 'text', 'GG.AA.YYYY']);
   const not = kart.locator('#' + await tarih.getAttribute('aria-describedby'));
   const yanlis = (t) => `Geçersiz tarih: ${t}. Tarihi GG.AA.YYYY biçiminde yazın.`;
+  // Typed as on the receipt: one-digit days and months, "/" or "-" between the parts.
   const durumlar = [
-    ['14.03.2025', ''], [' 01.01.2026 ', ''], ['29.02.2024', ''], ['', ''],
+    ['14.03.2025', ''], [' 01.01.2026 ', ''], ['29.02.2024', ''], ['', ''], ['14.3.2025', ''], ['14/03/2025', ''],
+    ['5-3-2025', ''], ['1/2/2024', ''],
     ['03/14/2025', yanlis('03/14/2025')], ['2025-03-14', yanlis('2025-03-14')], ['31.04.2025', yanlis('31.04.2025')],
-    ['29.02.2025', yanlis('29.02.2025')], ['5.3.2025', yanlis('5.3.2025')], ['14.03.25', yanlis('14.03.25')],
+    ['29.02.2025', yanlis('29.02.2025')], ['14.03/2025', yanlis('14.03/2025')], ['14.03.25', yanlis('14.03.25')],
     ['14.13.2025', yanlis('14.13.2025')],
   ];
   for (const [yazilan, beklenen] of durumlar) {
@@ -305,9 +312,15 @@ test('a reply that is no reading names the file in Turkish; the date is read and
   await kaydet.click();
   await sayfa.locator('#toast-alani .toast.hata', { hasText: yanlis('14.13.2025') }).waitFor();
   assert.equal(await kaydet.isEnabled(), true);
-  await tarih.fill('29.02.2024');
+  await tarih.fill('29/2/2024');
+  const bekleyenKart = await kartlar().count() > 1;
   await kaydet.click();
   await bolum().locator('.fis-liste tbody tr', { hasText: '29.02.2024' }).waitFor();
+  // The saved card took the focus with it: it goes to the next card waiting, else to the photo button.
+  assert.equal(await sayfa.evaluate(() => {
+    const a = document.activeElement;
+    return a.matches('.fis-kart input') ? 'kart' : a.textContent.trim() === 'Fotoğraf seç' ? 'dugme' : a.tagName;
+  }), bekleyenKart ? 'kart' : 'dugme');
   const kayitli = (await sayfa.evaluate(async (id) => (await import('/js/api.js')).Api.fisListesi(id), firma.id)).fisler;
   assert.ok(kayitli.some((f) => f.kayit.tarih === '2024-02-29' && f.kayit.satici_unvan === 'Noter'));
   assert.equal(kayitlar(), once);

@@ -50,14 +50,18 @@ test('decimal texts add and compare as the engine does, and their money text is 
   });
 });
 
-test('dates read as the engine reads day.month.year and year-month-day, typed ones with blanks around', async () => {
+test('dates read as the engine reads day.month.year and year-month-day; typed ones as the lists read them', async () => {
   // [text, stored form of a date in either form ('' for none), stored form of the typed text (null for none)]
   const durumlar = [
     ['14.03.2025', '2025-03-14', '2025-03-14'], ['2025-03-14', '2025-03-14', null], ['29.02.2024', '2024-02-29', '2024-02-29'],
     ['29.02.2025', '', null], ['31.04.2025', '', null], ['00.01.2025', '', null], ['14.13.2025', '', null],
-    ['29.02.1900', '', null], ['29.02.2000', '2000-02-29', '2000-02-29'], ['5.3.2025', '', null], ['14.03.25', '', null],
+    ['29.02.1900', '', null], ['29.02.2000', '2000-02-29', '2000-02-29'], ['5.3.2025', '', '2025-03-05'], ['14.03.25', '', null],
     ['2025-3-14', '', null], ['2025-03-14T10:00', '', null], ['14.03.2025 10:00', '', null], ['', '', null],
-    [' 14.03.2025 ', '', '2025-03-14'], ['14/03/2025', '', null], ['03/14/2025', '', null], ['2025-02-30', '', null],
+    [' 14.03.2025 ', '', '2025-03-14'], ['14/03/2025', '', '2025-03-14'], ['03/14/2025', '', null], ['2025-02-30', '', null],
+    // Typed by hand: one-digit days and months, "/" or "-" as on a receipt, one separator throughout.
+    ['14.3.2025', '', '2025-03-14'], ['1/2/2024', '', '2024-02-01'], ['14-03-2025', '', '2025-03-14'],
+    ['31-4-2025', '', null], ['14.03/2025', '', null], ['14 03 2025', '', null], ['014.03.2025', '', null],
+    ['14..2025', '', null], ['٤.٣.٢٠٢٥', '', null],
   ];
   const r = await sayfa.evaluate(async (durumlar) => {
     const od = await import('/js/ondalik_tarih.js');
@@ -65,17 +69,18 @@ test('dates read as the engine reads day.month.year and year-month-day, typed on
     const sonuc = [];
     for (const [t] of durumlar) {
       const m = await cagri('__deneme_ondalik', { tarih: t });
-      const y = await cagri('__deneme_ondalik', { tarih: t.trim() });
       sonuc.push({ iso: od.isoTarih(t), yazilan: od.tarihOku(t), motor: m.gun_ay_yil ?? m.yil_ay_gun ?? '',
-        motorYazilan: y.gun_ay_yil, geri: od.tarihTr(od.tarihOku(t)) });
+        geri: od.tarihTr(od.tarihOku(t)) });
     }
     return sonuc;
   }, durumlar);
   durumlar.forEach(([t, iso, yazilan], i) => {
     const x = r[i];
     assert.deepEqual([x.iso, x.motor], [iso, iso], 'isoTarih ' + JSON.stringify(t));
-    assert.deepEqual([x.yazilan, x.motorYazilan], [yazilan, yazilan], 'tarihOku ' + JSON.stringify(t));
-    assert.equal(x.geri, yazilan ? t.trim() : '', 'tarihTr ' + JSON.stringify(t));
+    assert.equal(x.yazilan, yazilan, 'tarihOku ' + JSON.stringify(t));
+    // What was read is shown back in the one form of the screens.
+    const gosterilen = yazilan ? yazilan.split('-').reverse().join('.') : '';
+    assert.equal(x.geri, gosterilen, 'tarihTr ' + JSON.stringify(t));
   });
 });
 

@@ -43,10 +43,14 @@ std::vector<std::string> secilenler(GtkFileChooser* secici) {
 
 // On the main thread: the native dialog's own nested loop waits for the user.
 std::optional<std::vector<std::string>> sec(GtkFileChooserAction eylem, const std::string& baslik,
-                                            const std::vector<std::string>& uzantilar, bool coklu) {
+                                            const std::vector<std::string>& uzantilar, bool coklu,
+                                            const std::string& baslangic = {}) {
   GtkFileChooserNative* d = gtk_file_chooser_native_new(baslik.c_str(), etkin_pencere(), eylem, "Seç", "Vazgeç");
   GtkFileChooser* secici = GTK_FILE_CHOOSER(d);
   gtk_file_chooser_set_select_multiple(secici, coklu);
+  // A folder to start in, not the empty "Recent" view, where a typed path
+  // leads nowhere.
+  if (!baslangic.empty()) gtk_file_chooser_set_current_folder(secici, baslangic.c_str());
   if (!uzantilar.empty()) {
     GtkFileFilter* f = gtk_file_filter_new();
     std::string ad;
@@ -78,8 +82,10 @@ class GtkDiyaloglari : public Diyaloglar {
   motor::Sonuc<std::optional<std::vector<std::string>>> dosya_sec(const DosyaSecimi& s) override {
     return ana_dongude_calistir([s] { return sec(GTK_FILE_CHOOSER_ACTION_OPEN, s.baslik, s.uzantilar, s.coklu); });
   }
-  motor::Sonuc<std::optional<std::string>> klasor_sec(const std::string& baslik) override {
-    auto c = ana_dongude_calistir([baslik] { return sec(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, baslik, {}, false); });
+  motor::Sonuc<std::optional<std::string>> klasor_sec(const std::string& baslik,
+                                                     const std::string& baslangic) override {
+    auto c = ana_dongude_calistir(
+        [baslik, baslangic] { return sec(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, baslik, {}, false, baslangic); });
     if (!c) return std::optional<std::string>{};
     return std::optional<std::string>{c->front()};
   }

@@ -25,7 +25,12 @@ motor::Sonuc<std::optional<std::vector<std::string>>> SahteDiyaloglar::dosya_sec
   return c;
 }
 
-motor::Sonuc<std::optional<std::string>> SahteDiyaloglar::klasor_sec(const std::string&) {
+motor::Sonuc<std::optional<std::string>> SahteDiyaloglar::klasor_sec(const std::string& baslik,
+                                                                     const std::string& baslangic) {
+  {
+    std::lock_guard k(m_);
+    klasorler_.push_back(baslik + "|" + baslangic);
+  }
   auto c = sonraki();
   if (!c || c->empty()) return std::optional<std::string>{};
   return std::optional<std::string>{c->front()};
@@ -39,6 +44,11 @@ void SahteDiyaloglar::mesaj_goster(const std::string& baslik, const std::string&
 std::vector<std::string> SahteDiyaloglar::gosterilen_mesajlar() const {
   std::lock_guard k(m_);
   return mesajlar_;
+}
+
+std::vector<std::string> SahteDiyaloglar::istenen_klasorler() const {
+  std::lock_guard k(m_);
+  return klasorler_;
 }
 
 motor::Durum SahteAcici::ac(const std::string& yol) {

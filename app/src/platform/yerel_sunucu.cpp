@@ -174,6 +174,8 @@ void YerelKabuk::sahte_istek(SoupServerMessage* m, const std::string& yol) {
     cevap = acici_.kayitlar();
   } else if (yol == "/__sahte/mesajlar") {
     cevap = diyaloglar_.gosterilen_mesajlar();
+  } else if (yol == "/__sahte/klasorler") {
+    cevap = diyaloglar_.istenen_klasorler();
   } else if (yol == "/__sahte/pencereler") {
     std::lock_guard k(m_);
     cevap = acilan_pencereler_;
