@@ -24,8 +24,8 @@ std::string girintili(const std::string& metin, size_t girinti) {
 }
 
 int defter_191(const arac::Argumanlar& a) {
-  if (a.size() != 3) return arac::kullanim_hatasi("defter-191");
-  auto okuma = motor::defter_191_oku(a[0], a[1], a[2]);
+  if (a.size() != 3 && a.size() != 4) return arac::kullanim_hatasi("defter-191");
+  auto okuma = motor::defter_191_oku(a[0], a[1], a[2], a.size() == 4 ? a[3] : std::string());
   if (!okuma) return arac::hata(okuma.hata());
   json dosyalar = json::array();
   for (const auto& d : okuma->dosyalar) dosyalar.push_back(motor::utf8_onar(d));
@@ -62,7 +62,7 @@ int defter_ara(const arac::Argumanlar& a) {
   return 0;
 }
 
-const arac::AracKaydi k191{"defter-191", "KLASÖR YYYY AA", defter_191};
+const arac::AracKaydi k191{"defter-191", "KLASÖR YYYY AA [VKN]", defter_191};
 const arac::AracKaydi kAra{"defter-ara", "KLASÖR FATURA_NO [YYYY-AA-GG]", defter_ara};
 
 }  // namespace

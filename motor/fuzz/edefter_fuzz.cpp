@@ -1,5 +1,6 @@
-// libFuzzer target for an e-ledger journal: the account-191 reader and the
-// ledger search (entries of the period and the search by invoice number).
+// libFuzzer target for an e-ledger journal: the account-191 reader (with and
+// without the company's number), the journal's taxpayer and the ledger
+// search (entries of the period and the search by invoice number).
 #include <chrono>
 #include <string>
 
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   motor_fuzz::dosyaya_yaz(girdi, "defter/03/firma-202503-Y-000001.xml");
 
   (void)motor::defter_191_oku(klasor, "2025", "3");
+  // The taxpayer's number, and the reading that leaves another's journal out.
+  (void)motor::yevmiye_vkn(klasor + "/03/firma-202503-Y-000001.xml");
+  (void)motor::defter_191_oku(klasor, "2025", "3", "1234567890");
   (void)motor::donem_maddelerini_oku(klasor, "2025", "03");
   using namespace std::chrono;
   auto sonuc = motor::yevmiye_ara(klasor, "ABC2025000000001", year_month_day{year{2025}, month{3}, day{15}});

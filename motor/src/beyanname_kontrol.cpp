@@ -314,7 +314,7 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
     std::optional<Defter191Okumasi> defter;
     std::optional<OkunamayanDefter> okunamayan;
     if (!girdi.edefter_dir.empty()) {
-      auto okuma = defter_191_oku(girdi.edefter_dir.string(), yil_metni, iki_hane(ay));
+      auto okuma = defter_191_oku(girdi.edefter_dir.string(), yil_metni, iki_hane(ay), vkn);
       okunamayan = okunamayan_defter(okuma, girdi.edefter_dir.string(), yil_metni, iki_hane(ay));
       if (okuma) {
         sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), okuma->uyarilar.begin(), okuma->uyarilar.end());

@@ -24,7 +24,7 @@ Sonuc<DonemMutabakati> donem_mutabakati(const std::string& alis_klasoru,
   DurumAyrimi ayrim = portal_durumlarini_uygula(std::move(tarama->faturalar), durumlar);
   m.faturalar = mukerrer_faturalari_ayikla(std::move(ayrim.faturalar), m.uyarilar);
   m.hukumsuzlar = std::move(ayrim.iptal);
-  auto defter = defter_191_oku(edefter_klasoru, donem->yil, donem->ay);
+  auto defter = defter_191_oku(edefter_klasoru, donem->yil, donem->ay, firma_vkn);
   if (!defter) return defter.hata_al();
   m.defter_bulundu = !defter->dosyalar.empty();
   for (const std::string& u : defter->uyarilar) m.uyarilar.push_back(u);

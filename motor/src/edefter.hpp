@@ -34,7 +34,7 @@ struct Defter191Satiri {
 
 // The account-191 lines of one period.
 struct Defter191Okumasi {
-  std::vector<std::string> dosyalar;     // journal files of the period, also unreadable ones
+  std::vector<std::string> dosyalar;     // journal files of the period read, also unreadable ones
   std::vector<Defter191Satiri> satirlar;  // file by file, document order within a file
   Ondalik borc_toplami;                   // lines with borc_alacak "D"; 0.00 when none
   Ondalik alacak_toplami;                 // lines with borc_alacak "C"; 0.00 when none
@@ -55,9 +55,21 @@ std::vector<std::string> defter_dosyalari(const std::string& klasor, const std::
 void klasordeki_yevmiye_dosyalari(const std::filesystem::path& klasor, std::set<std::string>& dosyalar);
 
 // Reads the account-191 lines of the period's journals. Fails with
-// "{file}: {cause}" when a line's amount cannot be read.
+// "{file}: {cause}" when a line's amount cannot be read. A journal found
+// twice (same file name, or same bytes, in two of the period's places) is
+// read once, with a warning. With `firma_vkn` a tax number (10 or 11
+// digits), a journal whose own number (yevmiye_vkn) reads and differs is
+// left out with a warning. Neither is then in `dosyalar`.
 Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::string& yil,
-                                       const std::string& ay);
+                                       const std::string& ay, const std::string& firma_vkn = {});
+
+// The taxpayer a journal file belongs to: the tax number of its context
+// identifier (xbrli:identifier), else the leading digits of the file name.
+// Digits only, and only a number of 10 (VKN) or 11 (TCKN) digits counts:
+// "202503-Y-000001.xml" names a period, not a taxpayer. Empty when neither
+// gives one; a file that cannot be read as XML leaves only its name to tell.
+// Reads the head of the file, all of it only when the identifier is not there.
+std::string yevmiye_vkn(const std::string& yol);
 
 // --- Shared with the ledger search, which reads the same files the same way.
 

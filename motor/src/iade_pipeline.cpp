@@ -217,7 +217,7 @@ FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d) {
   DefterCevabi defter;
   auto defteri_oku = [&] {
     try {
-      defter.okuma.emplace(defter_191_oku(girdi.edefter_dir.string(), d.donem.yil, d.donem.ay));
+      defter.okuma.emplace(defter_191_oku(girdi.edefter_dir.string(), d.donem.yil, d.donem.ay, d.firma_vkn));
     } catch (...) {
       defter.istisna = std::current_exception();
     }

@@ -381,3 +381,98 @@ TEST(Defter191, BinDuzeydenDerinYevmiyeOkunmazDigerleriOkunur) {
                                                        "[E-DEFTER OKUNAMADI] " + elli_bin + neden,
                                                        "[E-DEFTER OKUNAMADI] " + kopya.string() + neden}));
 }
+
+namespace {
+
+// A journal that names its taxpayer in the context, as the e-ledger does.
+std::string kimlikli_yevmiye(const std::string& kimlik, const std::string& govde, const std::string& on_ek = "") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<edefter:defter xmlns:edefter=\"http://www.edefter.gov.tr\" xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" "
+         "xmlns:gl-cor=\"http://www.xbrl.org/int/gl/cor/2006-10-25\"><xbrli:xbrl>" +
+         on_ek + "<xbrli:context id=\"journal_context\"><xbrli:entity><xbrli:identifier scheme=\"http://www.gib.gov.tr\">" +
+         kimlik + "</xbrli:identifier></xbrli:entity></xbrli:context><gl-cor:accountingEntries>" + govde +
+         "</gl-cor:accountingEntries></xbrli:xbrl></edefter:defter>\n";
+}
+
+TEST(YevmiyeVkn, KimlikSonraDosyaAdi) {
+  GeciciKlasor g;
+  const std::string satir = madde_191("<gl-cor:amount>1</gl-cor:amount>");
+  // Past the head that is read first: the whole file is read for it.
+  const std::string uzun_on_ek = "<!--" + std::string(300 << 10, 'x') + "-->";
+  struct Durum {
+    const char* ad;
+    std::string icerik;
+    const char* vkn;
+  } durumlar[] = {
+      {"9876543210-202503-Y-000001.xml", kimlikli_yevmiye(" 1234567890 ", satir), "1234567890"},
+      {"a-y-1.xml", kimlikli_yevmiye("12345678901", satir), "12345678901"},  // a person's number
+      {"9876543210-202503-Y-000002.xml", yevmiye(satir), "9876543210"},       // no identifier: the name
+      {"9876543210-202503-Y-000003.xml", kimlikli_yevmiye("12345", satir), "9876543210"},  // no tax number in it
+      {"202503-Y-000001.xml", yevmiye(satir), ""},  // the period's digits are no taxpayer
+      {"98765432109876-y-1.xml", yevmiye(satir), ""},
+      {"b-y-1.xml", kimlikli_yevmiye("1234567890", satir, uzun_on_ek), "1234567890"},
+      {"9876543210-y-bozuk.xml", "<defter><identifier>1234567890", "9876543210"},  // not XML: the name
+      {"c-y-1.xml", "\xEF\xBB\xBF" + kimlikli_yevmiye("1234567890", satir), "1234567890"},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    EXPECT_EQ(yevmiye_vkn(g.yaz(d.ad, d.icerik).string()), d.vkn);
+  }
+  EXPECT_EQ(yevmiye_vkn((g.yol() / "9876543210-yok.xml").string()), "9876543210");
+}
+
+TEST(Defter191, BaskaMukellefinYevmiyesiOkunmaz) {
+  GeciciKlasor g;
+  g.yaz("03/a-y-0001.xml", kimlikli_yevmiye("1111111111", madde_191("<gl-cor:amount>7</gl-cor:amount>")));
+  g.yaz("03/b-y-0001.xml", kimlikli_yevmiye("2222222222", madde_191("<gl-cor:amount>5</gl-cor:amount>")));
+  g.yaz("03/3333333333-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>3</gl-cor:amount>")));
+  // A bad amount in a journal that is not read stops nothing.
+  g.yaz("03/c-y-0001.xml", kimlikli_yevmiye("2222222222", madde_191("<gl-cor:amount>1,5</gl-cor:amount>")));
+  g.yaz("03/d-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>2</gl-cor:amount>")));  // no number: read
+
+  auto okuma = defter_191_oku(g.yol(), "2025", "03", " 111 111 1111 ");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  EXPECT_EQ(adlar(okuma->dosyalar, g.yol()), (std::vector<std::string>{"03/a-y-0001.xml", "03/d-y-0001.xml"}));
+  EXPECT_EQ(okuma->borc_toplami.metin(), "9.00");
+  EXPECT_EQ(okuma->uyarilar, (std::vector<std::string>{
+                                 "3333333333-y-0001.xml: e-Defter başka bir vergi kimlik numarasına (3333333333) ait; okunmadı.",
+                                 "b-y-0001.xml: e-Defter başka bir vergi kimlik numarasına (2222222222) ait; okunmadı.",
+                                 "c-y-0001.xml: e-Defter başka bir vergi kimlik numarasına (2222222222) ait; okunmadı.",
+                             }));
+  // Without a company number, or with one that is no tax number, nothing is compared.
+  for (const char* vkn : {"", "12345"}) {
+    fs::remove(g.yol() / "03" / "c-y-0001.xml");
+    auto hepsi = defter_191_oku(g.yol(), "2025", "03", vkn);
+    ASSERT_TRUE(hepsi) << hepsi.hata();
+    EXPECT_EQ(hepsi->borc_toplami.metin(), "17.00") << vkn;
+    EXPECT_TRUE(hepsi->uyarilar.empty());
+  }
+}
+
+TEST(Defter191, IkiYerdekiAyniYevmiyeBirKezOkunur) {
+  GeciciKlasor g;
+  const std::string defter = yevmiye(madde_191("<gl-cor:amount>7</gl-cor:amount>"));
+  // Filed into the month folder beside the one in the ledger folder itself.
+  g.yaz("firma-202503-Y-000001.xml", defter);
+  g.yaz("03/firma-202503-Y-000001.xml", defter);
+  // The same bytes under another name in the period folder.
+  g.yaz("202503/kopya-y-0001.xml", defter);
+  // Same size, other bytes: another journal.
+  g.yaz("03/b-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>8</gl-cor:amount>")));
+
+  auto okuma = defter_191_oku(g.yol(), "2025", "03");
+  ASSERT_TRUE(okuma) << okuma.hata();
+  EXPECT_EQ(adlar(okuma->dosyalar, g.yol()),
+            (std::vector<std::string>{"03/b-y-0001.xml", "03/firma-202503-Y-000001.xml"}));
+  EXPECT_EQ(okuma->borc_toplami.metin(), "15.00");
+  const std::string okunan = (g.yol() / "03" / "firma-202503-Y-000001.xml").string();
+  EXPECT_EQ(okuma->uyarilar,
+            (std::vector<std::string>{
+                "[E-DEFTER İKİ KEZ] " + okunan + ": aynı yevmiye dosyası " + (g.yol() / "202503").string() +
+                    " içinde de var; bir kez okundu.",
+                "[E-DEFTER İKİ KEZ] " + okunan + ": aynı yevmiye dosyası " + g.yol().string() +
+                    " içinde de var; bir kez okundu.",
+            }));
+}
+
+}  // namespace
