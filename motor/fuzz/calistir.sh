@@ -85,10 +85,21 @@ tohumla() {
     fatura)
       kopyala "$h" "$veri"/ubltr/*ornek*.xml "$veri"/ubltr/sample_invoice.xml "$veri"/fatura_okuyucu/*.xml \
         "$veri"/kontrol_firma/1_Alis_Faturalari/*0{1,2,3}.xml "$veri"/kontrol_firma/2_Satis_Faturalari/*0{1,2}.xml
+      # The shapes real files take: an envelope, a foreign currency with its
+      # rate, withholding as a 9015 subtotal, lines without VAT of their own.
+      local ns='xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2" xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2" xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"'
+      local taraf='<cac:AccountingSupplierParty><cac:Party><cac:PartyIdentification><cbc:ID schemeID="VKN">1234567890</cbc:ID></cac:PartyIdentification></cac:Party></cac:AccountingSupplierParty>'
+      local toplam='<cac:LegalMonetaryTotal><cbc:LineExtensionAmount>100.00</cbc:LineExtensionAmount><cbc:TaxExclusiveAmount>100.00</cbc:TaxExclusiveAmount></cac:LegalMonetaryTotal>'
+      local kdv='<cac:TaxSubtotal><cbc:TaxAmount>18.00</cbc:TaxAmount><cbc:Percent>18</cbc:Percent><cac:TaxCategory><cac:TaxScheme><cbc:TaxTypeCode>0015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>'
+      local satir='<cac:InvoiceLine><cbc:LineExtensionAmount>60.00</cbc:LineExtensionAmount><cac:Item><cbc:Name>A</cbc:Name></cac:Item></cac:InvoiceLine><cac:InvoiceLine><cbc:LineExtensionAmount>40.00</cbc:LineExtensionAmount></cac:InvoiceLine>'
+      yaz "$h" zarf.xml "<sh:StandardBusinessDocument xmlns:sh=\"http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader\"><sh:StandardBusinessDocumentHeader/><package><Elements><ElementList><Invoice $ns><cbc:ID>Z1</cbc:ID><cbc:IssueDate>2025-03-10</cbc:IssueDate>$taraf<cac:TaxTotal>$kdv</cac:TaxTotal>$toplam$satir</Invoice></ElementList></Elements></package></sh:StandardBusinessDocument>"
+      yaz "$h" doviz.xml "<Invoice $ns><cbc:ID>D1</cbc:ID><cbc:DocumentCurrencyCode>EUR</cbc:DocumentCurrencyCode><cac:PricingExchangeRate><cbc:CalculationRate>47.039</cbc:CalculationRate></cac:PricingExchangeRate>$taraf<cac:WithholdingTaxTotal><cbc:TaxAmount>12.60</cbc:TaxAmount><cac:TaxSubtotal><cbc:TaxAmount>12.60</cbc:TaxAmount><cbc:Percent>70</cbc:Percent></cac:TaxSubtotal></cac:WithholdingTaxTotal><cac:TaxTotal>$kdv</cac:TaxTotal>$toplam$satir</Invoice>"
+      yaz "$h" vergide_tevkifat.xml "<Invoice $ns><cbc:ID>T1</cbc:ID><cbc:InvoiceTypeCode>TEVKIFAT</cbc:InvoiceTypeCode>$taraf<cac:TaxTotal><cbc:TaxAmount>10.80</cbc:TaxAmount>$kdv<cac:TaxSubtotal><cbc:TaxAmount>7.20</cbc:TaxAmount><cbc:Percent>7.2</cbc:Percent><cac:TaxCategory><cbc:TaxExemptionReasonCode>624</cbc:TaxExemptionReasonCode><cac:TaxScheme><cbc:TaxTypeCode>9015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>$toplam$satir</Invoice>"
       ;;
     edefter)
       mapfile -t d < <(find "$veri/edefter" "$veri/xbrl-gl" "$veri/kontrol_firma/3_eDefter" -name '*.xml' -type f)
       kopyala "$h" "${d[@]}"
+      yaz "$h" kimlikli.xml '<edefter:defter xmlns:edefter="http://www.edefter.gov.tr" xmlns:xbrli="http://www.xbrl.org/2003/instance" xmlns:gl-cor="http://www.xbrl.org/int/gl/cor/2006-10-25"><xbrli:xbrl><xbrli:context id="c"><xbrli:entity><xbrli:identifier scheme="http://www.gib.gov.tr">9999999999</xbrli:identifier></xbrli:entity></xbrli:context><gl-cor:accountingEntries><gl-cor:entryHeader><gl-cor:entryDetail><gl-cor:accountMainID>191</gl-cor:accountMainID><gl-cor:amount>5</gl-cor:amount></gl-cor:entryDetail></gl-cor:entryHeader></gl-cor:accountingEntries></xbrli:xbrl></edefter:defter>'
       ;;
     beyanname)
       kopyala "$h" "$veri"/beyanname/*.txt

@@ -1,5 +1,6 @@
 // libFuzzer target for a UBL-TR invoice: the refund reader (purchase and sale
-// side), the invoice window's view, its XML source text and its template;
+// side), the invoice window's view, what the file is (an invoice, also in its
+// envelope, or another document), its XML source text and its template;
 // the quick check before a parse, which must never clear what the full
 // checks refuse; and the index of a plain document built without the tree,
 // which must say what the tree says, down to the invoice read from it.
@@ -69,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
       __builtin_trap();
   }
 
-  const nlohmann::json gorunum = motor::fatura_oku(motor_fuzz::dosyaya_yaz(girdi, "fatura.xml"));
+  const auto yol = motor_fuzz::dosyaya_yaz(girdi, "fatura.xml");
+  const nlohmann::json gorunum = motor::fatura_oku(yol);
+  (void)motor::fatura_kimligi_oku(yol);
   (void)motor::fatura_vergilerini_oku(gorunum);
   (void)motor::json_kisa_yaz(gorunum);
 

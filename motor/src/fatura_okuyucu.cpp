@@ -8,6 +8,7 @@
 #include "platform/dosya_oku.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
+#include "ubl.hpp"
 #include "utils.hpp"
 
 namespace motor {
@@ -17,6 +18,9 @@ using nlohmann::json;
 namespace {
 
 std::string kirpik(std::string_view s) { return std::string(kirp(s)); }
+
+std::optional<std::string> sablon_bul(XmlDugum kok);
+
 
 // Path texts of the view, all from one start element.
 std::string cbc(XmlDugum e, std::string_view ad) { return yol_metni(e, {{kUblCbc, ad}}); }
@@ -141,8 +145,7 @@ json vergi_nesnesi(XmlDugum alt, bool matrahli) {
   return v;
 }
 
-json gorunum(const XmlBelge& belge, const fs::path& yol) {
-  const XmlDugum kok = belge.kok();
+json gorunum(XmlDugum kok, const fs::path& yol) {
   json g = json::object();
   g["yol"] = utf8_kayipli(yol.native());
   g["dosya"] = utf8_kayipli(yol.filename().native());
@@ -192,7 +195,7 @@ json gorunum(const XmlBelge& belge, const fs::path& yol) {
   g["odeme_notu"] = yol_metni(kok, {{kUblCac, "PaymentTerms"}, {kUblCbc, "Note"}});
   g["vade"] = yol_metni(kok, {{kUblCac, "PaymentMeans"}, {kUblCbc, "PaymentDueDate"}});
   g["iban"] = yol_metni(kok, {{kUblCac, "PaymentMeans"}, {kUblCac, "PayeeFinancialAccount"}, {kUblCbc, "ID"}});
-  g["sablon_var"] = gomulu_sablon(belge).has_value();
+  g["sablon_var"] = sablon_bul(kok).has_value();
   return g;
 }
 
@@ -255,10 +258,14 @@ json fatura_oku(const fs::path& yol) {
   try {
     Sonuc<XmlBelge> belge = XmlBelge::dosyadan(yol);
     if (!belge) return hata_nesnesi("XML okunamadı: " + belge.hata());
-    const XmlDugum kok = belge->kok();
-    if (kok.yerel_ad() != "Invoice")
-      return hata_nesnesi("Bu dosya bir e-Fatura (Invoice) değil: " + std::string(kok.yerel_ad()));
-    return gorunum(*belge, yol);
+    const UblBelgesi ubl = ubl_belgesi(belge->ogeler(), belge->ad_alanlari());
+    if (ubl.fatura < 0) {
+      if (ubl.zarf && ubl.tur.empty())
+        return hata_nesnesi(fatura_degil_nedeni(ubl, utf8_kayipli(yol.filename().native())));
+      // Inside an envelope too, the document's own name.
+      return hata_nesnesi("Bu dosya bir e-Fatura (Invoice) değil: " + ubl.belge_adi);
+    }
+    return gorunum(belge->oge_dugumu(static_cast<std::size_t>(ubl.fatura)), yol);
   } catch (const std::bad_alloc&) {
     return hata_nesnesi("XML okunamadı: bellek yetersiz");
   }
@@ -293,7 +300,13 @@ std::vector<FaturaVergisi> fatura_vergilerini_oku(const json& gorunum) {
 }
 
 std::optional<std::string> gomulu_sablon(const XmlBelge& belge) {
-  const XmlDugum kok = belge.kok();
+  const UblBelgesi ubl = ubl_belgesi(belge.ogeler(), belge.ad_alanlari());
+  return sablon_bul(ubl.fatura < 0 ? belge.kok() : belge.oge_dugumu(static_cast<std::size_t>(ubl.fatura)));
+}
+
+namespace {
+
+std::optional<std::string> sablon_bul(XmlDugum kok) {
   if (!kok) return std::nullopt;
   auto dene = [](XmlDugum ref) -> std::optional<std::optional<std::string>> {
     auto ekler = yol_dugumleri(ref, {{kUblCac, "Attachment"}, {kUblCbc, "EmbeddedDocumentBinaryObject"}});
@@ -317,6 +330,8 @@ std::optional<std::string> gomulu_sablon(const XmlBelge& belge) {
       if (auto s = dene(e)) return *s;
   return std::nullopt;
 }
+
+}  // namespace
 
 std::string xml_kacis(std::string_view metin) {
   std::string r;
@@ -428,7 +443,10 @@ std::unordered_map<std::string, KlasorDizini>& fatura_dizini() {
 std::string dosya_numarasi(const fs::path& yol) {
   Sonuc<XmlBelge> belge = XmlBelge::dosyadan(yol);
   if (!belge) return {};
-  XmlDugum kok = belge->kok();
+  // A despatch advice or a response carries a number too; it is no invoice.
+  const UblBelgesi ubl = ubl_belgesi(belge->ogeler(), belge->ad_alanlari());
+  if (ubl.fatura < 0) return {};
+  XmlDugum kok = belge->oge_dugumu(static_cast<std::size_t>(ubl.fatura));
   XmlDugum id = kok.adli_mi(kUblCbc, "ID") ? kok : kok.torun(kUblCbc, "ID");
   if (!id) return {};
   return fatura_no_anahtari(kirp(dugum_metni(id)));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "config.hpp"
 #include "platform/metin.hpp"
 #include "platform/dosya_oku.hpp"
 #include "platform/xml.hpp"
@@ -277,22 +278,37 @@ bool tum_metin_esit(Dugum d, std::string_view beklenen) {
   return tum_metin(d) == beklenen;
 }
 
-// Calls f on each VAT subtotal (tax type code 0015) of the Path
-// TaxTotal/TaxSubtotal, in order, until f returns true; tells whether the
-// path reached any subtotal at all.
+// The tax type of a subtotal by its Path TaxCategory/TaxScheme/TaxTypeCode,
+// each code exactly as written: VAT (0015), VAT withheld (9015) or another tax.
+enum class VergiTuru : uint8_t { baska, kdv, tevkifat };
+
+VergiTuru vergi_turu(Dugum st) {
+  bool tevkifat = false;
+  bool kdv = false;
+  yol_gez(st, {{kNsCacId, "TaxCategory"}, {kNsCacId, "TaxScheme"}, {kNsCbcId, "TaxTypeCode"}}, [&](Dugum kod) {
+    kdv = tum_metin_esit(kod, "0015");
+    if (!kdv && !tevkifat) tevkifat = tum_metin_esit(kod, "9015");
+    return kdv;
+  });
+  return kdv ? VergiTuru::kdv : tevkifat ? VergiTuru::tevkifat : VergiTuru::baska;
+}
+
+// Calls f(subtotal, type) on each subtotal of the Path TaxTotal/TaxSubtotal,
+// in order, until f returns true; tells whether the path reached any.
 template <class F>
-bool kdv_alt_toplamlari(Dugum n, F&& f) {
+bool vergi_alt_toplamlari(Dugum n, F&& f) {
   bool alt_toplam_var = false;
   yol_gez(n, {{kNsCacId, "TaxTotal"}, {kNsCacId, "TaxSubtotal"}}, [&](Dugum st) {
     alt_toplam_var = true;
-    bool kdv_mi = false;
-    yol_gez(st, {{kNsCacId, "TaxCategory"}, {kNsCacId, "TaxScheme"}, {kNsCbcId, "TaxTypeCode"}}, [&](Dugum kod) {
-      kdv_mi = tum_metin_esit(kod, "0015");
-      return kdv_mi;
-    });
-    return kdv_mi && f(st);
+    return f(st, vergi_turu(st));
   });
   return alt_toplam_var;
+}
+
+// A subtotal's percent: TaxCategory/Percent, else its own Percent.
+std::string yuzde_metni(Dugum st, std::string_view varsayilan) {
+  std::string m = metni(ilk_yol(st, {{kNsCacId, "TaxCategory"}, {kNsCbcId, "Percent"}}), "");
+  return m.empty() ? metni(cocuk(st, kNsCbcId, "Percent"), varsayilan) : m;
 }
 
 Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifirdanUzak); }
@@ -303,6 +319,8 @@ Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifi
   auto degisken##_s = (ifade);                    \
   if (!degisken##_s) return degisken##_s.hata_al(); \
   Ondalik degisken = *degisken##_s
+#define DENE_DURUM(ifade)                  \
+  if (auto durum_ = (ifade); !durum_) return durum_.hata_al()
 
 // The reader takes a file's path as its text (the listing's own, or a path
 // object's): its name is what follows the last "/", as the path's filename().
@@ -319,115 +337,162 @@ HaricFatura okunamadi(std::string_view yol, const std::string& neden) {
   return h;
 }
 
-Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, bool satis_mi,
-                                const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
-  std::string yol_str = utf8_onar(dosya_yolu);
-  const Dugum b = o.baslik;
-  std::string fatura_no = b ? metni(cocuk(b, kNsCbcId, "ID"), "") : std::string();
-  std::string tarih_iso = b ? metni(cocuk(b, kNsCbcId, "IssueDate"), "") : std::string();
-  std::string tip = b ? buyuk_harf(metni(cocuk(b, kNsCbcId, "InvoiceTypeCode"), "")) : std::string();
-  std::string ettn = b ? metni(cocuk(b, kNsCbcId, "UUID"), "") : std::string();
-  const bool iade = iade_tipi_mi(tip);
+HaricFatura fatura_degil(std::string_view yol, const UblBelgesi& belge) {
+  HaricFatura h;
+  h.dosya_yolu = utf8_onar(yol);
+  h.fatura_no = dosya_adi(yol);
+  h.uyari = fatura_degil_nedeni(belge, h.fatura_no);
+  return h;
+}
 
-  DENE(haric_tutar, tutar_oku(metni(ilk_toplam_alani(o, "TaxExclusiveAmount"), "0")));
-  DENE(dahil_tutar, tutar_oku(metni(ilk_toplam_alani(o, "TaxInclusiveAmount"), "0")));
+// ---- the steps of reading one invoice
 
-  std::string tarih_gib = gib_tarihi(tarih_iso);
-  const std::vector<Dugum>& karsi_taraf = satis_mi ? o.alicilar : o.saticilar;
-  DENE(ozet_kdv, dahil_tutar.cikar(haric_tutar));
+// The header values; the type only decides returns and withholding.
+struct Baslik {
+  std::string fatura_no, tarih_iso, tarih_gib, tip, ettn;
+  bool iade = false;
+};
 
+Baslik basligi_oku(const Okuyucu& o) {
+  Baslik h;
+  if (const Dugum b = o.baslik) {
+    h.fatura_no = metni(cocuk(b, kNsCbcId, "ID"), "");
+    h.tarih_iso = metni(cocuk(b, kNsCbcId, "IssueDate"), "");
+    h.tip = buyuk_harf(metni(cocuk(b, kNsCbcId, "InvoiceTypeCode"), ""));
+    h.ettn = metni(cocuk(b, kNsCbcId, "UUID"), "");
+  }
+  h.iade = iade_tipi_mi(h.tip);
+  h.tarih_gib = gib_tarihi(h.tarih_iso);
+  return h;
+}
+
+// An invoice in another currency is taken in TL at its own rate: every
+// amount is converted, to two places, before anything is summed or compared,
+// so the lists, the petition and the ledger's TL lines meet.
+struct Kur {
+  std::string para;             // the currency as written; empty for TRY
+  std::optional<Ondalik> oran;  // its rate to TRY, when one is usable
+  bool yabanci() const { return !para.empty(); }
+};
+
+Kur kuru_oku(const Okuyucu& o) {
+  Kur k;
+  if (!o.baslik) return k;
+  std::string para = metni(cocuk(o.baslik, kNsCbcId, "DocumentCurrencyCode"), "");
+  if (para.empty() || buyuk_harf(para) == "TRY") return k;
+  k.para = std::move(para);
+  auto oran = ondalik_oku(metni(ilk_yol(o.baslik, {{kNsCacId, "PricingExchangeRate"}, {kNsCbcId, "CalculationRate"}}), ""));
+  if (oran && *oran > Ondalik()) k.oran = *oran;
+  return k;
+}
+
+// An amount as read, in TL.
+Sonuc<Ondalik> tl_tutar(const Kur& kur, Dugum d, std::string_view varsayilan) {
+  auto t = tutar_oku(metni(d, varsayilan));
+  if (!t || !kur.oran) return t;
+  return iki_basamak(*t * *kur.oran);
+}
+
+struct Toplamlar {
+  Ondalik haric;  // TaxExclusiveAmount
+  Ondalik dahil;  // TaxInclusiveAmount
+};
+
+Sonuc<Toplamlar> toplamlari_oku(const Okuyucu& o, const Kur& kur) {
+  DENE(haric, tl_tutar(kur, ilk_toplam_alani(o, "TaxExclusiveAmount"), "0"));
+  DENE(dahil, tl_tutar(kur, ilk_toplam_alani(o, "TaxInclusiveAmount"), "0"));
+  return Toplamlar{haric, dahil};
+}
+
+// Whether the file belongs in the folder it was read from; the reason when
+// it does not, else the counterparty's tax number.
+struct TarafDenetimi {
+  std::optional<std::string> neden;
+  std::string karsi_vkn;
+};
+
+TarafDenetimi taraflari_denetle(const Okuyucu& o, const Baslik& h, bool satis_mi, const std::string& firma_vkn) {
   const std::string satici = taraf_vkn(o.saticilar);
   const std::string alici = taraf_vkn(o.alicilar);
-  auto birak = [&](std::string neden) -> Sonuc<OkunanFatura> {
-    FaturaOzeti ozet{yol_str,     fatura_no,   ettn, tarih_iso, tarih_gib, taraf_unvani(karsi_taraf, false),
-                     haric_tutar, ozet_kdv};
-    return OkunanFatura(haric_birak(ozet, yol_str, fatura_no, std::move(neden)));
-  };
-  std::string karsi_vkn;
+  const std::string& no = h.fatura_no;
+  const bool denetle = !firma_vkn.empty();
   if (satis_mi) {
-    if (!firma_vkn.empty() && satici != firma_vkn)
-      return birak("[YANLIŞ KLASÖR] " + fatura_no + ": Satıcı VKN (" + satici +
-                   ") şirketinizle uyuşmuyor, satış listesinden çıkarıldı.");
-    if (iade) return birak("[SATIŞ İADE] " + fatura_no + ": İade faturası tevkifatlı satış listesine alınmadı.");
-    karsi_vkn = alici;
-  } else {
-    if (!firma_vkn.empty() && satici == firma_vkn)
-      return birak(std::string("[YANLIŞ KLASÖR - ") + (iade ? "SATIŞ İADE" : "SATIŞ") + "] " + fatura_no +
-                   ": Satıcı VKN şirketinizle aynı. Alış listesinden çıkarıldı.");
-    if (!firma_vkn.empty() && alici != firma_vkn)
-      return birak("[GEK01 - ALICI UYUMSUZ] " + fatura_no + ": Alıcı VKN (" + alici +
-                   ") şirket VKN'niz ile uyuşmuyor!");
-    if (iade)
-      return birak("[ALIŞ İADE FATURASI] " + fatura_no +
-                   ": İade faturası listeye eklenmedi (ilgili alımdan düşülmeli).");
-    karsi_vkn = satici;
+    if (denetle && satici != firma_vkn)
+      return {"[YANLIŞ KLASÖR] " + no + ": Satıcı VKN (" + satici +
+                  ") şirketinizle uyuşmuyor, satış listesinden çıkarıldı.",
+              {}};
+    if (h.iade) return {"[SATIŞ İADE] " + no + ": İade faturası tevkifatlı satış listesine alınmadı.", {}};
+    return {std::nullopt, alici};
   }
+  if (denetle && satici == firma_vkn)
+    return {std::string("[YANLIŞ KLASÖR - ") + (h.iade ? "SATIŞ İADE" : "SATIŞ") + "] " + no +
+                ": Satıcı VKN şirketinizle aynı. Alış listesinden çıkarıldı.",
+            {}};
+  if (denetle && alici != firma_vkn)
+    return {"[GEK01 - ALICI UYUMSUZ] " + no + ": Alıcı VKN (" + alici + ") şirket VKN'niz ile uyuşmuyor!", {}};
+  if (h.iade) return {"[ALIŞ İADE FATURASI] " + no + ": İade faturası listeye eklenmedi (ilgili alımdan düşülmeli).", {}};
+  return {std::nullopt, satici};
+}
 
-  Fatura f;
-  // The texts read above move into the record; the invoice number is
-  // taken from it from here on.
-  f.dosya_yolu = std::move(yol_str);
-  f.fatura_no = std::move(fatura_no);
-  f.ettn = std::move(ettn);
-  f.tarih_iso = std::move(tarih_iso);
-  f.tarih_gib = std::move(tarih_gib);
-  f.kalemler.reserve(o.satirlar.size());
-  {
-    auto [seri, sira] = fatura_no_bol(f.fatura_no, "01");
-    f.seri = std::move(seri);
-    f.sira_no = std::move(sira);
+// The invoice's VAT: its 0015 subtotals, else 0.00 when it has other
+// subtotals only, else TaxTotal/TaxAmount. Also whether its tax total holds
+// withheld VAT (9015).
+struct FaturaKdvsi {
+  Ondalik kdv = sifir_tl();
+  bool tevkifat_var = false;
+};
+
+Sonuc<FaturaKdvsi> fatura_kdvsini_oku(const Okuyucu& o, const Kur& kur) {
+  FaturaKdvsi k;
+  const Dugum b = o.baslik;
+  if (!b) return k;
+  bool kdv_var = false;
+  std::optional<Hata> hata_;
+  const bool alt_var = vergi_alt_toplamlari(b, [&](Dugum st, VergiTuru tur) {
+    if (tur == VergiTuru::tevkifat) k.tevkifat_var = true;
+    if (tur != VergiTuru::kdv) return false;
+    kdv_var = true;
+    auto t = tl_tutar(kur, cocuk(st, kNsCbcId, "TaxAmount"), "0");
+    if (!t) hata_ = t.hata_al();
+    else k.kdv += *t;
+    return !t;
+  });
+  if (hata_) return *hata_;
+  if (!kdv_var && !alt_var) {
+    DENE(t, tl_tutar(kur, ilk_yol(b, {{kNsCacId, "TaxTotal"}, {kNsCbcId, "TaxAmount"}}), "0"));
+    k.kdv = t;
   }
-  f.karsi_vkn = std::move(karsi_vkn);
-  f.karsi_unvan = taraf_unvani(karsi_taraf, true);
-  f.satis_mi = satis_mi;
-  f.matrah = haric_tutar;
+  return k;
+}
 
-  // VAT of the invoice.
-  Ondalik toplam_kdv = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
-  if (b) {
-    bool kdv_var = false;
-    std::optional<std::string> hata_metni;
-    const bool alt_var = kdv_alt_toplamlari(b, [&](Dugum st) {
-      kdv_var = true;
-      auto t = tutar_oku(metni(cocuk(st, kNsCbcId, "TaxAmount"), "0"));
-      if (!t) {
-        hata_metni = t.hata();
-        return true;
-      }
-      auto yeni = toplam_kdv.topla(*t);
-      if (!yeni) {
-        hata_metni = yeni.hata();
-        return true;
-      }
-      toplam_kdv = *yeni;
-      return false;
+// The VAT percent of the invoice when its 0015 subtotals give exactly one.
+std::optional<Ondalik> tek_kdv_orani(const Okuyucu& o) {
+  std::optional<Ondalik> oran;
+  bool birden_cok = false;
+  if (o.baslik)
+    vergi_alt_toplamlari(o.baslik, [&](Dugum st, VergiTuru tur) {
+      if (tur != VergiTuru::kdv) return false;
+      auto r = ondalik_oku(yuzde_metni(st, ""));
+      if (!r) return false;
+      if (oran && *oran != *r) birden_cok = true;
+      oran = *r;
+      return birden_cok;
     });
-    if (hata_metni) return hata(*hata_metni);
-    if (!kdv_var && !alt_var) {
-      DENE(t, tutar_oku(metni(ilk_yol(b, {{kNsCacId, "TaxTotal"}, {kNsCbcId, "TaxAmount"}}), "0")));
-      toplam_kdv = t;
-    }
-  }
-  f.toplam_kdv = toplam_kdv;
+  return birden_cok ? std::nullopt : oran;
+}
 
-  // Invoice-level discounts and charges show as a gap between the lines and
-  // the tax-exclusive total; spread it over the lines. Without a positive
-  // tax-exclusive total there is nothing to spread it by. When the lines'
-  // VAT already makes the invoice's VAT, the gap is something else (discounts
-  // inside the lines, an income-tax withholding) and the lines stay as they are.
-  DENE(satir_toplami, tutar_oku(metni(ilk_toplam_alani(o, "LineExtensionAmount"), "0")));
-  Ondalik carpan = Ondalik::tam(1);
-  if (satir_toplami > Ondalik() && haric_tutar > Ondalik()) {
-    DENE(c, haric_tutar.bol(satir_toplami));
-    carpan = c;
-  }
-  DENE(carpan_farki, carpan.cikar(Ondalik::tam(1)));
-  const bool carpan_var = carpan_farki.mutlak() > *Ondalik::oku("0.0001");
-  const Ondalik yuz = Ondalik::tam(100);
-  const Ondalik kdv_payi = *Ondalik::oku("0.05");
+// The lines as written, each with its VAT rate; whether any line carries VAT
+// of its own (a 0015 subtotal).
+struct SatirOkumasi {
   std::vector<Ondalik> oranlar;
-  oranlar.reserve(o.satirlar.size());
+  bool kdvli_satir_var = false;
+};
 
+Sonuc<SatirOkumasi> satirlari_oku(const Okuyucu& o, const Kur& kur, const std::vector<std::string>& red_kelimeleri,
+                                  Fatura& f) {
+  SatirOkumasi r;
+  r.oranlar.reserve(o.satirlar.size());
+  const Ondalik yuz = Ondalik::tam(100);
   for (Dugum satir : o.satirlar) {
     FaturaKalemi k;
     k.ad = metni(ilk_yol(satir, {{kNsCacId, "Item"}, {kNsCbcId, "Name"}}), "Mal/Hizmet");
@@ -436,30 +501,27 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
     std::string birim_kodu = "C62";
     if (miktar_ogesi)
       if (auto b = nitelik_bul(miktar_ogesi, "unitCode")) birim_kodu = std::string(*b);
-    DENE(net, tutar_oku(metni(cocuk(satir, kNsCbcId, "LineExtensionAmount"), "0")));
+    DENE(net, tl_tutar(kur, cocuk(satir, kNsCbcId, "LineExtensionAmount"), "0"));
     Dugum st;
-    kdv_alt_toplamlari(satir, [&](Dugum d) {
-      st = d;
-      return true;
+    vergi_alt_toplamlari(satir, [&](Dugum d, VergiTuru tur) {
+      if (tur == VergiTuru::kdv) st = d;
+      return tur == VergiTuru::kdv;
     });
     Ondalik oran, satir_kdv;
     if (st) {
-      std::string oran_metni = metni(ilk_yol(st, {{kNsCacId, "TaxCategory"}, {kNsCbcId, "Percent"}}), "");
-      if (oran_metni.empty()) oran_metni = metni(cocuk(st, kNsCbcId, "Percent"), "0");
-      DENE(r, ondalik_oku(oran_metni));
-      DENE(t, tutar_oku(metni(cocuk(st, kNsCbcId, "TaxAmount"), "0")));
-      oran = r;
+      r.kdvli_satir_var = true;
+      DENE(y, ondalik_oku(yuzde_metni(st, "0")));
+      DENE(t, tl_tutar(kur, cocuk(st, kNsCbcId, "TaxAmount"), "0"));
+      oran = y;
       satir_kdv = t;
     } else {
-      DENE(r, ondalik_oku(metni(
+      DENE(y, ondalik_oku(metni(
                   ilk_yol(satir, {{kNsCacId, "Item"}, {kNsCacId, "ClassifiedTaxCategory"}, {kNsCbcId, "Percent"}}),
                   "20")));
-      DENE(ca, net.carp(r));
-      DENE(bo, ca.bol(yuz));
-      oran = r;
-      satir_kdv = iki_basamak(bo);
+      oran = y;
+      satir_kdv = iki_basamak(net * y / yuz);
     }
-    oranlar.push_back(oran);
+    r.oranlar.push_back(oran);
     k.yuklenilebilir = red_kelimeleri.empty() || !red_kelimesi_iceriyor(red_kelimeleri, tr_buyuk_harf(k.ad));
     k.miktar_str = miktar.sadelestir().metin() + " " + birim_adi(birim_kodu);
     k.oran = "%" + std::to_string(oran.tamsayiya_kes());
@@ -467,125 +529,275 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
     k.net_kdv = satir_kdv;
     f.kalemler.push_back(std::move(k));
   }
-  auto satir_kdv_toplami = [&]() -> Sonuc<Ondalik> {
-    Ondalik t = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
-    for (const FaturaKalemi& k : f.kalemler) {
-      DENE(y, t.topla(k.net_kdv));
-      t = y;
-    }
-    return t;
-  };
-  if (carpan_var) {
-    DENE(ilk_toplam, satir_kdv_toplami());
-    DENE(ilk_fark, toplam_kdv.cikar(ilk_toplam));
-    if (ilk_fark.mutlak() > kdv_payi) {
-      for (size_t i = 0; i < f.kalemler.size(); ++i) {
-        FaturaKalemi& k = f.kalemler[i];
-        DENE(yn, k.net_matrah.carp(carpan));
-        k.net_matrah = iki_basamak(yn);
-        DENE(ca, k.net_matrah.carp(oranlar[i]));
-        DENE(bo, ca.bol(yuz));
-        k.net_kdv = iki_basamak(bo);
-      }
-    }
-  }
+  return r;
+}
 
-  // Line VAT rounded line by line may miss the invoice VAT by a few kuruş;
-  // the main line takes the difference so the lines add up.
-  size_t ana = 0;
-  for (size_t i = 1; i < f.kalemler.size(); ++i)
+// The main line: the first with the largest net amount.
+std::size_t ana_satir(const Fatura& f) {
+  std::size_t ana = 0;
+  for (std::size_t i = 1; i < f.kalemler.size(); ++i)
     if (f.kalemler[i].net_matrah > f.kalemler[ana].net_matrah) ana = i;
-  DENE(satir_kdvsi, satir_kdv_toplami());
-  if (!f.kalemler.empty()) {
-    DENE(fark, toplam_kdv.cikar(satir_kdvsi));
-    if (!fark.sifir_mi() && fark.mutlak() <= kdv_payi) {
-      DENE(t, f.kalemler[ana].net_kdv.topla(fark));
-      f.kalemler[ana].net_kdv = t;
-      satir_kdvsi = toplam_kdv;
-    }
+  return ana;
+}
+
+Ondalik satir_kdv_toplami(const Fatura& f) {
+  Ondalik t = sifir_tl();
+  for (const FaturaKalemi& k : f.kalemler) t += k.net_kdv;
+  return t;
+}
+
+// Lines without VAT of their own (it stands in the invoice's tax total only:
+// special consumption tax, hospital and exempt invoices) carry the invoice's
+// VAT in proportion to their nets, the rounding rest on the main line, and
+// the invoice's rate when it has one.
+void kdvyi_satirlara_dagit(Fatura& f, std::optional<Ondalik> oran, SatirOkumasi& satirlar) {
+  if (f.kalemler.empty()) return;
+  Ondalik net_toplami = sifir_tl();
+  for (const FaturaKalemi& k : f.kalemler) net_toplami += k.net_matrah;
+  Ondalik dagitilan = sifir_tl();
+  for (std::size_t i = 0; i < f.kalemler.size(); ++i) {
+    FaturaKalemi& k = f.kalemler[i];
+    k.net_kdv = net_toplami.sifir_mi() ? sifir_tl() : iki_basamak(f.toplam_kdv * k.net_matrah / net_toplami);
+    k.oran = oran ? "%" + std::to_string(oran->tamsayiya_kes()) : std::string();
+    satirlar.oranlar[i] = oran.value_or(Ondalik());
+    dagitilan += k.net_kdv;
   }
+  FaturaKalemi& ana = f.kalemler[ana_satir(f)];
+  ana.net_kdv += f.toplam_kdv - dagitilan;
+}
+
+// Invoice-level discounts and charges show as a gap between the lines and
+// the tax-exclusive total; spread it over the lines. Without a positive
+// tax-exclusive total there is nothing to spread it by. When the lines'
+// VAT already makes the invoice's VAT, the gap is something else (discounts
+// inside the lines, an income-tax withholding) and the lines stay as they are.
+void satirlari_olcekle(Fatura& f, const Ondalik& satir_toplami, const std::vector<Ondalik>& oranlar) {
+  if (!(satir_toplami > Ondalik()) || !(f.matrah > Ondalik())) return;
+  const Ondalik carpan = f.matrah / satir_toplami;
+  if (!((carpan - Ondalik::tam(1)).mutlak() > *Ondalik::oku("0.0001"))) return;
+  if (!((f.toplam_kdv - satir_kdv_toplami(f)).mutlak() > *Ondalik::oku("0.05"))) return;
+  const Ondalik yuz = Ondalik::tam(100);
+  for (std::size_t i = 0; i < f.kalemler.size(); ++i) {
+    FaturaKalemi& k = f.kalemler[i];
+    k.net_matrah = iki_basamak(k.net_matrah * carpan);
+    k.net_kdv = iki_basamak(k.net_matrah * oranlar[i] / yuz);
+  }
+}
+
+// Line VAT rounded line by line may miss the invoice VAT by a few kuruş;
+// the main line takes the difference so the lines add up. Gives the lines'
+// VAT after that.
+Ondalik yuvarlama_farkini_ver(Fatura& f) {
+  Ondalik satir_kdvsi = satir_kdv_toplami(f);
+  if (f.kalemler.empty()) return satir_kdvsi;
+  const Ondalik fark = f.toplam_kdv - satir_kdvsi;
+  if (!fark.sifir_mi() && fark.mutlak() <= *Ondalik::oku("0.05")) {
+    f.kalemler[ana_satir(f)].net_kdv += fark;
+    satir_kdvsi = f.toplam_kdv;
+  }
+  return satir_kdvsi;
+}
+
+void ozet_metinlerini_yaz(Fatura& f) {
   if (f.kalemler.empty()) {
     f.aciklama_ozet = "Mal/Hizmet";
     f.miktar_ozet = "1 Adet";
-  } else {
-    f.aciklama_ozet = f.kalemler.size() == 1 ? f.kalemler[ana].ad
-                                             : f.kalemler[ana].ad + " (ve " +
-                                                   std::to_string(f.kalemler.size() - 1) + " kalem)";
-    f.miktar_ozet = f.kalemler[ana].miktar_str;
+    return;
   }
+  const FaturaKalemi& ana = f.kalemler[ana_satir(f)];
+  f.aciklama_ozet =
+      f.kalemler.size() == 1 ? ana.ad : ana.ad + " (ve " + std::to_string(f.kalemler.size() - 1) + " kalem)";
+  f.miktar_ozet = ana.miktar_str;
+}
 
-  // Withholding block: its own amount, first ratio and first code, then the
-  // same three of each subtotal, every one by local name as the block is.
-  Ondalik tevkif = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
-  if (Dugum w = o.tevkifat) {
-    auto oku = [](Dugum d) -> Sonuc<TevkifatAltToplami> {
-      TevkifatAltToplami a;
-      DENE(t, tutar_oku(metni(yerel_alt_oge(d, "TaxAmount"), "")));
-      a.tutar = t;
-      std::string yuzde = metni(yerel_alt_oge(d, "Percent"), "");
-      if (!yuzde.empty()) {
-        DENE(y, ondalik_oku(yuzde));
-        DENE(onda, y.bol(Ondalik::tam(10)));
-        a.oran = std::to_string(onda.tamsayiya_kes()) + "/10";
-      }
-      a.kod = metni(yerel_alt_oge(d, "TaxTypeCode"), "");
-      return a;
-    };
-    auto blok = oku(w);
-    if (!blok) return blok.hata_al();
-    tevkif = blok->tutar;
-    f.tevkifat_orani = std::move(blok->oran);
-    f.tevkifat_kodu = std::move(blok->kod);
-    for (int32_t j = w.b().ilk_cocuk; j >= 0; j = w.a->v[j].sonraki) {
-      const Dugum st{w.a, j};
-      if (!kisa_esit(st.yerel(), "TaxSubtotal")) continue;
-      auto a = oku(st);
-      if (!a) return a.hata_al();
-      f.tevkifat_alt_toplamlari.push_back(*std::move(a));
+// The withholding block: its own amount, first ratio and first code, then
+// the same three of each subtotal, every one by local name as the block is.
+Durum tevkifat_blogunu_oku(Dugum w, const Kur& kur, Fatura& f) {
+  auto oku = [&](Dugum d) -> Sonuc<TevkifatAltToplami> {
+    TevkifatAltToplami a;
+    DENE(t, tl_tutar(kur, yerel_alt_oge(d, "TaxAmount"), ""));
+    a.tutar = t;
+    std::string yuzde = metni(yerel_alt_oge(d, "Percent"), "");
+    if (!yuzde.empty()) {
+      DENE(y, ondalik_oku(yuzde));
+      DENE(onda, y.bol(Ondalik::tam(10)));
+      a.oran = std::to_string(onda.tamsayiya_kes()) + "/10";
     }
+    a.kod = metni(yerel_alt_oge(d, "TaxTypeCode"), "");
+    return a;
+  };
+  auto blok = oku(w);
+  if (!blok) return blok.hata_al();
+  f.tevkif_edilen_kdv = blok->tutar;
+  f.tevkifat_orani = std::move(blok->oran);
+  f.tevkifat_kodu = std::move(blok->kod);
+  for (int32_t j = w.b().ilk_cocuk; j >= 0; j = w.a->v[j].sonraki) {
+    const Dugum st{w.a, j};
+    if (!kisa_esit(st.yerel(), "TaxSubtotal")) continue;
+    auto a = oku(st);
+    if (!a) return a.hata_al();
+    f.tevkifat_alt_toplamlari.push_back(*std::move(a));
   }
-  f.tevkif_edilen_kdv = tevkif;
+  return {};
+}
 
-  const Ondalik sifir = Ondalik::tam(0).yuvarla(2, Yuvarlama::YarimCift);
-  if (satis_mi) {
-    f.indirilen_kdv = sifir;
-    f.yuklenilen_kdv = sifir;
-  } else {
-    if (tip != "TEVKIFAT" && !(tevkif > Ondalik())) {
-      f.indirilen_kdv = toplam_kdv;
-    } else {
-      DENE(ind, toplam_kdv.cikar(tevkif));
-      f.indirilen_kdv = ind;
-      f.uyari = "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] " + f.fatura_no + ": Fatura satırına " + ind.metin() +
-                " TL yazıldı. Kalan " + tevkif.metin() + " TL için 2 No'lu KDV ekleyin.";
+// A withholding code written in a 9015 subtotal: its exemption reason code,
+// when that is one of the tables.
+std::string vergideki_tevkifat_kodu(Dugum st) {
+  std::string kod = metni(yerel_alt_oge(st, "TaxExemptionReasonCode"), "");
+  return gecerli_tevkifat_orani(kod, "").durum == OranDurumu::Tanimsiz ? std::string() : kod;
+}
+
+// Some invoices write their withholding as 9015 subtotals of the tax total
+// (which then holds VAT less withholding) instead of a withholding block:
+// those are the withholding. The ratio is their percent over the VAT percent
+// when that gives whole tenths (7.2 over 18 is 4/10).
+Durum vergideki_tevkifati_oku(const Okuyucu& o, const Kur& kur, Fatura& f, std::vector<std::string>& notlar) {
+  std::optional<Hata> hata_;
+  std::optional<Ondalik> yuzde;
+  bool yuzde_tek = true;
+  Ondalik toplam = sifir_tl();
+  vergi_alt_toplamlari(o.baslik, [&](Dugum st, VergiTuru tur) {
+    if (tur != VergiTuru::tevkifat) return false;
+    auto t = tl_tutar(kur, cocuk(st, kNsCbcId, "TaxAmount"), "0");
+    if (!t) {
+      hata_ = t.hata_al();
+      return true;
     }
-    Ondalik yuklenebilir = sifir;
-    std::vector<std::string> reddedilen;
-    for (const FaturaKalemi& k : f.kalemler) {
-      if (k.yuklenilebilir) {
-        DENE(t, yuklenebilir.topla(k.net_kdv));
-        yuklenebilir = t;
-      } else {
-        reddedilen.push_back(k.ad);
-      }
-    }
-    f.yuklenilen_kdv = yuklenebilir > f.indirilen_kdv ? f.indirilen_kdv : yuklenebilir;
-    if (f.uyari.empty() && f.yuklenilen_kdv < f.indirilen_kdv && !reddedilen.empty()) {
-      std::string adlar = reddedilen[0];
-      if (reddedilen.size() > 1) adlar += ", " + reddedilen[1];
-      f.uyari = "[KISMİ/HARİÇ YÜKLENİM] " + f.fatura_no + ": İndirilen " + f.indirilen_kdv.metin() +
-                " TL -> Yüklenilen " + f.yuklenilen_kdv.metin() + " TL (Hariç: " + adlar + ")";
-    }
-    // The incurred VAT is summed from the lines: when they do not make the
-    // invoice's VAT, the refund lists would understate it without a word.
-    DENE(satir_farki, satir_kdvsi.cikar(toplam_kdv));
-    if (f.uyari.empty() && satir_farki.mutlak() > kdv_payi)
-      f.uyari = "[SATIR KDV FARKI] " + f.fatura_no + ": Satırların KDV toplamı " + satir_kdvsi.metin() +
-                " TL, fatura KDV'si " + toplam_kdv.metin() + " TL; yüklenilen KDV'yi kontrol edin.";
+    toplam += *t;
+    auto y = ondalik_oku(yuzde_metni(st, ""));
+    if (!y || (yuzde && *yuzde != *y)) yuzde_tek = false;
+    else yuzde = *y;
+    f.tevkifat_alt_toplamlari.push_back({vergideki_tevkifat_kodu(st), {}, *t});
+    return false;
+  });
+  if (hata_) return *hata_;
+  std::string oran;
+  if (const auto kdv_orani = tek_kdv_orani(o); yuzde_tek && yuzde && kdv_orani && *kdv_orani > Ondalik()) {
+    const Ondalik onda = *yuzde * Ondalik::tam(10) / *kdv_orani;
+    const int64_t n = onda.tamsayiya_kes();
+    if (n >= 1 && n <= 10 && onda == Ondalik::tam(n)) oran = std::to_string(n) + "/10";
   }
+  for (TevkifatAltToplami& a : f.tevkifat_alt_toplamlari) a.oran = oran;
+  f.tevkif_edilen_kdv = toplam;
+  f.tevkifat_orani = oran;
+  f.tevkifat_kodu = f.tevkifat_alt_toplamlari.front().kod;
+  std::string not_ = "[TEVKİFAT VERGİ TOPLAMINDA] " + f.fatura_no + ": tevkifat " + toplam.metin() +
+                     " TL fatura vergi toplamında yazılmış; tevkifat olarak okundu.";
+  if (f.tevkifat_kodu.empty()) not_ += " Tevkifat kodu yazılmamış; seçilen tevkifat kodu altında sayılır.";
+  notlar.push_back(std::move(not_));
+  return {};
+}
+
+// What the company may deduct of a purchase, and the one warning that
+// explains the figures: the withholding, else rejected lines, else lines
+// whose VAT misses the invoice's.
+std::string indirimleri_hesapla(Fatura& f, const Baslik& h, const Ondalik& satir_kdvsi) {
+  if (f.satis_mi) {
+    f.indirilen_kdv = sifir_tl();
+    f.yuklenilen_kdv = sifir_tl();
+    return {};
+  }
+  std::string uyari;
+  if (h.tip != "TEVKIFAT" && !(f.tevkif_edilen_kdv > Ondalik())) {
+    f.indirilen_kdv = f.toplam_kdv;
+  } else {
+    f.indirilen_kdv = f.toplam_kdv - f.tevkif_edilen_kdv;
+    uyari = "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] " + f.fatura_no + ": Fatura satırına " + f.indirilen_kdv.metin() +
+            " TL yazıldı. Kalan " + f.tevkif_edilen_kdv.metin() + " TL için 2 No'lu KDV ekleyin.";
+  }
+  Ondalik yuklenebilir = sifir_tl();
+  std::vector<std::string> reddedilen;
+  for (const FaturaKalemi& k : f.kalemler) {
+    if (k.yuklenilebilir) yuklenebilir += k.net_kdv;
+    else reddedilen.push_back(k.ad);
+  }
+  f.yuklenilen_kdv = yuklenebilir > f.indirilen_kdv ? f.indirilen_kdv : yuklenebilir;
+  if (uyari.empty() && f.yuklenilen_kdv < f.indirilen_kdv && !reddedilen.empty()) {
+    std::string adlar = reddedilen[0];
+    if (reddedilen.size() > 1) adlar += ", " + reddedilen[1];
+    uyari = "[KISMİ/HARİÇ YÜKLENİM] " + f.fatura_no + ": İndirilen " + f.indirilen_kdv.metin() +
+            " TL -> Yüklenilen " + f.yuklenilen_kdv.metin() + " TL (Hariç: " + adlar + ")";
+  }
+  // The incurred VAT is summed from the lines: when they do not make the
+  // invoice's VAT, the refund lists would understate it without a word.
+  if (uyari.empty() && (satir_kdvsi - f.toplam_kdv).mutlak() > *Ondalik::oku("0.05"))
+    uyari = "[SATIR KDV FARKI] " + f.fatura_no + ": Satırların KDV toplamı " + satir_kdvsi.metin() +
+            " TL, fatura KDV'si " + f.toplam_kdv.metin() + " TL; yüklenilen KDV'yi kontrol edin.";
+  return uyari;
+}
+
+Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, bool satis_mi,
+                                const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
+  std::string yol_str = utf8_onar(dosya_yolu);
+  Baslik h = basligi_oku(o);
+  const Kur kur = kuru_oku(o);
+  // Totals are read before anything decides about the file: a malformed one
+  // stops the folder, whosever invoice it is.
+  auto toplamlar = toplamlari_oku(o, kur);
+  if (!toplamlar) return toplamlar.hata_al();
+
+  const std::vector<Dugum>& karsi_taraf = satis_mi ? o.alicilar : o.saticilar;
+  auto birak = [&](std::string neden) -> Sonuc<OkunanFatura> {
+    FaturaOzeti ozet{yol_str,         h.fatura_no, h.ettn, h.tarih_iso, h.tarih_gib, taraf_unvani(karsi_taraf, false),
+                     toplamlar->haric, toplamlar->dahil - toplamlar->haric};
+    return OkunanFatura(haric_birak(ozet, yol_str, h.fatura_no, std::move(neden)));
+  };
+  TarafDenetimi taraf = taraflari_denetle(o, h, satis_mi, firma_vkn);
+  if (taraf.neden) return birak(std::move(*taraf.neden));
+  if (kur.yabanci() && !kur.oran)
+    return birak("[DÖVİZ KURU YOK] " + h.fatura_no + ": " + kur.para +
+                 " cinsinden; kur bulunamadığından listelere alınmadı.");
+  // Notes on how the figures were read, before the warning on what they mean.
+  std::vector<std::string> notlar;
+  if (kur.oran)
+    notlar.push_back("[DÖVİZLİ FATURA] " + h.fatura_no + ": " + kur.para + " tutarları fatura kuru " +
+                     kur.oran->metin() + " ile TL'ye çevrildi.");
+
+  Fatura f;
+  // The texts read above move into the record.
+  f.dosya_yolu = std::move(yol_str);
+  f.fatura_no = std::move(h.fatura_no);
+  f.ettn = std::move(h.ettn);
+  f.tarih_iso = std::move(h.tarih_iso);
+  f.tarih_gib = std::move(h.tarih_gib);
+  {
+    auto [seri, sira] = fatura_no_bol(f.fatura_no, "01");
+    f.seri = std::move(seri);
+    f.sira_no = std::move(sira);
+  }
+  f.karsi_vkn = std::move(taraf.karsi_vkn);
+  f.karsi_unvan = taraf_unvani(karsi_taraf, true);
+  f.satis_mi = satis_mi;
+  f.matrah = toplamlar->haric;
+
+  auto kdv = fatura_kdvsini_oku(o, kur);
+  if (!kdv) return kdv.hata_al();
+  f.toplam_kdv = kdv->kdv;
+  DENE(satir_toplami, tl_tutar(kur, ilk_toplam_alani(o, "LineExtensionAmount"), "0"));
+  f.kalemler.reserve(o.satirlar.size());
+  auto satirlar = satirlari_oku(o, kur, red_kelimeleri, f);
+  if (!satirlar) return satirlar.hata_al();
+  if (!satirlar->kdvli_satir_var) kdvyi_satirlara_dagit(f, tek_kdv_orani(o), *satirlar);
+  satirlari_olcekle(f, satir_toplami, satirlar->oranlar);
+  const Ondalik satir_kdvsi = yuvarlama_farkini_ver(f);
+  ozet_metinlerini_yaz(f);
+
+  f.tevkif_edilen_kdv = sifir_tl();
+  if (o.tevkifat) DENE_DURUM(tevkifat_blogunu_oku(o.tevkifat, kur, f));
+  if (kdv->tevkifat_var && f.tevkifat_alt_toplamlari.empty() && !(f.tevkif_edilen_kdv > Ondalik()))
+    DENE_DURUM(vergideki_tevkifati_oku(o, kur, f, notlar));
+  if (satis_mi && h.tip == "TEVKIFAT" && !(f.tevkif_edilen_kdv > Ondalik()))
+    notlar.push_back("[TEVKİFAT TUTARI YOK] " + f.fatura_no +
+                     ": fatura tipi TEVKIFAT, ancak faturada tevkifat yazılmamış; tevkifatsız satış sayıldı.");
+
+  std::string uyari = indirimleri_hesapla(f, h, satir_kdvsi);
+  for (std::string& n : notlar) f.uyari += (f.uyari.empty() ? "" : " ") + n;
+  if (!uyari.empty()) f.uyari += (f.uyari.empty() ? "" : " ") + uyari;
   return OkunanFatura(std::move(f));
 }
 
+#undef DENE_DURUM
 #undef DENE
 
 }  // namespace
@@ -644,16 +856,119 @@ HaricFatura haric_birak(const FaturaOzeti& ozet, std::string dosya_yolu, std::st
 
 namespace {
 
+constexpr std::string_view kUblBelgeOneki = "urn:oasis:names:specification:ubl:schema:xsd:";
+
+// A UBL document's own namespace (Invoice-2, DespatchAdvice-2, ...), not one
+// of its components' (CommonBasicComponents-2, ...).
+bool ubl_belge_ad_alani_mi(std::string_view uri) {
+  return uri.starts_with(kUblBelgeOneki) && !uri.substr(kUblBelgeOneki.size()).starts_with("Common");
+}
+
+std::string belge_turu(std::string_view yerel_ad) {
+  if (yerel_ad == "DespatchAdvice") return "e-İrsaliye";
+  if (yerel_ad == "ApplicationResponse") return "uygulama yanıtı";
+  return std::string(yerel_ad);
+}
+
+// The invoice element of the file, or none.
+template <class Kaynak>
+bool faturayi_bul(Agac& agac, const Kaynak& kaynak, Okuyucu& o, UblBelgesi& belge) {
+  agac.kur(kaynak);
+  belge = ubl_belgesi(kaynak.ogeler(), kaynak.ad_alanlari());
+  if (belge.fatura < 0) return false;
+  o.kok = Dugum{&agac, belge.fatura};
+  if (eslesir(o.kok, kNsKokId, "Invoice")) o.baslik = o.kok;
+  o.dizinle();
+  return true;
+}
+
+}  // namespace
+
+UblBelgesi ubl_belgesi(const std::vector<XmlOge>& ogeler, const std::vector<std::string_view>& ad_alanlari) {
+  UblBelgesi b;
+  if (ogeler.empty()) return b;
+  const XmlOge& kok = ogeler.front();
+  if (kisa_esit(kok.yerel_ad, "Invoice")) {
+    b.fatura = 0;
+    return b;
+  }
+  if (kok.yerel_ad != "StandardBusinessDocument") {
+    b.belge_adi = std::string(kok.yerel_ad);
+    b.tur = belge_turu(kok.yerel_ad);
+    return b;
+  }
+  b.zarf = true;
+  int fatura_sayisi = 0;
+  std::string_view ilk_diger;
+  for (int32_t i = 1; i <= kok.son_alt; ++i) {
+    const XmlOge& e = ogeler[static_cast<std::size_t>(i)];
+    const std::string_view uri = ad_alanlari[e.ad_alani];
+    if (!ubl_belge_ad_alani_mi(uri)) continue;
+    if (e.yerel_ad == "Invoice" && uri == kNsKok) {
+      if (++fatura_sayisi == 1) b.fatura = i;
+    } else if (ilk_diger.empty()) {
+      ilk_diger = e.yerel_ad;
+    }
+    // What a document holds belongs to it.
+    i = e.son_alt;
+  }
+  if (fatura_sayisi != 1) {
+    b.fatura = -1;
+    if (fatura_sayisi == 0 && !ilk_diger.empty()) {
+      b.belge_adi = std::string(ilk_diger);
+      b.tur = belge_turu(ilk_diger);
+    }
+  }
+  return b;
+}
+
+std::string fatura_degil_nedeni(const UblBelgesi& belge, std::string_view dosya_adi) {
+  if (belge.zarf && belge.tur.empty()) return std::string(dosya_adi) + ": zarfın içinde tek bir fatura yok.";
+  return std::string(dosya_adi) + ": fatura değil (" + belge.tur + "); faturalar arasında sayılmadı.";
+}
+
+Sonuc<FaturaKimligi> fatura_kimligi_oku(const std::filesystem::path& yol) {
+  auto bayt = duzenli_dosya_oku(yol);
+  if (!bayt) return bayt.hata_al();
+  FaturaKimligi k;
+  auto tani = [&](const auto& kaynak) {
+    Agac agac;
+    Okuyucu o(agac);
+    UblBelgesi belge;
+    const bool var = faturayi_bul(agac, kaynak, o, belge);
+    k.zarf = belge.zarf;
+    if (!var) {
+      k.tur = belge.tur;
+      k.neden = fatura_degil_nedeni(belge, dosya_adi(yol.native()));
+      return;
+    }
+    k.fatura = true;
+    const Baslik h = basligi_oku(o);
+    k.fatura_no = h.fatura_no;
+    k.tarih_iso = h.tarih_iso;
+    k.satici_vkn = taraf_vkn(o.saticilar);
+    k.alici_vkn = taraf_vkn(o.alicilar);
+  };
+  if (auto dizin = XmlDizini::oku(*bayt)) {
+    tani(*dizin);
+  } else {
+    auto belge = XmlBelge::ayristir(*bayt);
+    if (!belge) return belge.hata_al();
+    tani(*belge);
+  }
+  return k;
+}
+
+namespace {
+
 template <class Kaynak>
 Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, std::string_view dosya_yolu, bool satis_mi,
                                  const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
   // Reused by the thread: only its small namespace table has storage.
   static thread_local Agac agac;
-  agac.kur(kaynak);
   Okuyucu o(agac);
-  if (agac.adet > 0) o.kok = Dugum{&agac, 0};
-  if (o.kok && eslesir(o.kok, kNsKokId, "Invoice")) o.baslik = o.kok;
-  o.dizinle();
+  UblBelgesi belge;
+  if (!faturayi_bul(agac, kaynak, o, belge)) return OkunanFatura(fatura_degil(dosya_yolu, belge));
   try {
     return ayrisik_oku(o, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
   } catch (const OndalikTasmasi& e) {

@@ -112,6 +112,20 @@ TEST(FaturaGorunumu, HataNesneleri) {
   EXPECT_EQ(iade, json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: CreditNote"}}));
   EXPECT_EQ(fatura_oku(std::filesystem::path(ORVANTA_TEST_VERI) / "ubltr/source_resource_xml_irsaliye_temel_ornek.xml"),
             json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: DespatchAdvice"}}));
+  // An invoice in its sender envelope is shown as that invoice; an envelope
+  // that holds another document or not exactly one invoice is not.
+  ornek::Fatura o;
+  yaz(k.yol() / "zarf.xml", ornek::zarfla(o.xml()));
+  const json zarfli = fatura_oku(k.yol() / "zarf.xml");
+  EXPECT_EQ(zarfli["no"], "ABC2025000000001");
+  EXPECT_EQ(zarfli["tarih"], "2025-03-10");
+  EXPECT_EQ(zarfli["satici"]["vkn"], "1111111111");
+  EXPECT_EQ(zarfli["vergiler"].size(), 1u);
+  yaz(k.yol() / "zarf_irsaliye.xml", ornek::zarfla(ornek::irsaliye()));
+  EXPECT_EQ(fatura_oku(k.yol() / "zarf_irsaliye.xml"),
+            json({{"hata", "Bu dosya bir e-Fatura (Invoice) değil: DespatchAdvice"}}));
+  yaz(k.yol() / "zarf_iki.xml", ornek::zarfla({o.xml(), o.xml()}));
+  EXPECT_EQ(fatura_oku(k.yol() / "zarf_iki.xml"), json({{"hata", "zarf_iki.xml: zarfın içinde tek bir fatura yok."}}));
   for (auto yol : {kDoctype, k.yol() / "utf16.xml", k.yol() / "bozuk.xml", k.yol() / "yok.xml"}) {
     const json h = fatura_oku(yol);
     ASSERT_EQ(h.size(), 1u) << yol;
@@ -288,6 +302,7 @@ TEST(FaturaDosyasiBul, AnahtarSiraVeSecim) {
   yaz(alis.yol() / "irsaliye.xml",
       "<DespatchAdvice xmlns:c=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">"
       "<c:ID>IRS1</c:ID></DespatchAdvice>");
+  yaz(alis.yol() / "zarf.xml", ornek::zarfla(numarali("ZRF1")));
   std::filesystem::create_directory(alis.yol() / "y.xml");
   std::filesystem::create_directory(alis.yol() / "alt");
   yaz(alis.yol() / "alt" / "ic.xml", numarali("IC1"));
@@ -305,7 +320,8 @@ TEST(FaturaDosyasiBul, AnahtarSiraVeSecim) {
       {"N7", (alis.yol() / "10.xml").string()},     // "10.xml" sorts before "9.xml"
       {"ABC-2024 000001", (alis.yol() / "k.XML").string()},
       {"SAT1", (satis.yol() / "s2.xml").string()},  // second folder when the first lacks it
-      {"IRS1", (alis.yol() / "irsaliye.xml").string()},
+      {"IRS1", ""},  // a despatch advice is no invoice
+      {"ZRF1", (alis.yol() / "zarf.xml").string()},  // an invoice in its envelope
       {"BAK1", ""}, {"GIZLI1", ""}, {"BOZUK1", ""}, {"DT1", ""}, {"IC1", ""},
       {"", ""}, {"   ", ""}, {"--", ""},
   };

@@ -40,6 +40,8 @@ struct Fatura {
   std::optional<std::string> dahil = "1200.00";  // TaxInclusiveAmount
   std::optional<std::string> satir_toplami = "1000.00";
   std::vector<std::pair<std::string, std::string>> vergiler = {{"0015", "200.00"}};  // code, amount
+  std::vector<std::string> vergi_yuzdeleri;  // Percent of each subtotal above, when given
+  std::string vergi_ek;                      // extra XML inside the invoice's TaxTotal
   std::vector<Satir> satirlar = {Satir{}};
   std::optional<Tevkifat> tevkifat;
   std::vector<Tevkifat> ek_tevkifatlar;        // further subtotals of the same block
@@ -74,10 +76,16 @@ struct Fatura {
     }
     if (!vergiler.empty()) {
       s += "  <cac:TaxTotal>\n    <cbc:TaxAmount currencyID=\"TRY\">" + vergiler[0].second + "</cbc:TaxAmount>\n";
-      for (const auto& [kod, tutar] : vergiler)
-        s += "    <cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + tutar +
-             "</cbc:TaxAmount><cac:TaxCategory><cac:TaxScheme><cbc:TaxTypeCode>" + kod +
+      for (std::size_t i = 0; i < vergiler.size(); ++i) {
+        const auto& [kod, tutar] = vergiler[i];
+        const std::string yuzde = i < vergi_yuzdeleri.size() && !vergi_yuzdeleri[i].empty()
+                                      ? "<cbc:Percent>" + vergi_yuzdeleri[i] + "</cbc:Percent>"
+                                      : std::string();
+        s += "    <cac:TaxSubtotal><cbc:TaxAmount currencyID=\"TRY\">" + tutar + "</cbc:TaxAmount>" + yuzde +
+             "<cac:TaxCategory><cac:TaxScheme><cbc:TaxTypeCode>" + kod +
              "</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>\n";
+      }
+      s += vergi_ek;
       s += "  </cac:TaxTotal>\n";
     }
     s += "  <cac:LegalMonetaryTotal>\n";
@@ -112,6 +120,52 @@ struct Fatura {
 
 inline void yaz(const std::filesystem::path& p, const std::string& icerik) {
   std::ofstream(p, std::ios::binary) << icerik;
+}
+
+}  // namespace ornek
+
+namespace ornek {
+
+// The currency elements of an invoice in another currency, for Fatura::ek.
+inline std::string doviz(const std::string& para, const std::string& kur) {
+  std::string s = "  <cbc:DocumentCurrencyCode>" + para + "</cbc:DocumentCurrencyCode>\n";
+  if (!kur.empty())
+    s += "  <cac:PricingExchangeRate><cbc:SourceCurrencyCode>" + para +
+         "</cbc:SourceCurrencyCode><cbc:TargetCurrencyCode>TRY</cbc:TargetCurrencyCode><cbc:CalculationRate>" + kur +
+         "</cbc:CalculationRate></cac:PricingExchangeRate>\n";
+  return s;
+}
+
+// A document (its XML declaration dropped) inside a sender envelope, as the
+// integrators deliver them; several documents when given several.
+inline std::string zarfla(const std::vector<std::string>& belgeler) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<sh:StandardBusinessDocument xmlns:sh=\"http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader\" "
+      "xmlns:ef=\"http://www.efatura.gov.tr/package-namespace\">\n"
+      "  <sh:StandardBusinessDocumentHeader><sh:HeaderVersion>1.0</sh:HeaderVersion>"
+      "<sh:DocumentIdentification><sh:Standard>UBL-TR</sh:Standard><sh:Type>SENDERENVELOPE</sh:Type>"
+      "<sh:InstanceIdentifier>ZARF-0001</sh:InstanceIdentifier></sh:DocumentIdentification>"
+      "</sh:StandardBusinessDocumentHeader>\n  <ef:package><Elements><ElementType>INVOICE</ElementType><ElementCount>" +
+      std::to_string(belgeler.size()) + "</ElementCount><ElementList>\n";
+  for (std::string b : belgeler) {
+    if (b.rfind("<?xml", 0) == 0) b.erase(0, b.find("?>") + 2);
+    s += b;
+  }
+  s += "</ElementList></Elements></ef:package>\n</sh:StandardBusinessDocument>\n";
+  return s;
+}
+inline std::string zarfla(const std::string& belge) { return zarfla(std::vector<std::string>{belge}); }
+
+// A despatch advice: a UBL document with its own number, lines and parties.
+inline std::string irsaliye(const std::string& no = "IRS2025000000001") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<DespatchAdvice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:DespatchAdvice-2\" "
+         "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
+         "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
+         "  <cbc:ID>" + no + "</cbc:ID>\n  <cbc:IssueDate>2025-03-10</cbc:IssueDate>\n"
+         "  <cac:DespatchLine><cbc:ID>1</cbc:ID><cbc:DeliveredQuantity unitCode=\"C62\">5</cbc:DeliveredQuantity>"
+         "<cac:Item><cbc:Name>Vida</cbc:Name></cac:Item></cac:DespatchLine>\n</DespatchAdvice>\n";
 }
 
 }  // namespace ornek

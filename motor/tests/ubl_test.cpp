@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
 
 namespace {
@@ -350,12 +351,25 @@ TEST(UblOku, VergisizSatirVeOranlar) {
   o.haric = o.satir_toplami = "99.99";
   EXPECT_EQ(fatura(o).kalemler[0].oran, "%18");
 
-  s.kdv_alt_toplami = false;  // no subtotal, no ClassifiedTaxCategory: 20 percent
-  o.satirlar = {s};
-  o.vergiler = {{"0015", "20.00"}};
+  // Beside a line with VAT of its own, a line without a subtotal or a
+  // ClassifiedTaxCategory: 20 percent.
+  ornek::Satir vergisiz = s;
+  vergisiz.kdv_alt_toplami = false;
+  o.satirlar = {s, vergisiz};
+  o.vergiler = {{"0015", "38.90"}};
+  o.haric = o.satir_toplami = "199.98";
   Fatura f = fatura(o);
-  EXPECT_EQ(f.kalemler[0].oran, "%20");
-  EXPECT_EQ(f.kalemler[0].net_kdv.metin(), "20.00");  // 19.998 -> 20.00
+  EXPECT_EQ(f.kalemler[1].oran, "%20");
+  EXPECT_EQ(f.kalemler[1].net_kdv.metin(), "20.00");  // 19.998 -> 20.00
+  // No line with VAT of its own: the invoice's VAT, its rate when it writes one.
+  o.satirlar = {vergisiz};
+  o.vergiler = {{"0015", "20.00"}};
+  o.haric = o.satir_toplami = "99.99";
+  Fatura yalniz = fatura(o);
+  EXPECT_EQ(yalniz.kalemler[0].oran, "");
+  EXPECT_EQ(yalniz.kalemler[0].net_kdv.metin(), "20.00");
+  o.vergi_yuzdeleri = {"20"};
+  EXPECT_EQ(fatura(o).kalemler[0].oran, "%20");
 }
 
 TEST(UblOku, RedKelimeleri) {
@@ -520,15 +534,14 @@ TEST(UblGercekOrnekler, EntegratorOrnekleri) {
   HaricFatura ib = std::get<HaricFatura>(ornek_oku("iade_fatura_ornek.xml", false, "4840847211"));
   EXPECT_EQ(ib.uyari.rfind("[YANLIŞ KLASÖR - SATIŞ İADE] DMY20180515152211", 0), 0u);
 
-  // A despatch advice among the invoices: not an Invoice, so no header values,
-  // and with the company number set it fails the buyer check.
-  auto irs = ornek_oku("source_resource_xml_irsaliye_temel_ornek.xml", false, "");
-  ASSERT_TRUE(std::holds_alternative<Fatura>(irs));
-  EXPECT_EQ(std::get<Fatura>(irs).fatura_no, "");
-  EXPECT_EQ(std::get<Fatura>(irs).toplam_kdv.metin(), "0.00");
-  auto irs2 = ornek_oku("source_resource_xml_irsaliye_temel_ornek.xml", false, "4840847211");
-  ASSERT_TRUE(std::holds_alternative<HaricFatura>(irs2));
-  EXPECT_EQ(std::get<HaricFatura>(irs2).uyari.rfind("[GEK01 - ALICI UYUMSUZ]", 0), 0u);
+  // A despatch advice among the invoices is left out as what it is, with or
+  // without the company's number.
+  for (const char* vkn : {"", "4840847211"}) {
+    auto irs = ornek_oku("source_resource_xml_irsaliye_temel_ornek.xml", false, vkn);
+    ASSERT_TRUE(std::holds_alternative<HaricFatura>(irs));
+    EXPECT_EQ(std::get<HaricFatura>(irs).uyari, "source_resource_xml_irsaliye_temel_ornek.xml: fatura değil "
+                                                "(e-İrsaliye); faturalar arasında sayılmadı.");
+  }
 }
 
 TEST(UblGercekOrnekler, EArsivKisiyeSatis) {
@@ -672,6 +685,290 @@ TEST(UblOku, BirdenCokTevkifatAltToplami) {
   // A malformed subtotal amount stops the folder like the block's own.
   o.ek_tevkifatlar = {ornek::Tevkifat{"5OO.00", "50", "627"}};
   EXPECT_FALSE(oku(o.xml(), true, kSatici).ok());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Real invoices: currencies, withholding in the tax total, lines without VAT
+
+TEST(UblDoviz, TutarlarFaturaKuruylaTlOlur) {
+  // A EUR purchase: VAT 61.07 at 47.039 is 2,872.67 TL.
+  ornek::Fatura o;
+  o.no = "EUR2025000000001";
+  o.haric = o.satir_toplami = "305.35";
+  o.dahil = "366.42";
+  o.vergiler = {{"0015", "61.07"}};
+  o.satirlar = {ornek::Satir{"Yedek parça", "1", "C62", "305.35", "20", "61.07"}};
+  o.ek = ornek::doviz(" EUR ", "47.039");
+  Fatura f = fatura(o);
+  EXPECT_EQ(f.matrah.metin(), "14363.36");
+  EXPECT_EQ(f.toplam_kdv.metin(), "2872.67");
+  EXPECT_EQ(f.indirilen_kdv.metin(), "2872.67");
+  EXPECT_EQ(f.yuklenilen_kdv.metin(), "2872.67");
+  ASSERT_EQ(f.kalemler.size(), 1u);
+  EXPECT_EQ(f.kalemler[0].net_matrah.metin(), "14363.36");
+  EXPECT_EQ(f.kalemler[0].net_kdv.metin(), "2872.67");
+  EXPECT_EQ(f.uyari, "[DÖVİZLİ FATURA] EUR2025000000001: EUR tutarları fatura kuru 47.039 ile TL'ye çevrildi.");
+
+  // A USD withheld sale: the withholding in TL too, and a left-out copy's
+  // summary as well.
+  ornek::Fatura s;
+  s.no = "USD2025000000001";
+  s.tip = "TEVKIFAT";
+  s.tevkifat = ornek::Tevkifat{"140.00", "70", "603"};
+  s.ek = ornek::doviz("usd", "38.4567");
+  Fatura sf = fatura(s, true, kSatici);
+  EXPECT_EQ(sf.matrah.metin(), "38456.70");
+  EXPECT_EQ(sf.toplam_kdv.metin(), "7691.34");
+  EXPECT_EQ(sf.tevkif_edilen_kdv.metin(), "5383.94");
+  EXPECT_EQ(sf.tevkifat_orani, "7/10");
+  ASSERT_EQ(sf.tevkifat_alt_toplamlari.size(), 1u);
+  EXPECT_EQ(sf.tevkifat_alt_toplamlari[0].tutar.metin(), "5383.94");
+  EXPECT_EQ(sf.uyari, "[DÖVİZLİ FATURA] USD2025000000001: usd tutarları fatura kuru 38.4567 ile TL'ye çevrildi.");
+  HaricFatura h = haric(s.xml(), false, kSatici);  // the company's own sale in the purchase folder
+  ASSERT_TRUE(h.ozet);
+  EXPECT_EQ(h.ozet->matrah.metin(), "38456.70");
+  EXPECT_EQ(h.ozet->toplam_kdv.metin(), "7691.34");
+}
+
+TEST(UblDoviz, TrySayilanlarVeKursuzlar) {
+  // TRY in any case and blank count as TL: nothing is converted.
+  for (const char* para : {"TRY", " try ", ""}) {
+    ornek::Fatura o;
+    o.ek = ornek::doviz(para, "");
+    Fatura f = fatura(o);
+    EXPECT_EQ(f.toplam_kdv.metin(), "200.00") << para;
+    EXPECT_EQ(f.uyari, "") << para;
+  }
+  // Another currency without a usable rate stays out of the lists.
+  for (const char* kur : {"", "0", "-1.5", "kırk", "0.000"}) {
+    ornek::Fatura o;
+    o.ek = ornek::doviz("EUR", kur);
+    HaricFatura h = haric(o.xml(), false, kAlici);
+    EXPECT_EQ(h.uyari, "[DÖVİZ KURU YOK] ABC2025000000001: EUR cinsinden; kur bulunamadığından listelere alınmadı.")
+        << kur;
+    ASSERT_TRUE(h.ozet);
+    EXPECT_EQ(h.ozet->matrah.metin(), "1000.00");  // as written: there is no rate
+  }
+  // A party check speaks first.
+  ornek::Fatura baska;
+  baska.ek = ornek::doviz("EUR", "");
+  EXPECT_EQ(haric(baska.xml(), false, "3333333333").uyari.rfind("[GEK01 - ALICI UYUMSUZ]", 0), 0u);
+}
+
+TEST(UblVergiToplamindakiTevkifat, OranKodVeUyari) {
+  // 4/10 of 18 percent VAT written as a 9015 subtotal of 7.2 percent.
+  struct Durum {
+    const char* ad;
+    std::string yuzde_kdv, yuzde_tevkifat, kod_ogesi;
+    const char *oran, *kod;
+    bool kod_uyarisi;
+  } durumlar[] = {
+      {"oran ve kod", "18", "7.2", "<cbc:TaxExemptionReasonCode>601</cbc:TaxExemptionReasonCode>", "4/10", "601", false},
+      {"kod yok", "18", "7.2", "", "4/10", "", true},
+      {"tablolarda olmayan kod", "18", "7.2", "<cbc:TaxExemptionReasonCode>351</cbc:TaxExemptionReasonCode>", "4/10", "",
+       true},
+      {"onda bire bölünmeyen oran", "18", "7", "", "", "", true},
+      {"yüzdesiz", "", "7.2", "", "", "", true},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    ornek::Fatura o;
+    o.no = "TEV2025000000001";
+    o.tip = "TEVKIFAT";
+    o.haric = o.satir_toplami = "1000.00";
+    o.vergiler = {{"0015", "180.00"}};
+    o.vergi_yuzdeleri = {d.yuzde_kdv};
+    o.vergi_ek = "<cac:TaxSubtotal><cbc:TaxAmount>72.00</cbc:TaxAmount><cbc:Percent>" + d.yuzde_tevkifat +
+                 "</cbc:Percent><cac:TaxCategory>" + d.kod_ogesi +
+                 "<cac:TaxScheme><cbc:TaxTypeCode>9015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory>"
+                 "</cac:TaxSubtotal>";
+    o.satirlar = {ornek::Satir{"Taşıma", "1", "C62", "1000.00", "18", "180.00"}};
+    Fatura f = fatura(o, true, kSatici);
+    EXPECT_EQ(f.toplam_kdv.metin(), "180.00");  // the 0015 subtotals only
+    EXPECT_EQ(f.tevkif_edilen_kdv.metin(), "72.00");
+    EXPECT_EQ(f.tevkifat_orani, d.oran);
+    EXPECT_EQ(f.tevkifat_kodu, d.kod);
+    std::string uyari = "[TEVKİFAT VERGİ TOPLAMINDA] TEV2025000000001: tevkifat 72.00 TL fatura vergi toplamında "
+                        "yazılmış; tevkifat olarak okundu.";
+    if (d.kod_uyarisi) uyari += " Tevkifat kodu yazılmamış; seçilen tevkifat kodu altında sayılır.";
+    EXPECT_EQ(f.uyari, uyari);
+    // As a purchase the warning asks for the withheld part only.
+    Fatura a = fatura(o);
+    EXPECT_EQ(a.indirilen_kdv.metin(), "108.00");
+    EXPECT_NE(a.uyari.find("[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000001: Fatura satırına 108.00 TL yazıldı. "
+                           "Kalan 72.00 TL için 2 No'lu KDV ekleyin."),
+              std::string::npos)
+        << a.uyari;
+  }
+}
+
+TEST(UblVergiToplamindakiTevkifat, BlokVarkenOkunmaz) {
+  // A withholding block is the withholding; a 9015 subtotal beside it adds nothing.
+  ornek::Fatura o;
+  o.tip = "TEVKIFAT";
+  o.tevkifat = ornek::Tevkifat{"140.00", "70", "603"};
+  o.vergi_ek = "<cac:TaxSubtotal><cbc:TaxAmount>72.00</cbc:TaxAmount><cac:TaxCategory><cac:TaxScheme>"
+               "<cbc:TaxTypeCode>9015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>";
+  Fatura f = fatura(o, true, kSatici);
+  EXPECT_EQ(f.tevkif_edilen_kdv.metin(), "140.00");
+  EXPECT_EQ(f.tevkifat_kodu, "603");
+  EXPECT_EQ(f.uyari, "");
+}
+
+TEST(UblVergiToplamindakiTevkifat, TevkifatsizTevkifatSatisi) {
+  ornek::Fatura o;
+  o.no = "TEV2025000000002";
+  o.tip = "TEVKIFAT";
+  Fatura f = fatura(o, true, kSatici);
+  EXPECT_EQ(f.tevkif_edilen_kdv.metin(), "0.00");
+  EXPECT_EQ(f.uyari, "[TEVKİFAT TUTARI YOK] TEV2025000000002: fatura tipi TEVKIFAT, ancak faturada tevkifat "
+                     "yazılmamış; tevkifatsız satış sayıldı.");
+  o.tip = "SATIS";
+  EXPECT_EQ(fatura(o, true, kSatici).uyari, "");
+}
+
+TEST(UblKdvsizSatirlar, FaturaKdvsiSatirlaraDagilir) {
+  // Special consumption tax: the lines carry no VAT, the tax total does.
+  ornek::Satir a{"Otomobil", "1", "C62", "5000.00", "", ""}, b{"Aksesuar", "1", "C62", "1391.65", "", ""};
+  a.kdv_alt_toplami = b.kdv_alt_toplami = false;
+  ornek::Fatura o;
+  o.haric = o.satir_toplami = "6391.65";
+  o.vergiler = {{"0071", "2500.00"}, {"0015", "1482.17"}};
+  o.vergi_yuzdeleri = {"", "20"};
+  o.satirlar = {a, b};
+  Fatura f = fatura(o);
+  ASSERT_EQ(f.kalemler.size(), 2u);
+  EXPECT_EQ(f.kalemler[0].net_kdv.metin(), "1159.46");
+  EXPECT_EQ(f.kalemler[1].net_kdv.metin(), "322.71");
+  EXPECT_EQ(f.kalemler[0].oran, "%20");
+  EXPECT_EQ(f.yuklenilen_kdv.metin(), "1482.17");
+  EXPECT_EQ(f.uyari, "");
+
+  // The rounding rest goes to the line with the largest net; with two VAT
+  // rates the lines show none.
+  ornek::Satir c{"Muayene", "1", "C62", "10.00", "", ""};
+  c.kdv_alt_toplami = false;
+  o.satirlar = {c, c, c};
+  o.haric = o.satir_toplami = "30.00";
+  o.vergiler = {{"0015", "60.00"}, {"0015", "40.00"}};
+  o.vergi_yuzdeleri = {"10", "20"};
+  Fatura g = fatura(o);
+  ASSERT_EQ(g.kalemler.size(), 3u);
+  EXPECT_EQ(g.kalemler[0].net_kdv.metin(), "33.34");
+  EXPECT_EQ(g.kalemler[1].net_kdv.metin(), "33.33");
+  EXPECT_EQ(g.kalemler[2].net_kdv.metin(), "33.33");
+  EXPECT_EQ(g.kalemler[0].oran, "");
+
+  // An exempt invoice: no VAT, so none on its lines either.
+  o.vergiler = {{"0015", "0.00"}};
+  o.vergi_yuzdeleri = {"0"};
+  Fatura m = fatura(o);
+  EXPECT_EQ(m.kalemler[0].net_kdv.metin(), "0.00");
+  EXPECT_EQ(m.yuklenilen_kdv.metin(), "0.00");
+  EXPECT_EQ(m.kalemler[0].oran, "%0");
+
+  // One line with VAT of its own keeps the rule as built for the others.
+  ornek::Satir kdvli{"Hizmet", "1", "C62", "10.00", "20", "2.00"};
+  o.satirlar = {kdvli, c};
+  o.haric = o.satir_toplami = "20.00";
+  o.vergiler = {{"0015", "4.00"}};
+  o.vergi_yuzdeleri = {"20"};
+  Fatura k = fatura(o);
+  EXPECT_EQ(k.kalemler[1].net_kdv.metin(), "2.00");
+  EXPECT_EQ(k.kalemler[1].oran, "%20");
+}
+
+// ---- Envelopes and other documents
+
+TEST(UblZarf, ZarftakiTekFaturaOkunur) {
+  ornek::Fatura o;
+  o.no = "ZRF2025000000001";
+  Fatura f = std::get<Fatura>(*oku(ornek::zarfla(o.xml()), false, kAlici));
+  EXPECT_EQ(f.fatura_no, "ZRF2025000000001");
+  EXPECT_EQ(f.tarih_iso, "2025-03-10");
+  EXPECT_EQ(f.toplam_kdv.metin(), "200.00");
+  EXPECT_EQ(f.karsi_vkn, kSatici);
+  // The tree path reads it alike (a comment makes the document not plain).
+  std::string yorumlu = ornek::zarfla(o.xml());
+  yorumlu.insert(yorumlu.find("<ef:package>"), "<!-- zarf -->");
+  Fatura t = std::get<Fatura>(*oku(yorumlu, false, kAlici));
+  EXPECT_EQ(t.fatura_no, "ZRF2025000000001");
+  EXPECT_EQ(t.toplam_kdv.metin(), "200.00");
+}
+
+TEST(UblZarf, FaturaOlmayanlarNedeniyleBirakilir) {
+  ornek::Fatura o;
+  std::string iade = o.xml();
+  iade.replace(iade.find("<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\""),
+               std::string("<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"").size(),
+               "<CreditNote xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\"");
+  iade.replace(iade.rfind("</Invoice>"), 10, "</CreditNote>");
+  const std::string yanit =
+      "<ApplicationResponse xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:ApplicationResponse-2\" "
+      "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\"><cbc:ID>Y1</cbc:ID>"
+      "</ApplicationResponse>";
+  struct Durum {
+    const char* ad;
+    std::string xml;
+    const char* neden;
+  } durumlar[] = {
+      {"irsaliye", ornek::irsaliye(), "f.xml: fatura değil (e-İrsaliye); faturalar arasında sayılmadı."},
+      {"uygulama yanıtı", yanit, "f.xml: fatura değil (uygulama yanıtı); faturalar arasında sayılmadı."},
+      {"iade belgesi", iade, "f.xml: fatura değil (CreditNote); faturalar arasında sayılmadı."},
+      {"başka kök", "<Fatura><ID>1</ID></Fatura>", "f.xml: fatura değil (Fatura); faturalar arasında sayılmadı."},
+      {"zarfta irsaliye", ornek::zarfla(ornek::irsaliye()),
+       "f.xml: fatura değil (e-İrsaliye); faturalar arasında sayılmadı."},
+      {"boş zarf", ornek::zarfla(std::vector<std::string>{}), "f.xml: zarfın içinde tek bir fatura yok."},
+      {"iki faturalı zarf", ornek::zarfla({o.xml(), o.xml()}), "f.xml: zarfın içinde tek bir fatura yok."},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    for (bool satis : {false, true}) {
+      HaricFatura h = haric(d.xml, satis, satis ? kSatici : kAlici);
+      EXPECT_EQ(h.uyari, d.neden);
+      EXPECT_EQ(h.fatura_no, "f.xml");
+      EXPECT_FALSE(h.ozet);
+    }
+  }
+  // An invoice beside a despatch advice in one envelope is read.
+  EXPECT_TRUE(std::holds_alternative<Fatura>(*oku(ornek::zarfla({ornek::irsaliye(), o.xml()}), false, kAlici)));
+}
+
+TEST(UblZarf, FaturaKimligi) {
+  cikti::GeciciKlasor g;
+  ornek::Fatura o;
+  o.no = "ZRF2025000000002";
+  struct Durum {
+    const char* ad;
+    std::string xml;
+    bool fatura, zarf;
+    const char *tur, *neden;
+  } durumlar[] = {
+      {"duz.xml", o.xml(), true, false, "", ""},
+      {"zarfli.xml", ornek::zarfla(o.xml()), true, true, "", ""},
+      {"irsaliye.xml", ornek::irsaliye(), false, false, "e-İrsaliye",
+       "irsaliye.xml: fatura değil (e-İrsaliye); faturalar arasında sayılmadı."},
+      {"bos_zarf.xml", ornek::zarfla(std::vector<std::string>{}), false, true, "",
+       "bos_zarf.xml: zarfın içinde tek bir fatura yok."},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    auto k = motor::fatura_kimligi_oku(g.yaz(d.ad, d.xml));
+    ASSERT_TRUE(k) << k.hata();
+    EXPECT_EQ(k->fatura, d.fatura);
+    EXPECT_EQ(k->zarf, d.zarf);
+    EXPECT_EQ(k->tur, d.tur);
+    EXPECT_EQ(k->neden, d.neden);
+    EXPECT_EQ(k->fatura_no, d.fatura ? "ZRF2025000000002" : "");
+    EXPECT_EQ(k->tarih_iso, d.fatura ? "2025-03-10" : "");
+    EXPECT_EQ(k->satici_vkn, d.fatura ? kSatici : "");
+    EXPECT_EQ(k->alici_vkn, d.fatura ? kAlici : "");
+  }
+  EXPECT_FALSE(motor::fatura_kimligi_oku(g.yaz("bozuk.xml", "<Invoice>")));
+  EXPECT_FALSE(motor::fatura_kimligi_oku(g.yol() / "yok.xml"));
 }
 
 }  // namespace

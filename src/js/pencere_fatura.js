@@ -66,6 +66,18 @@ function sablonKaynaginiTemizle(xslt) {
   }
 }
 
+// An invoice inside its sender envelope is transformed on its own: the
+// template looks for the invoice at the root.
+const UBL_FATURA = 'urn:oasis:names:specification:ubl:schema:xsd:Invoice-2';
+function zarftanFatura(xml) {
+  if (xml.documentElement.localName !== 'StandardBusinessDocument') return xml;
+  const faturalar = xml.getElementsByTagNameNS(UBL_FATURA, 'Invoice');
+  if (faturalar.length !== 1) return xml;
+  const tek = document.implementation.createDocument(null, null, null);
+  tek.appendChild(tek.importNode(faturalar[0], true));
+  return tek;
+}
+
 // The invoice rendered with its own template, or null when that cannot be done.
 export function sablonuIsle(sablon) {
   try {
@@ -78,7 +90,7 @@ export function sablonuIsle(sablon) {
     sablonKaynaginiTemizle(xslt);
     const isleyici = new XSLTProcessor();
     isleyici.importStylesheet(xslt);
-    const sonuc = isleyici.transformToDocument(xml);
+    const sonuc = isleyici.transformToDocument(zarftanFatura(xml));
     if (!sonuc || !sonuc.documentElement) return null;
     const ham = '<!DOCTYPE html>' + (sonuc.documentElement.outerHTML ?? new XMLSerializer().serializeToString(sonuc.documentElement));
     if (ham.length <= 200) return null;

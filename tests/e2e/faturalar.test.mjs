@@ -252,3 +252,24 @@ test('the portal-status control stays inside the window from 1024 pixels wide', 
     await s.close();
   }
 });
+
+test('an invoice inside its sender envelope is drawn with its own template, as one at the root', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const { sablonuIsle } = await import('/js/pencere_fatura.js');
+    const fatura = '<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2" '
+      + 'xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">'
+      + '<cbc:ID>ZRF2025000000001</cbc:ID></Invoice>';
+    const zarf = '<sh:StandardBusinessDocument xmlns:sh="http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader">'
+      + '<sh:StandardBusinessDocumentHeader/><package><Elements><ElementList>' + fatura
+      + '</ElementList></Elements></package></sh:StandardBusinessDocument>';
+    const xslt = '<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" '
+      + 'xmlns:n1="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2" '
+      + 'xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">'
+      + '<xsl:template match="/"><html><body><h1 id="no"><xsl:value-of select="/n1:Invoice/cbc:ID"/></h1>'
+      + '<p>' + 'Faturanın kendi şablonuyla çizilen görünümü. '.repeat(6) + '</p></body></html></xsl:template>'
+      + '</xsl:stylesheet>';
+    const no = (html) => html && new DOMParser().parseFromString(html, 'text/html').getElementById('no')?.textContent;
+    return [no(sablonuIsle({ xml: fatura, xslt })), no(sablonuIsle({ xml: zarf, xslt }))];
+  });
+  assert.deepEqual(r, ['ZRF2025000000001', 'ZRF2025000000001']);
+});
