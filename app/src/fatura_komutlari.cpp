@@ -124,15 +124,14 @@ motor::Sonuc<json> fatura_listesi(Uygulama& u, FaturaIstegi istek) {
   }
   json sonuc = json::object();
   sonuc["faturalar"] = fatura_gorunumleri(ayrim.faturalar, *durumlar);
-  // The refund run drops repeated purchase invoices: the screen lists each
-  // file but counts the copies the run drops (`mukerrer`) out of its totals.
-  if (!satis) {
-    const std::vector<bool> mukerrer = motor::mukerrer_isaretleri(ayrim.faturalar);
-    for (std::size_t i = 0; i < mukerrer.size(); ++i) {
-      if (!mukerrer[i]) continue;
-      sonuc["faturalar"][i]["mukerrer"] = true;
-      tarama->uyarilar.push_back(motor::mukerrer_uyarisi(ayrim.faturalar[i]));
-    }
+  // The refund run drops repeated invoices, sales and purchases alike: the
+  // screen lists each file but counts the copies the run drops (`mukerrer`)
+  // out of its totals.
+  const std::vector<bool> mukerrer = motor::mukerrer_isaretleri(ayrim.faturalar);
+  for (std::size_t i = 0; i < mukerrer.size(); ++i) {
+    if (!mukerrer[i]) continue;
+    sonuc["faturalar"][i]["mukerrer"] = true;
+    tarama->uyarilar.push_back(motor::mukerrer_uyarisi(ayrim.faturalar[i]));
   }
   sonuc["haric"] = std::move(haric);
   sonuc["iptal"] = fatura_gorunumleri(ayrim.iptal, *durumlar);

@@ -85,7 +85,7 @@ TEST_F(FaturaKomutlari, AyinAlisVeSatisFaturalariDurumlariyla) {
   EXPECT_EQ(liste({{"firma_id", id}, {"yil", "2025"}, {"yon", "satis"}})["faturalar"].size(), 2u);
 }
 
-TEST_F(FaturaKomutlari, MukerrerAlisTopladigiKopyaIsaretlenir) {
+TEST_F(FaturaKomutlari, MukerrerKopyaIsaretlenir) {
   // The same purchase invoice under a second file name: the refund run drops
   // the copy, so the listing marks it for the screen's totals.
   fs::copy_file(kok / "1_Alis" / "TDR2025000000101.xml", kok / "1_Alis" / "ZZ_kopya.xml");
@@ -101,11 +101,14 @@ TEST_F(FaturaKomutlari, MukerrerAlisTopladigiKopyaIsaretlenir) {
   EXPECT_EQ(isaretli, 1);
   const auto& u = l["uyarilar"];
   EXPECT_NE(std::find(u.begin(), u.end(), json("[GEK11 - MÜKERRER] TDR2025000000101 atlandı.")), u.end());
-  // The run keeps no such rule for sales, nor does the listing.
+  // A sale saved twice would be claimed twice: the run drops its copy too.
   fs::copy_file(kok / "2_Satis" / "SAT2025000000011.xml", kok / "2_Satis" / "kopya.xml");
   json s = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "SATIS"}});
   ASSERT_EQ(s["faturalar"].size(), 2u);
-  for (const auto& f : s["faturalar"]) EXPECT_FALSE(f.contains("mukerrer"));
+  EXPECT_FALSE(s["faturalar"][0].contains("mukerrer"));
+  EXPECT_EQ(s["faturalar"][1]["mukerrer"], true);
+  const auto& su = s["uyarilar"];
+  EXPECT_NE(std::find(su.begin(), su.end(), json("[GEK11 - MÜKERRER] SAT2025000000011 atlandı.")), su.end());
 }
 
 TEST_F(FaturaKomutlari, ListelemeHatalari) {

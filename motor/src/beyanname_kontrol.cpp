@@ -279,6 +279,8 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
   if (!alis) return alis.hata_al();
   const FaturaDurumlari* durumlar = girdi.fatura_durumlari ? &*girdi.fatura_durumlari : nullptr;
   DurumAyrimi satislar = portal_durumlarini_uygula(std::move(satis->faturalar), durumlar);
+  // A sale saved twice would count its VAT and withholding twice.
+  satislar.faturalar = mukerrer_faturalari_ayikla(std::move(satislar.faturalar), sonuc.okuma_uyarilari);
   DurumAyrimi alislar = portal_durumlarini_uygula(std::move(alis->faturalar), durumlar);
   sonuc.satis_faturalari = satislar.faturalar;
 

@@ -237,7 +237,8 @@ Sonuc<DurumAyrimi> durumlari_uygula(Sonuc<FaturaTaramasi> okuma, const FaturaDur
   return ayrim;
 }
 
-// The sales the statuses leave, with the sums of them all.
+// The sales the statuses leave, each copy once (a sale saved twice would be
+// claimed twice), with the sums of them all.
 struct Satislar {
   std::vector<Fatura> faturalar;
   uint64_t adet = 0;
@@ -249,6 +250,7 @@ Sonuc<Satislar> satislari_al(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari*
   auto ayrim = durumlari_uygula(std::move(okuma), durumlar, uyarilar);
   if (!ayrim) return ayrim.hata_al();
   Satislar s;
+  ayrim->faturalar = mukerrer_faturalari_ayikla(std::move(ayrim->faturalar), uyarilar);
   s.adet = ayrim->faturalar.size();
   s.matrah = satis_matrah_toplami(ayrim->faturalar, sifir_tl());
   s.kdv = satis_kdv_toplami(ayrim->faturalar, sifir_tl());
@@ -357,8 +359,8 @@ DefterOzeti defter_ozeti(const Defter191Okumasi& defter) {
 
 // Checks of the withheld sales and of the withheld purchases; they only warn.
 void tevkifatlari_denetle(const std::vector<Fatura>& satislar, const std::vector<Fatura>& alislar,
-                          Uyarilar& uyarilar) {
-  coklu_tevkifat_kodlarini_bildir(satislar, uyarilar);
+                          const std::string& secili_kod, Uyarilar& uyarilar) {
+  coklu_tevkifat_kodlarini_bildir(satislar, secili_kod, uyarilar);
   tevkifat_kodlarini_denetle(satislar, uyarilar);
   std::vector<const Fatura*> tevkifatli_alislar;
   for (const Fatura& f : alislar)
@@ -581,7 +583,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   if (!defter) return defter.hata_al();
   ilerleme.yaz(defter_ozeti(defter->defter));
 
-  tevkifatlari_denetle(ayrim.tevkifatli, alislar->faturalar, uyarilar);
+  tevkifatlari_denetle(ayrim.tevkifatli, alislar->faturalar, d.secili_kod, uyarilar);
   SuzulenAlislar suzulen = alislari_suz(std::move(alislar->faturalar), girdi, d, defter->defter, uyarilar);
   if (suzulen.kural) ilerleme.yaz(*suzulen.kural);
 

@@ -1,5 +1,6 @@
 #include "tevkifat_denetimi.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -56,9 +57,14 @@ void tevkifat_kodlarini_denetle(std::span<const Fatura* const> faturalar, std::v
   }
 }
 
-void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar) {
+void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::string_view secili_kod,
+                                     std::vector<std::string>& uyarilar) {
   for (const Fatura& f : faturalar) {
-    const std::vector<std::string> kodlar = tevkifat_kodlari(f);
+    std::vector<std::string> kodlar;
+    for (const std::string& kod : tevkifat_kodlari(f)) {
+      std::string k = kod.empty() ? std::string(secili_kod) : kod;
+      if (std::find(kodlar.begin(), kodlar.end(), k) == kodlar.end()) kodlar.push_back(std::move(k));
+    }
     if (kodlar.size() < 2) continue;
     std::string liste;
     for (const std::string& k : kodlar) liste += (liste.empty() ? "" : ", ") + k;

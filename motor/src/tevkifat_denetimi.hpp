@@ -18,8 +18,10 @@ void tevkifat_kodlarini_denetle(std::span<const Fatura> faturalar, std::vector<s
 void tevkifat_kodlarini_denetle(std::span<const Fatura* const> faturalar, std::vector<std::string>& uyarilar);
 
 // "[ÇOKLU TEVKİFAT]" for each invoice whose withheld VAT is split over two or
-// more codes.
-void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::vector<std::string>& uyarilar);
+// more codes, named as the per-code totals take them: a share without a code
+// under `secili_kod` (the company's selected code, or "TÜMÜ").
+void coklu_tevkifat_kodlarini_bildir(std::span<const Fatura> faturalar, std::string_view secili_kod,
+                                     std::vector<std::string>& uyarilar);
 
 // Partial-withholding invoices of one counterparty and day whose VAT-inclusive
 // total does not exceed the lower limit of that day; one line per such group.

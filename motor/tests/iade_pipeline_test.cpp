@@ -654,6 +654,23 @@ TEST(IadePipeline, CokluTevkifatKodlari) {
   EXPECT_EQ(s.tevkifatli_satislar[0].tevkifat_kodu, "613");
 }
 
+// A withheld sale saved twice (a second download, "(1)") is claimed once.
+TEST(IadePipeline, IkiKezKaydedilenSatisBirKezIstenir) {
+  KucukFirma f;
+  f.satis("2025-03-10", 5000000, "603", 70);
+  fs::copy_file(f.g.satis_dir / "DNM2025000000001.xml", f.g.satis_dir / "DNM2025000000001 (1).xml");
+  f.satis("2025-03-11", 100000);
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const IadeSonucu& s = *c.sonuc;
+  EXPECT_EQ(s.tevkifat.metin(), "7000.00");
+  EXPECT_EQ(s.satis_adet, 1u);
+  EXPECT_EQ(s.tum_satis_adet, 2u);
+  EXPECT_EQ(s.tum_satis_matrah.metin(), "51000.00");
+  ASSERT_EQ(s.tevkifatli_satislar.size(), 1u);
+  EXPECT_EQ(std::count(s.uyarilar.begin(), s.uyarilar.end(), "[GEK11 - MÜKERRER] DNM2025000000001 atlandı."), 1);
+}
+
 // The official-ledger rule needs the chosen period; without it the run says
 // that it was not applied.
 TEST(IadePipeline, DefterKuraliTumFaturalarda) {

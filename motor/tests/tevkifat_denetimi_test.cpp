@@ -181,9 +181,32 @@ TEST(TevkifatKodDenetimi, AltToplamBasina) {
 
   std::vector<std::string> u;
   f.tevkif_edilen_kdv = D("3200.00");
-  coklu_tevkifat_kodlarini_bildir(std::vector<Fatura>{f, fatura("F8", "2025-03-10", "603", "7/10")}, u);
+  coklu_tevkifat_kodlarini_bildir(std::vector<Fatura>{f, fatura("F8", "2025-03-10", "603", "7/10")}, "TÜMÜ", u);
   EXPECT_EQ(u, (std::vector<std::string>{"[ÇOKLU TEVKİFAT] F7: faturada 3 ayrı tevkifat kodu var (613, 627, 699); "
                                          "tutarlar kod kod ayrıldı, listede ilk kod gösterildi."}));
   // The tag must stay out of the action plan's code-rate group.
   EXPECT_EQ(u[0].find("TEVKİFAT KODU"), std::string::npos);
+}
+
+// A share without a code counts under the selected code, as the per-code
+// totals take it: the list names what the count counts.
+TEST(TevkifatKodDenetimi, KodsuzPaySeciliKodla) {
+  Fatura f = fatura("F9", "2025-03-10", "", "");
+  f.tevkif_edilen_kdv = D("800.00");
+  f.tevkifat_alt_toplamlari = {{"", "", D("500.00")}, {"624", "2/10", D("300.00")}};
+  struct Durum {
+    const char* secili;
+    std::vector<std::string> uyarilar;
+  } durumlar[] = {
+      {"TÜMÜ", {"[ÇOKLU TEVKİFAT] F9: faturada 2 ayrı tevkifat kodu var (TÜMÜ, 624); tutarlar kod kod ayrıldı, "
+                "listede ilk kod gösterildi."}},
+      {"603", {"[ÇOKLU TEVKİFAT] F9: faturada 2 ayrı tevkifat kodu var (603, 624); tutarlar kod kod ayrıldı, "
+               "listede ilk kod gösterildi."}},
+      {"624", {}},  // both shares under 624: one code
+  };
+  for (const Durum& d : durumlar) {
+    std::vector<std::string> u;
+    coklu_tevkifat_kodlarini_bildir(std::vector<Fatura>{f}, d.secili, u);
+    EXPECT_EQ(u, d.uyarilar) << d.secili;
+  }
 }
