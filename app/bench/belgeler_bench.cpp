@@ -2,6 +2,12 @@
 // invoices of about 5 KB in the purchase and sales folders, twelve journals
 // and 24 declaration PDFs. The invoice part should cost at most twice reading
 // the same bytes from a warm page cache (open, read whole, close).
+//
+// The preview of 20 new invoices into that company, which looks for each
+// among the company's files by size and bytes and among the filed invoices
+// by identity: the first pass reads the 10,000 filed purchases once; a
+// repeated preview looks at the files' metadata and reads none of them, and
+// should cost no more than one bare reading of the company's invoices.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,6 +54,7 @@ struct Yil {
   orvanta::Firma faturalar;  // only the two invoice folders
   orvanta::Firma tumu;
   std::vector<fs::path> fatura_yollari;
+  fs::path gelen;  // 20 new purchases, and one copy of a filed one
   ~Yil() {
     std::error_code ec;
     if (!kok.empty()) fs::remove_all(kok, ec);
@@ -78,6 +85,11 @@ const Yil& yil() {
       std::snprintf(ad, sizeof ad, "kdv1_%02d.pdf", ay);
       fs::copy_file(beyan / "kdv1_2024_03.pdf", y.kok / "5_KDV1" / ad);
     }
+    y.gelen = y.kok / "gelen";
+    fs::create_directories(y.gelen);
+    for (int i = 0; i < 20; ++i)
+      std::ofstream(y.gelen / ("yeni" + std::to_string(i) + ".xml"), std::ios::binary) << fatura(kFaturaSayisi + 2 * i);
+    fs::copy_file(y.fatura_yollari[0], y.gelen / "kopya.xml");
     y.faturalar.alis_dir = (y.kok / "1_Alis").string();
     y.faturalar.satis_dir = (y.kok / "2_Satis").string();
     y.tumu = y.faturalar;
@@ -123,9 +135,23 @@ void BM_BelgeOzetiTumu(benchmark::State& st) {
   }
 }
 
+void BM_OnizlemeTekrar(benchmark::State& st) {
+  const Yil& y = yil();
+  auto onizle = [&] {
+    auto o = orvanta::belge_onizleme(y.tumu, {y.gelen.string()});
+    int var = 0;
+    for (const auto& x : o["ogeler"]) var += x["var"].get<bool>() || !x["ayni"].get<std::string>().empty();
+    return var;
+  };
+  // The first preview of the process reads the filed invoices; measured are the ones after it.
+  if (onizle() != 1) st.SkipWithError("kopya bulunamadı ya da yeni belge var sayıldı");
+  for (auto _ : st) benchmark::DoNotOptimize(onizle());
+}
+
 // The reading one first, so that every measured pass finds the page cache warm.
 BENCHMARK(BM_CiplakOkuma)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BelgeOzetiFaturalar)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BelgeOzetiTumu)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OnizlemeTekrar)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

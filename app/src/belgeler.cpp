@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -304,13 +306,169 @@ std::string json_ic_metin(const json& g, std::string_view anahtar, std::string_v
 
 namespace {
 
+// Still the file that was read: the same device, inode, size and status
+// change time.
+bool ayni_durumda(const motor::DosyaIzi& a, const motor::DosyaIzi& b) {
+  return a.ayni_dosya(b) && a.boyut == b.boyut && a.degisim_ns == b.degisim_ns;
+}
+
+// What was read of one invoice filed in a folder, and the file it was.
+struct DosyalanmisFatura {
+  motor::DosyaIzi iz;
+  std::string kimlik;
+};
+
+std::mutex dosyalanmis_kilidi;
+std::unordered_map<std::string, std::unordered_map<std::string, DosyalanmisFatura>>& dosyalanmis_dizini() {
+  static auto* d = new std::unordered_map<std::string, std::unordered_map<std::string, DosyalanmisFatura>>();
+  return *d;
+}
+
+// The invoices directly in `klasor`, where the refund run reads them: identity
+// to file name, the first name in byte order for a repeated one. What was
+// read stays for the process, so a folder of thousands of invoices is parsed
+// once and later previews only list it; a file that changed is read again.
+std::unordered_map<std::string, std::string> dosyalanmis_faturalar(const fs::path& klasor) {
+  std::unordered_map<std::string, std::string> sonuc;
+  auto adlar = motor::xml_dosyalari(klasor);
+  if (!adlar) return sonuc;
+  std::lock_guard kilit(dosyalanmis_kilidi);
+  auto& dizin = dosyalanmis_dizini();
+  // A process that previews into many companies keeps only the recent ones.
+  if (dizin.size() > 32 && !dizin.count(klasor.native())) dizin.clear();
+  auto& eski = dizin[klasor.native()];
+  std::unordered_map<std::string, DosyalanmisFatura> guncel;
+  std::vector<std::pair<std::size_t, DosyalanmisFatura>> okunacak;
+  for (std::size_t i = 0; i < adlar->size(); ++i) {
+    const auto iz = motor::dosya_izi(motor::yol_birlestir(klasor.native(), (*adlar)[i]));
+    if (!iz) continue;
+    DosyalanmisFatura f{*iz, {}};
+    auto e = eski.find((*adlar)[i]);
+    if (e != eski.end() && ayni_durumda(e->second.iz, f.iz))
+      guncel.emplace((*adlar)[i], e->second);
+    else
+      okunacak.emplace_back(i, std::move(f));
+  }
+  motor::paralel_yap(okunacak.size(), motor::isci_sayisi(), [&](std::size_t j) {
+    auto& [i, f] = okunacak[j];
+    // Read as a purchase with no party check: the counterparty is then the
+    // seller, whoever the parties are.
+    auto o = motor::ubl_fatura_oku_yoldan(motor::yol_birlestir(klasor.native(), (*adlar)[i]), false, {}, {});
+    if (!o) return;
+    if (const auto* fa = std::get_if<motor::Fatura>(&*o))
+      f.kimlik = fatura_kimligi(fa->ettn, fa->fatura_no, fa->karsi_vkn);
+    else if (const auto& h = std::get<motor::HaricFatura>(*o); h.ozet)
+      f.kimlik = fatura_kimligi(h.ozet->ettn, "", "");
+  });
+  for (auto& [i, f] : okunacak) guncel.emplace((*adlar)[i], std::move(f));
+  eski = std::move(guncel);
+  for (const std::string& ad : *adlar)
+    if (auto e = eski.find(ad); e != eski.end() && !e->second.kimlik.empty())
+      sonuc.try_emplace(e->second.kimlik, motor::utf8_onar(ad));
+  return sonuc;
+}
+
+// Device and inode, the key of a file whatever its path.
+struct DosyaAnahtari {
+  std::uint64_t aygit = 0;
+  std::uint64_t dugum = 0;
+  bool operator==(const DosyaAnahtari&) const = default;
+};
+struct DosyaAnahtariOzeti {
+  std::size_t operator()(const DosyaAnahtari& k) const { return std::hash<std::uint64_t>{}(k.dugum * 31 + k.aygit); }
+};
+struct OzetinOzeti {
+  std::size_t operator()(const motor::DosyaOzeti& o) const {
+    std::size_t h;
+    std::memcpy(&h, o.data(), sizeof h);
+    return h;
+  }
+};
+
+motor::DosyaIzi izi(const ToplananDosya& d) { return {d.aygit, d.dugum, d.boyut, d.degisim_ns}; }
+
+// Digests already made, for the process, by path: a file that is still the
+// same (device, inode, size and status change time) is not read again, so
+// only the first preview into a company reads its files of a new file's
+// size. Past a few companies' worth of files it starts over.
+struct OkunmusOzet {
+  motor::DosyaIzi iz;
+  std::optional<motor::DosyaOzeti> ozet;
+};
+std::mutex ozet_kilidi;
+std::unordered_map<std::string, OkunmusOzet>& ozet_onbellegi() {
+  static auto* o = new std::unordered_map<std::string, OkunmusOzet>();
+  return *o;
+}
+
+std::optional<motor::DosyaOzeti> ozet_al(const fs::path& yol, const motor::DosyaIzi& iz) {
+  {
+    std::lock_guard kilit(ozet_kilidi);
+    auto& o = ozet_onbellegi();
+    if (auto it = o.find(yol.native()); it != o.end() && ayni_durumda(it->second.iz, iz)) return it->second.ozet;
+  }
+  auto ozet = motor::dosya_ozeti(yol, motor::kEnBuyukDosya);
+  std::lock_guard kilit(ozet_kilidi);
+  auto& o = ozet_onbellegi();
+  if (o.size() >= 100000) o.clear();
+  o[yol.native()] = OkunmusOzet{iz, ozet};
+  return ozet;
+}
+
+// Files by size, for the question whether one of them holds the bytes of
+// another file. Nothing is read for a size no file has; for a size several
+// have, the same file reached again (the company's own folder chosen once
+// more, a link) is told by its device and inode, the others by digest, each
+// file read once. Of equal files the first added is the one named.
+class BoyaGoreDosyalar {
+ public:
+  void ekle(fs::path yol, const motor::DosyaIzi& iz) {
+    // An empty file is no document, whatever else is empty.
+    if (iz.boyut == 0) return;
+    Grup& g = gruplar_[iz.boyut];
+    const std::size_t n = g.dosyalar.size();
+    g.dosyalar.push_back({std::move(yol), iz});
+    g.kimlikler.try_emplace({iz.aygit, iz.dugum}, n);
+  }
+
+  // The name of the file with the bytes of `yol` (`iz` its trace), or nothing.
+  std::optional<std::string> bul(const fs::path& yol, const motor::DosyaIzi& iz) {
+    auto g = gruplar_.find(iz.boyut);
+    if (iz.boyut == 0 || g == gruplar_.end()) return std::nullopt;
+    Grup& grup = g->second;
+    if (auto it = grup.kimlikler.find({iz.aygit, iz.dugum}); it != grup.kimlikler.end()) return ad(grup, it->second);
+    const auto ozet = ozet_al(yol, iz);
+    if (!ozet) return std::nullopt;
+    for (; grup.okunan < grup.dosyalar.size(); ++grup.okunan)
+      if (auto o = ozet_al(grup.dosyalar[grup.okunan].yol, grup.dosyalar[grup.okunan].iz))
+        grup.ozetler.try_emplace(*o, grup.okunan);
+    auto it = grup.ozetler.find(*ozet);
+    if (it == grup.ozetler.end()) return std::nullopt;
+    return ad(grup, it->second);
+  }
+
+ private:
+  struct Dosya {
+    fs::path yol;
+    motor::DosyaIzi iz;
+  };
+  struct Grup {
+    std::vector<Dosya> dosyalar;  // in the order added
+    std::size_t okunan = 0;       // those before it have their digest in `ozetler`
+    std::unordered_map<DosyaAnahtari, std::size_t, DosyaAnahtariOzeti> kimlikler;
+    std::unordered_map<motor::DosyaOzeti, std::size_t, OzetinOzeti> ozetler;
+  };
+  static std::string ad(const Grup& g, std::size_t i) {
+    auto a = dosya_adi(g.dosyalar[i].yol);
+    return a ? metin(*a) : std::string();
+  }
+  std::unordered_map<std::uint64_t, Grup> gruplar_;
+};
+
 // Which documents of a preview the company already has under another name or
 // place, or the same preview holds twice: a file with the bytes of one of the
 // company's files or of an earlier file of the preview, an invoice whose
-// identity is already filed in its type's folder or came earlier. Files are
-// compared by size first; only files of equal size are read, each once, for
-// a digest, so a company with thousands of files costs one walk of their
-// names.
+// identity is already filed in its type's folder or came earlier.
 class AyniBelgeler {
  public:
   explicit AyniBelgeler(const Firma& f) : firma_(f) {}
@@ -319,105 +477,51 @@ class AyniBelgeler {
   // folders, the month folders of the ledger included, whatever its name.
   bool firmada_var(const ToplananDosya& d) {
     if (!firma_dosyalari_) firma_dosyalarini_topla();
-    return bul(*firma_dosyalari_, d) != nullptr;
+    return firma_dosyalari_->bul(d.yol, izi(d)).has_value();
   }
 
   // The name of the earlier file of the preview that holds the same
   // document, or of the file of the type's folder that holds the invoice;
   // empty when there is none.
   std::string ayni_belge(const ToplananDosya& d, const std::string& tur, const std::string& kimlik) {
-    if (const Dosya* o = bul(secim_, d)) return o->ad;
+    if (auto ad = secim_.bul(d.yol, izi(d))) return *ad;
     if (kimlik.empty()) return {};
-    const auto& filed = hedefteki_faturalar(tur);
-    if (auto it = filed.find(kimlik); it != filed.end()) return it->second;
+    const auto& dosyalanmis = hedefteki_faturalar(tur);
+    if (auto it = dosyalanmis.find(kimlik); it != dosyalanmis.end()) return it->second;
     if (auto it = secim_kimlikleri_.find(tur + "|" + kimlik); it != secim_kimlikleri_.end()) return it->second;
     return {};
   }
 
   // Counts the file in for the files after it; the first of equals stays.
-  void ekle(const ToplananDosya& d, std::string ad, const std::string& tur, const std::string& kimlik) {
+  void ekle(const ToplananDosya& d, const std::string& ad, const std::string& tur, const std::string& kimlik) {
     if (!kimlik.empty()) secim_kimlikleri_.try_emplace(tur + "|" + kimlik, ad);
-    if (d.boyut > 0) secim_[d.boyut].push_back(Dosya{d.yol, std::move(ad)});
+    secim_.ekle(d.yol, izi(d));
   }
 
  private:
-  struct Dosya {
-    fs::path yol;
-    std::string ad;
-  };
-  using BoyaGore = std::unordered_map<std::uint64_t, std::vector<Dosya>>;
-
-  const Dosya* bul(const BoyaGore& dosyalar, const ToplananDosya& d) {
-    // An empty file is no document, whatever else is empty.
-    if (d.boyut == 0) return nullptr;
-    auto it = dosyalar.find(d.boyut);
-    if (it == dosyalar.end()) return nullptr;
-    const auto k = motor::dosya_kimligi(d.yol);
-    if (!k) return nullptr;
-    for (const Dosya& o : it->second) {
-      const auto ok = motor::dosya_kimligi(o.yol);
-      if (!ok) continue;
-      // The same file reached again (the company's own folder chosen once
-      // more, a link) needs no reading.
-      if (*ok == *k) return &o;
-      const auto a = ozet(d.yol, *k);
-      const auto b = ozet(o.yol, *ok);
-      if (a && b && *a == *b) return &o;
-    }
-    return nullptr;
-  }
-
-  std::optional<motor::DosyaOzeti> ozet(const fs::path& yol, const motor::DosyaKimligi& k) {
-    auto [it, yeni] = ozetler_.try_emplace({k.aygit, k.dugum});
-    if (yeni) it->second = motor::dosya_ozeti(yol, motor::kEnBuyukDosya);
-    return it->second;
-  }
-
   void firma_dosyalarini_topla() {
     firma_dosyalari_.emplace();
-    std::set<std::string> klasorler, yollar;
+    std::set<std::string> klasorler;
     for (const auto& t : BELGE_TURLERI) {
       auto k = tur_klasoru(firma_, t.kod);
       if (!k || !klasorler.insert(k->native()).second) continue;
       std::vector<ToplananDosya> dosyalar;
       dosyalari_topla(*k, dosyalar, 0);
-      for (auto& d : dosyalar) {
-        if (d.boyut == 0 || !yollar.insert(d.yol.native()).second) continue;
-        auto ad = dosya_adi(d.yol);
-        (*firma_dosyalari_)[d.boyut].push_back(Dosya{std::move(d.yol), ad ? metin(*ad) : std::string()});
-      }
+      for (auto& d : dosyalar) firma_dosyalari_->ekle(std::move(d.yol), izi(d));
     }
   }
 
-  // The invoices directly in the type's folder, where the refund run reads
-  // them, by identity; read once, on the workers, when first asked.
+  // The invoices directly in the type's folder, by identity; asked once per preview.
   const std::unordered_map<std::string, std::string>& hedefteki_faturalar(const std::string& tur) {
     auto [it, yeni] = hedefler_.try_emplace(tur);
-    if (!yeni) return it->second;
-    auto k = tur_klasoru(firma_, tur);
-    if (!k) return it->second;
-    auto adlar = motor::xml_dosyalari(*k);
-    if (!adlar) return it->second;
-    std::vector<std::string> kimlikler(adlar->size());
-    motor::paralel_yap(adlar->size(), motor::isci_sayisi(), [&](std::size_t i) {
-      // Read as a purchase with no party check: the counterparty is then the
-      // seller, whoever the parties are.
-      auto o = motor::ubl_fatura_oku_yoldan(motor::yol_birlestir(k->native(), (*adlar)[i]), false, {}, {});
-      if (!o) return;
-      if (const auto* fa = std::get_if<motor::Fatura>(&*o))
-        kimlikler[i] = fatura_kimligi(fa->ettn, fa->fatura_no, fa->karsi_vkn);
-      else if (const auto& h = std::get<motor::HaricFatura>(*o); h.ozet)
-        kimlikler[i] = fatura_kimligi(h.ozet->ettn, "", "");
-    });
-    for (std::size_t i = 0; i < kimlikler.size(); ++i)
-      if (!kimlikler[i].empty()) it->second.try_emplace(std::move(kimlikler[i]), motor::utf8_onar((*adlar)[i]));
+    if (yeni)
+      if (auto k = tur_klasoru(firma_, tur)) it->second = dosyalanmis_faturalar(*k);
     return it->second;
   }
 
   const Firma& firma_;
-  std::optional<BoyaGore> firma_dosyalari_;
-  BoyaGore secim_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::optional<motor::DosyaOzeti>> ozetler_;
+  std::optional<BoyaGoreDosyalar> firma_dosyalari_;
+  BoyaGoreDosyalar secim_;
   std::map<std::string, std::unordered_map<std::string, std::string>> hedefler_;
   std::unordered_map<std::string, std::string> secim_kimlikleri_;
 };
@@ -595,10 +699,17 @@ namespace {
 // A purchase whose VAT the company withheld: then it owes a KDV-2 for the
 // month. Read as the declaration check reads it; most purchases carry no
 // withholding block, and for those the text is only searched.
-bool tevkifatli_alis_mi(const fs::path& yol, const std::string& vkn) {
-  auto icerik = motor::duzenli_dosya_oku(yol);
-  if (!icerik || icerik->find("WithholdingTaxTotal") == std::string::npos) return false;
-  auto o = motor::ubl_fatura_oku_bellek(*icerik, yol, false, vkn, {});
+// `bas` is the file's head: when it holds the whole file, it is not read again.
+bool tevkifatli_alis_mi(const fs::path& yol, const std::string& bas, bool tamami, const std::string& vkn) {
+  std::optional<std::string> kalan;
+  if (!tamami) {
+    auto icerik = motor::duzenli_dosya_oku(yol);
+    if (!icerik) return false;
+    kalan = std::move(*icerik);
+  }
+  const std::string& icerik = kalan ? *kalan : bas;
+  if (icerik.find("WithholdingTaxTotal") == std::string::npos) return false;
+  auto o = motor::ubl_fatura_oku_bellek(icerik, yol, false, vkn, {});
   const auto* fa = o ? std::get_if<motor::Fatura>(&*o) : nullptr;
   return fa && fa->tevkif_edilen_kdv > motor::Ondalik();
 }
@@ -656,7 +767,8 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
         auto ay = fatura_ayi(tam, yil);
         if (!ay) continue;
         ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);
-        if (kod == "ALIS" && tevkifatli_alis_mi(d.yol, vkn)) ++aylar[*ay - 1].alis_tevkifatli;
+        if (kod == "ALIS" && tevkifatli_alis_mi(d.yol, *bas, bas->size() < kFaturaBasi, vkn))
+          ++aylar[*ay - 1].alis_tevkifatli;
       } else if (kod == "EDEFTER" && *uz == "xml") {
         auto b = donem_belirteci(ad->native());
         if (!b || std::stoi(b->substr(0, 4)) != yil) continue;

@@ -32,6 +32,9 @@ void ekle(Yuruyus& y, const std::filesystem::path& p, const struct stat& st) {
   d.yol = p;
   d.boyut = static_cast<std::uint64_t>(st.st_size);
   d.zaman = st.st_mtim.tv_sec < 0 ? 0 : st.st_mtim.tv_sec;
+  d.aygit = static_cast<std::uint64_t>(st.st_dev);
+  d.dugum = static_cast<std::uint64_t>(st.st_ino);
+  d.degisim_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   y.liste.push_back(std::move(d));
 }
 

@@ -13,6 +13,11 @@ struct AgactakiDosya {
   std::filesystem::path yol;
   std::uint64_t boyut = 0;
   std::int64_t zaman = 0;  // modification time, seconds since 1970; 0 before it
+  // Which file it is and when it or its metadata last changed (ns since
+  // 1970), for the readers that tell files apart without reading them.
+  std::uint64_t aygit = 0;
+  std::uint64_t dugum = 0;
+  std::int64_t degisim_ns = 0;
 };
 
 // Appends the regular files at and under `yol`: a path that is a file itself

@@ -11,10 +11,12 @@
 
 namespace motor {
 
-std::optional<DosyaKimligi> dosya_kimligi(const std::filesystem::path& yol) {
+std::optional<DosyaIzi> dosya_izi(const std::filesystem::path& yol) {
   struct stat st {};
   if (::stat(yol.c_str(), &st) != 0) return std::nullopt;
-  return DosyaKimligi{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return DosyaIzi{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                  st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0,
+                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 std::optional<DosyaOzeti> dosya_ozeti(const std::filesystem::path& yol, std::uint64_t en_cok) {

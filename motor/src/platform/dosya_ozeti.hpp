@@ -1,7 +1,8 @@
 #pragma once
 // Whether two files hold the same bytes, told without holding either in
-// memory: which file a path names (device and inode, links followed), and a
-// digest of a regular file's bytes (BLAKE2b, 256 bits) read in pieces.
+// memory: which file a path names (device and inode, links followed) with
+// its size and status-change time, and a digest of a regular file's bytes (BLAKE2b,
+// 256 bits) read in pieces.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -9,14 +10,20 @@
 
 namespace motor {
 
-struct DosyaKimligi {
+struct DosyaIzi {
   std::uint64_t aygit = 0;
   std::uint64_t dugum = 0;
-  bool operator==(const DosyaKimligi&) const = default;
+  std::uint64_t boyut = 0;
+  // Last change of the file or its metadata, ns since 1970: unlike the
+  // modification time a copy cannot set it back, so an unchanged value
+  // means unchanged bytes.
+  std::int64_t degisim_ns = 0;
+  // Two paths of one file (a link, the same folder reached twice).
+  bool ayni_dosya(const DosyaIzi& o) const { return aygit == o.aygit && dugum == o.dugum; }
 };
 
 // Nothing when the path's metadata cannot be read.
-std::optional<DosyaKimligi> dosya_kimligi(const std::filesystem::path& yol);
+std::optional<DosyaIzi> dosya_izi(const std::filesystem::path& yol);
 
 using DosyaOzeti = std::array<unsigned char, 32>;
 
