@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "beyanname.hpp"
+#include "edefter.hpp"
 #include "fatura_klasoru.hpp"
 #include "fatura_okuyucu.hpp"
 #include "komutlar.hpp"
@@ -64,6 +65,12 @@ constexpr std::size_t kFaturaBasi = 64 << 10;
 
 bool fatura_isareti(std::string_view bas) {
   return bas.find("<Invoice") != std::string_view::npos || bas.find(":Invoice") != std::string_view::npos;
+}
+
+// A UBL document of another kind (a despatch advice, an application
+// response): worth naming why it is not taken.
+bool ubl_isareti(std::string_view bas) {
+  return bas.find("urn:oasis:names:specification:ubl:schema:xsd:") != std::string_view::npos;
 }
 
 bool defter_isareti(std::string_view bas) {
@@ -130,16 +137,29 @@ std::string baska_vkn_mi(const std::string& firma, std::string_view belgedeki) {
   return std::string(motor::kirp(belgedeki));
 }
 
+// Why a UBL file is no invoice to file: another document (a despatch advice,
+// an application response) or an envelope without exactly one invoice.
+std::string fatura_degil(const motor::FaturaKimligi& k) {
+  if (k.zarf && k.tur.empty()) return "Zarfın içinde tek bir fatura yok";
+  return "Fatura değil (" + k.tur + ")";
+}
+
 Siniflama xml_sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
   Siniflama s;
   std::string bas = motor::utf8_onar(dosyanin_basi(yol, 4096));
-  if (fatura_isareti(bas)) {
+  if (fatura_isareti(bas) || ubl_isareti(bas)) {
+    // The parties as the refund run reads them, also inside a sender envelope.
+    auto k = motor::fatura_kimligi_oku(yol);
+    if (!k) return s;
+    if (!k->fatura) {
+      s.ayrinti = fatura_degil(*k);
+      return s;
+    }
+    if (!fatura_isareti(bas)) return s;
     json g = motor::fatura_oku(yol);
     if (!g.is_object() || g.contains("hata")) return s;
     const std::string vkn = vkn_kirpik(f);
-    const std::string satici = json_ic_metin(g, "satici", "vkn");
-    const std::string alici = json_ic_metin(g, "alici", "vkn");
-    const bool satis = !vkn.empty() && vkn == satici;
+    const bool satis = !vkn.empty() && vkn == k->satici_vkn;
     s.tur = satis ? "SATIS" : "ALIS";
     const std::string tarih = gorunum_metni(g, "tarih");
     s.ayrinti = gorunum_metni(g, "no") + " · " + tarih + " · " +
@@ -151,15 +171,16 @@ Siniflama xml_sinifla(const Firma& f, const fs::path& yol, const std::string& ad
     // which it is neither, the buyer is the number shown: filed here it would
     // be a purchase, and the buyer is whose purchase it is.
     const std::string firma = motor::karsilastirilacak_vkn(f.vkn);
-    if (!firma.empty() && motor::vkn_rakamlari(satici) != firma && motor::vkn_rakamlari(alici) != firma)
-      s.baska_vkn = std::string(motor::kirp(motor::kirp(alici).empty() ? satici : alici));
-    s.kimlik = fatura_kimligi(gorunum_metni(g, "ettn"), gorunum_metni(g, "no"), satici);
+    if (!firma.empty() && motor::vkn_rakamlari(k->satici_vkn) != firma && motor::vkn_rakamlari(k->alici_vkn) != firma)
+      s.baska_vkn = std::string(motor::kirp(motor::kirp(k->alici_vkn).empty() ? k->satici_vkn : k->alici_vkn));
+    s.kimlik = fatura_kimligi(gorunum_metni(g, "ettn"), k->fatura_no, k->satici_vkn);
     return s;
   }
   if (defter_isareti(bas)) {
     s.tur = "EDEFTER";
     if (auto b = donem_belirteci(ad)) s.donem = donem_etiketi(*b);
     s.ayrinti = "e-Defter " + s.donem;
+    s.baska_vkn = baska_vkn_mi(motor::karsilastirilacak_vkn(f.vkn), motor::yevmiye_vkn(yol.native()));
     return s;
   }
   return s;
@@ -183,6 +204,15 @@ Siniflama yardimci_sinifla(const std::string& ad, const std::string& uz) {
   s.ayrinti = "e-Defter yardımcı dosyası";
   if (b) s.donem = donem_etiketi(*b);
   return s;
+}
+
+// The taxpayer an e-ledger package names (VKN-202403-Y-000001.zip), by its
+// leading digits as the journal's own file name tells it; the package is
+// not opened.
+std::string paket_vkn(std::string_view ad) {
+  std::size_t n = 0;
+  while (n < ad.size() && ad[n] >= '0' && ad[n] <= '9') ++n;
+  return n == 10 || n == 11 ? std::string(ad.substr(0, n)) : std::string();
 }
 
 Siniflama pdf_sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
@@ -215,7 +245,11 @@ Siniflama sinifla(const Firma& f, const fs::path& yol, const std::string& ad) {
   auto uz = uzanti(ad);
   if (!uz) return {};
   if (*uz == "xml") return xml_sinifla(f, yol, ad);
-  if (*uz == "zip" || *uz == "xslt") return yardimci_sinifla(ad, *uz);
+  if (*uz == "zip" || *uz == "xslt") {
+    Siniflama s = yardimci_sinifla(ad, *uz);
+    if (s.tur != kTaninmayan) s.baska_vkn = baska_vkn_mi(motor::karsilastirilacak_vkn(f.vkn), paket_vkn(ad));
+    return s;
+  }
   if (*uz == "pdf") return pdf_sinifla(f, yol, ad);
   Siniflama s;
   if (*uz == "rar" || *uz == "7z") s.ayrinti = kArsivNotu;
@@ -763,7 +797,8 @@ json belge_ozeti_hesapla(const Firma& f, int32_t yil) {
         auto bas = motor::dosya_basi_oku(d.yol, kFaturaBasi);
         if (!bas) continue;
         const std::string_view tam = bas->size() == kFaturaBasi ? tam_karakterler(*bas) : std::string_view(*bas);
-        if (!motor::utf8_gecerli_mi(tam)) continue;
+        // A despatch advice has an issue date too: only an invoice is counted.
+        if (!motor::utf8_gecerli_mi(tam) || !fatura_isareti(tam)) continue;
         auto ay = fatura_ayi(tam, yil);
         if (!ay) continue;
         ++(kod == "ALIS" ? aylar[*ay - 1].alis : aylar[*ay - 1].satis);

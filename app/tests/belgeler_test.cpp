@@ -317,6 +317,32 @@ TEST(BelgeOnizleme, BaskaFirmaTaninmayanVeArsiv) {
   pdf_koy(g / "tahakkuk_baska.pdf", fis_satirlari("9998887776"));
   pdf_koy(g / "kira_sozlesmesi.pdf", {"KİRA SÖZLEŞMESİ", "Kiraya veren: Ahmet Yılmaz", "Aylık kira 12.000,00 TL"});
   yaz(g / "faturalar.zip", "PK\x03\x04");
+  // The sale inside its sender envelope; a despatch advice; journals and a
+  // package of another taxpayer, by the identifier and by the name.
+  std::string satis = fatura("SAT2025000000002", "s-2", "4810273659", "3650918274");
+  satis.erase(0, satis.find("?>") + 2);
+  yaz(g / "zarfli_satis.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sh:StandardBusinessDocument "
+      "xmlns:sh=\"http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader\" "
+      "xmlns:ef=\"http://www.efatura.gov.tr/package-namespace\"><sh:StandardBusinessDocumentHeader>"
+      "<sh:HeaderVersion>1.0</sh:HeaderVersion></sh:StandardBusinessDocumentHeader><ef:package><Elements>"
+      "<ElementType>INVOICE</ElementType><ElementCount>1</ElementCount><ElementList>" +
+          satis + "</ElementList></Elements></ef:package></sh:StandardBusinessDocument>\n");
+  yaz(g / "irsaliye.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DespatchAdvice "
+      "xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:DespatchAdvice-2\" "
+      "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\"><cbc:ID>IRS1</cbc:ID>"
+      "<cbc:IssueDate>2025-03-10</cbc:IssueDate></DespatchAdvice>\n");
+  auto yevmiye = [](const std::string& kimlik) {
+    return "<edefter:defter xmlns:edefter=\"http://www.edefter.gov.tr\" xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" "
+           "xmlns:gl-cor=\"http://www.xbrl.org/int/gl/cor/2006-10-25\"><xbrli:xbrl><xbrli:context id=\"c\"><xbrli:entity>"
+           "<xbrli:identifier scheme=\"http://www.gib.gov.tr\">" +
+           kimlik + "</xbrli:identifier></xbrli:entity></xbrli:context><gl-cor:entryHeader/></xbrli:xbrl></edefter:defter>";
+  };
+  yaz(g / "4810273659-202503-Y-000001.xml", yevmiye("4810273659"));
+  yaz(g / "baska-202503-Y-000001.xml", yevmiye("9998887776"));
+  yaz(g / "9998887776-202503-Y-000002.xml", "<xbrli:xbrl><gl-cor:entryHeader/></xbrli:xbrl>");
+  yaz(g / "9998887776-202503-Y-000002.zip", "PK\x03\x04");
   yaz(g / "Beratlar_2025.zip", "PK\x03\x04");
   struct Durum {
     const char* ad;
@@ -337,6 +363,12 @@ TEST(BelgeOnizleme, BaskaFirmaTaninmayanVeArsiv) {
       {"kira_sozlesmesi.pdf", "TANINMAYAN", "", "KDV beyannamesi ya da tahakkuk fişi olarak tanınmayan PDF", ""},
       {"faturalar.zip", "TANINMAYAN", "", "Arşiv dosyası: içindekileri çıkarıp yeniden seçin.", ""},
       {"Beratlar_2025.zip", "EDEFTER", "", "e-Defter yardımcı dosyası", ""},
+      {"zarfli_satis.xml", "SATIS", "", nullptr, "2025-03"},
+      {"irsaliye.xml", "TANINMAYAN", "", "Fatura değil (e-İrsaliye)", ""},
+      {"4810273659-202503-Y-000001.xml", "EDEFTER", "", "e-Defter 2025-03", "2025-03"},
+      {"baska-202503-Y-000001.xml", "EDEFTER", "9998887776", "e-Defter 2025-03", "2025-03"},
+      {"9998887776-202503-Y-000002.xml", "EDEFTER", "9998887776", "e-Defter 2025-03", "2025-03"},
+      {"9998887776-202503-Y-000002.zip", "EDEFTER", "9998887776", "e-Defter yardımcı dosyası", "2025-03"},
   };
   auto ogeler = ada_gore(orvanta::belge_onizleme(f, {g.string()}));
   ASSERT_EQ(ogeler.size(), std::size(durumlar));
@@ -376,7 +408,8 @@ TEST(BelgeOnizleme, KlasoruOlmayanTurler) {
 }
 
 // A month needs a KDV-2 only when a purchase in it had its VAT withheld; the
-// summary counts those purchases, another company's excepted.
+// summary counts those purchases, another company's excepted, and only
+// invoices count as purchases.
 TEST(BelgeOzeti, TevkifatliAlislar) {
   test::GeciciKlasor k;
   const Firma f = klasorlu_firma(k.yol());
@@ -390,6 +423,11 @@ TEST(BelgeOzeti, TevkifatliAlislar) {
   yaz(k.yol() / "1_Alis" / "notlu.xml",
             std::regex_replace(kAlis, std::regex("</cbc:InvoiceTypeCode>"),
                                "</cbc:InvoiceTypeCode><cbc:Note>WithholdingTaxTotal yok</cbc:Note>"));
+  // A despatch advice has an issue date too, and is no purchase.
+  yaz(k.yol() / "1_Alis" / "irsaliye.xml",
+      "<DespatchAdvice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:DespatchAdvice-2\" "
+      "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">"
+      "<cbc:IssueDate>2025-03-10</cbc:IssueDate></DespatchAdvice>");
   const json o = orvanta::belge_ozeti_hesapla(f, 2025);
   const json& mart = o["aylar"][2];
   EXPECT_EQ(mart["alis"], 4) << o;

@@ -193,7 +193,7 @@ const sec = async (yollar) => {
   await onizlemeKarti().waitFor();
 };
 
-test('the company root chosen again ticks nothing; a second download and another company\'s papers are marked', async () => {
+test('the company root chosen again ticks nothing; a second download and another company\'s invoice, KDV-1 and journal are marked', async () => {
   await ciz(firma, BU_YIL - 1);
   const f = path.join(kok, 'Firma');
   // A journal standing directly in the ledger folder, not in its month folder.
@@ -219,18 +219,23 @@ test('the company root chosen again ticks nothing; a second download and another
     'Yıl Ay 2025 Ocak', 'Vergi Dairesi\tOSTİM', 'Vergi Kimlik Numarası\t9998887776', 'Matrah Toplamı\t10.000,00']]);
   formPdfYaz(path.join(g, 'kira_sozlesmesi.pdf'), [['KİRA SÖZLEŞMESİ', 'Aylık kira bedeli 12.000,00 TL']]);
   writeFileSync(path.join(g, 'faturalar.zip'), 'PK\x03\x04');
-  await sec(['ALF2025000000001.xml', 'ALF2025000000001 (1).xml', 'baska_firmanin.xml', 'kdv1_baska.pdf',
+  writeFileSync(path.join(g, 'yevmiye.xml'), '<edefter:defter xmlns:edefter="http://www.edefter.gov.tr" ' +
+    'xmlns:xbrli="http://www.xbrl.org/2003/instance" xmlns:gl-cor="http://www.xbrl.org/int/gl/cor/2006-10-25"><xbrli:xbrl>' +
+    '<xbrli:context id="c"><xbrli:entity><xbrli:identifier scheme="http://www.gib.gov.tr">9998887776</xbrli:identifier>' +
+    '</xbrli:entity></xbrli:context><gl-cor:entryHeader/></xbrli:xbrl></edefter:defter>');
+  await sec(['ALF2025000000001.xml', 'ALF2025000000001 (1).xml', 'baska_firmanin.xml', 'kdv1_baska.pdf', 'yevmiye.xml',
     'kira_sozlesmesi.pdf', 'faturalar.zip'].map((ad) => path.join(g, ad)));
   assert.deepEqual(await durumlar(), [
     ['ALF2025000000001.xml', true, 'Yeni'],
     ['ALF2025000000001 (1).xml', false, 'Aynı belge: ALF2025000000001.xml'],
     ['baska_firmanin.xml', false, 'Başka firmaya ait: VKN 9998887776'],
     ['kdv1_baska.pdf', false, 'Başka firmaya ait: VKN 9998887776'],
+    ['yevmiye.xml', false, 'Başka firmaya ait: VKN 9998887776'],
     ['kira_sozlesmesi.pdf', false, 'Tanınmadı'],
     ['faturalar.zip', false, 'Tanınmadı'],
   ]);
   assert.deepEqual(await onizlemeKarti().locator('.belge-rozetler .rozet').allInnerTexts(),
-    ['3 Alış faturası', '1 KDV-1 beyanname', '2 tanınmadı', '1 aynı belge', '2 başka firmaya ait']);
+    ['3 Alış faturası', '1 e-Defter', '1 KDV-1 beyanname', '2 tanınmadı', '1 aynı belge', '3 başka firmaya ait']);
   assert.equal(await onizlemeKarti().locator('tr', { hasText: 'faturalar.zip' }).locator('td').nth(4).innerText(),
     'Arşiv dosyası: içindekileri çıkarıp yeniden seçin.');
   // The user may still take another company's document.
