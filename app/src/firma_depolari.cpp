@@ -134,7 +134,25 @@ motor::Durum yok_say_kaydi_sonucu(const motor::Durum& d) {
   return motor::hata("Yok sayılanlar kaydedilemedi: " + d.hata());
 }
 
+// A change holds the store's lock from its read to its save: changes made
+// at the same time, in this program or another, each land.
+motor::Sonuc<motor::DepoKilidi> depo_kilidi(const Uygulama& u, const std::string& firma_id, const char* dosya) {
+  auto k = firma_veri_klasoru(u, firma_id);
+  if (!k) return motor::hata(k.hata());
+  return motor::DepoKilidi::al(*k / dosya);
+}
+
+// Without the lock (the company's folder is gone) nothing can be saved; a
+// bad period is still told as such.
+motor::Durum yok_say_kilitsiz(const motor::Hata& h, const std::string& donem) {
+  if (auto d = motor::yok_say_donemi(donem); !d) return d.hata_al();
+  return yok_say_kaydi_sonucu(h);
+}
+
 motor::Durum yok_say_ekle(Uygulama& u, YokSayIstegi i) {
+  if (auto k = firma_veri_klasoru(u, i.firma_id); !k) return motor::hata(k.hata());
+  auto kilit = depo_kilidi(u, i.firma_id, motor::kYokSayDosyasi);
+  if (!kilit) return yok_say_kilitsiz(kilit.hata_al(), i.donem);
   auto liste = yok_say_degisim_icin(u, i.firma_id);
   if (!liste) return motor::hata(liste.hata());
   auto d = motor::kayit_ekle(*liste, i.donem, i.fatura_no, i.neden.value_or(""), i.etiket.value_or(""));
@@ -143,6 +161,9 @@ motor::Durum yok_say_ekle(Uygulama& u, YokSayIstegi i) {
 }
 
 motor::Durum yok_say_kaldir(Uygulama& u, std::string firma_id, std::string donem, std::string fatura_no) {
+  if (auto k = firma_veri_klasoru(u, firma_id); !k) return motor::hata(k.hata());
+  auto kilit = depo_kilidi(u, firma_id, motor::kYokSayDosyasi);
+  if (!kilit) return yok_say_kilitsiz(kilit.hata_al(), donem);
   auto liste = yok_say_degisim_icin(u, firma_id);
   if (!liste) return motor::hata(liste.hata());
   auto d = motor::kayit_kaldir(*liste, donem, fatura_no);
@@ -185,6 +206,8 @@ motor::Durum fatura_durum_isaretle(Uygulama& u, DurumIsaret i) {
   if (auto k = firma_veri_klasoru(u, i.firma_id); !k) return motor::hata(k.hata());
   const std::string durum = i.durum.value_or("");
   if (!durum.empty() && *durum_adi(durum) == '\0') return motor::hata("Geçersiz durum.");
+  auto kilit = depo_kilidi(u, i.firma_id, motor::kFaturaDurumlariDosyasi);
+  if (!kilit) return motor::hata("Fatura durumu kaydedilemedi: " + kilit.hata());
   auto depo = durumlar_degisim_icin(u, i.firma_id);
   if (!depo) return motor::hata(depo.hata());
   const std::string ettn = i.ettn.value_or("");

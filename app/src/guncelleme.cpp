@@ -106,13 +106,19 @@ bool Yonetici::paket_var() const {
 }
 
 GuncellemeDurumu durumu_yayinla(Uygulama& u, Yonetici& y, const std::function<void(GuncellemeDurumu&)>& degistir) {
+  // The file's lock is taken before the change, so that the file ends with
+  // the last change when two threads change the status at once.
+  auto v = veri_klasoru(u.yollar());
+  std::optional<motor::DepoKilidi> kilit;
+  if (v)
+    if (auto k = motor::DepoKilidi::al(*v / "guncelleme_durumu.json")) kilit.emplace(std::move(*k));
   GuncellemeDurumu kopya = y.durumu_degistir(degistir);
   auto j = durum_json(kopya);
   try {
     u.olay_gonder("guncelleme-durumu", nlohmann::json::parse(motor::json_kisa_yaz(j)));
   } catch (...) {
   }
-  if (auto v = veri_klasoru(u.yollar())) (void)motor::json_yaz_atomik(*v / "guncelleme_durumu.json", motor::json_guzel_yaz(j));
+  if (v) (void)motor::json_yaz_atomik(*v / "guncelleme_durumu.json", motor::json_guzel_yaz(j));
   return kopya;
 }
 
@@ -270,12 +276,12 @@ asio::awaitable<motor::Sonuc<Politika>> politika_al(Uygulama& u, std::string mev
     const fs::path& onbellek = g->onbellek;
     const std::string& govde_metni = g->govde_metni;
     const auto& gunluk = g->gunluk;
+    // Opened without waiting and within the stores' size: a FIFO or a huge
+    // file under the cache's name is no policy.
     auto onbellekten = [&]() -> std::optional<Politika> {
-      std::ifstream f(onbellek, std::ios::binary);
-      if (!f) return std::nullopt;
-      std::stringstream s;
-      s << f.rdbuf();
-      return politika_coz(s.str());
+      auto metin = motor::dosya_icerigi_oku(onbellek);
+      if (!metin) return std::nullopt;
+      return politika_coz(*metin);
     };
     std::unique_ptr<HttpIstemci> istemci;
     try {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <exception>
 #include <mutex>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/isci_havuzu.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/kutuphane_gunlugu.hpp"
@@ -243,6 +245,31 @@ std::string gunluk_satiri(const std::tm& yerel, std::string_view duzey, std::str
   return s;
 }
 
+namespace {
+
+// The log file open for appending, or -1. Without waiting: a FIFO under its
+// name would hold every writer, the panic hook too; a FIFO, a device or a
+// socket there is skipped, and said once on standard error.
+int gunluk_ac(const fs::path& yol) {
+  static std::atomic<bool> soylendi{false};
+  auto ozel = [&] {
+    if (!soylendi.exchange(true))
+      std::fprintf(stderr, "%s: normal bir dosya değil (FIFO, aygıt ya da soket); günlük yazılmıyor.\n",
+                   motor::utf8_onar(yol.native()).c_str());
+    return -1;
+  };
+  int fd = ::open(yol.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) return errno == ENXIO ? ozel() : -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ozel();
+  }
+  return fd;
+}
+
+}  // namespace
+
 void gunluge_yaz(const platform::Yollar& yollar, std::string_view duzey, std::string_view mesaj) {
   try {
     auto yol = gunluk_dosyasi(yollar);
@@ -261,7 +288,7 @@ void gunluge_yaz(const platform::Yollar& yollar, std::string_view duzey, std::st
       eski += ".1";
       ::rename(yol->c_str(), eski.c_str());  // a failed move leaves the line in the large file
     }
-    int fd = ::open(yol->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = gunluk_ac(*yol);
     if (fd < 0) return;
     if (cokme_fd.load() >= 0) {
       cokme_dosyasini_izle(fd);
@@ -278,21 +305,43 @@ void gunluge_yaz(const platform::Yollar& yollar, std::string_view duzey, std::st
   }
 }
 
+namespace {
+
+// The end of the log, enough for its last lines: the rotation keeps it near
+// 2 MiB, but another program may have made it any size, or a FIFO. Past the
+// limit the read starts that far from the end, after the next line feed.
+motor::Sonuc<std::string> gunluk_sonu_oku(const fs::path& yol) {
+  constexpr std::uint64_t kEnCok = kGunlukDonmeSiniri + (1u << 20);
+  auto d = motor::duzenli_dosya_ac(yol);
+  if (!d) return d.hata_al();
+  const std::uint64_t boyut = static_cast<std::uint64_t>(d->st.st_size);
+  const bool kesik = boyut > kEnCok;
+  if (kesik && ::lseek(d->fd, static_cast<off_t>(boyut - kEnCok), SEEK_SET) < 0)
+    return motor::hata(motor::son_sistem_hatasi_metni());
+  std::string veri(static_cast<std::size_t>(std::min(boyut, kEnCok)), '\0');
+  std::size_t dolu = 0;
+  while (dolu < veri.size()) {
+    const ssize_t n = ::read(d->fd, veri.data() + dolu, veri.size() - dolu);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return motor::hata(motor::son_sistem_hatasi_metni());
+    if (n == 0) break;
+    dolu += static_cast<std::size_t>(n);
+  }
+  veri.resize(dolu);
+  if (kesik) veri.erase(0, std::min(veri.size(), veri.find('\n') + 1));
+  return veri;
+}
+
+}  // namespace
+
 std::vector<std::string> son_gunluk_satirlari(const platform::Yollar& yollar, size_t adet) {
   std::vector<std::string> satirlar;
   try {
     auto yol = gunluk_dosyasi(yollar);
     if (!yol) return satirlar;
-    std::FILE* f = std::fopen(yol->c_str(), "rbe");
-    if (!f) return satirlar;
-    std::string veri;
-    char tampon[65536];
-    size_t n;
-    while ((n = std::fread(tampon, 1, sizeof tampon, f)) > 0) veri.append(tampon, n);
-    bool hata = std::ferror(f);
-    std::fclose(f);
-    if (hata) return satirlar;
-    veri = motor::utf8_onar(veri);
+    auto veri_sonuc = gunluk_sonu_oku(*yol);
+    if (!veri_sonuc) return satirlar;
+    std::string veri = motor::utf8_onar(*veri_sonuc);
     std::vector<std::string_view> hepsi;
     std::string_view v = veri;
     while (!v.empty()) {
@@ -317,7 +366,7 @@ void panik_kancasi_kur(std::shared_ptr<const platform::Yollar> yollar) {
     std::lock_guard<std::mutex> l(kanca_kilidi());
     kanca_yollari() = std::move(yollar);
     if (auto yol = gunluk_dosyasi(*kanca_yollari())) {
-      int fd = ::open(yol->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      int fd = gunluk_ac(*yol);
       if (fd >= 0) {
         cokme_dosyasini_izle(fd);
         ::close(fd);

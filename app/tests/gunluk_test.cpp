@@ -118,6 +118,21 @@ TEST(Gunluk, SonSatirlar) {
   EXPECT_EQ(son_gunluk_satirlari(y), (std::vector<std::string>{"bir", "ik\uFFFDi", "uc"}));
 }
 
+// A log another program made far larger than the rotation allows is read
+// from its end only: the last lines are the same, the rest is not read.
+TEST(Gunluk, BuyukGunlugunSonuOkunur) {
+  test::GeciciKlasor k;
+  platform::SabitYollar y(k.yol());
+  fs::path dosya = *gunluk_dosyasi(y);
+  std::string icerik;
+  for (int i = 1; i <= 6000; ++i) icerik += "satir " + std::to_string(i) + " " + std::string(1000, 'x') + "\n";
+  test::yaz(dosya, icerik);
+  auto s = son_gunluk_satirlari(y);
+  ASSERT_EQ(s.size(), 120u);
+  EXPECT_EQ(s.front(), "satir 5881 " + std::string(1000, 'x'));
+  EXPECT_EQ(s.back(), "satir 6000 " + std::string(1000, 'x'));
+}
+
 TEST(GunlukDeathTest, IcDenetimHatasiGunlugeYazilir) {
   test::GeciciKlasor k;
   auto y = std::make_shared<platform::SabitYollar>(k.yol());

@@ -105,7 +105,7 @@ std::string durumlar_metni(const FaturaDurumlari& depo) {
 
 Durum durum_kaydet(const FaturaDurumlari& depo) {
   if (depo.yol.empty()) return {};
-  return json_var_olan_klasore_yaz(depo.yol, durumlar_metni(depo));
+  return json_var_olan_klasore_yaz(depo.yol, durumlar_metni(depo), kEnBuyukFaturaDeposu);
 }
 
 FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru) {
@@ -114,7 +114,8 @@ FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru)
 
 std::string durumlar_okunamiyor_metni(const std::filesystem::path& yol, std::string_view neden) {
   return "Fatura durumları dosyası okunamıyor (" + utf8_onar(yol.native()) + "): " + std::string(neden) +
-         ". Dosyayı onarın; silerseniz iptal ve red durumlarını portaldan yeniden içe aktarın. Durumlar "
+         (neden.ends_with('.') ? "" : ".") +
+         " Dosyayı onarın; silerseniz iptal ve red durumlarını portaldan yeniden içe aktarın. Durumlar "
          "okunmadan işlem yapılmaz.";
 }
 
@@ -124,7 +125,7 @@ Sonuc<FaturaDurumlari> fatura_durumlari_ac(const std::filesystem::path& yol) {
   std::error_code ec;
   const bool var = std::filesystem::exists(yol, ec);
   if (!ec && !var) return depo;
-  auto j = json_yedekli_yukle(yol);
+  auto j = json_yedekli_yukle(yol, {}, kEnBuyukFaturaDeposu);
   if (!j) return hata(durumlar_okunamiyor_metni(yol, j.hata()));
   depo.kayitlar = kayitlari_al(*j);
   return depo;
@@ -140,7 +141,7 @@ FaturaDurumlari fatura_durumlari_yukle(const std::filesystem::path& yol) {
   }
   // A broken store falls back to the copy kept by the last save; without
   // one it stays unbound so the next change cannot overwrite it with less.
-  if (auto j = json_yedekli_oku(yol)) {
+  if (auto j = json_yedekli_oku(yol, {}, kEnBuyukFaturaDeposu)) {
     depo.kayitlar = kayitlari_al(*j);
     depo.yol = yol;
   }

@@ -3,6 +3,7 @@
 // (cancelled, rejected, objected), kept in `fatura_durumlari.json`.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -106,5 +107,11 @@ std::string portal_durum_kelimesi(std::string_view durum_metni);
 
 // The result as the command hands it to the screen: one member per field.
 nlohmann::json portal_aktarim_json(const PortalAktarimSonucu& s);
+
+namespace ic {
+// The test's hook: runs once an import has read its table, before it merges
+// its marks into the store.
+extern std::function<void()> portal_birlestirme_oncesi;
+}  // namespace ic
 
 }  // namespace motor

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "platform/csv.hpp"
 #include "platform/dosya_oku.hpp"
 #include "platform/duzenli.hpp"
+#include "platform/json_dosya.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -158,6 +160,27 @@ class TopluIsaretleyici {
   std::unordered_map<std::string, std::vector<size_t>> dizin_;
 };
 
+// The import's marks go onto the store as it is at the end, under its lock
+// from the read to the save: marks made by hand while a long table was read
+// stay. A store bound to no file keeps them in memory.
+Durum isaretleri_birlestir(FaturaDurumlari& durumlar, std::vector<FaturaDurumu> isaretler) {
+  if (ic::portal_birlestirme_oncesi) ic::portal_birlestirme_oncesi();
+  std::optional<DepoKilidi> kilit;
+  if (!durumlar.yol.empty()) {
+    auto k = DepoKilidi::al(durumlar.yol);
+    if (!k) return hata("Fatura durumları kaydedilemedi: " + k.hata());
+    kilit.emplace(std::move(*k));
+    auto simdiki = fatura_durumlari_ac(durumlar.yol);
+    if (!simdiki) return simdiki.hata_al();
+    durumlar.kayitlar = std::move(simdiki->kayitlar);
+  }
+  TopluIsaretleyici isaretci(durumlar.kayitlar);
+  for (FaturaDurumu& i : isaretler) isaretci.isaretle(std::move(i));
+  isaretci.bitir();
+  if (auto d = durum_kaydet(durumlar); !d) return hata("Fatura durumları kaydedilemedi: " + d.hata());
+  return {};
+}
+
 std::string ozet(const PortalAktarimSonucu& s) {
   return std::to_string(s.okunan) + " fatura okundu: " + std::to_string(s.iptal) + " iptal, " +
          std::to_string(s.red) + " reddedilmiş, " + std::to_string(s.itiraz) + " itiraz, " +
@@ -258,7 +281,7 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
   const Duzenli ettn_deseni =
       Duzenli::yerlesik("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
 
-  TopluIsaretleyici isaretci(durumlar.kayitlar);
+  std::vector<FaturaDurumu> isaretler;
   bool degisti = false;
   for (size_t r = baslik + 1; r < t.size(); ++r) {
     const std::string numara_metni = birlestir(t[r], numara_sutunlari);
@@ -273,19 +296,22 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
       ++s.onayli;
       continue;
     }
-    isaretci.isaretle(FaturaDurumu{numara, ettn, kelime, kaynak, std::string(kirp(durum_metni)), tarih});
+    isaretler.push_back(FaturaDurumu{numara, ettn, kelime, kaynak, std::string(kirp(durum_metni)), tarih});
     degisti = true;
     if (kelime == "IPTAL") ++s.iptal;
     else if (kelime == "RED") ++s.red;
     else if (kelime == "ITIRAZ") ++s.itiraz;
     else ++s.diger;
   }
-  isaretci.bitir();
   s.mesaj = ozet(s);
   if (degisti)
-    if (auto d = durum_kaydet(durumlar); !d) return hata("Fatura durumları kaydedilemedi: " + d.hata());
+    if (auto d = isaretleri_birlestir(durumlar, std::move(isaretler)); !d) return d.hata_al();
   return s;
 }
+
+namespace ic {
+std::function<void()> portal_birlestirme_oncesi;
+}  // namespace ic
 
 nlohmann::json portal_aktarim_json(const PortalAktarimSonucu& s) {
   return nlohmann::json{{"okunan", s.okunan},   {"iptal", s.iptal},

@@ -71,7 +71,7 @@ YokSayListesi yok_say_yukle(const std::filesystem::path& yol) {
   std::error_code ec;
   const bool var = std::filesystem::exists(yol, ec);
   if (!ec && !var) return liste;
-  auto j = json_yedekli_yukle(yol);
+  auto j = json_yedekli_yukle(yol, {}, kEnBuyukFaturaDeposu);
   if (!j) {
     liste.uyari = "[YOK SAYILANLAR OKUNAMADI] Yok sayılanlar dosyası okunamıyor (" + utf8_onar(yol.native()) +
                   "): " + j.hata() + "; hiçbir satır yok sayılmadı.";
@@ -135,7 +135,7 @@ std::string yok_say_metni(const YokSayListesi& liste) {
 }
 
 Durum yok_say_kaydet(const YokSayListesi& liste) {
-  return json_var_olan_klasore_yaz(liste.yol, yok_say_metni(liste));
+  return json_var_olan_klasore_yaz(liste.yol, yok_say_metni(liste), kEnBuyukFaturaDeposu);
 }
 
 std::vector<const MutabakatSatiri*> durumdaki_satirlar(const std::vector<MutabakatSatiri>& satirlar,

@@ -1,9 +1,18 @@
 #pragma once
 // The engine tests' shared helpers: a temporary folder and TMPDIR override,
 // whole-file reads and running a reader program on what was written.
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -121,6 +130,66 @@ inline std::vector<std::string> geciciler(const std::filesystem::path& k) {
   std::vector<std::string> r;
   for (const std::string& ad : klasor_icerigi(k))
     if (ad.size() > 7 && ad.ends_with(".gecici")) r.push_back(ad);
+  return r;
+}
+
+// What a child run by `bekcili_cocukta` gave: its answer once it ended, or
+// nothing when it had to be killed (or died without answering), and its
+// peak resident memory.
+struct CocukSonucu {
+  std::optional<std::string> cevap;
+  long long tepe_bellek = 0;  // bytes
+};
+
+// Runs `is` in a forked child and waits, at most `saniye`, for it to end: a
+// call that would wait for ever (a FIFO under a file's name) is killed and
+// fails its test instead of hanging the suite. The child's answer is the
+// text `is` returns.
+inline CocukSonucu bekcili_cocukta(const std::function<std::string()>& is, int saniye = 60) {
+  CocukSonucu r;
+  int boru[2];
+  if (::pipe(boru) != 0) return r;
+  const pid_t pid = ::fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    ::close(boru[0]);
+    const std::string cevap = is();
+    std::size_t yazilan = 0;
+    while (yazilan < cevap.size()) {
+      const ssize_t n = ::write(boru[1], cevap.data() + yazilan, cevap.size() - yazilan);
+      if (n <= 0) ::_exit(2);
+      yazilan += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(boru[1]);
+  std::string cevap;
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(saniye);
+  bool bitti = false;
+  for (;;) {
+    const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
+    if (kalan.count() <= 0) break;
+    pollfd p{boru[0], POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(kalan.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    char b[4096];
+    const ssize_t okunan = ::read(boru[0], b, sizeof b);
+    if (okunan < 0 && errno == EINTR) continue;
+    if (okunan <= 0) {
+      bitti = true;
+      break;
+    }
+    cevap.append(b, static_cast<std::size_t>(okunan));
+  }
+  ::close(boru[0]);
+  if (!bitti) ::kill(pid, SIGKILL);
+  int durum = 0;
+  rusage ru{};
+  while (::wait4(pid, &durum, 0, &ru) < 0 && errno == EINTR) {
+  }
+  r.tepe_bellek = static_cast<long long>(ru.ru_maxrss) * 1024;
+  if (bitti && WIFEXITED(durum) && WEXITSTATUS(durum) == 0) r.cevap = std::move(cevap);
   return r;
 }
 

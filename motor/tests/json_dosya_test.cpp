@@ -1,8 +1,13 @@
 #include "platform/json_dosya.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -171,4 +176,174 @@ TEST(JsonDosya, AyniHedefeEszamanliYazimlarKarismaz) {
   auto yedek = motor::json_dosyasi_oku(k.yol() / "durum.bak");
   ASSERT_TRUE(yedek);
   EXPECT_EQ((*son)["dolgu"].get<std::string>().size(), 20000u);
+}
+
+namespace {
+
+// A FIFO, a link to a device and a socket, each made at `yol`.
+enum class Ozel { fifo, aygit, soket };
+
+void ozel_dosya_yap(const fs::path& yol, Ozel tur) {
+  switch (tur) {
+    case Ozel::fifo: ASSERT_EQ(::mkfifo(yol.c_str(), 0600), 0); break;
+    case Ozel::aygit: fs::create_symlink("/dev/zero", yol); break;
+    case Ozel::soket: {
+      const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(s, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      ASSERT_LT(yol.native().size(), sizeof a.sun_path);
+      std::strcpy(a.sun_path, yol.c_str());
+      ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+      ::close(s);  // the socket file stays
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+// A special file under a store's name is a damaged store to the readers (the
+// backup answers) and a refusal to the writer, at once: a plain open of a
+// FIFO waits for a writer for ever. Each case runs in a child with a watchdog.
+TEST(JsonDosya, OzelDosyaDepoYerindeBeklemez) {
+  const std::pair<const char*, Ozel> kTurler[] = {{"FIFO", Ozel::fifo}, {"aygıt", Ozel::aygit}, {"soket", Ozel::soket}};
+  for (const auto& [ad, tur] : kTurler) {
+    SCOPED_TRACE(ad);
+    GeciciKlasor k;
+    const fs::path hedef = k.yol() / "ayarlar.json";
+    yaz(k.yol() / "ayarlar.bak", "{\"tema\": \"acik\"}");
+    ozel_dosya_yap(hedef, tur);
+    auto c = cikti::bekcili_cocukta([&] {
+      std::string r;
+      auto j = motor::json_yedekli_yukle(hedef);
+      r += j ? motor::json_kisa_yaz(*j) : "hata: " + j.hata();
+      r += "\n";
+      auto hedef_kendisi = motor::json_dosyasi_yukle(hedef);
+      r += hedef_kendisi ? "okundu" : hedef_kendisi.hata();
+      r += "\n";
+      auto d = json_yaz_atomik(hedef, "{}");
+      r += d ? "yazıldı" : d.hata();
+      return r;
+    });
+    ASSERT_TRUE(c.cevap) << "beklemede kaldı";
+    EXPECT_EQ(*c.cevap, "{\"tema\":\"acik\"}\n"
+                        "normal bir dosya değil (FIFO, aygıt ya da soket); okunmadı.\n" +
+                            hedef.string() + ": normal bir dosya değil (FIFO, aygıt ya da soket); üzerine yazılmadı.");
+    EXPECT_FALSE(fs::is_regular_file(hedef));
+    EXPECT_EQ(oku(k.yol() / "ayarlar.bak"), "{\"tema\": \"acik\"}");
+    EXPECT_EQ(geciciler(k.yol()), std::vector<std::string>{});
+  }
+}
+
+// The lock beside a store is ours, not the user's: a failure to take it names
+// the store, and a FIFO there does not hold the writer.
+TEST(JsonDosya, KilitHatasiDepoyuAdlandirir) {
+  GeciciKlasor k;
+  const fs::path hedef = k.yol() / "ayarlar.json";
+  fs::create_directory(k.yol() / "ayarlar.json.kilit");
+  auto d = json_yaz_atomik(hedef, "{}");
+  ASSERT_FALSE(d.ok());
+  EXPECT_EQ(d.hata(), hedef.string() + ": Bir dizin (os error 21)");
+  auto kilit = motor::DepoKilidi::al(hedef);
+  ASSERT_FALSE(kilit.ok());
+  EXPECT_EQ(kilit.hata(), hedef.string() + ": Bir dizin (os error 21)");
+
+  fs::remove(k.yol() / "ayarlar.json.kilit");
+  ASSERT_EQ(::mkfifo((k.yol() / "ayarlar.json.kilit").c_str(), 0600), 0);
+  auto c = cikti::bekcili_cocukta([&] {
+    auto d = json_yaz_atomik(hedef, "{}");
+    return d ? std::string("yazıldı") : d.hata();
+  });
+  ASSERT_TRUE(c.cevap) << "beklemede kaldı";
+  EXPECT_EQ(*c.cevap, hedef.string() + ": kaydedilemedi, yanındaki kilit dosyası normal bir dosya değil.");
+  EXPECT_FALSE(fs::exists(hedef));
+}
+
+// A store far past any real size (a sparse 2 GiB settings file) is damaged:
+// the backup answers, a write replaces it without reading it, and the
+// backup stays the last good content.
+TEST(JsonDosya, BuyukDepoOkunmadanGecilir) {
+  GeciciKlasor k;
+  const fs::path hedef = k.yol() / "ayarlar.json";
+  yaz(k.yol() / "ayarlar.bak", "{\"tema\": \"acik\"}");
+  {
+    std::ofstream(hedef) << "{}";
+    fs::resize_file(hedef, 2ull << 30);
+  }
+  // The yardstick: the same child reading the small backup alone.
+  auto olagan = cikti::bekcili_cocukta([&] { return motor::json_kisa_yaz(*motor::json_dosyasi_oku(k.yol() / "ayarlar.bak")); });
+  auto c = cikti::bekcili_cocukta([&] {
+    std::string r;
+    auto j = motor::json_yedekli_yukle(hedef);
+    r += j ? motor::json_kisa_yaz(*j) : "hata: " + j.hata();
+    auto kendisi = motor::json_dosyasi_yukle(hedef);
+    r += "\n" + (kendisi ? std::string("okundu") : kendisi.hata());
+    auto d = json_yaz_atomik(hedef, "{\"tema\": \"koyu\"}");
+    r += "\n" + (d ? std::string("yazıldı") : d.hata());
+    return r;
+  });
+  ASSERT_TRUE(c.cevap);
+  EXPECT_EQ(*c.cevap, "{\"tema\":\"acik\"}\ndosya çok büyük (en fazla 16 MB)\nyazıldı");
+  ASSERT_TRUE(olagan.cevap);
+  EXPECT_LT(c.tepe_bellek - olagan.tepe_bellek, 64ll << 20) << c.tepe_bellek << " bayt, olağan " << olagan.tepe_bellek;
+  EXPECT_EQ(oku(hedef), "{\"tema\": \"koyu\"}");
+  EXPECT_EQ(oku(k.yol() / "ayarlar.bak"), "{\"tema\": \"acik\"}");
+}
+
+namespace {
+
+// One read-change-write of a list store: the entry `ad` appended.
+void listeye_ekle(const fs::path& hedef, const std::string& ad) {
+  auto kilit = motor::DepoKilidi::al(hedef);
+  ASSERT_TRUE(kilit.ok()) << kilit.hata();
+  json liste = motor::json_dosyasi_oku(hedef).value_or(json::array());
+  liste.push_back(ad);
+  ASSERT_TRUE(json_yaz_atomik(hedef, motor::json_kisa_yaz(liste)).ok());
+}
+
+std::vector<std::string> liste_oku(const fs::path& hedef) {
+  std::vector<std::string> v;
+  if (auto j = motor::json_dosyasi_oku(hedef))
+    for (const json& e : *j) v.push_back(e.get<std::string>());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+}  // namespace
+
+// Sixteen threads, then sixteen processes, each reading, changing and
+// writing one store under its lock: every change lands, where a lock on the
+// write alone keeps only the last reader's.
+TEST(JsonDosya, DepoKilidiyleEszamanliDegisikliklerKaybolmaz) {
+  constexpr int kAdet = 16;
+  GeciciKlasor k;
+  const fs::path hedef = k.yol() / "yok_sayilanlar.json";
+  std::vector<std::string> beklenen;
+  std::vector<std::thread> isler;
+  for (int i = 0; i < kAdet; ++i) {
+    beklenen.push_back("is" + std::to_string(100 + i));
+    isler.emplace_back([&, i] { listeye_ekle(hedef, "is" + std::to_string(100 + i)); });
+  }
+  for (auto& t : isler) t.join();
+  EXPECT_EQ(liste_oku(hedef), beklenen);
+
+  std::vector<pid_t> cocuklar;
+  for (int i = 0; i < kAdet; ++i) {
+    beklenen.push_back("surec" + std::to_string(100 + i));
+    const pid_t p = ::fork();
+    ASSERT_GE(p, 0);
+    if (p == 0) {
+      listeye_ekle(hedef, "surec" + std::to_string(100 + i));
+      ::_exit(0);
+    }
+    cocuklar.push_back(p);
+  }
+  for (pid_t p : cocuklar) {
+    int st = 0;
+    ASSERT_EQ(::waitpid(p, &st, 0), p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  }
+  std::sort(beklenen.begin(), beklenen.end());
+  EXPECT_EQ(liste_oku(hedef), beklenen);
 }

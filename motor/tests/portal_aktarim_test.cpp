@@ -12,6 +12,7 @@
 #include "cikti_yardimci.hpp"
 #include "fatura_durum.hpp"
 #include "platform/csv.hpp"
+#include "platform/json_dosya.hpp"
 #include "platform/xlsx_okuyucu.hpp"
 
 namespace {
@@ -434,3 +435,51 @@ TEST(PortalAktarim, SonucJson) {
 }
 
 }  // namespace
+
+namespace motor {
+namespace {
+
+// A hand mark as the mark command makes it: the store read, changed and
+// saved under its lock.
+void elle_isaretle(const fs::path& yol, const std::string& no) {
+  auto kilit = DepoKilidi::al(yol);
+  ASSERT_TRUE(kilit.ok()) << kilit.hata();
+  FaturaDurumlari d = fatura_durumlari_yukle(yol);
+  ASSERT_TRUE(durum_isaretle(d, no, "RED", "", "elle", "").ok());
+}
+
+}  // namespace
+
+// Marks made by hand while an import reads its table (here at the last step
+// before it merges) stay: the import puts its marks onto the store as it is
+// then, not as it was when the import began.
+TEST(PortalAktarim, AktarimSirasindakiElleIsaretlerKalir) {
+  GeciciKlasor k;
+  const fs::path yol = k.yol() / "fatura_durumlari.json";
+  elle_isaretle(yol, "ESK2025000000001");
+  std::string csv = "Fatura No;Durum\n";
+  for (int i = 0; i < 2000; ++i) {
+    const std::string n = std::to_string(i);
+    csv += "ABC2025" + std::string(9 - n.size(), '0') + n + ";İptal\n";
+  }
+  FaturaDurumlari depo = fatura_durumlari_yukle(yol);
+  ic::portal_birlestirme_oncesi = [&] {
+    for (int i = 1; i <= 5; ++i) elle_isaretle(yol, "ELL202500000000" + std::to_string(i));
+  };
+  auto s = portal_ice_aktar(depo, k.yaz("portal.csv", csv));
+  ic::portal_birlestirme_oncesi = nullptr;
+  ASSERT_TRUE(s.ok()) << s.hata();
+  EXPECT_EQ(s->iptal, 2000u);
+  FaturaDurumlari diskte = fatura_durumlari_yukle(yol);
+  ASSERT_EQ(diskte.kayitlar.size(), 2006u);
+  EXPECT_EQ(diskte.kayitlar[0].fatura_no, "ESK2025000000001");
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(diskte.kayitlar[i].fatura_no, "ELL202500000000" + std::to_string(i));
+    EXPECT_EQ(diskte.kayitlar[i].kaynak, "elle");
+  }
+  EXPECT_EQ(diskte.kayitlar.back().kaynak, "portal: portal.csv");
+  // The caller's store is the merged one.
+  EXPECT_EQ(depo.kayitlar.size(), 2006u);
+}
+
+}  // namespace motor

@@ -56,8 +56,6 @@ std::string dosya_cok_buyuk_metni(std::uint64_t en_cok) {
   return "dosya çok büyük (en fazla " + std::to_string(en_cok >> 20) + " MB)";
 }
 
-namespace {
-
 Durum tamamini_icine_oku(DuzenliDosya& d, std::string& icerik, std::uint64_t en_cok) {
   const std::uint64_t boyut = d.st.st_size > 0 ? static_cast<std::uint64_t>(d.st.st_size) : 0;
   if (boyut > en_cok) return hata(dosya_cok_buyuk_metni(en_cok));
@@ -86,8 +84,6 @@ Durum tamamini_icine_oku(DuzenliDosya& d, std::string& icerik, std::uint64_t en_
   icerik.resize(dolu);
   return {};
 }
-
-}  // namespace
 
 Sonuc<std::string> tamamini_oku(DuzenliDosya& d, std::uint64_t en_cok) {
   std::string icerik;

@@ -54,6 +54,8 @@ Sonuc<DuzenliDosya> duzenli_dosya_ac(const char* yol);
 // The rest of an opened file, at most `en_cok` bytes; fails with the system's
 // text or dosya_cok_buyuk_metni(en_cok).
 Sonuc<std::string> tamamini_oku(DuzenliDosya& dosya, std::uint64_t en_cok);
+// The same into `hedef`, whose storage is reused.
+Durum tamamini_icine_oku(DuzenliDosya& dosya, std::string& hedef, std::uint64_t en_cok = kEnBuyukDosya);
 // "dosya çok büyük (en fazla 25 MB)"
 std::string dosya_cok_buyuk_metni(std::uint64_t en_cok);
 

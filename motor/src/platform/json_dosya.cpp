@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -75,23 +78,41 @@ std::string kilit_anahtari(const fs::path& hedef) {
   return (ec ? hedef : mutlak).lexically_normal().string();
 }
 
+// The targets whose DepoKilidi this thread holds: its own writes to them
+// must not wait for the lock it has.
+std::vector<std::string>& tutulan_kilitler() {
+  thread_local std::vector<std::string> v;
+  return v;
+}
+
+bool bu_is_parcacigi_tutuyor(const std::string& anahtar) {
+  const auto& v = tutulan_kilitler();
+  return std::find(v.begin(), v.end(), anahtar) != v.end();
+}
+
 // The cross-process lock of one target: an advisory flock on "{target}.kilit"
 // beside it, held for the whole write, so two processes saving one store
 // take turns instead of losing a save. The lock file stays; removing it would
 // let a third writer lock a new file while the second holds the old one.
 class DosyaKilidi {
  public:
+  // Failures name the store: the lock file is ours, not the user's.
   static Sonuc<DosyaKilidi> al(const fs::path& hedef) {
     const fs::path yol = kilit_yolu(hedef);
-    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return hata(yollu_sistem_hatasi_metni(yol, errno));
+    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return hata(yollu_sistem_hatasi_metni(hedef, errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return hata(utf8_onar(hedef.native()) + ": kaydedilemedi, yanındaki kilit dosyası normal bir dosya değil.");
+    }
     while (::flock(fd, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       // A file system without locks still gets the in-process lock.
       if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;
       const int e = errno;
       ::close(fd);
-      return hata(yollu_sistem_hatasi_metni(yol, e));
+      return hata(yollu_sistem_hatasi_metni(hedef, e));
     }
     return DosyaKilidi(fd);
   }
@@ -157,34 +178,10 @@ void yedegi_degistir(const fs::path& hedef, const fs::path& yedek, const fs::pat
 
 }  // namespace
 
-Sonuc<std::string> dosya_icerigi_oku(const fs::path& yol) {
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return hata(sistem_hatasi_metni(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return hata(sistem_hatasi_metni(e));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return hata(S_ISDIR(st.st_mode) ? sistem_hatasi_metni(EISDIR) : "normal bir dosya değil");
-  }
-  std::string veri;
-  char tampon[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, tampon, sizeof tampon);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return hata(sistem_hatasi_metni(e));
-    }
-    if (n == 0) break;
-    veri.append(tampon, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return veri;
+Sonuc<std::string> dosya_icerigi_oku(const fs::path& yol, std::uint64_t en_cok) {
+  auto d = duzenli_dosya_ac(yol);
+  if (!d) return hata(d.hata());
+  return tamamini_oku(*d, en_cok);
 }
 
 namespace {
@@ -270,8 +267,8 @@ Sonuc<nlohmann::json> dosya_metni_ayristir(std::string_view metin) {
   return json_nedenli_ayristir(metin);
 }
 
-Sonuc<nlohmann::json> json_dosyasi_yukle(const fs::path& yol, const JsonDenetimi& denetim) {
-  auto veri = dosya_icerigi_oku(yol);
+Sonuc<nlohmann::json> json_dosyasi_yukle(const fs::path& yol, const JsonDenetimi& denetim, std::uint64_t en_cok) {
+  auto veri = dosya_icerigi_oku(yol, en_cok);
   if (!veri) return veri.hata_al();
   auto j = dosya_metni_ayristir(*veri);
   if (!j) return j;
@@ -279,33 +276,93 @@ Sonuc<nlohmann::json> json_dosyasi_yukle(const fs::path& yol, const JsonDenetimi
   return j;
 }
 
-std::optional<nlohmann::json> json_dosyasi_oku(const fs::path& yol, const JsonDenetimi& denetim) {
-  auto j = json_dosyasi_yukle(yol, denetim);
+std::optional<nlohmann::json> json_dosyasi_oku(const fs::path& yol, const JsonDenetimi& denetim,
+                                               std::uint64_t en_cok) {
+  auto j = json_dosyasi_yukle(yol, denetim, en_cok);
   if (!j) return std::nullopt;
   return std::move(*j);
 }
 
-Sonuc<nlohmann::json> json_yedekli_yukle(const fs::path& hedef, const JsonDenetimi& denetim) {
-  auto j = json_dosyasi_yukle(hedef, denetim);
+Sonuc<nlohmann::json> json_yedekli_yukle(const fs::path& hedef, const JsonDenetimi& denetim, std::uint64_t en_cok) {
+  auto j = json_dosyasi_yukle(hedef, denetim, en_cok);
   if (j) return j;
-  if (auto b = json_dosyasi_yukle(uzanti_degistir(hedef, "bak"), denetim)) return b;
+  if (auto b = json_dosyasi_yukle(uzanti_degistir(hedef, "bak"), denetim, en_cok)) return b;
   return j;
 }
 
-std::optional<nlohmann::json> json_yedekli_oku(const fs::path& hedef, const JsonDenetimi& denetim) {
-  auto j = json_yedekli_yukle(hedef, denetim);
+std::optional<nlohmann::json> json_yedekli_oku(const fs::path& hedef, const JsonDenetimi& denetim,
+                                               std::uint64_t en_cok) {
+  auto j = json_yedekli_yukle(hedef, denetim, en_cok);
   if (!j) return std::nullopt;
   return std::move(*j);
 }
 
-Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim) {
-  HedefKilidi kilit(kilit_anahtari(hedef));
+namespace {
 
+// The two locks of one target: the in-process one first, then the file's.
+struct IkiKilit {
+  std::optional<HedefKilidi> hedef;
+  std::optional<DosyaKilidi> dosya;
+};
+
+Durum kilitleri_al(const fs::path& hedef, const std::string& anahtar, IkiKilit& k) {
+  k.hedef.emplace(anahtar);
+  auto d = DosyaKilidi::al(hedef);
+  if (!d) {
+    k.hedef.reset();
+    return d.hata_al();
+  }
+  k.dosya.emplace(std::move(*d));
+  return {};
+}
+
+// A FIFO, a device or a socket under the target's name is no store to
+// replace: the user put it there, or something is badly wrong.
+Durum ozel_dosya_degil(const fs::path& hedef) {
+  struct stat st;
+  if (::stat(hedef.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return {};
+  return hata(utf8_onar(hedef.native()) + ": normal bir dosya değil (FIFO, aygıt ya da soket); üzerine yazılmadı.");
+}
+
+}  // namespace
+
+struct DepoKilidi::Ic {
+  std::string anahtar;
+  IkiKilit kilitler;
+};
+
+Sonuc<DepoKilidi> DepoKilidi::al(const fs::path& hedef) {
+  auto ic = std::make_unique<Ic>();
+  ic->anahtar = kilit_anahtari(hedef);
+  // Held already by this thread: the outer holder keeps it.
+  if (!bu_is_parcacigi_tutuyor(ic->anahtar))
+    if (auto d = kilitleri_al(hedef, ic->anahtar, ic->kilitler); !d) return d.hata_al();
+  tutulan_kilitler().push_back(ic->anahtar);
+  return DepoKilidi(std::move(ic));
+}
+
+DepoKilidi::DepoKilidi(std::unique_ptr<Ic> ic) : ic_(std::move(ic)) {}
+DepoKilidi::DepoKilidi(DepoKilidi&& o) noexcept = default;
+DepoKilidi::~DepoKilidi() {
+  if (!ic_) return;
+  auto& v = tutulan_kilitler();
+  if (auto it = std::find(v.rbegin(), v.rend(), ic_->anahtar); it != v.rend()) v.erase(std::next(it).base());
+  // The file's lock goes before the in-process one, the reverse of taking.
+  ic_->kilitler.dosya.reset();
+  ic_->kilitler.hedef.reset();
+}
+
+Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim,
+                      std::uint64_t en_cok) {
+  const std::string anahtar = kilit_anahtari(hedef);
+  const bool tutuluyor = bu_is_parcacigi_tutuyor(anahtar);
   const fs::path ust = hedef.parent_path();
   if (int e = ozel_klasor_olustur(ust)) return hata(sistem_hatasi_metni(e));
   const fs::path klasor = ust.empty() ? fs::path(".") : ust;
-  auto dosya_kilidi = DosyaKilidi::al(hedef);
-  if (!dosya_kilidi) return dosya_kilidi.hata_al();
+  IkiKilit kilit;
+  if (!tutuluyor)
+    if (auto d = kilitleri_al(hedef, anahtar, kilit); !d) return d;
+  if (auto d = ozel_dosya_degil(hedef); !d) return d;
 
   // Left by writers that were killed: ours by their process, and the one
   // fixed name that earlier versions of the program used.
@@ -316,8 +373,9 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
   if (int e = gecici_dosya_ac(klasor, g, 0600)) return hata(yollu_sistem_hatasi_metni(hedef, e));
   if (auto d = gecici_yaz(g, veri); !d) return d;
 
-  // Only a target that still reads as a good store may replace the backup.
-  if (auto eski = dosya_icerigi_oku(hedef)) {
+  // Only a target that still reads as a good store may replace the backup;
+  // one past the size limit is not read.
+  if (auto eski = dosya_icerigi_oku(hedef, en_cok)) {
     auto eski_j = dosya_metni_ayristir(*eski);
     if (eski_j && (!denetim || denetim(*eski_j))) yedegi_degistir(hedef, uzanti_degistir(hedef, "bak"), klasor, *eski);
   }
@@ -331,11 +389,11 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
   return {};
 }
 
-Durum json_var_olan_klasore_yaz(const fs::path& hedef, std::string_view veri) {
+Durum json_var_olan_klasore_yaz(const fs::path& hedef, std::string_view veri, std::uint64_t en_cok) {
   std::error_code ec;
   if (!fs::is_directory(hedef.parent_path().empty() ? "." : hedef.parent_path(), ec))
     return hata(yollu_sistem_hatasi_metni(hedef, ENOENT));
-  return json_yaz_atomik(hedef, veri);
+  return json_yaz_atomik(hedef, veri, {}, en_cok);
 }
 
 }  // namespace motor
