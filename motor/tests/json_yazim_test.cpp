@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "cikti_yardimci.hpp"
@@ -323,4 +325,49 @@ TEST(JsonYazim, OlmusSureclerinZipGecicileriDeSilinir) {
   EXPECT_FALSE(fs::exists(k.yol() / olunun));
   EXPECT_TRUE(fs::exists(k.yol() / benim));
   EXPECT_TRUE(fs::exists(k.yol() / baska));
+}
+
+namespace {
+
+// The start time of `pid` as the kernel gives it (field 22 of its stat).
+std::string baslangic_zamani(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::istringstream alanlar(s.substr(s.rfind(')') + 2));
+  std::string a;
+  for (int i = 3; i <= 22; ++i) alanlar >> a;
+  return a;
+}
+
+}  // namespace
+
+// A pid in a temporary's name may belong to a new process by now: the name
+// carries its writer's start time too, and a live pid with another start
+// time is a dead writer. Names of earlier versions (the pid alone) keep the
+// old rule.
+TEST(JsonYazim, YenidenKullanilanPidinGecicisiSilinir) {
+  const std::string bir = baslangic_zamani(1), ben = baslangic_zamani(::getpid());
+  ASSERT_FALSE(bir.empty());
+  const std::string kendi_adim = motor::gecici_ad("/x").filename().string();
+  EXPECT_EQ(kendi_adim.rfind(".orvanta-" + std::to_string(::getpid()) + "-" + ben + "-", 0), 0u) << kendi_adim;
+  struct Ad {
+    std::string ad;
+    bool kalir;
+  };
+  const Ad kAdlar[] = {
+      {".orvanta-1-" + bir + "-3.gecici", true},                                    // pid 1, its own start
+      {".orvanta-1-99999999999-3.gecici", false},                                    // pid 1 reused
+      {".orvanta-1-3.gecici", true},                                                 // earlier form, live pid
+      {".orvanta-" + std::to_string(::getpid()) + "-" + ben + "-999999.gecici", true},  // this process
+      {".orvanta-" + std::to_string(::getpid()) + "-12345-999999.gecici", false},    // an earlier owner of this pid
+      {".orvanta-1-" + bir + "-3.gecici.aB3xZ9", true},                             // libzip's, of pid 1
+      {".orvanta-1-99999999999-3.gecici.aB3xZ9", false},
+      {".orvanta-1-2-3-4.gecici", true},                                            // not our form
+  };
+  GeciciKlasor k;
+  for (const Ad& a : kAdlar) std::ofstream(k.yol() / a.ad) << "yarim";
+  motor::eski_gecicileri_sil(k.yol());
+  for (const Ad& a : kAdlar) EXPECT_EQ(fs::exists(k.yol() / a.ad), a.kalir) << a.ad;
+  EXPECT_FALSE(motor::gecici_ad_mi(".orvanta-1-2-3-4.gecici"));
+  EXPECT_TRUE(motor::gecici_ad_mi(".orvanta-1-" + bir + "-0.yayin"));
 }

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <mutex>
 #include <set>
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -40,9 +42,114 @@ int hepsini_yaz(int fd, std::string_view b) {
   return 0;
 }
 
-std::filesystem::path gecici_ad(const std::filesystem::path& klasor) {
+namespace {
+
+// When process `pid` started, in clock ticks since boot: the 22nd field of
+// /proc/PID/stat, counted after the ")" that ends the command name (which
+// may hold spaces and parentheses itself). 0 when it cannot be read.
+unsigned long long baslangic_zamani(pid_t pid) {
+  char yol[48];
+  std::snprintf(yol, sizeof yol, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(yol, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char b[1024];
+  ssize_t n;
+  do {
+    n = ::read(fd, b, sizeof b - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const std::string_view v(b, static_cast<std::size_t>(n));
+  std::size_t i = v.rfind(')');
+  if (i == std::string_view::npos) return 0;
+  ++i;
+  // Fields 3 to 21 come before it.
+  for (int alan = 3; alan <= 22; ++alan) {
+    while (i < v.size() && v[i] == ' ') ++i;
+    const std::size_t bas = i;
+    while (i < v.size() && v[i] != ' ') ++i;
+    if (alan == 22) {
+      unsigned long long t = 0;
+      auto [p, h] = std::from_chars(v.data() + bas, v.data() + i, t);
+      return h == std::errc() && p == v.data() + i ? t : 0;
+    }
+  }
+  return 0;
+}
+
+// This process's own start time; read again after a fork.
+unsigned long long kendi_baslangicim() {
+  static std::atomic<pid_t> kimin{0};
+  static std::atomic<unsigned long long> zaman{0};
+  const pid_t ben = ::getpid();
+  if (kimin.load() != ben) {
+    zaman.store(baslangic_zamani(ben));
+    kimin.store(ben);
+  }
+  return zaman.load();
+}
+
+struct Sahip {
+  pid_t pid = 0;
+  unsigned long long baslangic = 0;  // 0: a name of earlier versions, the pid alone
+};
+
+bool rakamlar_mi(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writer of a name of `gecici_ad`'s form with the suffix `son`, or a pid
+// of 0. A ".XXXXXX" after ".gecici" is the temporary libzip makes beside an
+// archive it rewrites (the .xlsx sheets are put into a package of such a
+// name): ours too.
+Sahip gecici_sahibi(std::string_view ad, std::string_view son = ".gecici") {
+  constexpr std::string_view bas = ".orvanta-";
+  if (son == ".gecici" && !ad.ends_with(son) && ad.size() > 7 && ad[ad.size() - 7] == '.' &&
+      std::all_of(ad.end() - 6, ad.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    ad.remove_suffix(7);
+  if (ad.size() <= bas.size() + son.size() || !ad.starts_with(bas) || !ad.ends_with(son)) return {};
+  ad = ad.substr(bas.size(), ad.size() - bas.size() - son.size());
+  std::string_view alanlar[3];
+  std::size_t adet = 0;
+  for (;;) {
+    const auto tire = ad.find('-');
+    if (adet == 3) return {};
+    alanlar[adet++] = ad.substr(0, tire);
+    if (tire == std::string_view::npos) break;
+    ad.remove_prefix(tire + 1);
+  }
+  if (adet < 2) return {};
+  for (std::size_t i = 0; i < adet; ++i)
+    if (!rakamlar_mi(alanlar[i])) return {};
+  Sahip s;
+  if (alanlar[0].size() > 9) return {};
+  std::from_chars(alanlar[0].data(), alanlar[0].data() + alanlar[0].size(), s.pid);
+  if (adet == 3) {
+    auto [p, h] = std::from_chars(alanlar[1].data(), alanlar[1].data() + alanlar[1].size(), s.baslangic);
+    if (h != std::errc() || s.baslangic == 0) return {};
+  }
+  return s;
+}
+
+bool olu_mu(const Sahip& s) {
+  if (s.pid <= 0) return false;
+  if (s.pid == ::getpid()) return s.baslangic != 0 && s.baslangic != kendi_baslangicim();
+  // A live process of any user may be writing it.
+  if (::kill(s.pid, 0) != 0 && errno == ESRCH) return true;
+  if (s.baslangic == 0) return false;
+  const unsigned long long simdiki = baslangic_zamani(s.pid);
+  return simdiki != 0 && simdiki != s.baslangic;
+}
+
+}  // namespace
+
+std::filesystem::path gecici_ad(const std::filesystem::path& klasor, std::string_view son) {
   static std::atomic<unsigned> sayac{0};
-  return klasor / (".orvanta-" + std::to_string(::getpid()) + "-" + std::to_string(sayac++) + ".gecici");
+  std::string ad = ".orvanta-" + std::to_string(::getpid()) + "-";
+  if (const unsigned long long b = kendi_baslangicim()) ad += std::to_string(b) + "-";
+  ad += std::to_string(sayac++);
+  ad += son;
+  return klasor / ad;
 }
 
 int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, unsigned kip) {
@@ -60,35 +167,9 @@ int gecici_dosya_ac(const std::filesystem::path& klasor, GeciciDosya& cikti, uns
   return EEXIST;
 }
 
-namespace {
+bool gecici_ad_mi(std::string_view ad) { return gecici_sahibi(ad).pid > 0 || gecici_sahibi(ad, ".yayin").pid > 0; }
 
-// The process id in a name of `gecici_ad`'s form, or 0. A ".XXXXXX" after
-// it is the temporary libzip makes beside an archive it rewrites (the .xlsx
-// sheets are put into a package of such a name): ours too.
-pid_t gecici_sahibi(std::string_view ad) {
-  constexpr std::string_view bas = ".orvanta-", son = ".gecici";
-  if (!ad.ends_with(son) && ad.size() > 7 && ad[ad.size() - 7] == '.' &&
-      std::all_of(ad.end() - 6, ad.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-    ad.remove_suffix(7);
-  if (ad.size() <= bas.size() + son.size() || ad.substr(0, bas.size()) != bas ||
-      ad.substr(ad.size() - son.size()) != son)
-    return 0;
-  ad = ad.substr(bas.size(), ad.size() - bas.size() - son.size());
-  const auto tire = ad.find('-');
-  if (tire == std::string_view::npos || tire == 0 || tire + 1 == ad.size()) return 0;
-  long long pid = 0;
-  for (char c : ad.substr(0, tire)) {
-    if (c < '0' || c > '9' || pid > 100000000) return 0;
-    pid = pid * 10 + (c - '0');
-  }
-  for (char c : ad.substr(tire + 1))
-    if (c < '0' || c > '9') return 0;
-  return static_cast<pid_t>(pid);
-}
-
-}  // namespace
-
-bool gecici_ad_mi(std::string_view ad) { return gecici_sahibi(ad) > 0; }
+bool olu_surecin_adi_mi(std::string_view ad, std::string_view son) { return olu_mu(gecici_sahibi(ad, son)); }
 
 void olu_gecicileri_bir_kez_sil(const std::filesystem::path& klasor) {
   // Once per folder and process: an intake of thousands of files into one
@@ -108,14 +189,8 @@ void olu_gecicileri_bir_kez_sil(const std::filesystem::path& klasor) {
 void eski_gecicileri_sil(const std::filesystem::path& klasor) {
   DIR* d = ::opendir(klasor.empty() ? "." : klasor.c_str());
   if (!d) return;
-  const pid_t ben = ::getpid();
-  while (const dirent* e = ::readdir(d)) {
-    const pid_t sahip = gecici_sahibi(e->d_name);
-    if (sahip <= 0 || sahip == ben) continue;
-    // Only a process that is gone: a live one (of any user) may be writing it.
-    if (::kill(sahip, 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(d), e->d_name, 0);
-  }
+  while (const dirent* e = ::readdir(d))
+    if (olu_mu(gecici_sahibi(e->d_name))) ::unlinkat(::dirfd(d), e->d_name, 0);
   ::closedir(d);
 }
 

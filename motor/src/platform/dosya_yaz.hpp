@@ -17,17 +17,25 @@ Durum ust_klasoru_olustur(const std::filesystem::path& yol);
 // Replaces the file at `yol` with `veri`. On failure "{yol}: {system error}".
 Durum dosyayi_degistir(const std::filesystem::path& yol, std::string_view veri);
 
-// Temporary files are named ".orvanta-{pid}-{n}.gecici" in the target's
-// folder: unique among processes and threads, short whatever the target's
-// own name (a name near the file system's limit has no room for a suffix),
-// left out of the update backup by their ".gecici", and recognisable as
-// ours when a process that made one is gone.
+// Temporary files are named ".orvanta-{pid}-{start}-{n}.gecici" in the
+// target's folder: unique among processes and threads, short whatever the
+// target's own name (a name near the file system's limit has no room for a
+// suffix), left out of the update backup by their ".gecici", and
+// recognisable as ours when the process that made one is gone. The start
+// time (clock ticks since boot) tells a dead writer from a new process that
+// got its pid; names of earlier versions carry the pid alone.
 
-// A fresh name of this process in `klasor`; nothing is created.
-std::filesystem::path gecici_ad(const std::filesystem::path& klasor);
+// A fresh name of this process in `klasor`, ending in `son`; nothing is created.
+std::filesystem::path gecici_ad(const std::filesystem::path& klasor, std::string_view son = ".gecici");
 
-// Whether a file name has that form: such a file is never a document.
+// Whether a file name has that form, with ".gecici" or the ".yayin" of an
+// output set being published: such a file is never a document.
 bool gecici_ad_mi(std::string_view ad);
+
+// Whether the process that made a name of that form (ending in `son`) has
+// ended: its pid is gone, or now belongs to a process that started at
+// another time. A name of this process, or one not of the form, is not.
+bool olu_surecin_adi_mi(std::string_view ad, std::string_view son = ".gecici");
 
 // A new file under such a name, created exclusively with `kip`, open for
 // writing; the first one of this process in a folder removes what killed
