@@ -289,13 +289,8 @@ Sonuc<fs::path> kontrol_raporu_yaz(const KontrolSonucu& sonuc, const fs::path& c
     return std::vector<fs::path>{cikti_klasoru / (kok + std::string(ek) + ".xlsx")};
   });
   if (!takim) return takim.hata_al();
-  if (Durum d = kontrol_kitabi_yaz(sonuc, takim->gecici_yol(0)); !d) {
-    // The user knows the workbook by its own name, not by the temporary one.
-    std::string m = d.hata();
-    const std::string gecici = utf8_onar(takim->gecici_yol(0).native());
-    if (m.rfind(gecici, 0) == 0) m.replace(0, gecici.size(), utf8_onar(takim->yol(0).native()));
-    return hata(std::move(m));
-  }
+  // The user knows the workbook by its own name, not by the temporary one.
+  if (Durum d = kontrol_kitabi_yaz(sonuc, takim->gecici_yol(0)); !d) return hata(takim->kullanici_metni(0, d.hata()));
   if (Durum d = takim->yayinla(0); !d) return d.hata_al();
   return takim->yol(0);
 }

@@ -650,6 +650,7 @@ DilekceBilgisi dilekce_bilgisi(const IadeGirdisi& girdi, const IadeDonemi& d, co
 struct YazilanDosyalar {
   std::vector<fs::path> dosyalar;          // in the order 1 to 6
   std::optional<std::string> eylem_plani;  // file name of file 5, when the run had warnings
+  std::vector<fs::path> yarim_kalanlar;    // files of a killed run's unfinished set, removed
 };
 
 // One suffix for all six, chosen while all six names are free; each file is
@@ -707,7 +708,7 @@ Sonuc<YazilanDosyalar> dosyalari_yaz(const IadeGirdisi& girdi, const IadeDonemi&
     if (ayar.yazici_engeli)
       if (auto engel = ayar.yazici_engeli(no)) return hata(*engel);
     if (istisnalar[no - 1]) std::rethrow_exception(istisnalar[no - 1]);
-    if (Durum& durum = durumlar[no - 1]; !durum) return durum.hata_al();
+    if (Durum& durum = durumlar[no - 1]; !durum) return hata(takim->kullanici_metni(no - 1, durum.hata()));
     if (no == 5 && !eylem_plani_var) continue;
     if (auto durum = takim->yayinla(no - 1); !durum) return durum.hata_al();
   }
@@ -715,12 +716,14 @@ Sonuc<YazilanDosyalar> dosyalari_yaz(const IadeGirdisi& girdi, const IadeDonemi&
   for (std::size_t i = 0; i < takim->adet(); ++i)
     if (takim->yayinlandi(i)) r.dosyalar.push_back(takim->yol(i));
   if (eylem_plani_var) r.eylem_plani = yol_metni(takim->yol(4).filename());
+  r.yarim_kalanlar = takim->yarim_kalanlar();
   return r;
 }
 
 // The warnings are told each once, only now that every file is on disk.
 IadeSonucu sonucu_tamamla(IadeHesabi h, YazilanDosyalar dosyalar, Ilerleme& ilerleme) {
   IadeSonucu s = std::move(h.sonuc);
+  if (auto m = yarim_kalanlar_metni(dosyalar.yarim_kalanlar)) ilerleme.satir(*m);
   s.uyarilar = benzersiz_uyarilar(h.uyarilar);
   s.uyari_adet = s.uyarilar.size();
   for (const std::string& u : s.uyarilar) ilerleme.satir(u);

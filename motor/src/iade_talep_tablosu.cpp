@@ -7,6 +7,7 @@
 #include "duzeltme_hesabi.hpp"
 #include "mevzuat.hpp"
 #include "platform/cikti_yayini.hpp"
+#include "platform/dosya_islemleri.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "platform/takvim.hpp"
@@ -234,12 +235,39 @@ Ondalik tevkifat_toplami(std::span<const Fatura> faturalar) {
   return t;
 }
 
+// The folders a run made, so that a refused run takes back those it left
+// empty (a full or read-only disk refuses the first list in a new claim
+// folder): a folder that holds anything stays.
+class YapilanKlasorler {
+ public:
+  YapilanKlasorler() = default;
+  YapilanKlasorler(const YapilanKlasorler&) = delete;
+  YapilanKlasorler& operator=(const YapilanKlasorler&) = delete;
+  ~YapilanKlasorler() {
+    for (auto it = klasorler_.rbegin(); it != klasorler_.rend(); ++it) (void)bos_klasoru_sil(*it);
+  }
+  // `klasor` and its missing parents, when it is not there yet.
+  void yoksa_ekle(const fs::path& klasor) {
+    std::vector<fs::path> eksik;
+    for (fs::path k = klasor; !k.empty() && !yol_var_mi(k); k = k.parent_path()) {
+      eksik.push_back(k);
+      if (k == k.parent_path()) break;
+    }
+    klasorler_.insert(klasorler_.end(), eksik.rbegin(), eksik.rend());
+  }
+  void birak() { klasorler_.clear(); }
+
+ private:
+  std::vector<fs::path> klasorler_;  // parents before their children
+};
+
 // Each grouped month with a refund result: its folder, its two lists and how
 // the tax office evaluates it. A list with more rows than the .xls template
 // holds is not written; the claim keeps its figures and names the reason in
 // its note and in `sinir_metinleri`, and everything else is still written.
 Durum talepleri_yaz(const Calisma& c, const fs::path& klasor, std::vector<IadeTalebi>& talepler,
-                    std::vector<fs::path>& yazilanlar, std::vector<std::string>& sinir_metinleri) {
+                    std::vector<fs::path>& yazilanlar, std::vector<std::string>& sinir_metinleri,
+                    YapilanKlasorler& yapilan) {
   for (const auto& [ay, grup] : c.ay_grubu) {
     auto s = c.sonuclar.find(ay);
     if (s == c.sonuclar.end()) continue;
@@ -247,6 +275,7 @@ Durum talepleri_yaz(const Calisma& c, const fs::path& klasor, std::vector<IadeTa
     IadeTalebi t;
     t.ad = "Donem_" + c.yil_metni + ay;
     const fs::path talep_klasoru = klasor / t.ad;
+    yapilan.yoksa_ekle(talep_klasoru);
     std::vector<std::string> sinirlar;
     const fs::path indirilecek = talep_klasoru / ("1_Indirilecek_KDV_" + t.ad + ".xls");
     if (auto sinir = indirilecek_listesi_siniri(sonuc.ind_satirlar.size()); !sinir) {
@@ -295,7 +324,7 @@ Sonuc<fs::path> tabloyu_yaz(const Calisma& c, const IadeTablosuSonucu& r) {
   });
   if (!takim) return takim.hata_al();
   if (auto d = c.islevler.tablo(c.yil, r.satirlar, r.talepler, c.sonuclar, takim->gecici_yol(0), c.girdi); !d)
-    return d.hata_al();
+    return hata(takim->kullanici_metni(0, d.hata()));
   if (auto d = takim->yayinla(0); !d) return d.hata_al();
   return takim->yol(0);
 }
@@ -343,6 +372,8 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
   IadeTablosuSonucu r;
   r.yil = *yil;
   r.klasor = girdi.cikti_klasoru / ("iade_talepleri_" + c.yil_metni);
+  YapilanKlasorler yapilan;
+  yapilan.yoksa_ekle(r.klasor);
   {
     std::error_code ec;
     fs::create_directories(r.klasor, ec);
@@ -356,9 +387,10 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
   r.satirlar = zinciri_kur(c);
   std::vector<fs::path> listeler;
   std::vector<std::string> sinir_metinleri;
-  if (auto d = talepleri_yaz(c, r.klasor, r.talepler, listeler, sinir_metinleri); !d) return d.hata_al();
+  if (auto d = talepleri_yaz(c, r.klasor, r.talepler, listeler, sinir_metinleri, yapilan); !d) return d.hata_al();
   auto tablo = tabloyu_yaz(c, r);
   if (!tablo) return tablo.hata_al();
+  yapilan.birak();
 
   r.metin = iade_plani_metni(c.yil, c.iadeler, r.gruplar, iade_yontemi_aciklamasi(r.satirlar));
   for (std::string& s : iade_tablosu_metni(r.satirlar)) r.metin.push_back(std::move(s));

@@ -161,3 +161,117 @@ TEST(CiktiYayini, OldurulenYazarinGecicisiSilinir) {
   EXPECT_FALSE(sahibinin_gecicisi_var(k.yol(), cocuk));
   EXPECT_EQ(cikti::dosya_oku(k.yol() / "liste.xls"), "yeni");
 }
+
+namespace {
+
+// Where the child of the kill test stops: before publishing its file k, or,
+// with k the set's size, as the finished set goes.
+std::size_t durdurma_noktasi = 0;
+
+void durdur(std::size_t yayinlanan) {
+  if (yayinlanan == durdurma_noktasi) ::_exit(0);
+}
+
+std::vector<fs::path> alti_dosya(const fs::path& klasor, const std::string& damga, std::string_view ek) {
+  std::vector<fs::path> v;
+  for (const char* ad : {"1_Liste", "2_Liste", "3_Liste", "4_Dilekce", "5_Rapor", "6_Mutabakat"})
+    v.push_back(klasor / (std::string(ad) + "_" + damga + std::string(ek) + ".xls"));
+  return v;
+}
+
+std::size_t gorunenler(const fs::path& klasor, const std::string& damga) {
+  std::size_t n = 0;
+  for (const fs::path& y : alti_dosya(klasor, damga, ""))
+    if (fs::exists(y)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A run stopped at each step of publishing a set of six (a kill there: no
+// destructor runs) leaves a part of the set under its names; the next set
+// opened in that folder removes that part and names it, and keeps a set that
+// was whole. Never does a part stay looking like a finished set.
+TEST(CiktiYayini, OldurulenYayinYarimTakimBirakmaz) {
+  cikti::GeciciKlasor k;
+  for (std::size_t nokta = 0; nokta <= 6; ++nokta) {
+    SCOPED_TRACE(nokta);
+    const std::string damga = "2025031" + std::to_string(nokta);
+    durdurma_noktasi = nokta;
+    const pid_t p = ::fork();
+    ASSERT_GE(p, 0);
+    if (p == 0) {
+      ic::yayin_kancasi = durdur;
+      {
+        auto t = CiktiTakimi::ac([&](std::string_view ek) { return alti_dosya(k.yol(), damga, ek); });
+        if (!t) ::_exit(2);
+        for (std::size_t i = 0; i < t->adet(); ++i) cikti::dosya_yaz(t->gecici_yol(i), "dosya " + std::to_string(i));
+        for (std::size_t i = 0; i < t->adet(); ++i)
+          if (!t->yayinla(i)) ::_exit(3);
+      }  // the last point stops the child as the set goes
+      ::_exit(4);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(p, &st, 0), p);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    ASSERT_EQ(gorunenler(k.yol(), damga), nokta);
+
+    auto sonraki = CiktiTakimi::ac([&](std::string_view ek) { return alti_dosya(k.yol(), "sonraki", ek); });
+    ASSERT_TRUE(sonraki.ok()) << sonraki.hata();
+    const bool butun = nokta == 6;
+    EXPECT_EQ(gorunenler(k.yol(), damga), butun ? 6u : 0u);
+    std::vector<std::string> silinen;
+    for (const fs::path& y : sonraki->yarim_kalanlar()) silinen.push_back(y.filename().string());
+    std::vector<std::string> beklenen;
+    if (!butun)
+      for (std::size_t i = 0; i < nokta; ++i) beklenen.push_back(alti_dosya(k.yol(), damga, "")[i].filename().string());
+    EXPECT_EQ(silinen, beklenen);
+    auto metin = yarim_kalanlar_metni(sonraki->yarim_kalanlar());
+    EXPECT_EQ(metin.has_value(), !beklenen.empty());
+    if (metin && nokta == 2)
+      EXPECT_EQ(*metin, "[YARIM KALAN ÇIKTI] Önceki bir çalışma dosyalarını yazarken kesilmiş; tamamlanmamış 2 dosya "
+                        "silindi: 1_Liste_20250312.xls, 2_Liste_20250312.xls");
+    for (const std::string& ad : cikti::klasor_icerigi(k.yol())) EXPECT_FALSE(ad.ends_with(".yayin")) << ad;
+    for (const fs::path& y : alti_dosya(k.yol(), damga, "")) fs::remove(y);
+  }
+}
+
+// A user's file that took a name of the dead set afterwards is not the set's
+// file (another inode), and stays.
+TEST(CiktiYayini, YarimTakimTemizligiBaskaDosyayaDokunmaz) {
+  cikti::GeciciKlasor k;
+  durdurma_noktasi = 2;
+  const pid_t p = ::fork();
+  ASSERT_GE(p, 0);
+  if (p == 0) {
+    ic::yayin_kancasi = durdur;
+    auto t = CiktiTakimi::ac([&](std::string_view ek) { return alti_dosya(k.yol(), "a", ek); });
+    for (std::size_t i = 0; i < t->adet(); ++i) cikti::dosya_yaz(t->gecici_yol(i), "x");
+    for (std::size_t i = 0; i < t->adet(); ++i) (void)t->yayinla(i);
+    ::_exit(4);
+  }
+  ASSERT_EQ(::waitpid(p, nullptr, 0), p);
+  // Made while the set's file is still there, so it cannot get that inode.
+  const fs::path ikinci = alti_dosya(k.yol(), "a", "")[1];
+  cikti::dosya_yaz(k.yol() / "kullanici.xls", "kullanicinin");
+  fs::rename(k.yol() / "kullanici.xls", ikinci);
+  auto sonraki = CiktiTakimi::ac([&](std::string_view ek) { return alti_dosya(k.yol(), "b", ek); });
+  ASSERT_TRUE(sonraki.ok());
+  ASSERT_EQ(sonraki->yarim_kalanlar().size(), 1u);
+  EXPECT_EQ(sonraki->yarim_kalanlar()[0], alti_dosya(k.yol(), "a", "")[0]);
+  EXPECT_EQ(cikti::dosya_oku(ikinci), "kullanicinin");
+}
+
+// A writer's failure names the file the user will look for, not the
+// temporary it was writing.
+TEST(CiktiYayini, HataMetniSonAdiSoyler) {
+  cikti::GeciciKlasor k;
+  auto t = CiktiTakimi::ac([&](std::string_view ek) {
+    return std::vector<fs::path>{k.yol() / ("Tablo" + std::string(ek) + ".xlsx")};
+  });
+  ASSERT_TRUE(t.ok());
+  const std::string gecici = t->gecici_yol(0).string();
+  EXPECT_EQ(t->kullanici_metni(0, gecici + ": Aygıtta boş yer kalmadı (os error 28)"),
+            (k.yol() / "Tablo.xlsx").string() + ": Aygıtta boş yer kalmadı (os error 28)");
+  EXPECT_EQ(t->kullanici_metni(0, "başka bir metin"), "başka bir metin");
+}

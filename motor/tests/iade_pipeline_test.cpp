@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "beyanname_pdf.hpp"
 #include "cikti_yardimci.hpp"
 #include "iade_pipeline.hpp"
+#include "platform/dosya_yaz.hpp"
 #include "ornek_fatura.hpp"
 #include "utils.hpp"
 
@@ -322,7 +325,7 @@ TEST(IadePipeline, YarimKalanCalismaBosDosyaBirakmaz) {
   ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0);
   std::vector<std::string> kalan;
   for (const std::string& ad : klasordekiler(klasor)) {
-    if (ad.ends_with(".gecici")) continue;  // a temporary name, never one the user opens
+    if (gecici_ad_mi(ad)) continue;  // a temporary name or the set's record, never one the user opens
     kalan.push_back(ad);
     EXPECT_GT(fs::file_size(klasor / ad), 0u) << ad;
   }
@@ -330,6 +333,60 @@ TEST(IadePipeline, YarimKalanCalismaBosDosyaBirakmaz) {
                                              "2_Yuklenilen_KDV_2025_03_20250415_143012.xlsx",
                                              "3_Tevkifatli_Satis_2025_03_20250415_143012.xls",
                                              "6_EDefter_191_Mutabakat_Raporu_2025_03_20250415_143012.xlsx"}));
+}
+
+// The next run in the folder of a killed one removes the killed run's part
+// of a set, says so in its progress, and writes its own whole set.
+TEST(IadePipeline, SonrakiCalismaYarimTakimiSiler) {
+  cikti::GeciciKlasor k;
+  const fs::path klasor = k.yol() / "2025_03";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    IadeCalismaAyari ayar;
+    ayar.yazici_engeli = [](int no) -> std::optional<std::string> {
+      if (no == 3) ::_exit(0);
+      return std::nullopt;
+    };
+    (void)calistir(firma_girdisi(k.yol()), nullptr, nullptr, ayar);
+    ::_exit(1);
+  }
+  int durum = 0;
+  ASSERT_EQ(::waitpid(pid, &durum, 0), pid);
+  ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0);
+
+  Calisma c = calistir(firma_girdisi(k.yol()));
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  const std::string satir =
+      "[YARIM KALAN ÇIKTI] Önceki bir çalışma dosyalarını yazarken kesilmiş; tamamlanmamış 2 dosya silindi: "
+      "1_Indirilecek_KDV_2025_03_20250415_143012.xls, 2_Yuklenilen_KDV_2025_03_20250415_143012.xlsx";
+  EXPECT_EQ(std::count(c.sonuc->gunluk.begin(), c.sonuc->gunluk.end(), satir), 1) << satir;
+  // The names were free again: the new set takes them, without a suffix.
+  EXPECT_EQ(adlar(c.sonuc->dosyalar)[0], "1_Indirilecek_KDV_2025_03_20250415_143012.xls");
+  std::vector<std::string> kalan;
+  for (const std::string& ad : klasordekiler(klasor))
+    if (!gecici_ad_mi(ad)) kalan.push_back(ad);
+  std::vector<std::string> beklenen = adlar(c.sonuc->dosyalar);
+  std::sort(beklenen.begin(), beklenen.end());
+  EXPECT_EQ(kalan, beklenen);
+}
+
+// A writer that fails (here on the size limit of the process, as on a full
+// disk) is reported under the file's own name, never its temporary one.
+TEST(IadePipeline, YazimHatasiDosyaninAdiniSoyler) {
+  cikti::GeciciKlasor k;
+  auto c = cikti::bekcili_cocukta([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    Calisma c = calistir(firma_girdisi(k.yol()));
+    return c.sonuc ? std::string("yazıldı") : c.sonuc.hata();
+  });
+  ASSERT_TRUE(c.cevap);
+  EXPECT_EQ(c.cevap->find(".gecici"), std::string::npos) << *c.cevap;
+  EXPECT_EQ(c.cevap->rfind((k.yol() / "2025_03" / "1_Indirilecek_KDV_2025_03_20250415_143012.xls").string() + ": ", 0),
+            0u)
+      << *c.cevap;
 }
 
 // --- Failures ---------------------------------------------------------------

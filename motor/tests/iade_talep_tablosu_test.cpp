@@ -69,6 +69,7 @@ struct Sahne {
   std::optional<std::string> kontrol_hatasi;
   std::optional<std::string> liste_hatasi;
   std::optional<std::string> tablo_hatasi;
+  bool liste_klasorunu_yapar = false;  // the failing list writer made its folder first, as on a full disk
 
   std::string mahsup = "1.000,00";
 
@@ -98,6 +99,7 @@ struct Sahne {
     f.reddedilen_kdv = [this](const KontrolSonucu&) { return red; };
     f.indirilecek_listesi = [this](std::span<const IndirilecekSatir>, const fs::path& y, std::string_view,
                                    std::string_view) -> Durum {
+      if (liste_hatasi && liste_klasorunu_yapar) fs::create_directories(y.parent_path());
       if (liste_hatasi) return hata(*liste_hatasi);
       fs::create_directories(y.parent_path());
       cikti::dosya_yaz(y, "xls");
@@ -440,8 +442,9 @@ TEST(IadeTalepTablosu, Hatalar) {
       {"yil", "20x5", false, false, {}, {}, {}, "Geçersiz yıl", false, 0},
       {"bos_yil", "", false, false, {}, {}, {}, "Geçersiz yıl", false, 0},
       {"cikti", "2025", true, false, {}, {}, {}, "Çıktı klasörü oluşturulamadı: ", false, 0},
-      {"kontrol", "2025", false, true, "KDV-1 klasörü okunamadı", {}, {}, "KDV-1 klasörü okunamadı", true, 12},
-      {"liste", "2025", false, false, {}, "Liste yazılamadı", {}, "Liste yazılamadı", true, 12},
+      // A refused run takes back the folder it made and left empty.
+      {"kontrol", "2025", false, true, "KDV-1 klasörü okunamadı", {}, {}, "KDV-1 klasörü okunamadı", false, 12},
+      {"liste", "2025", false, false, {}, "Liste yazılamadı", {}, "Liste yazılamadı", false, 12},
       {"tablo", "2025", false, false, {}, {}, "Excel dosyası yazılamadı", "Excel dosyası yazılamadı", true, 12},
       // Refused once, before anything, with the refund run's own message.
       {"mahsup", "2025", false, false, {}, {}, {}, "Mahsup tutarı geçersiz: 'abc'. Tutarı 2.500,00 biçiminde yazın.",
@@ -475,13 +478,46 @@ TEST(IadeTalepTablosu, Hatalar) {
     const fs::path klasor = cikti / "iade_talepleri_2025";
     EXPECT_EQ(fs::is_directory(klasor), d.klasor_var);
     if (d.kontrol || d.liste) {
-      EXPECT_TRUE(cikti::klasor_icerigi(klasor).empty());
+      EXPECT_FALSE(fs::exists(cikti));
     }
     if (d.tablo) {
       EXPECT_EQ(cikti::klasor_icerigi(klasor), std::vector<std::string>{"Donem_202505"});
     }
     if (!d.tmpdir_dosya) {
       EXPECT_TRUE(tablo_klasorleri(k.yol()).empty());
+    }
+  }
+}
+
+// A table refused on a full or read-only disk (the first list of a new claim
+// folder cannot be written) leaves none of the folders it made; folders and
+// files of an earlier run stay.
+TEST(IadeTalepTablosu, ReddedilenTabloKlasorBirakmaz) {
+  for (bool onceki_calisma : {false, true}) {
+    SCOPED_TRACE(onceki_calisma);
+    cikti::GeciciKlasor k;
+    GeciciTmpdir tmp(k.yol());
+    const fs::path cikti = k.yol() / "Firma" / "6_Ciktilar";
+    const fs::path klasor = cikti / "iade_talepleri_2025";
+    if (onceki_calisma) {
+      fs::create_directories(klasor / "Donem_202503");
+      cikti::dosya_yaz(klasor / "Iade_Talepli_KDV1_Tablosu_2025_20250101_090000.xlsx", "önceki");
+    }
+    Sahne s;
+    s.aylar.emplace("03", ay_sonucu("30000.00"));
+    s.aylar.emplace("05", ay_sonucu("30000.00"));
+    s.liste_hatasi = (klasor / "Donem_202505" / "1_Indirilecek_KDV_Donem_202505.xls").string() +
+                     ": Aygıtta boş yer kalmadı (os error 28)";
+    s.liste_klasorunu_yapar = true;
+    auto r = s.calistir(cikti);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.hata(), *s.liste_hatasi);
+    if (onceki_calisma) {
+      EXPECT_EQ(cikti::klasor_icerigi(klasor),
+                (std::vector<std::string>{"Donem_202503", "Iade_Talepli_KDV1_Tablosu_2025_20250101_090000.xlsx"}));
+      EXPECT_TRUE(cikti::klasor_icerigi(klasor / "Donem_202503").empty());
+    } else {
+      EXPECT_FALSE(fs::exists(k.yol() / "Firma"));
     }
   }
 }

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <utility>
 
+#include "platform/dosya_oku.hpp"
 #include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -43,7 +46,87 @@ std::string cok_fazla_metni(const fs::path& ornek) {
 
 bool sert_baglanti_yok(int e) { return e == EPERM || e == EOPNOTSUPP || e == ENOTSUP || e == EMLINK || e == ENOSYS; }
 
+constexpr std::string_view kKayitSonu = ".yayin";
+
+// One line of a set's record: "{file no}\t{inode}\t{name}".
+struct KayitSatiri {
+  std::size_t no = 0;
+  ino_t ino = 0;
+  std::string ad;
+};
+
+std::vector<KayitSatiri> kaydi_coz(std::string_view metin) {
+  std::vector<KayitSatiri> v;
+  while (!metin.empty()) {
+    const auto son = metin.find('\n');
+    // A line without its end was cut by the kill that left the record.
+    if (son == std::string_view::npos) break;
+    std::string_view satir = metin.substr(0, son);
+    metin.remove_prefix(son + 1);
+    const auto t1 = satir.find('\t'), t2 = satir.find('\t', t1 == std::string_view::npos ? 0 : t1 + 1);
+    if (t1 == std::string_view::npos || t2 == std::string_view::npos) continue;
+    KayitSatiri k;
+    auto [p1, h1] = std::from_chars(satir.data(), satir.data() + t1, k.no);
+    auto [p2, h2] = std::from_chars(satir.data() + t1 + 1, satir.data() + t2, k.ino);
+    if (h1 != std::errc() || h2 != std::errc() || p1 != satir.data() + t1 || p2 != satir.data() + t2) continue;
+    k.ad = std::string(satir.substr(t2 + 1));
+    if (k.ad.empty() || k.ad == "." || k.ad == ".." || k.ad.find('/') != std::string::npos) continue;
+    v.push_back(std::move(k));
+  }
+  return v;
+}
+
+bool ayni_dosya_mi(const fs::path& yol, ino_t ino) {
+  struct stat st;
+  return ::lstat(yol.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == ino;
+}
+
+// The records of dead runs in `klasor`: a set that reached all its files
+// stays, its record goes; of an unfinished one the files go too. The paths
+// removed are added to `silinen`.
+void yarim_takimlari_temizle(const fs::path& klasor, std::vector<fs::path>& silinen) {
+  auto adlar = klasor_adlari(klasor);
+  if (!adlar) return;
+  for (const KlasorAdi& a : *adlar) {
+    if (!a.ad.ends_with(kKayitSonu) || !olu_surecin_adi_mi(a.ad, kKayitSonu)) continue;
+    const fs::path kayit = klasor / a.ad;
+    auto metin = duzenli_dosya_oku(kayit, 1u << 20);
+    if (!metin) continue;
+    const std::vector<KayitSatiri> satirlar = kaydi_coz(*metin);
+    std::vector<std::size_t> nolar;
+    for (const KayitSatiri& k : satirlar) nolar.push_back(k.no);
+    std::sort(nolar.begin(), nolar.end());
+    nolar.erase(std::unique(nolar.begin(), nolar.end()), nolar.end());
+    // Complete: every file of the set under one of its names.
+    bool tamam = true;
+    for (std::size_t no : nolar)
+      tamam = tamam && std::any_of(satirlar.begin(), satirlar.end(), [&](const KayitSatiri& k) {
+                return k.no == no && ayni_dosya_mi(klasor / k.ad, k.ino);
+              });
+    if (!tamam)
+      for (const KayitSatiri& k : satirlar)
+        if (const fs::path y = klasor / k.ad; ayni_dosya_mi(y, k.ino) && ::unlink(y.c_str()) == 0) silinen.push_back(y);
+    ::unlink(kayit.c_str());
+    klasoru_kalici_yap(kayit);
+  }
+}
+
 }  // namespace
+
+namespace ic {
+void (*yayin_kancasi)(std::size_t yayinlanan) = nullptr;
+}  // namespace ic
+
+std::optional<std::string> yarim_kalanlar_metni(const std::vector<fs::path>& silinen) {
+  if (silinen.empty()) return std::nullopt;
+  std::string m = "[YARIM KALAN ÇIKTI] Önceki bir çalışma dosyalarını yazarken kesilmiş; tamamlanmamış " +
+                  std::to_string(silinen.size()) + " dosya silindi: ";
+  for (std::size_t i = 0; i < silinen.size(); ++i) {
+    if (i) m += ", ";
+    m += utf8_onar(silinen[i].filename().native());
+  }
+  return m;
+}
 
 Durum yeni_ad_olarak_yayinla(const fs::path& gecici, const fs::path& hedef, bool* ad_dolu) {
   if (ad_dolu) *ad_dolu = false;
@@ -80,6 +163,11 @@ Durum yeni_ad_olarak_yayinla(const fs::path& gecici, const fs::path& hedef, bool
 }
 
 Sonuc<CiktiTakimi> CiktiTakimi::ac(Adlar adlar) {
+  // Unfinished sets of dead runs go first: their names are free again.
+  std::vector<fs::path> yarim_kalanlar;
+  if (std::vector<fs::path> ilk = adlar(""); !ilk.empty())
+    yarim_takimlari_temizle(ilk.front().parent_path().empty() ? fs::path(".") : ilk.front().parent_path(),
+                            yarim_kalanlar);
   for (int n = 1; n <= kEnFazlaEk; ++n) {
     std::string ek = n == 1 ? std::string() : "_" + std::to_string(n);
     std::vector<fs::path> yollar = adlar(ek);
@@ -107,6 +195,7 @@ Sonuc<CiktiTakimi> CiktiTakimi::ac(Adlar adlar) {
     }
     t.yollar_ = std::move(yollar);
     t.yayinlanan_.assign(t.yollar_.size(), false);
+    t.yarim_kalanlar_ = std::move(yarim_kalanlar);
     return t;
   }
   std::vector<fs::path> ilk = adlar("");
@@ -119,7 +208,9 @@ CiktiTakimi::CiktiTakimi(CiktiTakimi&& o) noexcept
       ek_(std::move(o.ek_)),
       yollar_(std::exchange(o.yollar_, {})),
       geciciler_(std::exchange(o.geciciler_, {})),
-      yayinlanan_(std::exchange(o.yayinlanan_, {})) {}
+      yayinlanan_(std::exchange(o.yayinlanan_, {})),
+      kayit_(std::exchange(o.kayit_, {})),
+      yarim_kalanlar_(std::exchange(o.yarim_kalanlar_, {})) {}
 
 CiktiTakimi& CiktiTakimi::operator=(CiktiTakimi&& o) noexcept {
   if (this != &o) {
@@ -130,6 +221,8 @@ CiktiTakimi& CiktiTakimi::operator=(CiktiTakimi&& o) noexcept {
     yollar_ = std::exchange(o.yollar_, {});
     geciciler_ = std::exchange(o.geciciler_, {});
     yayinlanan_ = std::exchange(o.yayinlanan_, {});
+    kayit_ = std::exchange(o.kayit_, {});
+    yarim_kalanlar_ = std::exchange(o.yarim_kalanlar_, {});
   }
   return *this;
 }
@@ -137,9 +230,58 @@ CiktiTakimi& CiktiTakimi::operator=(CiktiTakimi&& o) noexcept {
 CiktiTakimi::~CiktiTakimi() {
   for (std::size_t i = 0; i < geciciler_.size(); ++i)
     if (!yayinlanan_[i]) ::unlink(geciciler_[i].c_str());
+  if (!kayit_.empty()) {
+    if (ic::yayin_kancasi) ic::yayin_kancasi(yollar_.size());
+    ::unlink(kayit_.c_str());
+  }
+}
+
+// The record lists the files this set will publish (those whose temporary
+// is there), by the inode each keeps under its final name, and, while they
+// move to another suffix, under both names. It replaces the one before in
+// one rename, so a kill leaves the old record or the new one whole.
+Durum CiktiTakimi::kaydi_yaz(const std::vector<fs::path>& ek_adlar) {
+  const fs::path klasor = yollar_.front().parent_path().empty() ? fs::path(".") : yollar_.front().parent_path();
+  std::string metin;
+  for (std::size_t i = 0; i < yollar_.size(); ++i) {
+    struct stat st;
+    if (::lstat((yayinlanan_[i] ? yollar_[i] : geciciler_[i]).c_str(), &st) != 0) continue;
+    for (const std::vector<fs::path>* adlar : {static_cast<const std::vector<fs::path>*>(&yollar_), &ek_adlar}) {
+      if (i >= adlar->size()) continue;
+      metin += std::to_string(i) + "\t" + std::to_string(st.st_ino) + "\t" + (*adlar)[i].filename().native() + "\n";
+    }
+  }
+  if (kayit_.empty()) kayit_ = gecici_ad(klasor, kKayitSonu);
+  GeciciDosya g;
+  int e = gecici_dosya_ac(klasor, g, 0600);
+  if (e == 0) {
+    e = hepsini_yaz(g.fd, metin);
+    if (e == 0 && ::fsync(g.fd) != 0) e = errno;
+    if (::close(g.fd) != 0 && e == 0) e = errno;
+    if (e == 0 && ::rename(g.yol.c_str(), kayit_.c_str()) != 0) e = errno;
+    if (e != 0) ::unlink(g.yol.c_str());
+  }
+  if (e != 0) return hata(yollu_sistem_hatasi_metni(yollar_.front(), e));
+  klasoru_kalici_yap(kayit_);
+  return {};
+}
+
+std::string CiktiTakimi::kullanici_metni(std::size_t i, std::string metin) const {
+  for (const std::string& gecici : {utf8_onar(geciciler_[i].native()), geciciler_[i].native()}) {
+    const std::string son = utf8_onar(yollar_[i].native());
+    for (std::size_t p = metin.find(gecici); p != std::string::npos; p = metin.find(gecici, p + son.size()))
+      metin.replace(p, gecici.size(), son);
+  }
+  return metin;
 }
 
 Durum CiktiTakimi::yayinla(std::size_t i) {
+  if (yollar_.size() > 1) {
+    if (kayit_.empty())
+      if (Durum d = kaydi_yaz({}); !d) return d;
+    if (ic::yayin_kancasi)
+      ic::yayin_kancasi(static_cast<std::size_t>(std::count(yayinlanan_.begin(), yayinlanan_.end(), true)));
+  }
   for (int deneme = 0; deneme < kEnFazlaEk; ++deneme) {
     bool dolu = false;
     Durum d = yeni_ad_olarak_yayinla(geciciler_[i], yollar_[i], &dolu);
@@ -163,6 +305,8 @@ Durum CiktiTakimi::sonraki_eke_tasi() {
     if (!bos) continue;
     // The published files move one by one; if a name of the new suffix is
     // taken meanwhile, those already moved go back and the next suffix is tried.
+    if (!kayit_.empty())
+      if (Durum d = kaydi_yaz(yeni); !d) return d;
     std::vector<std::size_t> tasinan;
     bool dolu = false;
     for (std::size_t j = 0; j < yollar_.size() && !dolu; ++j) {
@@ -182,6 +326,8 @@ Durum CiktiTakimi::sonraki_eke_tasi() {
     yollar_ = std::move(yeni);
     ek_ = std::move(ek);
     sira_ = n;
+    if (!kayit_.empty())
+      if (Durum d = kaydi_yaz({}); !d) return d;
     return {};
   }
   return hata(cok_fazla_metni(yollar_.empty() ? fs::path() : yollar_.front()));

@@ -18,9 +18,17 @@
 //   t->yol(0);  // where file A is now
 //
 // Temporaries never published are removed when the set goes.
+//
+// A set of several files cannot appear in one step. While one is published a
+// record of it (".orvanta-{pid}-{start}-{n}.yayin" beside the files: their
+// names and inodes) stays in the folder; the set removes it when it goes. A
+// run killed in between leaves the record, and the next set opened in that
+// folder removes the files of the dead run's unfinished set and says which
+// (`yarim_kalanlar`): a part of a set is never taken for a whole one.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,15 +76,37 @@ class CiktiTakimi {
   // Publishes the complete temporary file `i` under its final name.
   Durum yayinla(std::size_t i);
 
+  // A writer's failure text as the user knows the file: the temporary path
+  // of file `i` in it becomes the final one.
+  std::string kullanici_metni(std::size_t i, std::string metin) const;
+
+  // The files of unfinished sets of dead runs that opening this set removed
+  // from its folder, by their final paths.
+  const std::vector<std::filesystem::path>& yarim_kalanlar() const { return yarim_kalanlar_; }
+
  private:
   CiktiTakimi() = default;
   Durum sonraki_eke_tasi();
+  Durum kaydi_yaz(const std::vector<std::filesystem::path>& ek_adlar);
 
   Adlar adlar_;
   int sira_ = 1;  // 1: no suffix
   std::string ek_;
   std::vector<std::filesystem::path> yollar_, geciciler_;
   std::vector<bool> yayinlanan_;
+  std::filesystem::path kayit_;  // the record of the set while it is published
+  std::vector<std::filesystem::path> yarim_kalanlar_;
 };
+
+// "[YARIM KALAN ÇIKTI] ..." for the progress of a run whose set removed
+// files of an unfinished one; nothing when there were none.
+std::optional<std::string> yarim_kalanlar_metni(const std::vector<std::filesystem::path>& silinen);
+
+namespace ic {
+// The test's hook: called with the number of files published so far before
+// each file of a set of several is published, and with the set's size when
+// it goes, before its record is removed.
+extern void (*yayin_kancasi)(std::size_t yayinlanan);
+}  // namespace ic
 
 }  // namespace motor

@@ -45,6 +45,11 @@ Durum dosya_sil(const std::filesystem::path& yol) {
   return {};
 }
 
+Durum bos_klasoru_sil(const std::filesystem::path& yol) {
+  if (::rmdir(yol.c_str()) != 0) return hata(son_sistem_hatasi_metni());
+  return {};
+}
+
 Durum yeniden_adlandir(const std::filesystem::path& eski, const std::filesystem::path& yeni) {
   if (std::rename(eski.c_str(), yeni.c_str()) != 0) return hata(son_sistem_hatasi_metni());
   return {};

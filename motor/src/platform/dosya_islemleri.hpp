@@ -24,6 +24,8 @@ Sonuc<std::filesystem::path> gecici_dosyaya_yaz(const std::filesystem::path& kla
 
 // Removes one file; the system's text on failure.
 Durum dosya_sil(const std::filesystem::path& yol);
+// Removes a folder only when it is empty; the system's text otherwise.
+Durum bos_klasoru_sil(const std::filesystem::path& yol);
 // Renames within one file system, replacing `yeni`; the system's text on failure.
 Durum yeniden_adlandir(const std::filesystem::path& eski, const std::filesystem::path& yeni);
 
