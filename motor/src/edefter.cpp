@@ -39,6 +39,9 @@ Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol) {
   auto dosya = duzenli_dosya_ac(yol);
   if (!dosya) return hata(dosya.hata());
   const int fd = dosya->fd;
+  // A month's journal is read whole; one past this is no real month's and
+  // would cost its size in memory.
+  if (static_cast<std::uint64_t>(dosya->st.st_size) > kEnBuyukYevmiye) return hata(dosya_cok_buyuk_metni(kEnBuyukYevmiye));
   YevmiyeMetni m;
   size_t boyut = static_cast<size_t>(dosya->st.st_size);
   m.veri.reset(new (std::nothrow) char[boyut + 1]);

@@ -2,6 +2,7 @@
 // E-ledger (e-Defter, XBRL GL) journals: finding the journal files of a period
 // and reading their account-191 ("İNDİRİLECEK KDV") lines, which the
 // reconciliation compares with the purchase invoices of the same month.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -84,7 +85,10 @@ struct YevmiyeMetni {
   std::unique_ptr<char[]> veri;
   std::string_view metin;
 };
-// Fails with the Turkish reason (system error, not UTF-8).
+// The largest journal file read: far above any real month's.
+inline constexpr std::uint64_t kEnBuyukYevmiye = 1ull << 30;
+// Fails with the Turkish reason (system error, not UTF-8, "dosya çok büyük
+// (en fazla 1024 MB)").
 Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol);
 
 // The warning for a journal file or folder that was passed over.

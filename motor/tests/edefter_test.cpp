@@ -476,3 +476,26 @@ TEST(Defter191, IkiYerdekiAyniYevmiyeBirKezOkunur) {
 }
 
 }  // namespace
+
+// A journal past any real month (a sparse 3 GiB file) is left out with the
+// reason, unread, and the month's other journals still count; the reader's
+// memory stays that of a small month.
+TEST(Defter191, CokBuyukYevmiyeOkunmadanAtlanir) {
+  GeciciKlasor g;
+  g.yaz("03/a-y-0001.xml", yevmiye(madde_191("<gl-cor:amount>7</gl-cor:amount>")));
+  const std::string buyuk = g.yaz("03/b-y-0001.xml", yevmiye(""));
+  auto oku = [&] {
+    auto okuma = defter_191_oku(g.yol().string(), "2025", "03");
+    if (!okuma) return "hata: " + okuma.hata();
+    std::string r = okuma->borc_toplami.metin();
+    for (const std::string& u : okuma->uyarilar) r += "\n" + u;
+    return r;
+  };
+  auto olagan = cikti::bekcili_cocukta(oku);
+  ASSERT_TRUE(olagan.cevap);
+  fs::resize_file(buyuk, 3ull << 30);
+  auto c = cikti::bekcili_cocukta(oku);
+  ASSERT_TRUE(c.cevap);
+  EXPECT_EQ(*c.cevap, "7.00\n[E-DEFTER OKUNAMADI] " + buyuk + ": dosya çok büyük (en fazla 1024 MB)");
+  EXPECT_LT(c.tepe_bellek - olagan.tepe_bellek, 64ll << 20) << c.tepe_bellek << " bayt, olağan " << olagan.tepe_bellek;
+}
