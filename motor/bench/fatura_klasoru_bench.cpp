@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <pugixml.hpp>
 
 #include "cocukta_olc.hpp"
 #include "fatura_klasoru.hpp"
+#include "hazir_klasor.hpp"
 
 namespace {
 
@@ -224,4 +226,60 @@ void BM_XmlDosyalari(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_XmlDosyalari)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace
+
+namespace {
+
+// Six 60 MB invoices (about 60,000 lines each, and a comment, so each goes through
+// the tree), read with four workers, against the same folder holding one of
+// them: the reading budget parses one huge invoice at a time, so the peak of
+// six stays near that of one plus the records the five more leave. Counters:
+// tepe_MB of each side and tepe_orani (six ÷ one). Target: tepe_orani at most
+// 2 (without the budget, near the number of workers).
+std::string buyuk_fatura(int n) {
+  std::string s = fatura(n);
+  const std::size_t son = s.rfind("</Invoice>");
+  std::string govde = "<!-- büyük fatura -->\n";
+  govde.reserve(60u << 20);
+  while (govde.size() < (60u << 20)) govde += satir(n, static_cast<int>(govde.size() % 1000));
+  s.insert(son, govde);
+  return s;
+}
+
+const fs::path& buyuk_klasor(int adet) {
+  static std::map<int, fs::path> klasorler;
+  auto& yol = klasorler[adet];
+  if (yol.empty())
+    yol = tezgah::hazir_klasor("orvanta_bench_buyuk_faturalar_" + std::to_string(adet), [&](const fs::path& k) {
+      for (int i = 0; i < adet; ++i) std::ofstream(k / ("fatura" + std::to_string(i) + ".xml")) << buyuk_fatura(i);
+    });
+  return yol;
+}
+
+void BM_BuyukFaturalar_TekinKarsisinda(benchmark::State& st) {
+  auto oku = [](int adet) {
+    return [adet] {
+      ::setenv("ORVANTA_ISCI", "4", 1);
+      auto t = motor::fatura_klasoru_oku(buyuk_klasor(adet), false, "2222222222", {}, std::nullopt);
+      return t.ok() && t->faturalar.size() == static_cast<std::size_t>(adet);
+    };
+  };
+  double tek = 0, alti = 0;
+  for (auto _ : st) {
+    const tezgah::Olcum b = tezgah::cocukta_olc(oku(1));
+    const tezgah::Olcum a = tezgah::cocukta_olc(oku(6));
+    if (b.saniye < 0 || a.saniye < 0) {
+      st.SkipWithError("klasör okunamadı");
+      return;
+    }
+    tek = std::max(tek, b.tepe_bayt);
+    alti = std::max(alti, a.tepe_bayt);
+    st.SetIterationTime(a.saniye);
+  }
+  st.counters["tek_tepe_MB"] = tek / 1e6;
+  st.counters["alti_tepe_MB"] = alti / 1e6;
+  st.counters["tepe_orani"] = alti / tek;
+}
+BENCHMARK(BM_BuyukFaturalar_TekinKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

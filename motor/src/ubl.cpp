@@ -15,6 +15,7 @@
 #include "config.hpp"
 #include "platform/metin.hpp"
 #include "platform/dosya_oku.hpp"
+#include "platform/okuma_payi.hpp"
 #include "platform/xml.hpp"
 #include "platform/xml_dizini.hpp"
 #include "platform/sistem_hatasi.hpp"
@@ -996,16 +997,22 @@ Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, std::string_view dosya_yol
 // so a folder of invoices is read without a malloc for each one's bytes. A
 // large file's buffer goes back to malloc once read, rather than stay with
 // the thread.
+// A large file is read and parsed only with its share of the reading budget,
+// held until its buffer has gone: the workers of an intake then hold one
+// huge invoice at a time, not one each.
 Sonuc<OkunanFatura> dosyadan_oku(const char* yol, bool satis_mi, const std::string& firma_vkn,
                                  const std::vector<std::string>& red_kelimeleri) {
   static thread_local std::string bayt;
+  auto dosya = duzenli_dosya_ac(yol);
+  if (!dosya) return OkunanFatura(okunamadi(yol, dosya.hata()));
+  const OkumaPayi pay(static_cast<std::uint64_t>(dosya->st.st_size));
   struct Birak {
     std::string& b;
     ~Birak() {
       if (b.capacity() > (1u << 20)) std::string().swap(b);
     }
   } birak{bayt};
-  if (auto r = duzenli_dosya_icine_oku(yol, bayt); !r) return OkunanFatura(okunamadi(yol, r.hata()));
+  if (auto r = tamamini_icine_oku(*dosya, bayt); !r) return OkunanFatura(okunamadi(yol, r.hata()));
   return baytlardan_oku(bayt, yol, satis_mi, firma_vkn, red_kelimeleri);
 }
 

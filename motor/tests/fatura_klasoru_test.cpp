@@ -5,14 +5,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "ornek_fatura.hpp"
+#include "platform/okuma_payi.hpp"
 #include "platform/xml.hpp"
 #include "cikti_yardimci.hpp"
 
@@ -457,3 +462,46 @@ TEST(FaturaKlasoru, DusmancaKlasor) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the shares held at once, at most, counted while each is held.
+struct PayOlcumu {
+  std::mutex m;
+  std::uint64_t simdi = 0, en_cok = 0;
+  int buyuk_simdi = 0, buyuk_en_cok = 0;  // files above the whole budget
+};
+
+}  // namespace
+
+// The reading budget lets small files through untouched, mid-sized ones
+// as far as the budget goes, and a file above it only alone: however many
+// huge invoices a folder holds, one is parsed at a time.
+TEST(OkumaPayi, ButceyiAsmaz) {
+  const std::uint64_t kBoyutlar[] = {1u << 10, kPaysizBoyut, 20ull << 20, 40ull << 20, 200ull << 20, 900ull << 20};
+  PayOlcumu o;
+  std::vector<std::thread> isler;
+  for (int t = 0; t < 8; ++t)
+    isler.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const std::uint64_t boyut = kBoyutlar[(t + i) % std::size(kBoyutlar)];
+        const OkumaPayi pay(boyut);
+        if (boyut <= kPaysizBoyut) continue;  // takes nothing, never waits
+        const std::uint64_t tutar = std::min(boyut, kOkumaButcesi);
+        {
+          std::lock_guard k(o.m);
+          o.simdi += tutar;
+          o.en_cok = std::max(o.en_cok, o.simdi);
+          if (boyut > kOkumaButcesi) o.buyuk_en_cok = std::max(o.buyuk_en_cok, ++o.buyuk_simdi);
+        }
+        std::this_thread::yield();
+        std::lock_guard k(o.m);
+        o.simdi -= tutar;
+        if (boyut > kOkumaButcesi) --o.buyuk_simdi;
+      }
+    });
+  for (auto& t : isler) t.join();
+  EXPECT_LE(o.en_cok, kOkumaButcesi);
+  EXPECT_LE(o.buyuk_en_cok, 1);
+  EXPECT_EQ(o.simdi, 0u);
+}
