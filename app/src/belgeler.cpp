@@ -636,6 +636,18 @@ std::optional<EkleOge> ekle_ogesi_oku(const json& d) {
   return EkleOge{y->get<std::string>(), t->get<std::string>()};
 }
 
+namespace {
+
+// A failure of the company's folder (a full or read-only disk) names that
+// folder, which the user knows; the source alone would point at the wrong place.
+std::string hedef_klasor_metni(const fs::path& klasor) { return metin(klasor) + " klasörüne yazılamadı: "; }
+
+std::string kopya_hata_metni(const motor::KopyaSonucu& k, const fs::path& hedef) {
+  return k.hedefte ? hedef_klasor_metni(hedef.parent_path()) + k.metin : k.metin;
+}
+
+}  // namespace
+
 json belgeleri_ekle(const Firma& f, const std::vector<EkleOge>& ogeler) {
   json hatalar = json::array();
   std::map<std::string, int> kopyalanan;
@@ -654,7 +666,7 @@ json belgeleri_ekle(const Firma& f, const std::vector<EkleOge>& ogeler) {
       continue;
     }
     if (int e = klasor_olustur(hedef->parent_path())) {
-      hatalar.push_back(o.yol + ": " + sistem_metni(e));
+      hatalar.push_back(o.yol + ": " + hedef_klasor_metni(hedef->parent_path()) + sistem_metni(e));
       continue;
     }
     auto k = motor::ustune_yazmadan_kopyala(kaynak, *hedef, true);
@@ -662,7 +674,7 @@ json belgeleri_ekle(const Firma& f, const std::vector<EkleOge>& ogeler) {
       case Kopya::kopyalandi: ++kopyalanan[o.tur]; break;
       case Kopya::zaten_var: ++zaten_var; break;
       case Kopya::dogrulanamadi: hatalar.push_back(o.yol + ": kopya doğrulanamadı, silindi."); break;
-      case Kopya::hata: hatalar.push_back(o.yol + ": " + k.metin); break;
+      case Kopya::hata: hatalar.push_back(o.yol + ": " + kopya_hata_metni(k, *hedef)); break;
     }
   }
   json sayilar = json::object();
@@ -706,7 +718,7 @@ motor::Sonuc<json> dosyalari_al(const Firma& f, const std::vector<std::string>& 
       taninmayan.push_back(metin(d.yol));
       continue;
     }
-    if (int e = klasor_olustur(klasor)) return motor::hata(sistem_metni(e));
+    if (int e = klasor_olustur(klasor)) return motor::hata(hedef_klasor_metni(klasor) + sistem_metni(e));
     const fs::path hedef = klasor / *ad;
     if (motor::yol_var_mi(hedef)) {
       ++zaten_var;
@@ -716,7 +728,7 @@ motor::Sonuc<json> dosyalari_al(const Firma& f, const std::vector<std::string>& 
     if (k.durum == Kopya::zaten_var) {
       ++zaten_var;
     } else if (k.durum != Kopya::kopyalandi) {
-      return motor::hata(metin(d.yol) + ": " + k.metin);
+      return motor::hata(metin(d.yol) + ": " + kopya_hata_metni(k, hedef));
     } else {
       ++*sayac;
     }

@@ -5,7 +5,11 @@
 #include "belgeler.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -520,9 +524,44 @@ TEST_F(BelgeKomutlari, EklemeHatalariSatirSatir) {
                                 {"ogeler", {{{"yol", satis_yolu}, {"tur", "SATIS"}}, {satis_yolu, "ALIS"}}}});
   ASSERT_TRUE(c.basarili) << c.json;
   auto r = json::parse(c.json);
-  EXPECT_EQ(r["hatalar"], json::array({satis_yolu + ": Bir dizin değil (os error 20)"}));
+  // The folder that failed is the company's, and the line names it.
+  EXPECT_EQ(r["hatalar"], json::array({satis_yolu + ": " + (kok / "2_Satis_degil" / "2_Satis").string() +
+                                       " klasörüne yazılamadı: Bir dizin değil (os error 20)"}));
   EXPECT_EQ(r["kopyalanan"], json({{"ALIS", 1}}));
   EXPECT_TRUE(fs::is_regular_file(kok / "1_Alis" / "a.xml"));
+}
+
+// A copy refused by a full destination (here the process's file size
+// limit, which refuses the write as a full disk does) names the company's
+// folder: the source, which reads fine, is not where the fault is.
+TEST_F(BelgeKomutlari, DoluHedefKlasoruAdlandirir) {
+  const fs::path gelen = o.klasor.yol() / "gelen";
+  fs::create_directories(gelen);
+  test::yaz(gelen / "a.xml", std::string(100, 'x'));
+  auto f = orvanta::firma_oku(*o.u, id);
+  ASSERT_TRUE(f.ok());
+  int boru[2];
+  ASSERT_EQ(::pipe(boru), 0);
+  const pid_t p = ::fork();
+  ASSERT_GE(p, 0);
+  if (p == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{10, 10};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    const std::string cevap = orvanta::belgeleri_ekle(*f, {{(gelen / "a.xml").string(), "ALIS"}}).dump();
+    (void)!::write(boru[1], cevap.data(), cevap.size());
+    ::_exit(0);
+  }
+  ::close(boru[1]);
+  std::string cevap;
+  char b[4096];
+  for (ssize_t n; (n = ::read(boru[0], b, sizeof b)) > 0;) cevap.append(b, static_cast<std::size_t>(n));
+  ::close(boru[0]);
+  ASSERT_EQ(::waitpid(p, nullptr, 0), p);
+  const json r = json::parse(cevap);
+  EXPECT_EQ(r["hatalar"], json::array({(gelen / "a.xml").string() + ": " + (kok / "1_Alis").string() +
+                                       " klasörüne yazılamadı: Dosya çok büyük (os error 27)"}));
+  EXPECT_FALSE(fs::exists(kok / "1_Alis" / "a.xml"));
 }
 
 // A killed intake's temporary goes when the next intake writes into that

@@ -21,6 +21,9 @@ enum class Kopya {
 struct KopyaSonucu {
   Kopya durum;
   std::string metin;  // the system's error text (or why the source is refused), for Kopya::hata
+  // For Kopya::hata: the failure is the target folder's (a full or read-only
+  // disk), not the source's, so the user is told the folder.
+  bool hedefte = false;
 };
 
 // `boyut_denetle`: compare the source's size, read again, with the copy's
