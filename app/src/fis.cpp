@@ -16,6 +16,7 @@
 #include "fatura_komutlari.hpp"
 #include "gunluk.hpp"
 #include "platform/cikti_yayini.hpp"
+#include "platform/dosya_agaci.hpp"
 #include "platform/dosya_islemleri.hpp"
 #include "platform/dosya_oku.hpp"
 #include "platform/json_dosya.hpp"
@@ -229,8 +230,13 @@ motor::Sonuc<json> fisi_kaydet(const Uygulama& u, const Firma& f, const json& ka
 motor::Sonuc<json> fisleri_listele(const Uygulama& u, const Firma& f) {
   auto klasor = firmanin_fis_klasoru(u, f);
   if (!klasor) return motor::hata(klasor.hata());
+  // No link is followed: one into another company's receipts would list
+  // them here (and fisi_sil would refuse them).
+  std::vector<motor::AgactakiDosya> dosyalar;
+  motor::dosya_agacini_topla(*klasor, 0, 5, SIZE_MAX, dosyalar, false);
   std::vector<fs::path> yollar;
-  dosyalari_topla(*klasor, yollar, 0);
+  yollar.reserve(dosyalar.size());
+  for (auto& d : dosyalar) yollar.push_back(std::move(d.yol));
   auto fisler = fis_kayitlari(yollar);
   fisleri_tarihe_gore_sirala(fisler);
   if (fisler.size() > 2000) fisler.resize(2000);

@@ -225,6 +225,25 @@ TEST_F(FisKomutlari, IcIceFisKlasorleri) {
   EXPECT_TRUE(c.basarili) << c.json;
 }
 
+// A link inside one company's receipts folder to another company's receipts
+// (a folder link, a file link) lists nothing of the other company: the walk
+// follows no link, as fis_sil would refuse what it found there.
+TEST_F(FisKomutlari, FisKlasorundekiBaglantiIzlenmez) {
+  const fs::path baska = o.klasor.yol() / "Baska" / "7_Fisler" / "2025-02";
+  fs::create_directories(baska);
+  test::yaz(baska / "2025-02-01_baska_9,00.json", json{{"tarih", "2025-02-01"}, {"toplam", 9}}.dump());
+  auto c = o.calistir("fis_kaydet", {{"firmaId", id}, {"kayit", {{"tarih", "2025-03-14"}, {"toplam", 5}}}});
+  ASSERT_TRUE(c.basarili) << c.json;
+  const fs::path fisler = kok / "7_Fisler";
+  fs::create_directory_symlink(baska, fisler / "2025-02");
+  fs::create_symlink(baska / "2025-02-01_baska_9,00.json", fisler / "2025-03" / "bag.json");
+  c = o.calistir("fis_listesi", {{"firmaId", id}}, nullptr, kBekle);
+  ASSERT_TRUE(c.basarili) << c.json;
+  const json liste = json::parse(c.json)["fisler"];
+  ASSERT_EQ(liste.size(), 1u) << liste.dump();
+  EXPECT_EQ(liste[0]["kayit"]["toplam"], 5);
+}
+
 // The photo is in place before its record appears: watching the month folder,
 // the photo's name arrives first, so a save cut short between the two can
 // leave a photo without a record, never a record without its photo.

@@ -26,7 +26,10 @@ struct AgactakiDosya {
 // entered again, so links back up the tree end at once. Temporary files of
 // our own writers (".orvanta-PID-N.gecici") are passed over. Stops adding
 // once `liste` holds `sinir` files and gives the number found past that.
+// With `baglantilar` false, a link below `yol` is neither file nor folder: a
+// walk that must stay inside its folder (a company's receipts) is not led
+// out of it.
 std::size_t dosya_agacini_topla(const std::filesystem::path& yol, int derinlik, int en_derin, std::size_t sinir,
-                                std::vector<AgactakiDosya>& liste);
+                                std::vector<AgactakiDosya>& liste, bool baglantilar = true);
 
 }  // namespace motor
