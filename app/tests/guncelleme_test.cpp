@@ -280,6 +280,11 @@ TEST_F(Guncelleme, GuvenilmeyenPaketlerHataylaBiter) {
       {"imzada başka sürüm",
        [&] { yayinla("0.2.2", kBetik, "a", "surum:0.1.9 platform:linux-x86_64"); }, "0.2.2", "beklenen sürüm değil"},
       {"imzada sürüm yok", [&] { yayinla("0.2.3", kBetik, "a", "zaman:1"); }, "0.2.3", "sürümünü belirtmiyor"},
+      // Another system's build of the same version may be signed alike.
+      {"imzada platform yok", [&] { yayinla("0.2.9", kBetik, "a", "surum:0.2.9"); }, "0.2.9",
+       "hangi sistem için olduğunu belirtmiyor"},
+      {"imzada başka platform", [&] { yayinla("0.2.11", kBetik, "a", "surum:0.2.11 platform:windows-x86_64"); },
+       "0.2.11", "bu sistem için değil"},
       {"bildirimde başka sürüm", [&] { yayinla("0.2.4", kBetik, "a", "", false, "0.2.5"); }, "0.2.4",
        "bildirimindeki sürüm"},
       {"çok büyük paket", [&] { bildirimi_degistir("0.2.6", sunucu->adres() + "/buyuk"); }, "0.2.6",

@@ -202,7 +202,7 @@ motor::Durum imza_dogrula(std::string_view veri, std::string_view imza_b64, std:
 
   // The manifest is not signed: only the trusted comment ties the package to
   // the version it is offered as.
-  bool surum_var = false;
+  bool surum_var = false, platform_var = false;
   size_t i = 0;
   while (i <= guvenilen.size()) {
     auto n = guvenilen.find_first_of(" \t", i);
@@ -210,13 +210,17 @@ motor::Durum imza_dogrula(std::string_view veri, std::string_view imza_b64, std:
     if (t.rfind("surum:", 0) == 0) {
       if (t.substr(6) != surum) return motor::hata("İmzalı paketin sürümü (" + t.substr(6) + ") beklenen sürüm değil.");
       surum_var = true;
-    } else if (t.rfind("platform:", 0) == 0 && t.substr(9) != kPlatform) {
-      return motor::hata("İmzalı paket bu sistem için değil.");
+    } else if (t.rfind("platform:", 0) == 0) {
+      if (t.substr(9) != kPlatform) return motor::hata("İmzalı paket bu sistem için değil.");
+      platform_var = true;
     }
     if (n == std::string::npos) break;
     i = n + 1;
   }
   if (!surum_var) return motor::hata("Güncelleme imzası paketin sürümünü belirtmiyor.");
+  // A package signed without its platform may be another system's build of
+  // the same version.
+  if (!platform_var) return motor::hata("Güncelleme imzası paketin hangi sistem için olduğunu belirtmiyor.");
   return {};
 }
 
