@@ -100,9 +100,13 @@ inline std::string komut_ciktisi(const std::string& komut) {
 // never hand over to each other. Its launcher sometimes misses the exit of
 // the office process on a loaded machine and waits for ever: the time limit
 // kills it too (-k), and one more try follows a run that gave no output.
+// A fresh profile takes its locale from the environment, and with it the
+// number form of "as shown" exports and the text filter's encoding: the
+// office gets one fixed locale, whatever the shell running the tests has.
 inline void libreoffice(const std::filesystem::path& profil, const std::string& argumanlar,
                         const std::filesystem::path& beklenen) {
-  const std::string komut = "timeout -k 10 180 soffice --headless -env:UserInstallation=file://" +
+  const std::string komut = "env LANGUAGE= LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout -k 10 180 soffice "
+                            "--headless -env:UserInstallation=file://" +
                             profil.string() + " " + argumanlar + " >/dev/null 2>&1";
   for (int deneme = 0; deneme < 2; ++deneme) {
     komut_ciktisi(komut);
