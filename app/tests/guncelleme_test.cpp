@@ -18,6 +18,7 @@
 #include "guncelleme.hpp"
 #include "komut_yardimci.hpp"
 #include "platform/guncelleyici.hpp"
+#include "yetkisiz.hpp"
 
 extern char** environ;
 
@@ -596,7 +597,8 @@ TEST(GuncellemeYedegi, EskiYedeklerBudanir) {
 }
 
 TEST(GuncellemeYedegi, OkunamayanDosyaPaketiGeriKoyar) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  yetkisiz::Surec surec;  // under root, the rest runs as nobody
+  if (surec.ebeveyn()) return;
   test::Ortam o;
   auto y = std::make_shared<Yonetici>("0.1.7");
   o.u->durum_kaydet(y);

@@ -8,6 +8,7 @@
 
 #include "platform/xml.hpp"
 #include "cikti_yardimci.hpp"
+#include "yetkisiz.hpp"
 
 namespace fs = std::filesystem;
 using namespace motor;
@@ -285,7 +286,8 @@ TEST(Defter191, OkunamayanDosyaUyariOlur) {
 }
 
 TEST(Defter191, IzinsizDosyaUyariOlur) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root her dosyayı okur";
+  yetkisiz::Surec surec;  // under root, the rest runs as nobody
+  if (surec.ebeveyn()) return;
   GeciciKlasor g;
   std::string yol = g.yaz("03/a-y-0001.xml", yevmiye(madde_191("")));
   fs::permissions(yol, fs::perms::none);

@@ -14,6 +14,7 @@
 
 #include "beyanname_raporu.hpp"
 #include "cikti_yardimci.hpp"
+#include "yetkisiz.hpp"
 #include "platform/xlsx.hpp"
 
 namespace fs = std::filesystem;
@@ -593,7 +594,8 @@ TEST(XlsxHatalari, SistemKlasorunaYazilamaz) {
 }
 
 TEST(XlsxHatalari, YazilamayanKlasor) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root her klasöre yazabilir";
+  yetkisiz::Surec surec;  // under root, the rest runs as nobody
+  if (surec.ebeveyn()) return;
   GeciciKlasor k;
   fs::permissions(k.yol(), fs::perms::owner_read | fs::perms::owner_exec);
   const fs::path yol = k.yol() / "liste.xlsx";
