@@ -8,6 +8,27 @@
 namespace orvanta {
 namespace {
 
+// Started outside a desktop, the program names the missing variable and
+// says where to start it.
+TEST(Kabuk, EkranYokMesaji) {
+  const std::string ne_yapmali =
+      " Orvanta bir masaüstü programıdır: onu bir masaüstü oturumunun (X11 ya da Wayland) içinden başlatın.";
+  struct Durum {
+    const char* display;
+    const char* wayland;
+    std::string mesaj;
+  } const durumlar[] = {
+      {nullptr, nullptr, "Orvanta başlatılamadı: ekran yok (DISPLAY ve WAYLAND_DISPLAY tanımlı değil)." + ne_yapmali},
+      {"", "", "Orvanta başlatılamadı: ekran yok (DISPLAY ve WAYLAND_DISPLAY tanımlı değil)." + ne_yapmali},
+      {":7", nullptr, "Orvanta başlatılamadı: ekrana bağlanılamadı (DISPLAY=:7)." + ne_yapmali},
+      {nullptr, "wayland-0", "Orvanta başlatılamadı: ekrana bağlanılamadı (WAYLAND_DISPLAY=wayland-0)." + ne_yapmali},
+      {":7", "wayland-0",
+       "Orvanta başlatılamadı: ekrana bağlanılamadı (DISPLAY=:7, WAYLAND_DISPLAY=wayland-0)." + ne_yapmali},
+  };
+  for (const Durum& d : durumlar)
+    EXPECT_EQ(ekran_yok_mesaji(d.display, d.wayland), d.mesaj) << (d.display ? d.display : "-");
+}
+
 TEST(Kabuk, GezinmeYalnizcaUygulamaSayfalari) {
   struct Durum {
     const char* uri;

@@ -624,7 +624,7 @@ int MasaustuKabuk::komut_satiri(GApplication*, GApplicationCommandLine* satir, g
 
 int MasaustuKabuk::calistir(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "Orvanta başlatılamadı: ekrana bağlanılamadı\n");
+    std::fprintf(stderr, "%s\n", ekran_yok_mesaji(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
     std::exit(1);
   }
   uygulama_ = gtk_application_new(ayarlar_.kimlik.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
@@ -644,6 +644,21 @@ int MasaustuKabuk::calistir(int argc, char** argv) {
 bool gezinmeye_izin(const std::string& u) {
   if (u.rfind(kKok, 0) == 0) return true;
   return u == "about:blank" || u == "about:srcdoc" || u.rfind("blob:orvanta:", 0) == 0;
+}
+
+std::string ekran_yok_mesaji(const char* display, const char* wayland_display) {
+  const bool x = display && *display, w = wayland_display && *wayland_display;
+  std::string m = "Orvanta başlatılamadı: ";
+  if (!x && !w) {
+    m += "ekran yok (DISPLAY ve WAYLAND_DISPLAY tanımlı değil).";
+  } else {
+    m += "ekrana bağlanılamadı (";
+    if (x) m += std::string("DISPLAY=") + display;
+    if (x && w) m += ", ";
+    if (w) m += std::string("WAYLAND_DISPLAY=") + wayland_display;
+    m += ").";
+  }
+  return m + " Orvanta bir masaüstü programıdır: onu bir masaüstü oturumunun (X11 ya da Wayland) içinden başlatın.";
 }
 
 std::vector<std::string> birakilan_yollar(const std::vector<std::string>& uriler) {

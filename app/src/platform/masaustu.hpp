@@ -48,4 +48,9 @@ std::vector<std::string> birakilan_yollar(const std::vector<std::string>& uriler
 // system opener).
 bool gezinmeye_izin(const std::string& uri);
 
+// What the program says when GTK finds no display, given the DISPLAY and
+// WAYLAND_DISPLAY of its environment (null when unset): what is missing and
+// what to do, as a console user who started it outside a desktop needs.
+std::string ekran_yok_mesaji(const char* display, const char* wayland_display);
+
 }  // namespace orvanta
