@@ -23,6 +23,14 @@ cpu_olc() {
   cocuk_cpu=$(awk 'NR == 2 { split($1, a, "m"); split($2, b, "m"); printf "%.0f", a[1] * 60 + a[2] + b[1] * 60 + b[2] }' \
     "$sureler")
 }
+# The name padded to `genislik` characters: printf pads bytes, and so does
+# ${#...} without a UTF-8 locale, which a fresh machine need not have; a
+# character is a byte that does not continue a UTF-8 sequence.
+sola_yasla() {  # metin genislik
+  local n
+  n=$(printf '%s' "$1" | LC_ALL=C tr -d '\200-\277' | wc -c)
+  printf '%s%*s' "$1" $(($2 > n ? $2 - n : 0)) ''
+}
 adim() {  # ad komut...
   local ad=$1 bas cpu kod=0 satir
   shift
@@ -32,7 +40,7 @@ adim() {  # ad komut...
   cpu=$cocuk_cpu
   "$@" || kod=$?
   cpu_olc
-  satir=$(printf '%-44s %5d s  (CPU %d s)' "$ad" $(($(date +%s) - bas)) $((cocuk_cpu - cpu)))
+  satir="$(sola_yasla "$ad" 44) $(printf '%5d s  (CPU %d s)' $(($(date +%s) - bas)) $((cocuk_cpu - cpu)))"
   if [ $kod -ne 0 ]; then
     ozet+=("$satir  BAŞARISIZ")
     echo "== $ad başarısız (çıkış kodu $kod)"
@@ -42,7 +50,7 @@ adim() {  # ad komut...
   echo "== $satir"
 }
 
-adim "Kurulum" "$kok/scripts/kur.sh"
+adim "Kurulum" "$kok/scripts/kur.sh" test
 # The engine's tests are built and run once, in the sanitizer build below.
 adim "Debug derlemesi (motor testleri olmadan)" env ORVANTA_MOTOR_TESTLERI=OFF ORVANTA_DEBUG_BILGISI=-g1 \
   "$kok/scripts/derle.sh" Debug
