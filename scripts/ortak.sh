@@ -2,9 +2,12 @@
 
 # ccache where it is installed (developers share one cache; a fresh machine
 # has none and builds everything).
+# The precompiled headers need two sloppinesses, or ccache compiles every
+# file that uses one instead of taking it from the cache.
 onbellek=()
 if command -v ccache >/dev/null; then
-  onbellek=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  baslatici="env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache"
+  onbellek=(-DCMAKE_CXX_COMPILER_LAUNCHER="$baslatici" -DCMAKE_C_COMPILER_LAUNCHER="$baslatici")
 fi
 
 # One clang 14 build of the engine with AddressSanitizer, UndefinedBehavior-

@@ -2,7 +2,10 @@
 // motor_arac: runs one engine operation and prints its result. Each module
 // registers its subcommands from a file of its own in this folder:
 //
-//   static const AracKaydi kayit{"tl-metni", "TUTAR", [](const Argumanlar& a) { ... }};
+//   const AracKaydi tl_metni_k{"tl-metni", "TUTAR", [](const Argumanlar& a) { ... }};
+//
+// The files are built as one translation unit: names in their anonymous
+// namespaces must differ from file to file.
 //
 // A subcommand prints its result to stdout and returns the exit code; on
 // failure it returns `hata(mesaj)`, which prints the Turkish message to stderr.

@@ -56,7 +56,7 @@ const arac::AracKaydi kFatura{
       return 0;
     }};
 
-const arac::AracKaydi kKlasor{
+const arac::AracKaydi kFaturaKlasoru{
     "fatura-klasoru",
     "KLASÖR [--satis] [--vkn VKN] [--donem YYYY AA] [--durumlar DURUMLAR.json] [--red KELIME]...",
     [](const arac::Argumanlar& a) {

@@ -100,6 +100,6 @@ int karsit(const Argumanlar& a) {
   return 0;
 }
 
-const arac::AracKaydi kayit{"karsit", "ROWS.json YYYY MM [--ayarlar KIT.json] [--muaf-haric]", karsit};
+const arac::AracKaydi karsit_k{"karsit", "ROWS.json YYYY MM [--ayarlar KIT.json] [--muaf-haric]", karsit};
 
 }  // namespace

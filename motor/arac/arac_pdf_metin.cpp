@@ -14,7 +14,7 @@ int pdf_metni_yaz(const arac::Argumanlar& a, const char* ad) {
   return 0;
 }
 
-const arac::AracKaydi kayit{"pdf-metni", "DOSYA.pdf",
+const arac::AracKaydi pdf_metni_k{"pdf-metni", "DOSYA.pdf",
                             [](const arac::Argumanlar& a) { return pdf_metni_yaz(a, "pdf-metni"); }};
 const arac::AracKaydi kisa{"pdf-metin", "DOSYA.pdf",
                            [](const arac::Argumanlar& a) { return pdf_metni_yaz(a, "pdf-metin"); }};

@@ -20,7 +20,7 @@ namespace {
 
 using namespace motor;
 
-struct Secenekler {
+struct MutabakatSecenekleri {
   std::vector<std::string> konumlu;
   std::string vkn;
   std::string red;  // comma-separated, as the company setting holds it
@@ -29,8 +29,8 @@ struct Secenekler {
   bool gecerli = true;
 };
 
-Secenekler ayikla(const arac::Argumanlar& a) {
-  Secenekler s;
+MutabakatSecenekleri mutabakat_secenekleri(const arac::Argumanlar& a) {
+  MutabakatSecenekleri s;
   for (size_t i = 0; i < a.size(); ++i) {
     const std::string& x = a[i];
     if (x == "--vkn" && i + 1 < a.size()) s.vkn = a[++i];
@@ -49,7 +49,7 @@ void uyarilari_yaz(const std::vector<std::string>& uyarilar) {
   for (const std::string& u : uyarilar) std::cerr << utf8_onar(u) << '\n';
 }
 
-Sonuc<DonemMutabakati> oku(const Secenekler& s) {
+Sonuc<DonemMutabakati> oku(const MutabakatSecenekleri& s) {
   std::optional<FaturaDurumlari> depo;
   if (s.durumlar) {
     auto d = fatura_durumlari_ac(*s.durumlar);
@@ -61,7 +61,7 @@ Sonuc<DonemMutabakati> oku(const Secenekler& s) {
 }
 
 int mutabakat(const arac::Argumanlar& a) {
-  Secenekler s = ayikla(a);
+  MutabakatSecenekleri s = mutabakat_secenekleri(a);
   if (!s.gecerli) return arac::kullanim_hatasi("mutabakat");
   auto m = oku(s);
   if (!m) return arac::hata(m.hata());
@@ -74,7 +74,7 @@ int mutabakat(const arac::Argumanlar& a) {
 }
 
 int defter_kurali(const arac::Argumanlar& a) {
-  Secenekler s = ayikla(a);
+  MutabakatSecenekleri s = mutabakat_secenekleri(a);
   if (!s.gecerli) return arac::kullanim_hatasi("defter-kurali");
   // The rule runs on the invoices the reconciliation would see, against the
   // same ledger lines.

@@ -93,7 +93,7 @@ motor::Durum ornek_yaz(const std::string& yol) {
   return motor::xls_dosyasi_yaz(k, yol);
 }
 
-const arac::AracKaydi kayit{"xls-ornek", "OUT.xls", [](const arac::Argumanlar& a) {
+const arac::AracKaydi xls_ornek_k{"xls-ornek", "OUT.xls", [](const arac::Argumanlar& a) {
                               if (a.size() != 1) return arac::kullanim_hatasi("xls-ornek");
                               if (auto d = ornek_yaz(a[0]); !d) return arac::hata(d.hata());
                               std::cout << a[0] << '\n';

@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
     args.push_back(std::move(a));
   }
   auto it = kayitlar().find(ad);
-  if (it == kayitlar().end()) return hata("Bilinmeyen komut: " + ad);
+  if (it == kayitlar().end()) return arac::hata("Bilinmeyen komut: " + ad);
   try {
     return it->second.islev(args);
   } catch (const motor::OndalikTasmasi& e) {
-    return hata(e.mesaj);
+    return arac::hata(e.mesaj);
   } catch (const std::exception& e) {
-    return hata(std::string("Beklenmeyen hata: ") + e.what());
+    return arac::hata(std::string("Beklenmeyen hata: ") + e.what());
   }
 }
