@@ -427,7 +427,7 @@ void yollari_sirala(std::vector<std::string>& yollar) {
 }
 
 BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur,
-                                         std::string_view firma_vkn) {
+                                         std::string_view firma_vkn, PdfSayfaDeposu* depo) {
   const std::string firma = karsilastirilacak_vkn(firma_vkn);
   BeyannameOkumasi sonuc;
   std::error_code ec;
@@ -437,7 +437,7 @@ BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optiona
   for (const std::string& yol : yollar) {
     const std::string ad = yoldaki_ad(yol);
     // One page reading serves both the recognition and the size test below.
-    auto sayfalar = pdf_sayfalari(yol);
+    auto sayfalar = pdf_sayfalari(yol, depo);
     std::optional<Beyanname> b;
     if (sayfalar) b = beyanname_ayristir(ad, *sayfalar);
     if (!b) {

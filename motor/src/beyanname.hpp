@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf_metin.hpp"
 #include "platform/duzenli.hpp"
 #include "platform/ondalik.hpp"
 
@@ -175,8 +176,9 @@ void yollari_sirala(std::vector<std::string>& yollar);
 // the period. One whose number does not read is kept. A PDF of neither kind
 // is named in a warning unless it is an accrual slip or 11 pages or longer.
 // Never fails: an unreadable folder gives an empty result.
+// `depo`, when given, serves the files' page texts (and keeps those it reads).
 BeyannameOkumasi beyanname_klasorunu_oku(const std::string& klasor, std::optional<std::string_view> beklenen_tur,
-                                         std::string_view firma_vkn = {});
+                                         std::string_view firma_vkn = {}, PdfSayfaDeposu* depo = nullptr);
 
 // The digits of a tax number as written ("123 456 7890" -> "1234567890").
 std::string vkn_rakamlari(std::string_view vkn);

@@ -111,13 +111,8 @@ namespace {
 
 // A folder made ready for the workers: its files' names in path order, or
 // already its answer (a folder not found, a listing that failed).
-struct KlasorHazirligi {
-  std::optional<Sonuc<FaturaTaramasi>> cevap;
-  std::vector<std::string> dosyalar;
-};
-
-KlasorHazirligi klasoru_hazirla(const std::filesystem::path& klasor) {
-  KlasorHazirligi h;
+void klasoru_hazirla(FaturaKlasoruOkumasi& h) {
+  const std::filesystem::path& klasor = h.klasor;
   std::error_code ec;
   const auto durum = klasor.empty() ? std::filesystem::file_status() : std::filesystem::status(klasor, ec);
   if (klasor.empty() || ec || durum.type() == std::filesystem::file_type::not_found ||
@@ -125,31 +120,12 @@ KlasorHazirligi klasoru_hazirla(const std::filesystem::path& klasor) {
     FaturaTaramasi t;
     t.uyarilar.push_back("Klasör bulunamadı: " + yol_metni(klasor));
     h.cevap.emplace(std::move(t));
-    return h;
+    return;
   }
   auto yollar = xml_dosyalari(klasor);
   if (!yollar) h.cevap.emplace(yollar.hata_al());
   else h.dosyalar = std::move(*yollar);
-  return h;
 }
-
-// What the workers leave for one folder: each file's invoice goes into
-// `kayitlar` as it is read (which becomes the folder's sorted list, so no
-// record is held twice; the room is reserved, not filled, so it is taken
-// only as files are read, while the journal may be read alongside), and the
-// rare left-out file or failure aside.
-struct KlasorOkumasi {
-  std::vector<Fatura> kayitlar;  // in the order the workers finished
-  std::vector<std::size_t> yerler;  // file i's record is kayitlar[yerler[i]]
-  std::vector<std::unique_ptr<Sonuc<HaricFatura>>> digerleri;  // empty for an invoice
-  std::mutex kilit;  // over kayitlar and yerler
-
-  void fatura_koy(std::size_t i, Fatura&& f) {
-    std::lock_guard<std::mutex> k(kilit);
-    yerler[i] = kayitlar.size();
-    kayitlar.push_back(std::move(f));
-  }
-};
 
 // Moves the records at `sira` (positions in `kayitlar`) to the front in
 // that order and drops the rest; each record moves along its cycle, at most
@@ -174,45 +150,80 @@ void one_dizerek_kirp(std::vector<Fatura>& kayitlar, const std::vector<std::size
   if (kayitlar.capacity() - kayitlar.size() > kayitlar.capacity() / 4) kayitlar.shrink_to_fit();
 }
 
-// The parsed files of one folder taken in path order: the period filter and
-// the warnings as one file after the other, the first failure in path order
-// the folder's answer.
-Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::string>& dosyalar, KlasorOkumasi& okuma,
-                                    const std::optional<FaturaDonemi>& donem) {
-  FaturaTaramasi t;
+// Where each file of a read folder goes for a period.
+enum class Yer {
+  Haric,       // a left-out file of the period: to `haric`, its warning kept
+  Tarihsiz,    // an invoice whose month cannot be told, with a period asked: left out with a reason
+  BaskaDonem,  // an invoice of another period: to `haric`, no warning
+  Donemde,     // an invoice of the period
+  Yok,         // a left-out file of another period: dropped
+};
+
+// The parsed files of one folder taken in path order: `yerlestir(i, yer,
+// neden)` for each, the period filter and the warnings as one file after the
+// other; the first failure in path order is the folder's answer.
+template <class Yerlestir>
+Durum dosyalari_yerlestir(const FaturaKlasoruOkumasi& okuma, const std::optional<FaturaDonemi>& donem,
+                          Yerlestir&& yerlestir) {
   const std::string donem_str = donem ? donem_metni(*donem) : std::string();
   auto donemde = [&](const std::string* tarih) {
     return !donem || !tarih || tarih->empty() || tarih->compare(0, 7, donem_str) == 0;
   };
-  // The kept invoices stay where the workers left them until they move, once,
-  // to their sorted place.
-  std::vector<std::size_t> kalanlar;
-  kalanlar.reserve(dosyalar.size());
-  for (std::size_t i = 0; i < dosyalar.size(); ++i) {
+  for (std::size_t i = 0; i < okuma.dosyalar.size(); ++i) {
     if (const auto& diger = okuma.digerleri[i]) {
-      if (!*diger) return hata(utf8_onar(dosyalar[i]) + ": " + diger->hata());
-      HaricFatura& h = **diger;
-      if (!donemde(h.ozet ? &h.ozet->tarih_iso : nullptr)) continue;
-      if (!h.uyari.empty()) t.uyarilar.push_back(h.uyari);
-      t.haric.push_back(std::move(h));
+      if (!*diger) return hata(utf8_onar(okuma.dosyalar[i]) + ": " + diger->hata());
+      const HaricFatura& h = **diger;
+      yerlestir(i, donemde(h.ozet ? &h.ozet->tarih_iso : nullptr) ? Yer::Haric : Yer::Yok, std::string());
       continue;
     }
-    Fatura& f = okuma.kayitlar[okuma.yerler[i]];
+    const Fatura& f = okuma.kayitlar[okuma.yerler[i]];
     if (donem)
       // Shown with the period asked for, so that it is not lost from all of them.
       if (auto neden = donem_disi_nedeni(f)) {
-        HaricFatura h = donem_disi_birak(f, std::move(*neden));
-        t.uyarilar.push_back(h.uyari);
-        t.haric.push_back(std::move(h));
+        yerlestir(i, Yer::Tarihsiz, std::move(*neden));
         continue;
       }
-    if (!donemde(&f.tarih_iso)) {
-      t.haric.push_back(std::move(f));
-      continue;
-    }
-    if (!f.uyari.empty()) t.uyarilar.push_back(f.uyari);
-    kalanlar.push_back(okuma.yerler[i]);
+    yerlestir(i, donemde(&f.tarih_iso) ? Yer::Donemde : Yer::BaskaDonem, std::string());
   }
+  return {};
+}
+
+// The folder's answer for the period, taking the reading's records: the kept
+// invoices stay where the workers left them until they move, once, to their
+// sorted place.
+Sonuc<FaturaTaramasi> klasor_sonucu(FaturaKlasoruOkumasi& okuma, const std::optional<FaturaDonemi>& donem) {
+  if (okuma.cevap) return std::move(*okuma.cevap);
+  FaturaTaramasi t;
+  std::vector<std::size_t> kalanlar;
+  kalanlar.reserve(okuma.dosyalar.size());
+  auto d = dosyalari_yerlestir(okuma, donem, [&](std::size_t i, Yer yer, std::string neden) {
+    switch (yer) {
+      case Yer::Haric: {
+        HaricFatura& h = **okuma.digerleri[i];
+        if (!h.uyari.empty()) t.uyarilar.push_back(h.uyari);
+        t.haric.push_back(std::move(h));
+        return;
+      }
+      case Yer::Tarihsiz: {
+        HaricFatura h = donem_disi_birak(okuma.kayitlar[okuma.yerler[i]], std::move(neden));
+        t.uyarilar.push_back(h.uyari);
+        t.haric.push_back(std::move(h));
+        return;
+      }
+      case Yer::BaskaDonem:
+        t.haric.push_back(std::move(okuma.kayitlar[okuma.yerler[i]]));
+        return;
+      case Yer::Donemde: {
+        const Fatura& f = okuma.kayitlar[okuma.yerler[i]];
+        if (!f.uyari.empty()) t.uyarilar.push_back(f.uyari);
+        kalanlar.push_back(okuma.yerler[i]);
+        return;
+      }
+      case Yer::Yok:
+        return;
+    }
+  });
+  if (!d) return d.hata_al();
   okuma.digerleri = decltype(okuma.digerleri)();
   okuma.yerler = decltype(okuma.yerler)();
   const auto once = [&](std::size_t a, std::size_t b) { return once_gelir(okuma.kayitlar[a], okuma.kayitlar[b]); };
@@ -224,71 +235,138 @@ Sonuc<FaturaTaramasi> klasor_sonucu(const std::vector<std::string>& dosyalar, Kl
 
 }  // namespace
 
-std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const FaturaKlasoru> klasorler,
-                                                          const std::string& firma_vkn,
-                                                          const std::vector<std::string>& red_kelimeleri,
-                                                          const std::optional<FaturaDonemi>& donem,
-                                                          const std::function<void()>& yan_is) {
-  std::vector<KlasorHazirligi> hazirlik;
-  hazirlik.reserve(klasorler.size());
+std::vector<FaturaKlasoruOkumasi> fatura_klasorlerini_tara(std::span<const FaturaKlasoru> klasorler,
+                                                           const std::string& firma_vkn,
+                                                           const std::vector<std::string>& red_kelimeleri,
+                                                           std::span<const std::function<void()>> yan_isler,
+                                                           bool vergileriyle) {
+  std::vector<FaturaKlasoruOkumasi> okumalar(klasorler.size());
   // One list of the files of every folder, so that the workers stay busy
   // across folders; `bas[k]` is where folder k's files begin in it.
   std::vector<std::size_t> bas;
   std::vector<std::size_t> klasor_no;
   std::size_t toplam = 0;
   for (std::size_t k = 0; k < klasorler.size(); ++k) {
-    hazirlik.push_back(klasoru_hazirla(klasorler[k].klasor));
+    FaturaKlasoruOkumasi& o = okumalar[k];
+    o.klasor = klasorler[k].klasor;
+    klasoru_hazirla(o);
     bas.push_back(toplam);
-    toplam += hazirlik.back().dosyalar.size();
+    toplam += o.dosyalar.size();
     klasor_no.resize(toplam, k);
+    // Each file's invoice goes into `kayitlar` as it is read (which becomes
+    // the folder's sorted list, so no record is held twice; the room is
+    // reserved, not filled, so it is taken only as files are read, while
+    // the journal may be read alongside), and the rare left-out file or
+    // failure aside.
+    o.kayitlar.reserve(o.dosyalar.size());
+    o.yerler.resize(o.dosyalar.size());
+    o.digerleri.resize(o.dosyalar.size());
+    if (vergileriyle) o.vergiler.resize(o.dosyalar.size());
   }
   // The files are parsed by the workers, each once; each folder's results are
   // taken in path order, so the failure it reports is that of its first
   // failing file in path order, whichever finished first. Past a failure no
   // later file of that folder is needed.
-  std::vector<KlasorOkumasi> okumalar(klasorler.size());
+  std::vector<std::mutex> kilitler(klasorler.size());  // over each folder's kayitlar and yerler
   std::vector<std::atomic<std::size_t>> ilk_hata(klasorler.size());
-  for (std::size_t k = 0; k < klasorler.size(); ++k) {
-    okumalar[k].kayitlar.reserve(hazirlik[k].dosyalar.size());
-    okumalar[k].yerler.resize(hazirlik[k].dosyalar.size());
-    okumalar[k].digerleri.resize(hazirlik[k].dosyalar.size());
-    ilk_hata[k].store(hazirlik[k].dosyalar.size());
-  }
-  // Indices are handed out in order: the side job, when there is one, is the
-  // first a worker takes.
-  const std::size_t yan = yan_is ? 1 : 0;
+  for (std::size_t k = 0; k < klasorler.size(); ++k) ilk_hata[k].store(okumalar[k].dosyalar.size());
+  // Indices are handed out in order: the side jobs, when there are any, are
+  // the first the workers take.
+  const std::size_t yan = yan_isler.size();
   paralel_yap(toplam + yan, isci_sayisi(), [&](std::size_t sira) {
     if (sira < yan) {
-      yan_is();
+      yan_isler[sira]();
       return;
     }
     const std::size_t n = sira - yan;
     const std::size_t k = klasor_no[n];
     const std::size_t i = n - bas[k];
+    FaturaKlasoruOkumasi& o = okumalar[k];
     std::atomic<std::size_t>& ilk = ilk_hata[k];
     if (i > ilk.load(std::memory_order_relaxed)) return;
-    Sonuc<OkunanFatura> oku = ubl_fatura_oku_yoldan(yol_birlestir(klasorler[k].klasor.native(), hazirlik[k].dosyalar[i]),
-                                                    klasorler[k].satis_mi, firma_vkn, red_kelimeleri);
+    const std::string yol = yol_birlestir(o.klasor.native(), o.dosyalar[i]);
+    Sonuc<OkunanFatura> oku = [&]() -> Sonuc<OkunanFatura> {
+      if (!vergileriyle) return ubl_fatura_oku_yoldan(yol, klasorler[k].satis_mi, firma_vkn, red_kelimeleri);
+      auto v = ubl_fatura_vergileriyle_oku(yol, klasorler[k].satis_mi, firma_vkn, red_kelimeleri);
+      if (!v) return v.hata_al();
+      o.vergiler[i] = std::move(v->vergiler);
+      return std::move(v->fatura);
+    }();
     if (oku) {
-      if (Fatura* f = std::get_if<Fatura>(&*oku)) okumalar[k].fatura_koy(i, std::move(*f));
-      else okumalar[k].digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(std::get<HaricFatura>(std::move(*oku)));
+      if (Fatura* f = std::get_if<Fatura>(&*oku)) {
+        std::lock_guard<std::mutex> l(kilitler[k]);
+        o.yerler[i] = o.kayitlar.size();
+        o.kayitlar.push_back(std::move(*f));
+      } else {
+        o.digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(std::get<HaricFatura>(std::move(*oku)));
+      }
       return;
     }
-    okumalar[k].digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(oku.hata_al());
+    o.digerleri[i] = std::make_unique<Sonuc<HaricFatura>>(oku.hata_al());
     for (std::size_t h = ilk.load(); i < h && !ilk.compare_exchange_weak(h, i);) {
     }
   });
+  return okumalar;
+}
+
+std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const FaturaKlasoru> klasorler,
+                                                          const std::string& firma_vkn,
+                                                          const std::vector<std::string>& red_kelimeleri,
+                                                          const std::optional<FaturaDonemi>& donem,
+                                                          const std::function<void()>& yan_is) {
+  std::vector<FaturaKlasoruOkumasi> okumalar =
+      fatura_klasorlerini_tara(klasorler, firma_vkn, red_kelimeleri,
+                               yan_is ? std::span<const std::function<void()>>(&yan_is, 1)
+                                      : std::span<const std::function<void()>>(),
+                               false);
   std::vector<Sonuc<FaturaTaramasi>> sonuclar;
-  sonuclar.reserve(klasorler.size());
-  for (std::size_t k = 0; k < klasorler.size(); ++k) {
-    if (hazirlik[k].cevap) {
-      sonuclar.push_back(std::move(*hazirlik[k].cevap));
-      continue;
-    }
-    sonuclar.push_back(klasor_sonucu(hazirlik[k].dosyalar, okumalar[k], donem));
-    hazirlik[k].dosyalar = std::vector<std::string>();
+  sonuclar.reserve(okumalar.size());
+  for (FaturaKlasoruOkumasi& o : okumalar) {
+    sonuclar.push_back(klasor_sonucu(o, donem));
+    o = FaturaKlasoruOkumasi();
   }
   return sonuclar;
+}
+
+Sonuc<FaturaTaramasi> donem_taramasi(FaturaKlasoruOkumasi&& okuma, const std::optional<FaturaDonemi>& donem) {
+  return klasor_sonucu(okuma, donem);
+}
+
+Sonuc<FaturaTaramasi> donem_taramasi(const FaturaKlasoruOkumasi& okuma, const std::optional<FaturaDonemi>& donem) {
+  if (okuma.cevap) return *okuma.cevap;
+  FaturaTaramasi t;
+  std::vector<const Fatura*> kalanlar;
+  auto d = dosyalari_yerlestir(okuma, donem, [&](std::size_t i, Yer yer, std::string neden) {
+    switch (yer) {
+      case Yer::Haric: {
+        const HaricFatura& h = **okuma.digerleri[i];
+        if (!h.uyari.empty()) t.uyarilar.push_back(h.uyari);
+        t.haric.push_back(h);
+        return;
+      }
+      case Yer::Tarihsiz: {
+        HaricFatura h = donem_disi_birak(okuma.kayitlar[okuma.yerler[i]], std::move(neden));
+        t.uyarilar.push_back(h.uyari);
+        t.haric.push_back(std::move(h));
+        return;
+      }
+      case Yer::Donemde: {
+        const Fatura& f = okuma.kayitlar[okuma.yerler[i]];
+        if (!f.uyari.empty()) t.uyarilar.push_back(f.uyari);
+        kalanlar.push_back(&f);
+        return;
+      }
+      case Yer::BaskaDonem:  // a year's months would each copy the other eleven
+      case Yer::Yok:
+        return;
+    }
+  });
+  if (!d) return d.hata_al();
+  const auto once = [](const Fatura* a, const Fatura* b) { return once_gelir(*a, *b); };
+  if (!std::is_sorted(kalanlar.begin(), kalanlar.end(), once)) std::stable_sort(kalanlar.begin(), kalanlar.end(), once);
+  t.faturalar.reserve(kalanlar.size());
+  for (const Fatura* f : kalanlar) t.faturalar.push_back(*f);
+  return t;
 }
 
 Sonuc<FaturaTaramasi> fatura_klasoru_oku(const std::filesystem::path& klasor, bool satis_mi,

@@ -4,6 +4,7 @@
 // views of the results for the screens.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +64,40 @@ std::vector<Sonuc<FaturaTaramasi>> fatura_klasorlerini_oku(std::span<const Fatur
                                                           const std::vector<std::string>& red_kelimeleri,
                                                           const std::optional<FaturaDonemi>& donem,
                                                           const std::function<void()>& yan_is = {});
+
+// A folder's files read once and kept, each file's outcome by its place in
+// path order, for callers that take several periods from one reading (the
+// months of a year, then the year itself).
+struct FaturaKlasoruOkumasi {
+  std::filesystem::path klasor;
+  // The answer for every period when the folder gave one before any file:
+  // not found (with its warning) or not listable.
+  std::optional<Sonuc<FaturaTaramasi>> cevap;
+  std::vector<std::string> dosyalar;  // names, path order
+  std::vector<Fatura> kayitlar;       // the invoices, in the order they were read
+  std::vector<std::size_t> yerler;    // file i's invoice is kayitlar[yerler[i]]
+  // A left-out file or the failure of one, by file; null for an invoice and
+  // for the files after the first failure, which are not read.
+  std::vector<std::unique_ptr<Sonuc<HaricFatura>>> digerleri;
+  // Each file's subtotals (ubl_fatura_vergileriyle_oku), when asked for.
+  std::vector<std::vector<FaturaVergisi>> vergiler;
+};
+
+// Reads the folders as fatura_klasorlerini_oku does, with its side jobs taken
+// first, and keeps every outcome; `vergileriyle` keeps each file's subtotals too.
+std::vector<FaturaKlasoruOkumasi> fatura_klasorlerini_tara(std::span<const FaturaKlasoru> klasorler,
+                                                           const std::string& firma_vkn,
+                                                           const std::vector<std::string>& red_kelimeleri,
+                                                           std::span<const std::function<void()>> yan_isler,
+                                                           bool vergileriyle);
+
+// What fatura_klasoru_oku gives for `donem`, from a folder read once: the
+// reading is copied from and stays as it was, and `haric` leaves out the
+// valid invoices of other periods (a year's months would each copy the
+// other eleven); the period's left-out files are there.
+Sonuc<FaturaTaramasi> donem_taramasi(const FaturaKlasoruOkumasi& okuma, const std::optional<FaturaDonemi>& donem);
+// Exactly what fatura_klasoru_oku gives, taking the reading's records.
+Sonuc<FaturaTaramasi> donem_taramasi(FaturaKlasoruOkumasi&& okuma, const std::optional<FaturaDonemi>& donem);
 
 // Stable sort by tarih_iso, then fatura_no, byte by byte.
 void faturalari_sirala(std::vector<Fatura>& faturalar);

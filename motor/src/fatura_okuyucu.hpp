@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/xml.hpp"
+#include "ubl.hpp"
 
 namespace motor {
 
@@ -47,16 +48,12 @@ using FaturaGorunumOnbellegi = std::unordered_map<std::string, nlohmann::json>;
 // reference stays valid until the cache is next changed.
 const nlohmann::json& fatura_oku_onbellekli(FaturaGorunumOnbellegi& onbellek, const std::filesystem::path& yol);
 
-// One entry of the view's `vergiler`.
-struct FaturaVergisi {
-  std::string kod;
-  std::string oran;
-  std::string matrah;
-  std::string tutar;
-  bool operator==(const FaturaVergisi&) const = default;
-};
+// The entries of the view's `vergiler` are `FaturaVergisi` records (ubl.hpp),
+// which the invoice reader gives from the same file too.
 // Empty for an error object or anything without a `vergiler` array.
 std::vector<FaturaVergisi> fatura_vergilerini_oku(const nlohmann::json& gorunum);
+// The subtotals of invoice files already read, by path as the views are asked.
+using FaturaVergiHaritasi = std::unordered_map<std::string, std::vector<FaturaVergisi>>;
 
 // The bytes of the XSLT template the invoice carries, strictly Base64-decoded,
 // or nothing. The template is the sender's content: callers only pass it on

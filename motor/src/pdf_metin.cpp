@@ -125,5 +125,32 @@ Sonuc<std::string> pdf_metni(const std::string& yol) {
   return sayfalari_birlestir(*sayfalar);
 }
 
+const Sonuc<std::vector<std::string>>& PdfSayfaDeposu::sayfalar(const std::string& yol) {
+  auto it = kayitlar_.find(yol);
+  if (it == kayitlar_.end()) it = kayitlar_.emplace(yol, Kayit{pdf_sayfalari(yol), nullptr}).first;
+  if (it->second.istisna) std::rethrow_exception(it->second.istisna);
+  return it->second.sayfalar;
+}
+
+void PdfSayfaDeposu::koy(const std::string& yol, Sonuc<std::vector<std::string>> sayfalar) {
+  kayitlar_.insert_or_assign(yol, Kayit{std::move(sayfalar), nullptr});
+}
+
+void PdfSayfaDeposu::koy(const std::string& yol, std::exception_ptr istisna) {
+  kayitlar_.insert_or_assign(yol, Kayit{hata(""), std::move(istisna)});
+}
+
+Sonuc<std::vector<std::string>> pdf_sayfalari(const std::string& yol, PdfSayfaDeposu* depo) {
+  if (!depo) return pdf_sayfalari(yol);
+  return depo->sayfalar(yol);
+}
+
+Sonuc<std::string> pdf_metni(const std::string& yol, PdfSayfaDeposu* depo) {
+  if (!depo) return pdf_metni(yol);
+  const Sonuc<std::vector<std::string>>& sayfalar = depo->sayfalar(yol);
+  if (!sayfalar) return sayfalar.hata_al();
+  return sayfalari_birlestir(*sayfalar);
+}
+
 }  // namespace motor
 

@@ -141,7 +141,8 @@ std::string tahakkuk_donemi(std::string_view metin, std::string_view dosya_adi) 
 }
 
 TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
-                                       const std::optional<std::pair<std::string, std::string>>& beklenen_donem) {
+                                       const std::optional<std::pair<std::string, std::string>>& beklenen_donem,
+                                       PdfSayfaDeposu* depo) {
   TahakkukOkumasi sonuc;
   std::optional<std::string> beklenen;
   if (beklenen_donem) {
@@ -161,7 +162,7 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
 
   for (const std::string& yol : yollar) {
     const std::string dosya_adi = utf8_onar(fs::path(yol).filename().native());
-    auto metin = pdf_metni(yol);
+    auto metin = pdf_metni(yol, depo);
     if (!metin) {
       sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "PDF okuma hatası: " + metin.hata()));
       continue;

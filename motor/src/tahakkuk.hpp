@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf_metin.hpp"
 #include "platform/ondalik.hpp"
 
 namespace motor {
@@ -37,8 +38,10 @@ struct TahakkukOkumasi {
 // A slip whose printed tax number reads and differs from `vkn` (digits
 // compared) is dropped with a warning; one without a readable number is kept.
 // Never fails: a missing folder gives an empty result.
+// `depo`, when given, serves the files' page texts (and keeps those it reads).
 TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
-                                       const std::optional<std::pair<std::string, std::string>>& beklenen_donem);
+                                       const std::optional<std::pair<std::string, std::string>>& beklenen_donem,
+                                       PdfSayfaDeposu* depo = nullptr);
 
 // Whether a PDF's text is a slip: it shows a slip number and an amount to
 // pay (zero included), as the reader above asks before it reads the rest.

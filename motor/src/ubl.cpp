@@ -962,14 +962,33 @@ Sonuc<FaturaKimligi> fatura_kimligi_oku(const std::filesystem::path& yol) {
 
 namespace {
 
+// The subtotals as the invoice view lists them: each TaxSubtotal of each
+// TaxTotal of the invoice element, with the first text of each field.
+std::vector<FaturaVergisi> belge_vergileri(const Okuyucu& o) {
+  std::vector<FaturaVergisi> v;
+  yol_gez(o.kok, {{kNsCacId, "TaxTotal"}, {kNsCacId, "TaxSubtotal"}}, [&](Dugum st) {
+    FaturaVergisi k;
+    k.kod = metni(ilk_yol(st, {{kNsCacId, "TaxCategory"}, {kNsCacId, "TaxScheme"}, {kNsCbcId, "TaxTypeCode"}}), "");
+    k.oran = metni(cocuk(st, kNsCbcId, "Percent"), "");
+    k.matrah = metni(cocuk(st, kNsCbcId, "TaxableAmount"), "");
+    k.tutar = metni(cocuk(st, kNsCbcId, "TaxAmount"), "");
+    v.push_back(std::move(k));
+    return false;
+  });
+  return v;
+}
+
+// `vergiler`, when given, gets the invoice's subtotals.
 template <class Kaynak>
 Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, std::string_view dosya_yolu, bool satis_mi,
-                                 const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
+                                 const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri,
+                                 std::vector<FaturaVergisi>* vergiler) {
   // Reused by the thread: only its small namespace table has storage.
   static thread_local Agac agac;
   Okuyucu o(agac);
   UblBelgesi belge;
   if (!faturayi_bul(agac, kaynak, o, belge)) return OkunanFatura(fatura_degil(dosya_yolu, belge));
+  if (vergiler) *vergiler = belge_vergileri(o);
   try {
     return ayrisik_oku(o, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
   } catch (const OndalikTasmasi& e) {
@@ -978,19 +997,21 @@ Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, std::string_view dosya_yo
 }
 
 Sonuc<OkunanFatura> agactan_oku(std::string_view icerik, std::string_view dosya_yolu, bool satis_mi,
-                                const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
+                                const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri,
+                                std::vector<FaturaVergisi>* vergiler = nullptr) {
   auto belge = XmlBelge::ayristir(icerik);
   if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
-  return dizinden_oku(*belge, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+  return dizinden_oku(*belge, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
 }
 
 // A plain document is read from its index; any other goes through the tree,
 // which accepts or refuses it with its reason.
 Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, std::string_view dosya_yolu, bool satis_mi,
-                                   const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri) {
+                                   const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri,
+                                   std::vector<FaturaVergisi>* vergiler = nullptr) {
   if (auto dizin = XmlDizini::oku(bayt))
-    return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
-  return agactan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri);
+    return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
+  return agactan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
 }
 
 // The thread's read buffer: it and the index's trade places (XmlDizini::oku),
@@ -1001,7 +1022,8 @@ Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, std::string_view dosya_yol
 // held until its buffer has gone: the workers of an intake then hold one
 // huge invoice at a time, not one each.
 Sonuc<OkunanFatura> dosyadan_oku(const char* yol, bool satis_mi, const std::string& firma_vkn,
-                                 const std::vector<std::string>& red_kelimeleri) {
+                                 const std::vector<std::string>& red_kelimeleri,
+                                 std::vector<FaturaVergisi>* vergiler = nullptr) {
   static thread_local std::string bayt;
   auto dosya = duzenli_dosya_ac(yol);
   if (!dosya) return OkunanFatura(okunamadi(yol, dosya.hata()));
@@ -1013,7 +1035,7 @@ Sonuc<OkunanFatura> dosyadan_oku(const char* yol, bool satis_mi, const std::stri
     }
   } birak{bayt};
   if (auto r = tamamini_icine_oku(*dosya, bayt); !r) return OkunanFatura(okunamadi(yol, r.hata()));
-  return baytlardan_oku(bayt, yol, satis_mi, firma_vkn, red_kelimeleri);
+  return baytlardan_oku(bayt, yol, satis_mi, firma_vkn, red_kelimeleri, vergiler);
 }
 
 }  // namespace
@@ -1023,6 +1045,16 @@ Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::files
                                        bool satis_mi, const std::string& firma_vkn,
                                        const std::vector<std::string>& red_kelimeleri) {
   return agactan_oku(icerik, dosya_yolu.native(), satis_mi, firma_vkn, red_kelimeleri);
+}
+
+std::vector<FaturaVergisi> vergiler_bellek(std::string_view icerik, bool agactan) {
+  std::vector<FaturaVergisi> v;
+  std::string bayt(icerik);
+  if (agactan)
+    (void)agactan_oku(bayt, "", false, {}, {}, &v);
+  else
+    (void)baytlardan_oku(bayt, "", false, {}, {}, &v);
+  return v;
 }
 }  // namespace ubl_ic
 
@@ -1041,6 +1073,14 @@ Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool
 Sonuc<OkunanFatura> ubl_fatura_oku_yoldan(const std::string& yol, bool satis_mi, const std::string& firma_vkn,
                                           const std::vector<std::string>& red_kelimeleri) {
   return dosyadan_oku(yol.c_str(), satis_mi, firma_vkn, red_kelimeleri);
+}
+
+Sonuc<VergiliOkuma> ubl_fatura_vergileriyle_oku(const std::string& yol, bool satis_mi, const std::string& firma_vkn,
+                                                const std::vector<std::string>& red_kelimeleri) {
+  std::vector<FaturaVergisi> vergiler;
+  auto f = dosyadan_oku(yol.c_str(), satis_mi, firma_vkn, red_kelimeleri, &vergiler);
+  if (!f) return f.hata_al();
+  return VergiliOkuma{std::move(*f), std::move(vergiler)};
 }
 
 }  // namespace motor

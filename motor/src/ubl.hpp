@@ -96,6 +96,26 @@ struct HaricFatura {
 
 using OkunanFatura = std::variant<Fatura, HaricFatura>;
 
+// One tax subtotal of the invoice as a whole (TaxTotal/TaxSubtotal of the
+// document element): its type code, rate, base and amount, each the trimmed
+// text the invoice view shows.
+struct FaturaVergisi {
+  std::string kod;
+  std::string oran;
+  std::string matrah;
+  std::string tutar;
+  bool operator==(const FaturaVergisi&) const = default;
+};
+
+// A file read with the invoice's subtotals beside it, for callers that would
+// otherwise parse the file a second time for its view's taxes. `vergiler` is
+// what the file's view lists (fatura_vergilerini_oku): empty when the file
+// is no XML or its document element is not named Invoice.
+struct VergiliOkuma {
+  OkunanFatura fatura;
+  std::vector<FaturaVergisi> vergiler;
+};
+
 // Reads one file. `firma_vkn` empty switches the party checks off.
 // `red_kelimeleri` are trimmed, non-empty and upper-cased by the caller.
 // Fails only on a malformed amount, rate or quantity (the decimal's message);
@@ -109,6 +129,10 @@ Sonuc<OkunanFatura> ubl_fatura_oku(const std::filesystem::path& dosya_yolu, bool
 Sonuc<OkunanFatura> ubl_fatura_oku_yoldan(const std::string& yol, bool satis_mi, const std::string& firma_vkn,
                                           const std::vector<std::string>& red_kelimeleri);
 
+// The same with the invoice's subtotals.
+Sonuc<VergiliOkuma> ubl_fatura_vergileriyle_oku(const std::string& yol, bool satis_mi, const std::string& firma_vkn,
+                                                const std::vector<std::string>& red_kelimeleri);
+
 // The same, on bytes already in memory; `dosya_yolu` only names them.
 Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik,
                                           const std::filesystem::path& dosya_yolu, bool satis_mi,
@@ -121,6 +145,9 @@ namespace ubl_ic {
 Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
                                        bool satis_mi, const std::string& firma_vkn,
                                        const std::vector<std::string>& red_kelimeleri);
+// The subtotals of bytes in memory, from the index of a plain document or,
+// with `agactan`, always from the tree.
+std::vector<FaturaVergisi> vergiler_bellek(std::string_view icerik, bool agactan);
 }  // namespace ubl_ic
 
 // ---- What an XML file of an invoice folder holds
