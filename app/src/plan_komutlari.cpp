@@ -25,17 +25,19 @@ std::string asgari_metni(int32_t yil, std::string_view ay) { return motor::aylik
 
 // Runs on the blocking worker with the guard held. Only the figures are
 // computed, so nothing is written anywhere; each month tells the screen it
-// is done.
+// is done. The company's files are read once for the twelve months.
 motor::Sonuc<json> plan_hazirla(Uygulama& u, const motor::IadeGirdisi& girdi, int32_t yil,
                                 const motor::FaturaDurumlari& durumlar) {
   motor::AylikIade iadeler;
+  motor::IadeGirdisi ay_girdisi = girdi;
+  ay_girdisi.sadece_secilen_donem = true;
+  motor::YilOkumasi okuma = motor::yil_oku(motor::yil_kaynaklari(ay_girdisi, false));
   for (unsigned ay = 1; ay <= 12; ++ay) {
     const std::string ay_metni = (ay < 10 ? "0" : "") + std::to_string(ay);
-    motor::IadeGirdisi g = girdi;
+    motor::IadeGirdisi g = ay_girdisi;
     g.ay = ay_metni;
-    g.sadece_secilen_donem = true;
     // No ignore list: it changes only the reconciliation, not the refund.
-    auto s = motor::iade_hesapla(g, &durumlar, nullptr, [](const std::string&) {});
+    auto s = motor::iade_hesapla(g, okuma, &durumlar, nullptr, [](const std::string&) {});
     if (s) {
       iadeler.emplace(ay_metni, s->iade);
       ilerleme_gonder(u, std::string(motor::ay_adlari[ay]) + " " + girdi.yil + " hesaplandı (" +

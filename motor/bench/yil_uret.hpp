@@ -27,6 +27,8 @@ struct YilAyari {
   // Half of every month's sales withheld; otherwise half of all sales, which
   // fall in the odd months.
   bool her_ay_tevkifat = false;
+  // The months that hold invoices, journals and declarations: 1 to `aylar`.
+  int aylar = 12;
 };
 
 struct Yil {
@@ -84,25 +86,25 @@ inline std::vector<std::string> kdv2(int ay) {
 }  // namespace yil_ayrinti
 
 // The year in the folders "alis", "satis", "edefter/MM", "kdv1" and "kdv2" of
-// the temporary folder's `ad`: invoice i dated in month 1 + i % 12, a tenth
-// of the purchases and half of the sales withheld, one journal copied to
-// every month.
+// the temporary folder's `ad`: invoice i dated in month 1 + i % aylar, a
+// tenth of the purchases and half of the sales withheld, one journal copied
+// to every month.
 inline Yil yil_uret(const std::string& ad, const YilAyari& a) {
   namespace fs = std::filesystem;
   Yil y;
   y.kok = hazir_klasor(ad, [&a](const fs::path& kok) {
-    char dosya[48];
+    char dosya[64];
     for (const char* k : {"alis", "satis", "edefter", "kdv1", "kdv2"}) fs::create_directories(kok / k);
-    char tarih[16];
+    char tarih[32];
     for (int i = 1; i <= a.alis; ++i) {
-      std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
+      std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", 1 + i % a.aylar, 1 + i % 28);
       std::snprintf(dosya, sizeof dosya, "a%06d.xml", i);
       std::ofstream(kok / "alis" / dosya, std::ios::binary) << fatura_xml(i, false, tarih, i % 10 == 0);
     }
     for (int i = 1; i <= a.satis; ++i) {
-      std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
+      std::snprintf(tarih, sizeof tarih, "2025-%02d-%02d", 1 + i % a.aylar, 1 + i % 28);
       std::snprintf(dosya, sizeof dosya, "s%06d.xml", i);
-      const bool tevkifatli = a.her_ay_tevkifat ? i / 12 % 2 == 0 : i % 2 == 0;
+      const bool tevkifatli = a.her_ay_tevkifat ? i / a.aylar % 2 == 0 : i % 2 == 0;
       std::ofstream(kok / "satis" / dosya, std::ios::binary) << fatura_xml(i, true, tarih, tevkifatli);
     }
     const fs::path ilk = kok / "yevmiye.xml";
@@ -113,8 +115,8 @@ inline Yil yil_uret(const std::string& ad, const YilAyari& a) {
       std::fprintf(stderr, "yevmiye üretilemedi: %s\n", komut.c_str());
       std::exit(1);
     }
-    for (int ay = 1; ay <= 12; ++ay) {
-      char klasor[8];
+    for (int ay = 1; ay <= a.aylar; ++ay) {
+      char klasor[16];
       std::snprintf(klasor, sizeof klasor, "%02d", ay);
       std::snprintf(dosya, sizeof dosya, "firma-2025%02d-Y-000001.xml", ay);
       fs::create_directories(kok / "edefter" / klasor);

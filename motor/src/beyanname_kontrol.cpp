@@ -10,6 +10,7 @@
 #include "fatura_klasoru.hpp"
 #include "platform/metin.hpp"
 #include "utils.hpp"
+#include "yil_okumasi.hpp"
 
 namespace motor {
 
@@ -33,6 +34,36 @@ const std::vector<T>& listesi(const std::unordered_map<std::string, std::vector<
   auto it = harita.find(donem);
   return it == harita.end() ? bos : it->second;
 }
+
+// The invoices of each period (the first seven characters of the date) as
+// ranges of the list: the scan sorts by date, so a period's invoices stand
+// together and a year's invoices are held once. A list in another order is
+// copied period by period instead.
+class DonemAraliklari {
+ public:
+  explicit DonemAraliklari(std::span<const Fatura> faturalar) {
+    bool bitisik = true;
+    for (std::size_t bas = 0; bas < faturalar.size() && bitisik;) {
+      const std::string donem = faturalar[bas].tarih_iso.substr(0, 7);
+      std::size_t son = bas + 1;
+      while (son < faturalar.size() && faturalar[son].tarih_iso.compare(0, 7, donem) == 0) ++son;
+      bitisik = araliklar_.emplace(donem, faturalar.subspan(bas, son - bas)).second;
+      bas = son;
+    }
+    if (bitisik) return;
+    araliklar_.clear();
+    for (const Fatura& f : faturalar) donemine_ekle(kopyalar_, f);
+    for (const auto& [donem, v] : kopyalar_) araliklar_.emplace(donem, v);
+  }
+  std::span<const Fatura> operator[](const std::string& donem) const {
+    auto it = araliklar_.find(donem);
+    return it == araliklar_.end() ? std::span<const Fatura>() : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::span<const Fatura>> araliklar_;
+  FaturaHaritasi kopyalar_;
+};
 
 // The declarations of the year of the run, as copies, grouped by period.
 DonemBeyannameleri yilin_beyannameleri(const BeyannameOkumasi& okuma, int32_t yil) {
@@ -93,13 +124,21 @@ bool tutar_uyumlu(const Ondalik& a, const Ondalik& b, uint64_t n) {
   return (a - b).mutlak() <= tolerans;
 }
 
-Ondalik fatura_kdv_toplami(const nlohmann::json& gorunum) {
+Ondalik fatura_kdv_toplami(const std::vector<FaturaVergisi>& vergiler) {
   Ondalik toplam = sifir_tl();
-  for (const FaturaVergisi& v : fatura_vergilerini_oku(gorunum)) {
+  for (const FaturaVergisi& v : vergiler) {
     if (v.kod != "0015" || bos_mu(v.tutar)) continue;
     if (auto t = Ondalik::oku(v.tutar)) toplam += *t;
   }
   return toplam;
+}
+
+Ondalik fatura_kdv_toplami(const nlohmann::json& gorunum) { return fatura_kdv_toplami(fatura_vergilerini_oku(gorunum)); }
+
+std::vector<FaturaVergisi> FaturaVergileri::operator()(const std::string& yol) const {
+  if (okunan_)
+    if (auto it = okunan_->find(yol); it != okunan_->end()) return it->second;
+  return fatura_vergilerini_oku(fatura_oku_onbellekli(*onbellek_, yol));
 }
 
 void NumarayaGoreSuzgec::Yineleyici::ilerle() {
@@ -212,6 +251,19 @@ std::optional<Ondalik> devreden_tahmini(const std::optional<Beyanname>& kdv1) {
   return sifir;
 }
 
+YilKaynaklari yil_kaynaklari(const KontrolGirdisi& girdi) {
+  YilKaynaklari k;
+  k.yil = std::to_string(girdi.yil);
+  k.firma_vkn = std::string(kirp(girdi.vkn));
+  k.satis_dir = girdi.satis_dir;
+  k.alis_dir = girdi.alis_dir;
+  k.edefter_dir = girdi.edefter_dir;
+  k.pdf_dir = girdi.pdf_dir;
+  k.kdv1_dir = girdi.kdv1_dir;
+  k.kontrol_icin = true;
+  return k;
+}
+
 Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme) {
   FaturaGorunumOnbellegi fatura_onbellegi;
   return beyanname_kontrol_et(girdi, ilerleme, fatura_onbellegi);
@@ -250,8 +302,11 @@ std::optional<OkunamayanDefter> okunamayan_defter(const Sonuc<Defter191Okumasi>&
   return o;
 }
 
-Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme,
-                                          FaturaGorunumOnbellegi& fatura_onbellegi) {
+namespace {
+
+Sonuc<KontrolSonucu> kontrol_et(const KontrolGirdisi& girdi, YilOkumasi yil, const IlerlemeBildir& ilerleme,
+                                FaturaGorunumOnbellegi& fatura_onbellegi) {
+  const FaturaVergileri fatura_vergileri(fatura_onbellegi, &yil.vergiler);
   // 1. Inputs.
   KontrolSonucu sonuc;
   sonuc.mukellef_sinifi = girdi.mukellef_sinifi == 0 ? 1 : girdi.mukellef_sinifi;
@@ -260,8 +315,8 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
   const std::string vkn(kirp(girdi.vkn));
 
   // 2-3. Declarations.
-  const BeyannameOkumasi kdv1_okuma = beyanname_klasorunu_oku(girdi.kdv1_dir.string(), "KDV1", vkn);
-  const BeyannameOkumasi kdv2_okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), "KDV2", vkn);
+  const BeyannameOkumasi kdv1_okuma = beyanname_klasorunu_oku(girdi.kdv1_dir.string(), "KDV1", vkn, &yil.pdfler);
+  const BeyannameOkumasi kdv2_okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), "KDV2", vkn, &yil.pdfler);
   sonuc.okuma_uyarilari = kdv1_okuma.uyarilar;
   sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), kdv2_okuma.uyarilar.begin(), kdv2_okuma.uyarilar.end());
   const DonemBeyannameleri kdv1ler = yilin_beyannameleri(kdv1_okuma, girdi.yil);
@@ -273,26 +328,25 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
              std::to_string(kdv2ler.secilenler.size()) + " dönem)");
 
   // 4-6. Invoices of every date, then the portal statuses.
-  auto satis = fatura_klasoru_oku(girdi.satis_dir, true, vkn, {}, std::nullopt);
+  auto satis = donem_taramasi(std::move(yil.satislar), std::nullopt);
   if (!satis) return satis.hata_al();
-  auto alis = fatura_klasoru_oku(girdi.alis_dir, false, vkn, {}, std::nullopt);
+  auto alis = donem_taramasi(std::move(yil.alislar), std::nullopt);
   if (!alis) return alis.hata_al();
   const FaturaDurumlari* durumlar = girdi.fatura_durumlari ? &*girdi.fatura_durumlari : nullptr;
   DurumAyrimi satislar = portal_durumlarini_uygula(std::move(satis->faturalar), durumlar);
   // A sale saved twice would count its VAT and withholding twice.
   satislar.faturalar = mukerrer_faturalari_ayikla(std::move(satislar.faturalar), sonuc.okuma_uyarilari);
   DurumAyrimi alislar = portal_durumlarini_uygula(std::move(alis->faturalar), durumlar);
-  sonuc.satis_faturalari = satislar.faturalar;
+  sonuc.satis_faturalari = std::move(satislar.faturalar);
 
   // 7. Period maps.
-  FaturaHaritasi ayrilan, ayrilan_alis, satis_haritasi, alis_haritasi;
+  FaturaHaritasi ayrilan, ayrilan_alis;
   for (const Fatura& f : satislar.iptal) donemine_ekle(ayrilan, f);
   for (const Fatura& f : alislar.iptal) {
     donemine_ekle(ayrilan, f);
     donemine_ekle(ayrilan_alis, f);
   }
-  for (const Fatura& f : satislar.faturalar) donemine_ekle(satis_haritasi, f);
-  for (const Fatura& f : alislar.faturalar) donemine_ekle(alis_haritasi, f);
+  const DonemAraliklari satis_haritasi(sonuc.satis_faturalari), alis_haritasi(alislar.faturalar);
   const DonemYollari satis_iadeleri = iade_faturalari_donemle(satis->haric, "SATIŞ İADE");
   const DonemYollari alis_iadeleri = iade_faturalari_donemle(alis->haric, "ALIŞ İADE");
 
@@ -316,7 +370,9 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
     std::optional<Defter191Okumasi> defter;
     std::optional<OkunamayanDefter> okunamayan;
     if (!girdi.edefter_dir.empty()) {
-      auto okuma = defter_191_oku(girdi.edefter_dir.string(), yil_metni, iki_hane(ay), vkn);
+      DefterAyi& ayin = yil.defterler[ay - 1];
+      if (ayin.istisna) std::rethrow_exception(ayin.istisna);
+      Sonuc<Defter191Okumasi> okuma = std::move(*ayin.okuma);
       okunamayan = okunamayan_defter(okuma, girdi.edefter_dir.string(), yil_metni, iki_hane(ay));
       if (okuma) {
         sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), okuma->uyarilar.begin(), okuma->uyarilar.end());
@@ -325,8 +381,8 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
         sonuc.okuma_uyarilari.push_back(okuma.hata());
       }
     }
-    const std::vector<Fatura>& ay_alislari = listesi(alis_haritasi, donem);
-    const std::vector<Fatura>& ay_satislari = listesi(satis_haritasi, donem);
+    const std::span<const Fatura> ay_alislari = alis_haritasi[donem];
+    const std::span<const Fatura> ay_satislari = satis_haritasi[donem];
     const bool defter_var = defter && !defter->dosyalar.empty();
     // Journals that did not read give no lines to reconcile with.
     std::optional<MutabakatSonucu> mutabakat;
@@ -336,7 +392,7 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
     d.veri_var = !ay_satislari.empty() || !ay_alislari.empty() || defter_var || d.kdv1 || d.kdv2;
 
     if (d.veri_var) {
-      kdv2_kontrolleri(d, ay_alislari, sonuc.mukellef_sinifi, sonuc.hesap_tarihi, sonuc, fatura_onbellegi,
+      kdv2_kontrolleri(d, ay_alislari, sonuc.mukellef_sinifi, sonuc.hesap_tarihi, sonuc, fatura_vergileri,
                        kdv2_klasoru);
       if (ay == 1) onceki_donem_devreden.reset();
       const std::vector<std::string> satis_iade = listesi(satis_iadeleri, donem);
@@ -350,7 +406,7 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
                         .defter = defter,
                         .mutabakat_sonucu = mutabakat,
                         .onceki_donem_devreden = onceki_donem_devreden,
-                        .fatura_onbellegi = fatura_onbellegi,
+                        .fatura_onbellegi = fatura_vergileri,
                         .sonuc = sonuc,
                         .iptal_alislar = iptal_alislar,
                         .kdv1_klasoru = kdv1_klasoru,
@@ -363,6 +419,24 @@ Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const Ile
     sonuc.donemler.emplace(donem, std::move(d));
   }
   return sonuc;
+}
+
+}  // namespace
+
+Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme,
+                                          FaturaGorunumOnbellegi& fatura_onbellegi) {
+  return kontrol_et(girdi, yil_oku(yil_kaynaklari(girdi)), ilerleme, fatura_onbellegi);
+}
+
+Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, YilOkumasi&& yil,
+                                          const IlerlemeBildir& ilerleme) {
+  // The refund run's intake holds the company's rejection keywords; they
+  // decide only which invoice lines carry incurred VAT, which no check reads.
+  YilKaynaklari beklenen = yil_kaynaklari(girdi);
+  beklenen.red_kelimeleri = yil.kaynaklar.red_kelimeleri;
+  if (!(yil.kaynaklar == beklenen)) return beyanname_kontrol_et(girdi, ilerleme);
+  FaturaGorunumOnbellegi fatura_onbellegi;
+  return kontrol_et(girdi, std::move(yil), ilerleme, fatura_onbellegi);
 }
 
 }  // namespace motor

@@ -29,6 +29,7 @@
 #include "platform/sonuc.hpp"
 #include "platform/takvim.hpp"
 #include "ubl.hpp"
+#include "yil_okumasi.hpp"
 
 namespace motor {
 
@@ -107,9 +108,21 @@ Ondalik ceza_toplami(const KontrolSonucu& sonuc, std::size_t sira);
 // "{file}: {reason}"); everything else becomes findings and warnings.
 Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme);
 // The same with the invoice-view cache given by the caller, so that a
-// benchmark can see which files the checks parsed into a view (each once).
+// benchmark can see which files the checks parsed into a view (each once;
+// the subtotals of the files the scan read come from the scan, so the views
+// are only for a file whose path is not UTF-8).
 Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, const IlerlemeBildir& ilerleme,
                                           FaturaGorunumOnbellegi& fatura_onbellegi);
+// The same on an intake of the year (yil_okumasi.hpp), which it takes over:
+// read with `yil_kaynaklari` of `girdi`, or of the refund input of the same
+// company and year (its rejection keywords change nothing the checks read).
+// Any other intake is set aside and the folders are read.
+Sonuc<KontrolSonucu> beyanname_kontrol_et(const KontrolGirdisi& girdi, YilOkumasi&& yil,
+                                          const IlerlemeBildir& ilerleme);
+
+// What the check's own intake reads: the year as the check writes it, the
+// tax number trimmed, no keywords, the subtotals and the KDV-1 folder.
+YilKaynaklari yil_kaynaklari(const KontrolGirdisi& girdi);
 
 // ---- The result as the check command answers it -------------------------------
 

@@ -36,6 +36,21 @@ bool tutar_uyumlu(const Ondalik& a, const Ondalik& b, uint64_t n);
 // Sum of the view's VAT entries (code "0015"), unrounded; an entry whose
 // amount does not read adds nothing.
 Ondalik fatura_kdv_toplami(const nlohmann::json& gorunum);
+Ondalik fatura_kdv_toplami(const std::vector<FaturaVergisi>& vergiler);
+
+// Where the checks take an invoice file's subtotals from: the intake that
+// read the file, or else the file's view, parsed once per run. A light
+// handle, passed by value.
+class FaturaVergileri {
+ public:
+  FaturaVergileri(FaturaGorunumOnbellegi& onbellek, const FaturaVergiHaritasi* okunan = nullptr)
+      : onbellek_(&onbellek), okunan_(okunan) {}
+  std::vector<FaturaVergisi> operator()(const std::string& yol) const;
+
+ private:
+  FaturaGorunumOnbellegi* onbellek_;
+  const FaturaVergiHaritasi* okunan_;
+};
 
 // The invoices whose number key is in `tutarlar`, each with its amount, in
 // order. Lazy: each step reads invoices only up to the next match.
@@ -125,8 +140,8 @@ std::string fatura_no_listesi(const TevkifatGrubu& grup);
 // and per unexplained row, the filing time, the penalty scenarios of a
 // missing, short or late return and its missing-file lines. `kdv2_klasoru`
 // is the folder the hint of a missing return names.
-void kdv2_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& alislar, uint64_t mukellef_sinifi,
-                      const Tarih& hesap_tarihi, KontrolSonucu& sonuc, FaturaGorunumOnbellegi& fatura_onbellegi,
+void kdv2_kontrolleri(DonemSonucu& donem_sonucu, std::span<const Fatura> alislar, uint64_t mukellef_sinifi,
+                      const Tarih& hesap_tarihi, KontrolSonucu& sonuc, FaturaVergileri fatura_vergileri,
                       std::string_view kdv2_klasoru = kKdv2Klasoru);
 
 // ---- KDV-1 checks ----------------------------------------------------------------
@@ -150,14 +165,14 @@ std::optional<OkunamayanDefter> okunamayan_defter(const Sonuc<Defter191Okumasi>&
 // did not read.
 struct Kdv1Girdisi {
   DonemSonucu& donem_sonucu;
-  const std::vector<Fatura>& satislar;
+  std::span<const Fatura> satislar;
   const std::vector<std::string>& satis_iade_kayitlari;  // return invoices we issued
   const std::vector<std::string>& alis_iade_kayitlari;   // return invoices we received
-  const std::vector<Fatura>& alislar;
+  std::span<const Fatura> alislar;
   const std::optional<Defter191Okumasi>& defter;
   const std::optional<MutabakatSonucu>& mutabakat_sonucu;
   const std::optional<Ondalik>& onceki_donem_devreden;
-  FaturaGorunumOnbellegi& fatura_onbellegi;
+  FaturaVergileri fatura_onbellegi;
   KontrolSonucu& sonuc;
   const std::vector<Fatura>& iptal_alislar;
   std::string_view kdv1_klasoru = kKdv1Klasoru;

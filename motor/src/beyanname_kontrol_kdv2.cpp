@@ -30,7 +30,7 @@ std::optional<Ondalik> ondalik(std::string_view s) {
 // The base implied by the withheld amount: tevkif ÷ (ratio × VAT rate ÷ 100),
 // to two places; the invoice's own base when ratio or rate do not give one.
 Ondalik turetilen_matrah(const Fatura& f, const std::string& tevkifat_orani, const Ondalik& tevkif,
-                         FaturaGorunumOnbellegi& onbellek) {
+                         const FaturaVergileri& vergiler) {
   const std::size_t bolu = tevkifat_orani.find('/');
   if (bolu == std::string::npos || tevkifat_orani.find('/', bolu + 1) != std::string::npos) return f.matrah;
   const auto pay = ondalik(std::string_view(tevkifat_orani).substr(0, bolu));
@@ -39,7 +39,7 @@ Ondalik turetilen_matrah(const Fatura& f, const std::string& tevkifat_orani, con
   const Ondalik oran_kesri = *pay / *payda;
 
   Ondalik kdv_orani = Ondalik::tam(20);
-  for (const FaturaVergisi& v : fatura_vergilerini_oku(fatura_oku_onbellekli(onbellek, f.dosya_yolu))) {
+  for (const FaturaVergisi& v : vergiler(f.dosya_yolu)) {
     if (v.kod != "0015" || v.oran.empty()) continue;
     const auto tutar = ondalik(kirp(v.tutar));
     if (!tutar || !(*tutar > Ondalik())) continue;
@@ -62,7 +62,7 @@ struct Gruplar {
 
 // An invoice withholding under several codes joins the group of each code
 // with that code's share, so every share is compared with its own row.
-Gruplar gruplar_olustur(const std::vector<Fatura>& alislar, FaturaGorunumOnbellegi& onbellek) {
+Gruplar gruplar_olustur(std::span<const Fatura> alislar, const FaturaVergileri& vergiler) {
   Gruplar sonuc;
   std::map<GrupAnahtari, TevkifatGrubu>& gruplar = sonuc.gruplar;
   for (const Fatura& f : alislar) {
@@ -71,7 +71,7 @@ Gruplar gruplar_olustur(const std::vector<Fatura>& alislar, FaturaGorunumOnbelle
     for (const TevkifatAltToplami& p : tevkifat_kod_paylari(f)) {
       if (!(p.tutar > Ondalik())) continue;
       std::string bolum = tevkifat_bolumu(p.kod);
-      const Ondalik m = turetilen_matrah(f, p.oran, p.tutar, onbellek);
+      const Ondalik m = turetilen_matrah(f, p.oran, p.tutar, vergiler);
       auto [it, yeni] = gruplar.try_emplace(GrupAnahtari{bolum, p.oran});
       TevkifatGrubu& g = it->second;
       if (yeni) {
@@ -305,12 +305,12 @@ std::string fatura_no_listesi(const TevkifatGrubu& grup) {
   return grup.fatura_nolari.size() > 6 ? s + "..." : s;
 }
 
-void kdv2_kontrolleri(DonemSonucu& donem_sonucu, const std::vector<Fatura>& alislar, uint64_t mukellef_sinifi,
-                      const Tarih& hesap_tarihi, KontrolSonucu& sonuc, FaturaGorunumOnbellegi& fatura_onbellegi,
+void kdv2_kontrolleri(DonemSonucu& donem_sonucu, std::span<const Fatura> alislar, uint64_t mukellef_sinifi,
+                      const Tarih& hesap_tarihi, KontrolSonucu& sonuc, FaturaVergileri fatura_vergileri,
                       std::string_view kdv2_klasoru) {
   Kdv2Baglami b{donem_sonucu, sonuc, hesap_tarihi, donem_sonucu.donem, imzali_sinif(mukellef_sinifi),
                 kdv2_vadesi(donem_sonucu.donem)};
-  const Gruplar olusan = gruplar_olustur(alislar, fatura_onbellegi);
+  const Gruplar olusan = gruplar_olustur(alislar, fatura_vergileri);
   if (!donem_sonucu.kdv2) {
     kdv2_yok(b, olusan, kdv2_klasoru);
     return;

@@ -98,9 +98,9 @@ int64_t oran_yuzdesi(const std::string& metin) {
 
 // ---- Step 8: returns ----------------------------------------------------------------
 
-Ondalik iade_kdv_toplami(const std::vector<std::string>& kayitlar, FaturaGorunumOnbellegi& onbellek) {
+Ondalik iade_kdv_toplami(const std::vector<std::string>& kayitlar, const FaturaVergileri& vergiler) {
   Ondalik toplam = sifir_tl();
-  for (const std::string& yol : kayitlar) toplam += fatura_kdv_toplami(fatura_oku_onbellekli(onbellek, yol));
+  for (const std::string& yol : kayitlar) toplam += fatura_kdv_toplami(vergiler(yol));
   return toplam;
 }
 
@@ -235,7 +235,7 @@ void kdv1_tevkifat_bildirimi(Kdv1Baglami& b) {
 void kdv1_tevkifatsiz_satislar(Kdv1Baglami& b) {
   std::map<int64_t, OranToplami> xml_oranlari, beyan_oranlari;
   for (const Fatura* fatura : b.tevkifatsiz_satislar)
-    for (const FaturaVergisi& v : fatura_vergilerini_oku(fatura_oku_onbellekli(b.fatura_onbellegi, fatura->dosya_yolu))) {
+    for (const FaturaVergisi& v : b.fatura_onbellegi(fatura->dosya_yolu)) {
       if (v.kod != "0015" || v.oran.empty()) continue;
       auto [it, yeni] = xml_oranlari.try_emplace(oran_yuzdesi(v.oran), sifir_tl(), sifir_tl());
       if (auto m = kalem_tutari(v.matrah)) it->second.first += *m;

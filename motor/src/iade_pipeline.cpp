@@ -25,6 +25,7 @@
 #include "tevkifat_denetimi.hpp"
 #include "utils.hpp"
 #include "xls_listeleri.hpp"
+#include "yil_okumasi.hpp"
 
 namespace motor {
 
@@ -212,7 +213,12 @@ struct FaturaOkumalari {
   DefterCevabi defter;
 };
 
-FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d) {
+FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, const YilOkumasi* yil) {
+  if (yil) {
+    const DefterAyi& ay = yil->defterler[static_cast<std::size_t>(d.donem.ay_sayi - 1)];
+    return {donem_taramasi(yil->satislar, d.donem_filtresi), donem_taramasi(yil->alislar, d.donem_filtresi),
+            DefterCevabi{ay.okuma, ay.istisna}};
+  }
   const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
   DefterCevabi defter;
   auto defteri_oku = [&] {
@@ -414,10 +420,12 @@ struct Kdv2Tutari {
   std::vector<TahakkukDagitimi> fisler;
 };
 
-std::optional<Ondalik> beyannamedeki_kdv2(const IadeGirdisi& girdi, const IadeDonemi& d, Uyarilar& uyarilar) {
+std::optional<Ondalik> beyannamedeki_kdv2(const IadeGirdisi& girdi, const IadeDonemi& d, PdfSayfaDeposu& pdfler,
+                                          Uyarilar& uyarilar) {
   const std::string& yil = d.donem.yil;
   const std::string& ay2 = d.donem.ay;
-  BeyannameOkumasi okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), std::string_view("KDV2"), d.firma_vkn);
+  BeyannameOkumasi okuma =
+      beyanname_klasorunu_oku(girdi.pdf_dir.string(), std::string_view("KDV2"), d.firma_vkn, &pdfler);
   std::vector<Beyanname> donemin;
   for (Beyanname& b : okuma.beyannameler)
     if (b.yil == d.donem.yil_sayi && b.ay == d.donem.ay_sayi) donemin.push_back(std::move(b));
@@ -431,13 +439,17 @@ std::optional<Ondalik> beyannamedeki_kdv2(const IadeGirdisi& girdi, const IadeDo
   return tutar;
 }
 
-Kdv2Tutari kdv2_tutarini_bul(const IadeGirdisi& girdi, const IadeDonemi& d, Uyarilar& uyarilar) {
+// The slips and the declarations lie in one folder: `pdfler` keeps each
+// file's text for the second reader.
+Kdv2Tutari kdv2_tutarini_bul(const IadeGirdisi& girdi, const IadeDonemi& d, PdfSayfaDeposu& pdfler,
+                             Uyarilar& uyarilar) {
   const auto fis_donemi = d.donem_filtresi ? std::optional(std::pair{d.donem.yil, d.donem.ay}) : std::nullopt;
-  TahakkukOkumasi okuma = tahakkuk_fislerini_oku(girdi.pdf_dir.string(), d.firma_vkn, girdi.unvan, fis_donemi);
+  TahakkukOkumasi okuma =
+      tahakkuk_fislerini_oku(girdi.pdf_dir.string(), d.firma_vkn, girdi.unvan, fis_donemi, &pdfler);
   uyarilari_ekle(uyarilar, okuma.uyarilar);
   Kdv2Tutari k;
   if (okuma.fisler.empty()) {
-    k.tutar = beyannamedeki_kdv2(girdi, d, uyarilar);
+    k.tutar = beyannamedeki_kdv2(girdi, d, pdfler, uyarilar);
     return k;
   }
   k.fisten_mi = true;
@@ -562,13 +574,15 @@ struct IadeHesabi {
   Uyarilar uyarilar;                       // in arrival order, repeats kept: file 5 counts them
 };
 
+// With `yil`, an intake of the year made for this run's company and year,
+// the invoices, the journal and the PDFs come from it.
 Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const FaturaDurumlari* durumlar,
-                          const YokSayListesi* yok_sayilanlar, Ilerleme& ilerleme) {
+                          const YokSayListesi* yok_sayilanlar, Ilerleme& ilerleme, YilOkumasi* yil) {
   ilerleme.yaz(IslemBasladi{d.donem_metni, girdi.tevkifat_metni, girdi.sadece_secilen_donem});
   IadeHesabi h;
   Uyarilar& uyarilar = h.uyarilar;
 
-  FaturaOkumalari okumalar = faturalari_oku(girdi, d);
+  FaturaOkumalari okumalar = faturalari_oku(girdi, d, yil);
   auto satislar = satislari_al(std::move(okumalar.satis), durumlar, uyarilar);
   if (!satislar) return satislar.hata_al();
   SatisAyrimi ayrim = tevkifatli_satislari_ayir(std::move(satislar->faturalar), d.secili_kod);
@@ -587,7 +601,8 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   SuzulenAlislar suzulen = alislari_suz(std::move(alislar->faturalar), girdi, d, defter->defter, uyarilar);
   if (suzulen.kural) ilerleme.yaz(*suzulen.kural);
 
-  Kdv2Tutari kdv2 = kdv2_tutarini_bul(girdi, d, uyarilar);
+  PdfSayfaDeposu kendi_pdfleri;
+  Kdv2Tutari kdv2 = kdv2_tutarini_bul(girdi, d, yil ? yil->pdfler : kendi_pdfleri, uyarilar);
   for (const TahakkukDagitimi& f : kdv2.fisler) ilerleme.yaz(f);
 
   IadeTutarlari t = tutarlari_topla(std::move(suzulen.faturalar), ayrim, kdv2, d.secili_kod, uyarilar);
@@ -742,7 +757,7 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   if (!klasor) return klasor.hata_al();
   const std::string zaman_damgasi = ayar.zaman_damgasi.empty() ? simdi_metni("%Y%m%d_%H%M%S") : ayar.zaman_damgasi;
   Ilerleme ilerleme(ilerleme_bildir);
-  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme);
+  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme, nullptr);
   if (!h) return h.hata_al();
   auto dosyalar = dosyalari_yaz(girdi, *d, *klasor, zaman_damgasi, *h, ayar);
   if (!dosyalar) return dosyalar.hata_al();
@@ -752,11 +767,15 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
 }
 
 Sonuc<IadeSonucu> yalniz_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
-                                 const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir) {
+                                 const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
+                                 YilOkumasi* yil) {
   auto d = donemi_kur(girdi);
   if (!d) return d.hata_al();
+  // An intake serves only the runs of the period filter it was read for.
+  if (yil && !(girdi.sadece_secilen_donem && yil->kaynaklar == yil_kaynaklari(girdi, yil->kaynaklar.kontrol_icin)))
+    yil = nullptr;
   Ilerleme ilerleme(ilerleme_bildir);
-  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme);
+  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme, yil);
   if (!h) return h.hata_al();
   return sonucu_tamamla(std::move(*h), YazilanDosyalar{}, ilerleme);
 }
@@ -823,7 +842,28 @@ Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaD
 
 Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir) {
-  return tasmadan_korunarak([&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir); });
+  return tasmadan_korunarak(
+      [&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, nullptr); });
+}
+
+Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, YilOkumasi& yil, const FaturaDurumlari* durumlar,
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir) {
+  return tasmadan_korunarak(
+      [&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, &yil); });
+}
+
+YilKaynaklari yil_kaynaklari(const IadeGirdisi& girdi, bool kontrol_icin) {
+  YilKaynaklari k;
+  if (auto y = yil_normallestir(girdi.yil)) k.yil = std::move(*y);
+  k.firma_vkn = std::string(kirp(girdi.vkn));
+  k.red_kelimeleri = virgullu_liste(girdi.red_kelimeler_str);
+  k.satis_dir = girdi.satis_dir;
+  k.alis_dir = girdi.alis_dir;
+  k.edefter_dir = girdi.edefter_dir;
+  k.pdf_dir = girdi.pdf_dir;
+  k.kdv1_dir = girdi.kdv1_dir;
+  k.kontrol_icin = kontrol_icin;
+  return k;
 }
 
 }  // namespace motor

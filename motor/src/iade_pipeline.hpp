@@ -24,6 +24,7 @@
 #include "platform/sonuc.hpp"
 #include "reconciler.hpp"
 #include "ubl.hpp"
+#include "yil_okumasi.hpp"
 #include "yok_say.hpp"
 
 namespace motor {
@@ -115,6 +116,21 @@ Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaD
 // made and nothing is written; `cikti_klasoru` is not read.
 Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir);
+
+// The same from an intake of the year (yil_okumasi.hpp) read with
+// `yil_kaynaklari` of the company's input: each month takes its invoices,
+// journal and PDFs from it rather than from the folders, for the same
+// result. An intake read for other folders, tax number, keywords or year,
+// or a run over every invoice of the folders, reads the folders itself. A
+// PDF the intake does not hold is read and kept in it.
+Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, YilOkumasi& yil, const FaturaDurumlari* durumlar,
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir);
+
+// What an intake of `girdi`'s year reads, as the run reads it: the tax number
+// trimmed, the keywords split, the year normalised (empty when it does not
+// read, so that no run takes it). `kontrol_icin` for an intake the
+// declaration check takes too.
+YilKaynaklari yil_kaynaklari(const IadeGirdisi& girdi, bool kontrol_icin);
 
 // Seams for the tests and the benchmark; the defaults are the real ones.
 struct IadeCalismaAyari {

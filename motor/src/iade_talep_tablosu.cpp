@@ -66,6 +66,7 @@ struct Calisma {
   std::string yil_metni;
   uint64_t sinif = 1;
 
+  YilOkumasi yil_okumasi;
   AylikIadeSonuclari sonuclar;
   AylikIade iadeler;
   std::map<std::string, DonemGrubu> ay_grubu;
@@ -74,9 +75,18 @@ struct Calisma {
   std::optional<Ondalik> mahsup;
 };
 
+// What the table reads of a month's result: the refund, the lists and their
+// codes. The reconciliation's rows hold copies of the month's ledger lines.
+void tablonun_okumadiklarini_birak(IadeSonucu& s) {
+  s.mutabakat = MutabakatSonucu();
+  s.gunluk = {};
+  s.uyarilar = {};
+}
+
 // The twelve months' figures. They are computed without the refund run's
 // files: only the claims need lists, and a month too large for the .xls
-// template must still count with its refund.
+// template must still count with its refund. The year is read once, while
+// the first month's line is on the screen.
 void iade_calismalari(Calisma& c) {
   for (unsigned ay = 1; ay <= 12; ++ay) {
     const std::string ay_metni = iki_hane(ay);
@@ -84,8 +94,10 @@ void iade_calismalari(Calisma& c) {
     IadeGirdisi g = c.girdi;
     g.ay = ay_metni;
     g.sadece_secilen_donem = true;
-    auto s = c.islevler.iade_calistir(g, c.durumlar);
+    if (ay == 1) c.yil_okumasi = c.islevler.yil_oku(yil_kaynaklari(g, true));
+    auto s = c.islevler.iade_calistir(g, c.durumlar, c.yil_okumasi);
     if (s) {
+      tablonun_okumadiklarini_birak(*s);
       c.sonuclar.emplace(ay_metni, std::move(*s));
     } else {
       c.ilerleme(std::string(kEtiket) + c.yil_metni + "/" + ay_metni + " hesaplanamadı: " + s.hata());
@@ -112,7 +124,7 @@ Durum beyannameleri_oku(Calisma& c) {
   if (c.durumlar) k.fatura_durumlari = *c.durumlar;
   k.yil = c.yil;
   k.mukellef_sinifi = c.sinif;
-  auto sonuc = c.islevler.beyanname_kontrol(k, c.ilerleme);
+  auto sonuc = c.islevler.beyanname_kontrol(k, c.ilerleme, std::move(c.yil_okumasi));
   if (!sonuc) return sonuc.hata_al();
   c.kontrol = std::move(*sonuc);
   c.red = c.islevler.reddedilen_kdv(c.kontrol);
@@ -333,10 +345,13 @@ Sonuc<fs::path> tabloyu_yaz(const Calisma& c, const IadeTablosuSonucu& r) {
 
 IadeTablosuIslevleri iade_talep_tablosu_islevleri() {
   IadeTablosuIslevleri f;
-  f.iade_calistir = [](const IadeGirdisi& g, const FaturaDurumlari* d) {
-    return iade_hesapla(g, d, nullptr, [](const std::string&) {});
+  f.yil_oku = [](const YilKaynaklari& k) { return motor::yil_oku(k); };
+  f.iade_calistir = [](const IadeGirdisi& g, const FaturaDurumlari* d, YilOkumasi& y) {
+    return iade_hesapla(g, y, d, nullptr, [](const std::string&) {});
   };
-  f.beyanname_kontrol = [](const KontrolGirdisi& g, const IlerlemeBildir& i) { return beyanname_kontrol_et(g, i); };
+  f.beyanname_kontrol = [](const KontrolGirdisi& g, const IlerlemeBildir& i, YilOkumasi&& y) {
+    return beyanname_kontrol_et(g, std::move(y), i);
+  };
   f.reddedilen_kdv = reddedilen_kdv_haritasi;
   f.indirilecek_listesi = [](std::span<const IndirilecekSatir> s, const fs::path& y, std::string_view yil,
                              std::string_view ay) { return indirilecek_kdv_listesi_yaz(s, y, yil, ay); };

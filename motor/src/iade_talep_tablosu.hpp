@@ -92,10 +92,14 @@ using AylikIadeSonuclari = std::map<std::string, IadeSonucu>;
 // files can be tested on built results. `iade_talep_tablosu_islevleri` gives
 // the real ones; a test replaces some.
 struct IadeTablosuIslevleri {
+  // The year's files read once (yil_okumasi.hpp), for the twelve months and then the check.
+  std::function<YilOkumasi(const YilKaynaklari&)> yil_oku;
   // One month's refund figures, without the run's files (its own progress
   // lines are not shown).
-  std::function<Sonuc<IadeSonucu>(const IadeGirdisi&, const FaturaDurumlari*)> iade_calistir;
-  std::function<Sonuc<KontrolSonucu>(const KontrolGirdisi&, const IlerlemeBildir&)> beyanname_kontrol;
+  std::function<Sonuc<IadeSonucu>(const IadeGirdisi&, const FaturaDurumlari*, YilOkumasi&)> iade_calistir;
+  // The check, taking the intake over.
+  std::function<Sonuc<KontrolSonucu>(const KontrolGirdisi&, const IlerlemeBildir&, YilOkumasi&&)>
+      beyanname_kontrol;
   // Period -> VAT of rejected or cancelled purchases still deducted there.
   std::function<std::map<std::string, Ondalik>(const KontrolSonucu&)> reddedilen_kdv;
   std::function<Durum(std::span<const IndirilecekSatir>, const std::filesystem::path&, std::string_view yil,
@@ -113,7 +117,9 @@ IadeTablosuIslevleri iade_talep_tablosu_islevleri();
 // `girdi` is the company's refund input (its `ay` is not read); each month's
 // figures are computed on a copy with the month and no ignore list, which
 // changes only the reconciliation the table does not read, and without the
-// refund run's files: nothing goes to the system's temporary folder. `mukellef_sinifi` is the company's class as stored; below 1
+// refund run's files: nothing goes to the system's temporary folder. The
+// company's files are read once for the year, before the first month, and
+// the months and the check take theirs from that. `mukellef_sinifi` is the company's class as stored; below 1
 // counts as 1. `fatura_durumlari` (may be null) goes to every refund run and
 // to the declaration check. `ilerleme` gets the table's own lines
 // ("[İADE TABLOSU] ...") and the check's line, on the calling thread.

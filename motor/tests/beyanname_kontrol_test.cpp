@@ -156,7 +156,7 @@ TEST(Kdv1Kontrolleri, BeyannameYokkenVeriVarsaBulguVeEksikDosya) {
   FaturaGorunumOnbellegi onbellek;
   const std::string klasor = ipucu_klasoru("/veri/KDV1 Beyannameleri", kKdv1Klasoru);
   kdv1_kontrolleri({.donem_sonucu = d,
-                    .satislar = {satis},
+                    .satislar = std::span<const Fatura>(&satis, 1),
                     .satis_iade_kayitlari = {},
                     .alis_iade_kayitlari = {},
                     .alislar = {},

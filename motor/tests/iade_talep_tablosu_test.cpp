@@ -81,13 +81,13 @@ struct Sahne {
 
   IadeTablosuIslevleri islevler() {
     IadeTablosuIslevleri f = iade_talep_tablosu_islevleri();
-    f.iade_calistir = [this](const IadeGirdisi& g, const FaturaDurumlari*) -> Sonuc<IadeSonucu> {
+    f.iade_calistir = [this](const IadeGirdisi& g, const FaturaDurumlari*, YilOkumasi&) -> Sonuc<IadeSonucu> {
       calisma_girdileri.push_back(g);
       auto it = aylar.find(g.ay);
       if (it == aylar.end()) return ay_sonucu("0.00");
       return it->second;
     };
-    f.beyanname_kontrol = [this](const KontrolGirdisi& k, const IlerlemeBildir& i) -> Sonuc<KontrolSonucu> {
+    f.beyanname_kontrol = [this](const KontrolGirdisi& k, const IlerlemeBildir& i, YilOkumasi&&) -> Sonuc<KontrolSonucu> {
       kontrol_girdisi = k;
       i("-> KDV-1: denetim satırı");
       if (kontrol_hatasi) return hata(*kontrol_hatasi);
