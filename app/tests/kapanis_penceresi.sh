@@ -55,6 +55,17 @@ kapat() { kill "$ilk" 2>/dev/null; wait "$ilk" 2>/dev/null; kill "$wm" "$DBUS_SE
 satir() { grep -q -- "$1" "$gunluk" 2>/dev/null; }
 pencere() { w=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1); [ -n "$w" ]; }
 pencere_yok() { ! xdotool search --onlyvisible --name '^Orvanta$' >/dev/null 2>&1; }
+# Alt+F4 goes through the window manager; on a loaded machine it may not be
+# managing the window yet and the key is lost, so it is sent again until the
+# window has gone (a close of a hidden window is never sent).
+pencereyi_kapat() {
+  local i
+  for i in $(seq 12); do
+    pencere && xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4 2>/dev/null
+    bekle 5 pencere_yok && return 0
+  done
+  return 1
+}
 
 ORVANTA_DENEME_ACILIS_KOMUTU='{"ad":"iade_calistir","arg":{"istek":{"firma_id":"karacam-makine","yil":"2025","ay":"03"}}}' \
   "$exe" 2>"$g/ilk.err" >/dev/null & ilk=$!
@@ -64,8 +75,7 @@ temizlendi() { [ ! -e "$veri/yedekler/yarim_2026-01-02_030405_0.1.6" ] && [ ! -e
 bekle 60 temizlendi || { echo "HATA: kurulum kalıntıları açılışta silinmedi: $(ls "$veri/yedekler" "$g/bin")"; hata=1; }
 [ -e "$g/bin/orvanta.yeni-$$" ] || { echo "HATA: çalışan bir kurulumun program kopyası silindi"; hata=1; }
 [ "$(stat -c %a "$veri")" = 700 ] || { echo "HATA: veri klasörü $(stat -c %a "$veri"), beklenen 700"; hata=1; }
-xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4 2>/dev/null
-bekle 60 pencere_yok || { echo "HATA: pencere kapanmadı"; kapat; exit 1; }
+pencereyi_kapat || { echo "HATA: pencere kapanmadı"; kapat; exit 1; }
 bekle 30 satir 'İş bitene kadar bekleniyor' || { echo "HATA: bekleme satırı yok"; cat "$gunluk"; hata=1; }
 satir 'Deneme komutu iade_calistir' && { echo "HATA: çalışma pencere kapanmadan bitti; klasör büyütülmeli"; hata=1; }
 kill -0 "$ilk" 2>/dev/null || { echo "HATA: süreç iş bitmeden sona erdi"; hata=1; }
@@ -85,7 +95,7 @@ bekle 300 satir 'Deneme komutu iade_calistir' || { echo "HATA: iade çalışmas�
 satir 'Deneme komutu iade_calistir bitti' || { echo "HATA: iade çalışması: $(grep 'Deneme komutu' "$gunluk")"; hata=1; }
 # The window came back: the process lives on with it until it closes.
 kill -0 "$ilk" 2>/dev/null || { echo "HATA: süreç geri gelen pencereyle kapanmış"; hata=1; }
-if pencere; then xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4 2>/dev/null; fi
+pencereyi_kapat || { echo "HATA: geri gelen pencere kapanmadı"; hata=1; }
 bitti() { ! kill -0 "$ilk" 2>/dev/null; }
 bekle 60 bitti || { echo "HATA: süreç son pencereyle kapanmadı"; hata=1; }
 wait "$ilk"; kod=$?
