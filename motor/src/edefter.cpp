@@ -41,7 +41,8 @@ Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol) {
   const int fd = dosya->fd;
   // A month's journal is read whole; one past this is no real month's and
   // would cost its size in memory.
-  if (static_cast<std::uint64_t>(dosya->st.st_size) > kEnBuyukYevmiye) return hata(dosya_cok_buyuk_metni(kEnBuyukYevmiye));
+  if (static_cast<std::uint64_t>(dosya->st.st_size) > kEnBuyukYevmiye)
+    return hata(dosya_cok_buyuk_metni(kEnBuyukYevmiye));
   YevmiyeMetni m;
   size_t boyut = static_cast<size_t>(dosya->st.st_size);
   m.veri.reset(new (std::nothrow) char[boyut + 1]);

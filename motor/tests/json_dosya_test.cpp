@@ -272,7 +272,8 @@ TEST(JsonDosya, BuyukDepoOkunmadanGecilir) {
     fs::resize_file(hedef, 2ull << 30);
   }
   // The yardstick: the same child reading the small backup alone.
-  auto olagan = cikti::bekcili_cocukta([&] { return motor::json_kisa_yaz(*motor::json_dosyasi_oku(k.yol() / "ayarlar.bak")); });
+  auto olagan =
+      cikti::bekcili_cocukta([&] { return motor::json_kisa_yaz(*motor::json_dosyasi_oku(k.yol() / "ayarlar.bak")); });
   auto c = cikti::bekcili_cocukta([&] {
     std::string r;
     auto j = motor::json_yedekli_yukle(hedef);
