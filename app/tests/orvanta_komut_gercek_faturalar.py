@@ -181,9 +181,9 @@ def sonucu_denetle(ad, r, klasor):
     bekle(ad + " tutar farkı", m["tutar_farki"], 0)
     bekle(ad + " XML'i olmayan", m["xml_yok"], 0)
     u = r["uyarilar"]
-    icerir(ad, u, "[DÖVİZLİ FATURA] EUR2025000000001: EUR tutarları fatura kuru 47.039 ile TL'ye çevrildi.")
-    icerir(ad, u, "[DÖVİZLİ FATURA] USD2025000000001: USD tutarları fatura kuru 38.4567 ile TL'ye çevrildi.")
-    icerir(ad, u, "[TEVKİFAT VERGİ TOPLAMINDA] TEV2025000000001: tevkifat 72.00 TL")
+    icerir(ad, u, "[DÖVİZLİ FATURA] EUR2025000000001: EUR tutarları fatura kuru 47,039 ile TL'ye çevrildi.")
+    icerir(ad, u, "[DÖVİZLİ FATURA] USD2025000000001: USD tutarları fatura kuru 38,4567 ile TL'ye çevrildi.")
+    icerir(ad, u, "[TEVKİFAT VERGİ TOPLAMINDA] TEV2025000000001: tevkifat 72,00 TL")
     icerir(ad, u, "irsaliye.xml: fatura değil (e-İrsaliye); faturalar arasında sayılmadı.")
     icerir(ad, u, "[GEK11 - MÜKERRER] STS2025000000001 atlandı.")
     icerir(ad, u, "[E-DEFTER İKİ KEZ]")

@@ -159,7 +159,7 @@ ZamSonucu gunluk_zam_hesapla(const Ondalik& tutar, const Tarih& baslangic, const
   for (const auto& [oran, gun] : gunler) pay += oran * Ondalik::tam(gun);
   z.tutar = (tutar * pay / Ondalik::tam(3000)).yuvarla(2, Yuvarlama::YarimSifirdanUzak);
   for (const auto& [oran, gun] : gunler)
-    z.notlar.push_back("%" + oran.sadelestir().metin() + " aylık oranla " + std::to_string(gun) + " gün");
+    z.notlar.push_back("%" + virgullu_metin(oran.sadelestir()) + " aylık oranla " + std::to_string(gun) + " gün");
   if (oransiz > 0)
     z.notlar.push_back("UYARI: " + std::to_string(oransiz) + " gün için oran tablosunda kayıt yok (zam hesaplanmadı)");
   return z;

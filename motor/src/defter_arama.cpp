@@ -305,7 +305,7 @@ DefterAramaSonucu yevmiye_ara(const std::string& klasor, const std::string& fatu
           if (fatura_no_anahtari(s.belge_no) != anahtar) continue;
           if (adet++) parcalar += "; ";
           parcalar += (s.alt_kod.empty() ? s.ana_kod : s.alt_kod) + " " + (s.bc == "D" ? "B" : "A") + " " +
-                      s.tutar.metin();
+                      tl_metni(s.tutar);
         }
         ozet += "\n  Yev. " + m.no + " (" + m.tarih + "): " + parcalar;
       }

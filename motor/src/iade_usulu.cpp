@@ -190,7 +190,7 @@ std::vector<std::string> iade_usulu_metni(std::string_view donem_sonu,
         kod_metni += k.kod + " (" + tl_metni(k.tutar) + " TL)";
       }
       const Ondalik yuzde = (g.oran * Ondalik::tam(100)).yuvarla(1, Yuvarlama::YarimCift);
-      s.push_back("   - " + etiket + " [" + kod_metni + "] pay %" + yuzde.metin() + ": " + g.aciklama);
+      s.push_back("   - " + etiket + " [" + kod_metni + "] pay %" + virgullu_metin(yuzde) + ": " + g.aciklama);
     }
     if (u.gruplar.empty()) s.push_back("   - Tevkifatlı satış kodu bulunamadığından grup belirlenemedi.");
     s.push_back(std::string("   => SONUÇ: ") +

@@ -1,5 +1,7 @@
 #include "indirilecek.hpp"
 
+#include "utils.hpp"
+
 namespace motor {
 
 namespace {
@@ -29,15 +31,15 @@ IndirilecekListesi indirilecek_listesi_olustur(std::span<const Fatura> faturalar
   Ondalik oran = Ondalik::tam(1);
   if (adet > 0 && !tahakkuk) {
     sonuc.mesajlar.push_back("[2 NOLU KDV YOK] Bu dönemde " + std::to_string(adet) +
-                             " tevkifatlı alış faturası (" + tevkif_toplami.metin() +
+                             " tevkifatlı alış faturası (" + tl_metni(tevkif_toplami) +
                              " TL tevkif edilen KDV) var ama 2 No'lu KDV tahakkuku bulunamadı; tevkif "
                              "edilen KDV indirim listesine EKLENMEDİ (indirim, 2 No'lu KDV verilip "
                              "ödendikten sonra yapılabilir).");
   } else if (adet > 0 && tevkif_toplami > *tahakkuk + tolerans) {
     if (tevkif_toplami > sifir) oran = *tahakkuk / tevkif_toplami;
     sonuc.mesajlar.push_back("[2 NOLU KDV < XML TEVKİFATI] XML'deki tevkif edilen KDV (" +
-                             tevkif_toplami.metin() + " TL) 2 No'lu KDV tahakkukundan (" +
-                             tahakkuk->metin() +
+                             tl_metni(tevkif_toplami) + " TL) 2 No'lu KDV tahakkukundan (" +
+                             tl_metni(*tahakkuk) +
                              " TL) fazla; L sütunu tahakkuk tutarına orantılı küçültüldü.");
   }
 
@@ -89,13 +91,13 @@ IndirilecekListesi indirilecek_listesi_olustur(std::span<const Fatura> faturalar
         s.k = sifir;
         s.l = fark;
         sonuc.satirlar.push_back(std::move(s));
-        sonuc.mesajlar.push_back("[2 NOLU KDV TAHAKKUKU] XML alışlarıyla eşleşmeyen " + fark.metin() +
+        sonuc.mesajlar.push_back("[2 NOLU KDV TAHAKKUKU] XML alışlarıyla eşleşmeyen " + tl_metni(fark) +
                                  " TL, 1111111111 VKN'li ayrı satır olarak indirim listesine eklendi "
                                  "(tahakkuk fişine dayalı).");
       } else {
         sonuc.mesajlar.push_back("[2 NOLU KDV FAZLASI] 2 No'lu KDV beyanında XML alış faturalarıyla "
                                  "eşleşmeyen " +
-                                 fark.metin() +
+                                 tl_metni(fark) +
                                  " TL tevkif edilen KDV var; bu tutar indirim listesine EKLENMEDİ. "
                                  "XML'i olmayan belge (kâğıt fatura, tam sorumluluk vb.) varsa "
                                  "1111111111 VKN'li satır olarak elle ekleyin.");

@@ -264,7 +264,7 @@ KarsitIncelemeSonucu karsit_inceleme_plani(std::span<const IndirilecekSatir> sat
   for (const KarsitSatici& k : r.firmalar) r.toplam_indirilen += k.indirilen;
   r.toplam_indirilen += ayrilan;
   if (!ayrilan.sifir_mi())
-    r.notlar.push_back("2 No'lu KDV (kendi beyanımız) kaynaklı indirim " + ayrilan.metin() +
+    r.notlar.push_back("2 No'lu KDV (kendi beyanımız) kaynaklı indirim " + tl_metni(ayrilan) +
                        " TL karşıt inceleme dışında bırakıldı.");
 
   const std::vector<std::string> ek = ek_kelimeler(ayarlar);

@@ -683,7 +683,7 @@ Durum vergideki_tevkifati_oku(const Okuyucu& o, const Kur& kur, Fatura& f, std::
   f.tevkif_edilen_kdv = toplam;
   f.tevkifat_orani = oran;
   f.tevkifat_kodu = f.tevkifat_alt_toplamlari.front().kod;
-  std::string not_ = "[TEVKİFAT VERGİ TOPLAMINDA] " + f.fatura_no + ": tevkifat " + toplam.metin() +
+  std::string not_ = "[TEVKİFAT VERGİ TOPLAMINDA] " + f.fatura_no + ": tevkifat " + tl_metni(toplam) +
                      " TL fatura vergi toplamında yazılmış; tevkifat olarak okundu.";
   if (f.tevkifat_kodu.empty()) not_ += " Tevkifat kodu yazılmamış; seçilen tevkifat kodu altında sayılır.";
   notlar.push_back(std::move(not_));
@@ -704,8 +704,8 @@ std::string indirimleri_hesapla(Fatura& f, const Baslik& h, const Ondalik& satir
     f.indirilen_kdv = f.toplam_kdv;
   } else {
     f.indirilen_kdv = f.toplam_kdv - f.tevkif_edilen_kdv;
-    uyari = "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] " + f.fatura_no + ": Fatura satırına " + f.indirilen_kdv.metin() +
-            " TL yazıldı. Kalan " + f.tevkif_edilen_kdv.metin() + " TL için 2 No'lu KDV ekleyin.";
+    uyari = std::string(kTevkifatliAlisEtiketi) + f.fatura_no + ": Fatura satırına " + tl_metni(f.indirilen_kdv) +
+            " TL yazıldı. Kalan " + tl_metni(f.tevkif_edilen_kdv) + " TL için 2 No'lu KDV ekleyin.";
   }
   Ondalik yuklenebilir = sifir_tl();
   std::vector<std::string> reddedilen;
@@ -717,14 +717,14 @@ std::string indirimleri_hesapla(Fatura& f, const Baslik& h, const Ondalik& satir
   if (uyari.empty() && f.yuklenilen_kdv < f.indirilen_kdv && !reddedilen.empty()) {
     std::string adlar = reddedilen[0];
     if (reddedilen.size() > 1) adlar += ", " + reddedilen[1];
-    uyari = "[KISMİ/HARİÇ YÜKLENİM] " + f.fatura_no + ": İndirilen " + f.indirilen_kdv.metin() +
-            " TL -> Yüklenilen " + f.yuklenilen_kdv.metin() + " TL (Hariç: " + adlar + ")";
+    uyari = "[KISMİ/HARİÇ YÜKLENİM] " + f.fatura_no + ": İndirilen " + tl_metni(f.indirilen_kdv) +
+            " TL -> Yüklenilen " + tl_metni(f.yuklenilen_kdv) + " TL (Hariç: " + adlar + ")";
   }
   // The incurred VAT is summed from the lines: when they do not make the
   // invoice's VAT, the refund lists would understate it without a word.
   if (uyari.empty() && (satir_kdvsi - f.toplam_kdv).mutlak() > *Ondalik::oku("0.05"))
-    uyari = "[SATIR KDV FARKI] " + f.fatura_no + ": Satırların KDV toplamı " + satir_kdvsi.metin() +
-            " TL, fatura KDV'si " + f.toplam_kdv.metin() + " TL; yüklenilen KDV'yi kontrol edin.";
+    uyari = "[SATIR KDV FARKI] " + f.fatura_no + ": Satırların KDV toplamı " + tl_metni(satir_kdvsi) +
+            " TL, fatura KDV'si " + tl_metni(f.toplam_kdv) + " TL; yüklenilen KDV'yi kontrol edin.";
   return uyari;
 }
 
@@ -753,7 +753,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
   std::vector<std::string> notlar;
   if (kur.oran)
     notlar.push_back("[DÖVİZLİ FATURA] " + h.fatura_no + ": " + kur.para + " tutarları fatura kuru " +
-                     kur.oran->metin() + " ile TL'ye çevrildi.");
+                     virgullu_metin(*kur.oran) + " ile TL'ye çevrildi.");
 
   Fatura f;
   // The texts read above move into the record.

@@ -35,6 +35,10 @@ struct TevkifatAltToplami {
   bool operator==(const TevkifatAltToplami&) const = default;
 };
 
+// The tag of a withheld purchase's note: the part withheld still waits for
+// the company's own KDV-2 before it can be deducted.
+inline constexpr std::string_view kTevkifatliAlisEtiketi = "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] ";
+
 // One read invoice. `karsi_*` is the buyer of a sale, the seller of a purchase.
 struct Fatura {
   std::string dosya_yolu;

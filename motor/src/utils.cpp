@@ -188,6 +188,12 @@ std::string tl_metni(const Ondalik& tutar) {
   return std::string(cikti, n);
 }
 
+std::string virgullu_metin(const Ondalik& deger) {
+  std::string s = deger.metin();
+  if (std::size_t nokta = s.find('.'); nokta != std::string::npos) s[nokta] = ',';
+  return s;
+}
+
 Sonuc<std::optional<Ondalik>> tl_tutar_oku(std::string_view metin) {
   std::string s = karakteri_sil(hepsini_sil(kirp(metin), "TL"), ' ');
   if (s.empty()) return std::optional<Ondalik>();

@@ -50,6 +50,10 @@ inline Ondalik sifir_tl() {
 // "," before the decimals (-1234567.8 -> "-1.234.567,80"); zero is "0,00".
 std::string tl_metni(const Ondalik& tutar);
 
+// A rate or a quantity in a Turkish sentence: the plain text with "," before
+// the decimals and no grouping ("33,3", "4,5", "100").
+std::string virgullu_metin(const Ondalik& deger);
+
 // Turkish money text as typed or printed ("1.234,56 TL"). No value when
 // nothing is left after trimming and dropping "TL" and spaces; otherwise the
 // amount as read, or "Geçersiz tutar: {}" naming the cleaned text.

@@ -784,7 +784,7 @@ TEST(Kdv1Alislar, AracReddedilenFaturaDuzeltmeZinciri) {
   }
   EXPECT_EQ(d["satirlar"][0]["aciklama"],
             "Devreden KDV yetmediği için 10,00 TL ek ödenecek vergi doğar; vade 28.04.2025'den itibaren pişmanlık "
-            "zammı: %4.5 aylık oranla 63 gün");
+            "zammı: %4,5 aylık oranla 63 gün");
   EXPECT_EQ(d["satirlar"][2]["aciklama"], "Değişiklik yok.");
   EXPECT_EQ(d["toplam_ek_vergi"], "474.00");
   EXPECT_EQ(d["toplam_zam"], "23.92");

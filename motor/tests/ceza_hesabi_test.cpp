@@ -81,26 +81,26 @@ TEST(CezaHesabi, GunlukZamOranlaraGoreSayilirVeBirKezYuvarlanir) {
     std::vector<std::string> notlar;
   };
   const Durum durumlar[] = {
-      {"1000.00", t(2025, 1, 27), t(2025, 2, 26), "45.00", {"%4.5 aylık oranla 30 gün"}},
-      {"1000.00", t(2025, 11, 10), t(2025, 11, 20), "12.87", {"%3.7 aylık oranla 8 gün", "%4.5 aylık oranla 2 gün"}},
+      {"1000.00", t(2025, 1, 27), t(2025, 2, 26), "45.00", {"%4,5 aylık oranla 30 gün"}},
+      {"1000.00", t(2025, 11, 10), t(2025, 11, 20), "12.87", {"%3,7 aylık oranla 8 gün", "%4,5 aylık oranla 2 gün"}},
       {"1000.00",
        t(2024, 5, 10),
        t(2024, 5, 25),
        "7.50",
-       {"%4.5 aylık oranla 5 gün", "UYARI: 10 gün için oran tablosunda kayıt yok (zam hesaplanmadı)"}},
+       {"%4,5 aylık oranla 5 gün", "UYARI: 10 gün için oran tablosunda kayıt yok (zam hesaplanmadı)"}},
       // Exact half cents: 25.00 × 3.7 × 30 / 3000 = 0.925, and 1.25 at 5 days of 4.5 and 75
       // of 3.7 is exactly 0.125. Summed day by day, the cut thirds of 3.7 fell below both ties.
-      {"25.00", t(2025, 11, 13), t(2025, 12, 13), "0.93", {"%3.7 aylık oranla 30 gün"}},
-      {"1.25", t(2025, 11, 7), t(2026, 1, 26), "0.13", {"%3.7 aylık oranla 75 gün", "%4.5 aylık oranla 5 gün"}},
-      {"1000.00", t(2025, 1, 27), t(2025, 1, 28), "1.50", {"%4.5 aylık oranla 1 gün"}},
-      {"1000.00", t(2025, 11, 11), t(2025, 11, 12), "1.50", {"%4.5 aylık oranla 1 gün"}},
-      {"1000.00", t(2025, 11, 12), t(2025, 11, 13), "1.23", {"%3.7 aylık oranla 1 gün"}},
-      {"1000.00", t(2024, 5, 20), t(2024, 5, 21), "1.50", {"%4.5 aylık oranla 1 gün"}},
+      {"25.00", t(2025, 11, 13), t(2025, 12, 13), "0.93", {"%3,7 aylık oranla 30 gün"}},
+      {"1.25", t(2025, 11, 7), t(2026, 1, 26), "0.13", {"%3,7 aylık oranla 75 gün", "%4,5 aylık oranla 5 gün"}},
+      {"1000.00", t(2025, 1, 27), t(2025, 1, 28), "1.50", {"%4,5 aylık oranla 1 gün"}},
+      {"1000.00", t(2025, 11, 11), t(2025, 11, 12), "1.50", {"%4,5 aylık oranla 1 gün"}},
+      {"1000.00", t(2025, 11, 12), t(2025, 11, 13), "1.23", {"%3,7 aylık oranla 1 gün"}},
+      {"1000.00", t(2024, 5, 20), t(2024, 5, 21), "1.50", {"%4,5 aylık oranla 1 gün"}},
       {"1000.00",
        t(2024, 5, 19),
        t(2024, 5, 21),
        "1.50",
-       {"%4.5 aylık oranla 1 gün", "UYARI: 1 gün için oran tablosunda kayıt yok (zam hesaplanmadı)"}},
+       {"%4,5 aylık oranla 1 gün", "UYARI: 1 gün için oran tablosunda kayıt yok (zam hesaplanmadı)"}},
       {"1000.00", t(2024, 1, 1), t(2024, 2, 1), "0.00", {"UYARI: 31 gün için oran tablosunda kayıt yok (zam hesaplanmadı)"}},
       // Nothing to charge.
       {"1000.00", t(2025, 3, 1), t(2025, 3, 1), "0.00", {}},
@@ -177,7 +177,7 @@ TEST(CezaHesabi, VerilmediSenaryolariAVeB) {
   EXPECT_EQ(a.kalemler[0].aciklama, "KDV-2 ile beyan edilip ödenmesi gereken tutar");
   EXPECT_EQ(a.kalemler[1].ad, "Pişmanlık zammı (VUK 371)");
   EXPECT_EQ(a.kalemler[1].tutar.metin(), "45.00");
-  EXPECT_EQ(a.kalemler[1].aciklama, "%4.5 aylık oranla 30 gün");
+  EXPECT_EQ(a.kalemler[1].aciklama, "%4,5 aylık oranla 30 gün");
   EXPECT_EQ(a.kalemler[2].tutar.metin(), "2800.00");
   EXPECT_EQ(a.kalemler[2].aciklama, "Süreden 30 gün sonra (30 gün içinde): cezanın 1/10'u");
   EXPECT_EQ(a.notlar, (std::vector<std::string>{
@@ -222,7 +222,7 @@ TEST(CezaHesabi, GecVerilenBeyanSenaryosu) {
   ASSERT_EQ(s->kalemler.size(), 2u);
   EXPECT_EQ(s->kalemler[0].ad, "Pişmanlık/gecikme zammı");
   EXPECT_EQ(s->kalemler[0].tutar.metin(), "5.25");
-  EXPECT_EQ(s->kalemler[0].aciklama, "%4.5 aylık oranla 7 gün");
+  EXPECT_EQ(s->kalemler[0].aciklama, "%4,5 aylık oranla 7 gün");
   EXPECT_EQ(s->kalemler[1].tutar.metin(), "1400.00");
   EXPECT_EQ(s->notlar, (std::vector<std::string>{
                            "Vade 28.04.2025, beyan 05.05.2025 (7 gün gecikme); verginin beyan gününde ödendiği "
@@ -231,7 +231,7 @@ TEST(CezaHesabi, GecVerilenBeyanSenaryosu) {
   EXPECT_FALSE(gec_verilen_beyan_senaryosu("2025-03", o("500.00"), t(2025, 4, 28), 2));
   auto bir_gun = gec_verilen_beyan_senaryosu("2025-03", o("1000.00"), t(2025, 4, 29), 1);
   ASSERT_TRUE(bir_gun);
-  EXPECT_EQ(bir_gun->kalemler[0].aciklama, "%4.5 aylık oranla 1 gün");
+  EXPECT_EQ(bir_gun->kalemler[0].aciklama, "%4,5 aylık oranla 1 gün");
   EXPECT_EQ(bir_gun->kalemler[1].tutar.metin(), "2800.00");
   auto vergisiz = gec_verilen_beyan_senaryosu("2025-03", o("0.00"), t(2025, 4, 29), 1);
   EXPECT_EQ(vergisiz->kalemler[0].aciklama, "");
@@ -246,7 +246,7 @@ TEST(CezaHesabi, SenaryoJsonu) {
   EXPECT_EQ(j["toplam"], "3845.00");
   ASSERT_EQ(j["kalemler"].size(), 3u);
   EXPECT_EQ(j["kalemler"][1], (nlohmann::json{{"ad", "Pişmanlık zammı (VUK 371)"},
-                                               {"aciklama", "%4.5 aylık oranla 30 gün"},
+                                               {"aciklama", "%4,5 aylık oranla 30 gün"},
                                                {"tutar", "45.00"}}));
   EXPECT_EQ(j["notlar"].size(), 2u);
   EXPECT_EQ(j.size(), 6u);
@@ -314,12 +314,12 @@ TEST(CezaHesabi, Arac) {
     std::vector<std::string> notlar;
   };
   const Zam zamlar[] = {
-      {"1000.00 2025-01-27 2025-02-26", "45.00", {"%4.5 aylık oranla 30 gün"}},
-      {"1000.00 2025-11-10 2025-11-20", "12.87", {"%3.7 aylık oranla 8 gün", "%4.5 aylık oranla 2 gün"}},
+      {"1000.00 2025-01-27 2025-02-26", "45.00", {"%4,5 aylık oranla 30 gün"}},
+      {"1000.00 2025-11-10 2025-11-20", "12.87", {"%3,7 aylık oranla 8 gün", "%4,5 aylık oranla 2 gün"}},
       {"1000.00 2024-05-10 2024-05-25",
        "7.50",
-       {"%4.5 aylık oranla 5 gün", "UYARI: 10 gün için oran tablosunda kayıt yok (zam hesaplanmadı)"}},
-      {"25.00 2025-11-13 2025-12-13", "0.93", {"%3.7 aylık oranla 30 gün"}},
+       {"%4,5 aylık oranla 5 gün", "UYARI: 10 gün için oran tablosunda kayıt yok (zam hesaplanmadı)"}},
+      {"25.00 2025-11-13 2025-12-13", "0.93", {"%3,7 aylık oranla 30 gün"}},
   };
   for (const auto& z : zamlar) {
     const AracCiktisi c = arac(std::string("zam ") + z.argumanlar);

@@ -55,7 +55,7 @@ std::vector<std::string> numaralar(const DefterAramaSonucu& s) {
 
 TEST(DefterArama, FaturaNoVeTarihleBulur) {
   auto s = yevmiye_ara(kDefter, "ABC2025000000123", gun(2025, 3, 4));
-  EXPECT_EQ(s.ozet, "e-Defter: 1 yevmiye maddesi\n  Yev. 12 (05/03/2025): 153 B 1000.00; 191.01.001 B 200.00; 320 A 1200.00");
+  EXPECT_EQ(s.ozet, "e-Defter: 1 yevmiye maddesi\n  Yev. 12 (05/03/2025): 153 B 1.000,00; 191.01.001 B 200,00; 320 A 1.200,00");
   auto j = defter_arama_json(s);
   ASSERT_EQ(j["maddeler"].size(), 1u);
   const auto& m = j["maddeler"][0];
@@ -133,12 +133,12 @@ TEST(DefterArama, NumaraAnahtarlariVeSatirKurallari) {
     const char* no;
     const char* ozet;
   } durumlar[] = {
-      {" 000123 ", "e-Defter: 1 yevmiye maddesi\n  Yev. 1 (01/03/2025): 191 B 10.00"},
-      {"ABC-2025 000123", "e-Defter: 1 yevmiye maddesi\n  Yev. 2 (02/03/2025): 191 B 10.00"},
+      {" 000123 ", "e-Defter: 1 yevmiye maddesi\n  Yev. 1 (01/03/2025): 191 B 10,00"},
+      {"ABC-2025 000123", "e-Defter: 1 yevmiye maddesi\n  Yev. 2 (02/03/2025): 191 B 10,00"},
       {"NSSIZ", kBulunamadi},
-      {"DERIN", "e-Defter: 1 yevmiye maddesi\n  Yev. 4 (2025-3-4): 191.01 B 7.50"},
-      {"ALTI1", "e-Defter: 1 yevmiye maddesi\n  Yev. 5 (): 191 B 1.00; 191 B 2.00; 191 B 3.00; 191 B 4.00"},
-      {"KELIME", "e-Defter: 1 yevmiye maddesi\n  Yev. 6 (06/03/2025): 191 B 1.00; 320 A 1.00"},
+      {"DERIN", "e-Defter: 1 yevmiye maddesi\n  Yev. 4 (2025-3-4): 191.01 B 7,50"},
+      {"ALTI1", "e-Defter: 1 yevmiye maddesi\n  Yev. 5 (): 191 B 1,00; 191 B 2,00; 191 B 3,00; 191 B 4,00"},
+      {"KELIME", "e-Defter: 1 yevmiye maddesi\n  Yev. 6 (06/03/2025): 191 B 1,00; 320 A 1,00"},
   };
   for (const auto& d : durumlar) EXPECT_EQ(yevmiye_ara(k.yol(), d.no, gun(2025, 3, 1)).ozet, d.ozet) << d.no;
 
@@ -168,7 +168,7 @@ TEST(DefterArama, BozukTutarYalnizcaKendiMaddesiniDusurur) {
   // The readable entry is found, the unreadable one is named.
   auto f1 = yevmiye_ara(k.yol(), "F1", gun(2025, 3, 1));
   EXPECT_EQ(numaralar(f1), std::vector<std::string>{"1"});
-  EXPECT_TRUE(f1.ozet.starts_with("e-Defter: 1 yevmiye maddesi\n  Yev. 1 (01/03/2025): 153 B 100.00; 191 B 20.00; 320 A 120.00\n"
+  EXPECT_TRUE(f1.ozet.starts_with("e-Defter: 1 yevmiye maddesi\n  Yev. 1 (01/03/2025): 153 B 100,00; 191 B 20,00; 320 A 120,00\n"
                                   "  Yev. 2 (02/03/2025): okunamadı, a-y-0001.xml: "))
       << f1.ozet;
 

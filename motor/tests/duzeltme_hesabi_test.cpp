@@ -121,7 +121,7 @@ TEST(DuzeltmeHesabi, OrnekZincir) {
   // 63 days at 4.5 % from 28.04.2025 to 30.06.2025; May is due that very day.
   EXPECT_EQ(z.satirlar[0].aciklama,
             "Devreden KDV yetmediği için 2.000,00 TL ek ödenecek vergi doğar; vade 28.04.2025'den itibaren pişmanlık "
-            "zammı: %4.5 aylık oranla 63 gün");
+            "zammı: %4,5 aylık oranla 63 gün");
   EXPECT_EQ(z.satirlar[1].aciklama, kOdemeYok);
   EXPECT_EQ(z.satirlar[2].aciklama,
             "Devreden KDV yetmediği için 2.000,00 TL ek ödenecek vergi doğar; vade 30.06.2025'den itibaren pişmanlık "
@@ -135,7 +135,7 @@ TEST(DuzeltmeHesabi, OrnekZincir) {
   ASSERT_EQ(j["satirlar"].size(), 3u);
   EXPECT_EQ(j["satirlar"][0].dump(),
             "{\"aciklama\":\"Devreden KDV yetmediği için 2.000,00 TL ek ödenecek vergi doğar; vade 28.04.2025'den "
-            "itibaren pişmanlık zammı: %4.5 aylık oranla 63 gün\",\"devreden\":\"2000.00\",\"donem\":\"2025-03\","
+            "itibaren pişmanlık zammı: %4,5 aylık oranla 63 gün\",\"devreden\":\"2000.00\",\"donem\":\"2025-03\","
             "\"duzeltme_gerekli\":true,\"ek_vergi\":\"2000.00\",\"hesaplanan\":\"8000.00\",\"indirimler\":"
             "\"10000.00\",\"odenecek\":\"0.00\",\"onceki_devreden\":\"3000.00\",\"red_kdv\":\"4000.00\",\"vade\":"
             "\"2025-04-28\",\"yeni_devreden\":\"0.00\",\"yeni_indirimler\":\"6000.00\",\"yeni_odenecek\":\"2000.00\","

@@ -218,10 +218,10 @@ TEST(IadeUsuluMetni, IkisiBirdenGrupSatirlariVeNot) {
   EXPECT_EQ(s[1].rfind("• MAHSUBEN iade (0,00 TL)", 0), 0u);
   EXPECT_EQ(s[2].rfind("• NAKDEN iade (400,00 TL) — işlemin dönemindeki sınır: 50.000,00 TL", 0), 0u);
   EXPECT_EQ(s[3],
-            "   - Grup B [601 (100,00 TL), 617 (0,00 TL)] pay %25.0: Nakden payı 100,00 TL, sınırın (50.000,00 TL) "
+            "   - Grup B [601 (100,00 TL), 617 (0,00 TL)] pay %25,0: Nakden payı 100,00 TL, sınırın (50.000,00 TL) "
             "altında: teminat/VİR/YMM raporu aranmadan iade; ek belge gerekmez.");
   EXPECT_EQ(s[4],
-            "   - Grup A [602 (300,00 TL)] pay %75.0: Nakden payı 300,00 TL: tutara bakılmaksızın münhasıran "
+            "   - Grup A [602 (300,00 TL)] pay %75,0: Nakden payı 300,00 TL: tutara bakılmaksızın münhasıran "
             "teminat ve/veya VİR gerekir. Tam tasdik sözleşmesi olmadığından YMM raporu KULLANILAMAZ.");
   EXPECT_EQ(s[5], "   => SONUÇ: nakden iade için teminat/VİR/YMM raporu da gerekebilir (yukarıya bakın).");
   EXPECT_EQ(s[6].rfind("• YMM RAPORU LİMİTİ: 1.300.000,00 TL", 0), 0u);
@@ -234,8 +234,8 @@ TEST(IadeUsuluMetni, YuzdeYarimCiftVeTamTasdikSatiri) {
   auto s = iade_usulu_metni("2023-02-28", kodlar({{"601", "1"}, {"603", "2"}}), D("3000"), "NAKDEN", true,
                             std::nullopt);
   // 1/3 = 33.33...%, 2/3 = 66.66...%
-  EXPECT_NE(s[2].find("] pay %33.3: "), std::string::npos) << s[2];
-  EXPECT_NE(s[3].find("] pay %66.7: "), std::string::npos) << s[3];
+  EXPECT_NE(s[2].find("] pay %33,3: "), std::string::npos) << s[2];
+  EXPECT_NE(s[3].find("] pay %66,7: "), std::string::npos) << s[3];
   EXPECT_EQ(s[5].substr(s[5].size() - std::string("Tam tasdik sözleşmesi VAR: limit aranmaz.").size()),
             "Tam tasdik sözleşmesi VAR: limit aranmaz.");
   EXPECT_EQ(s[6].rfind("   ! Tam tasdik ile YMM raporu seçeneği 01.04.2023'te eklendi", 0), 0u);
@@ -244,8 +244,8 @@ TEST(IadeUsuluMetni, YuzdeYarimCiftVeTamTasdikSatiri) {
   // 0.125 and 0.875 of the codes: 12.5 % exactly; halves go to even.
   auto y = iade_usulu_metni("2025-06-30", kodlar({{"601", "0.0125"}, {"603", "0.9875"}}), D("100"), "NAKDEN",
                             false, std::nullopt);
-  EXPECT_NE(y[2].find("] pay %1.2: "), std::string::npos) << y[2];
-  EXPECT_NE(y[3].find("] pay %98.8: "), std::string::npos) << y[3];
+  EXPECT_NE(y[2].find("] pay %1,2: "), std::string::npos) << y[2];
+  EXPECT_NE(y[3].find("] pay %98,8: "), std::string::npos) << y[3];
 
   auto asan = iade_usulu_metni("2024-06-30", kodlar({{"601", "1"}}), D("1300000.01"), "NAKDEN", false,
                                std::nullopt);

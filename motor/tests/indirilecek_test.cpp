@@ -130,21 +130,21 @@ TEST(Indirilecek, MesajMetinleriDuzTutarla) {
                                          std::nullopt, std::nullopt, false);
   ASSERT_EQ(yok.mesajlar.size(), 1u);
   EXPECT_EQ(yok.mesajlar[0],
-            "[2 NOLU KDV YOK] Bu dönemde 2 tevkifatlı alış faturası (1500.00 TL tevkif edilen KDV) var "
+            "[2 NOLU KDV YOK] Bu dönemde 2 tevkifatlı alış faturası (1.500,00 TL tevkif edilen KDV) var "
             "ama 2 No'lu KDV tahakkuku bulunamadı; tevkif edilen KDV indirim listesine EKLENMEDİ "
             "(indirim, 2 No'lu KDV verilip ödendikten sonra yapılabilir).");
 
   auto az = indirilecek_listesi_olustur(std::vector<Fatura>{alis("F1", "60.00", "1000.00")}, D("800.00"), std::nullopt, false);
   ASSERT_EQ(az.mesajlar.size(), 1u);
   EXPECT_EQ(az.mesajlar[0],
-            "[2 NOLU KDV < XML TEVKİFATI] XML'deki tevkif edilen KDV (1000.00 TL) 2 No'lu KDV "
-            "tahakkukundan (800.00 TL) fazla; L sütunu tahakkuk tutarına orantılı küçültüldü.");
+            "[2 NOLU KDV < XML TEVKİFATI] XML'deki tevkif edilen KDV (1.000,00 TL) 2 No'lu KDV "
+            "tahakkukundan (800,00 TL) fazla; L sütunu tahakkuk tutarına orantılı küçültüldü.");
   EXPECT_EQ(az.satirlar[0].l->metin(), "800.00");
 
   auto fazla = indirilecek_listesi_olustur({}, D("1250.50"), std::nullopt, false);
   ASSERT_EQ(fazla.mesajlar.size(), 1u);
   EXPECT_EQ(fazla.mesajlar[0],
-            "[2 NOLU KDV FAZLASI] 2 No'lu KDV beyanında XML alış faturalarıyla eşleşmeyen 1250.50 TL "
+            "[2 NOLU KDV FAZLASI] 2 No'lu KDV beyanında XML alış faturalarıyla eşleşmeyen 1.250,50 TL "
             "tevkif edilen KDV var; bu tutar indirim listesine EKLENMEDİ. XML'i olmayan belge (kâğıt "
             "fatura, tam sorumluluk vb.) varsa 1111111111 VKN'li satır olarak elle ekleyin.");
 
@@ -153,6 +153,6 @@ TEST(Indirilecek, MesajMetinleriDuzTutarla) {
   EXPECT_EQ(fis.satirlar[0].fatura_no, "");  // no slip reference passed
   EXPECT_EQ(fis.satirlar[0].tarih, "");
   EXPECT_EQ(fis.mesajlar[0],
-            "[2 NOLU KDV TAHAKKUKU] XML alışlarıyla eşleşmeyen 1250.50 TL, 1111111111 VKN'li ayrı satır "
+            "[2 NOLU KDV TAHAKKUKU] XML alışlarıyla eşleşmeyen 1.250,50 TL, 1111111111 VKN'li ayrı satır "
             "olarak indirim listesine eklendi (tahakkuk fişine dayalı).");
 }

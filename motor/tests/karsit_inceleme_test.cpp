@@ -214,7 +214,7 @@ TEST_F(KarsitPlan, KapsamKurallari) {
       {"yalniz ayrilan satirlar",
        {{" 1111111111 ", "Tahakkuk", "0.00", "100.00"}, {"1000000002", "KDV-2", "0.00", "250.50", "08"}},
        false, {}, "0.00", "0.00", "0.00", false,
-       {"2 No'lu KDV (kendi beyanımız) kaynaklı indirim 350.50 TL karşıt inceleme dışında bırakıldı."}},
+       {"2 No'lu KDV (kendi beyanımız) kaynaklı indirim 350,50 TL karşıt inceleme dışında bırakıldı."}},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -245,7 +245,7 @@ TEST_F(KarsitPlan, AyrilanSatirlar) {
                       "2025", "03");
   EXPECT_EQ(siniflar(p), (std::vector<std::string>{"Baskın Makine A.Ş. BELGE", "Boşluklu ALTI", "Sekiz ALTI"}));
   EXPECT_EQ(p["notlar"][0],
-            "2 No'lu KDV (kendi beyanımız) kaynaklı indirim 1500.00 TL karşıt inceleme dışında bırakıldı.");
+            "2 No'lu KDV (kendi beyanımız) kaynaklı indirim 1.500,00 TL karşıt inceleme dışında bırakıldı.");
   EXPECT_EQ(p["toplam_indirilen"], "101530.00");
 }
 

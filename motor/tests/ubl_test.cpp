@@ -89,8 +89,8 @@ TEST(UblOku, TevkifatliAlisVeSatis) {
   EXPECT_EQ(f.indirilen_kdv.metin(), "300.00");
   EXPECT_EQ(f.yuklenilen_kdv.metin(), "300.00");
   EXPECT_EQ(f.uyari,
-            "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000007: Fatura satırına 300.00 TL yazıldı. Kalan "
-            "700.00 TL için 2 No'lu KDV ekleyin.");
+            "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000007: Fatura satırına 300,00 TL yazıldı. Kalan "
+            "700,00 TL için 2 No'lu KDV ekleyin.");
 
   // Rejected lines change nothing once the withholding warning is set.
   Fatura r = fatura(o, false, kAlici, {"TEMİZLİK"});
@@ -114,7 +114,7 @@ TEST(UblOku, TevkifatliAlisVeSatis) {
   o.no = "T1";
   o.tip = "TEVKIFAT";
   Fatura t = fatura(o);
-  EXPECT_EQ(t.uyari, "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] T1: Fatura satırına 200.00 TL yazıldı. Kalan 0.00 TL "
+  EXPECT_EQ(t.uyari, "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] T1: Fatura satırına 200,00 TL yazıldı. Kalan 0,00 TL "
                      "için 2 No'lu KDV ekleyin.");
   EXPECT_EQ(t.tevkifat_orani, "");
 
@@ -277,11 +277,11 @@ TEST(UblOku, SatirKdvsiFaturaKdvsiyle) {
       // Lines whose VAT cannot be made to match stay as spread and are named.
       {"tutmayan satirlar", "100.00", "90.00", {{"0015", "30.00"}}, {{"Mal", "1", "C62", "100.00", "20", "20.00"}},
        {"90.00/18.00"},
-       "[SATIR KDV FARKI] ABC2025000000001: Satırların KDV toplamı 18.00 TL, fatura KDV'si 30.00 TL; yüklenilen "
+       "[SATIR KDV FARKI] ABC2025000000001: Satırların KDV toplamı 18,00 TL, fatura KDV'si 30,00 TL; yüklenilen "
        "KDV'yi kontrol edin."},
       {"carpansiz fark", "100.00", "100.00", {{"0015", "25.00"}}, {{"Mal", "1", "C62", "100.00", "20", "20.00"}},
        {"100.00/20.00"},
-       "[SATIR KDV FARKI] ABC2025000000001: Satırların KDV toplamı 20.00 TL, fatura KDV'si 25.00 TL; yüklenilen "
+       "[SATIR KDV FARKI] ABC2025000000001: Satırların KDV toplamı 20,00 TL, fatura KDV'si 25,00 TL; yüklenilen "
        "KDV'yi kontrol edin."},
       // Within five kuruş the main line takes the gap, as before, and nothing is said.
       {"kurus farki", "100.00", "100.00", {{"0015", "20.04"}}, {{"Mal", "1", "C62", "100.00", "20", "20.00"}},
@@ -308,7 +308,7 @@ TEST(UblOku, SatirKdvsiFaturaKdvsiyle) {
   o.satirlar = {ornek::Satir{"Otel", "1", "C62", "500.00", "20", "100.00"},
                 ornek::Satir{"Bakım", "1", "C62", "500.00", "20", "100.00"}};
   Fatura f = fatura(o, false, kAlici, {"OTEL"});
-  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 250.00 TL -> Yüklenilen 100.00 TL (Hariç: "
+  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 250,00 TL -> Yüklenilen 100,00 TL (Hariç: "
                      "Otel)");
   // A sale carries no warning of its own.
   o.satici_vkn = kSatici;
@@ -378,7 +378,7 @@ TEST(UblOku, RedKelimeleri) {
   Fatura f = fatura(o, false, kAlici, {"", "DEMİRBAŞ"});
   EXPECT_FALSE(f.kalemler[0].yuklenilebilir);
   EXPECT_EQ(f.yuklenilen_kdv.metin(), "0.00");
-  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 200.00 TL -> Yüklenilen 0.00 TL (Hariç: "
+  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 200,00 TL -> Yüklenilen 0,00 TL (Hariç: "
                      "demirbaş bilgisayar)");
 
   o.satirlar = {ornek::Satir{"Araç A", "1", "C62", "250.00", "20", "50.00"},
@@ -387,7 +387,7 @@ TEST(UblOku, RedKelimeleri) {
                 ornek::Satir{"araç C", "1", "C62", "250.00", "20", "50.00"}};
   f = fatura(o, false, kAlici, {"ARAÇ"});
   EXPECT_EQ(f.yuklenilen_kdv.metin(), "50.00");
-  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 200.00 TL -> Yüklenilen 50.00 TL (Hariç: "
+  EXPECT_EQ(f.uyari, "[KISMİ/HARİÇ YÜKLENİM] ABC2025000000001: İndirilen 200,00 TL -> Yüklenilen 50,00 TL (Hariç: "
                      "Araç A, Araç B)");
 
   EXPECT_TRUE(motor::red_kelimesi_iceriyor({"", "BİL"}, "BİLGİSAYAR"));
@@ -526,8 +526,8 @@ TEST(UblGercekOrnekler, EntegratorOrnekleri) {
   EXPECT_EQ(s.kalemler[0].oran, "%18");
 
   Fatura t = std::get<Fatura>(ornek_oku("tevkifat_fatura_ornek.xml", false, ""));
-  EXPECT_EQ(t.uyari, "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] DMY20180515153254: Fatura satırına 1.80 TL yazıldı. Kalan "
-                     "0.00 TL için 2 No'lu KDV ekleyin.");
+  EXPECT_EQ(t.uyari, "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] DMY20180515153254: Fatura satırına 1,80 TL yazıldı. Kalan "
+                     "0,00 TL için 2 No'lu KDV ekleyin.");
 
   HaricFatura i = std::get<HaricFatura>(ornek_oku("iade_fatura_ornek.xml", false, ""));
   EXPECT_EQ(i.uyari.rfind("[ALIŞ İADE FATURASI] DMY20180515152211", 0), 0u);
@@ -710,7 +710,7 @@ TEST(UblDoviz, TutarlarFaturaKuruylaTlOlur) {
   ASSERT_EQ(f.kalemler.size(), 1u);
   EXPECT_EQ(f.kalemler[0].net_matrah.metin(), "14363.36");
   EXPECT_EQ(f.kalemler[0].net_kdv.metin(), "2872.67");
-  EXPECT_EQ(f.uyari, "[DÖVİZLİ FATURA] EUR2025000000001: EUR tutarları fatura kuru 47.039 ile TL'ye çevrildi.");
+  EXPECT_EQ(f.uyari, "[DÖVİZLİ FATURA] EUR2025000000001: EUR tutarları fatura kuru 47,039 ile TL'ye çevrildi.");
 
   // A USD withheld sale: the withholding in TL too, and a left-out copy's
   // summary as well.
@@ -726,7 +726,7 @@ TEST(UblDoviz, TutarlarFaturaKuruylaTlOlur) {
   EXPECT_EQ(sf.tevkifat_orani, "7/10");
   ASSERT_EQ(sf.tevkifat_alt_toplamlari.size(), 1u);
   EXPECT_EQ(sf.tevkifat_alt_toplamlari[0].tutar.metin(), "5383.94");
-  EXPECT_EQ(sf.uyari, "[DÖVİZLİ FATURA] USD2025000000001: usd tutarları fatura kuru 38.4567 ile TL'ye çevrildi.");
+  EXPECT_EQ(sf.uyari, "[DÖVİZLİ FATURA] USD2025000000001: usd tutarları fatura kuru 38,4567 ile TL'ye çevrildi.");
   HaricFatura h = haric(s.xml(), false, kSatici);  // the company's own sale in the purchase folder
   ASSERT_TRUE(h.ozet);
   EXPECT_EQ(h.ozet->matrah.metin(), "38456.70");
@@ -791,7 +791,7 @@ TEST(UblVergiToplamindakiTevkifat, OranKodVeUyari) {
     EXPECT_EQ(f.tevkif_edilen_kdv.metin(), "72.00");
     EXPECT_EQ(f.tevkifat_orani, d.oran);
     EXPECT_EQ(f.tevkifat_kodu, d.kod);
-    std::string uyari = "[TEVKİFAT VERGİ TOPLAMINDA] TEV2025000000001: tevkifat 72.00 TL fatura vergi toplamında "
+    std::string uyari = "[TEVKİFAT VERGİ TOPLAMINDA] TEV2025000000001: tevkifat 72,00 TL fatura vergi toplamında "
                         "yazılmış; tevkifat olarak okundu.";
     if (d.kod_uyarisi) uyari += " Tevkifat kodu yazılmamış; seçilen tevkifat kodu altında sayılır.";
     EXPECT_EQ(f.uyari, uyari);

@@ -133,6 +133,13 @@ TEST(Utils, TlMetni) {
   for (const auto& d : durumlar) EXPECT_EQ(tl_metni(D(d.tutar)), d.metin) << d.tutar;
 }
 
+// Rates and quantities in a sentence: the value's own digits, a decimal comma, no groups.
+TEST(Utils, VirgulluMetin) {
+  const std::pair<const char*, const char*> durumlar[] = {
+      {"100.0", "100,0"}, {"33.3", "33,3"}, {"4.5", "4,5"}, {"100", "100"}, {"1234.50", "1234,50"}, {"-0.5", "-0,5"}};
+  for (const auto& [deger, metin] : durumlar) EXPECT_EQ(virgullu_metin(D(deger)), metin) << deger;
+}
+
 TEST(Utils, TlTutarOku) {
   struct Durum {
     std::string girdi, sonuc;  // "" no amount, "!" + message for an error
