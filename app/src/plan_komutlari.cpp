@@ -29,28 +29,38 @@ std::string asgari_metni(int32_t yil, std::string_view ay) { return motor::aylik
 motor::Sonuc<json> plan_hazirla(Uygulama& u, const motor::IadeGirdisi& girdi, int32_t yil,
                                 const motor::FaturaDurumlari& durumlar) {
   motor::AylikIade iadeler;
+  std::map<std::string, motor::Ondalik> tevkifatlar;
   motor::IadeGirdisi ay_girdisi = girdi;
   ay_girdisi.sadece_secilen_donem = true;
   motor::YilOkumasi okuma = motor::yil_oku(motor::yil_kaynaklari(ay_girdisi, false));
+  // One reading of the KDV-1s serves the twelve months' caps.
+  const motor::BeyannameOkumasi kdv1ler = motor::kdv1_klasorunu_oku(girdi.kdv1_dir, girdi.vkn, &okuma.pdfler);
   for (unsigned ay = 1; ay <= 12; ++ay) {
     const std::string ay_metni = (ay < 10 ? "0" : "") + std::to_string(ay);
     motor::IadeGirdisi g = ay_girdisi;
     g.ay = ay_metni;
     // No ignore list: it changes only the reconciliation, not the refund.
-    auto s = motor::iade_hesapla(g, okuma, &durumlar, nullptr, [](const std::string&) {});
+    auto s = motor::iade_hesapla(g, okuma, &durumlar, nullptr, [](const std::string&) {}, &kdv1ler);
     if (s) {
+      // The claim after the KDV-1's cap is what the month can ask for; the
+      // withheld VAT goes beside it.
       iadeler.emplace(ay_metni, s->iade);
+      tevkifatlar.emplace(ay_metni, s->tevkifat);
       ilerleme_gonder(u, std::string(motor::ay_adlari[ay]) + " " + girdi.yil + " hesaplandı (" +
                              std::to_string(ay) + "/12)");
     } else {
       ilerleme_gonder(u, "[İADE PLANI] " + girdi.yil + "/" + ay_metni + " hesaplanamadı: " + s.hata());
       iadeler.emplace(ay_metni, *motor::Ondalik::oku("0.00"));
+      tevkifatlar.emplace(ay_metni, *motor::Ondalik::oku("0.00"));
     }
   }
   const std::vector<motor::DonemGrubu> gruplar = motor::donemleri_grupla(iadeler, yil);
   json aylar = json::array();
   for (const auto& [ay, tutar] : iadeler)
-    aylar.push_back(json{{"ay", ay}, {"tutar", tutar.metin()}, {"asgari", asgari_metni(yil, ay)}});
+    aylar.push_back(json{{"ay", ay},
+                         {"tutar", tutar.metin()},
+                         {"tevkifat", tevkifatlar.at(ay).metin()},
+                         {"asgari", asgari_metni(yil, ay)}});
   json grup_dizisi = json::array();
   for (const motor::DonemGrubu& g : gruplar) grup_dizisi.push_back(json(motor::donem_grubu_json(g)));
   json metin = json::array();

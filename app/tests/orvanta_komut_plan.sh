@@ -40,8 +40,8 @@ beklenen() { # description, expected, actual
 kalan() { [ -e "$ev/yok" ] && echo "geçici klasör yapıldı" || echo 0; }
 istek() { echo "{\"istek\":{\"firma_id\":\"$1\",\"yil\":\"$2\"}}"; }
 
-# The plan of the year, with March's ledger broken so that its run fails.
-sed -i 's|decimals="INF">[0-9.]*|decimals="INF">12a.5|' "$veri/3_eDefter/4810273659-202503-Y-000001.xml"
+# The plan of the year, with February's ledger broken so that its run fails.
+sed -i 's|decimals="INF">[0-9.]*|decimals="INF">12a.5|' "$veri/3_eDefter/4810273659-202502-Y-000001.xml"
 "$arac" iade_plani "$(istek karacam 2025)" >"$ev/plan.json" 2>"$ev/plan.err" ||
   { echo "HATA: iade_plani: $(cat "$ev/plan.json" "$ev/plan.err")"; exit 1; }
 python3 - "$ev/plan.json" "$ev/plan.err" <<'PY' || hata=1
@@ -53,8 +53,11 @@ hata = []
 if sorted(r) != ["gruplar", "iadeler", "metin", "yil"]: hata.append(f"anahtarlar {sorted(r)}")
 if [i["ay"] for i in r["iadeler"]] != [f"{a:02}" for a in range(1, 13)]: hata.append("on iki ay yok")
 tutar = {i["ay"]: i["tutar"] for i in r["iadeler"]}
-if tutar["03"] != "0.00" or tutar["01"] != "700.00": hata.append(f"tutarlar {tutar}")
-if len(olaylar) != 12 or not olaylar[2].startswith("[İADE PLANI] 2025/03 hesaplanamadı: "): hata.append(f"olaylar {olaylar}")
+# January's KDV-1 leaves VAT to pay: nothing carried forward, so nothing to claim of its 700.00.
+tevkifat = {i["ay"]: i["tevkifat"] for i in r["iadeler"]}
+if tutar["02"] != "0.00" or tutar["03"] != "9750.00" or tutar["01"] != "0.00" or tevkifat["01"] != "700.00":
+    hata.append(f"tutarlar {tutar}")
+if len(olaylar) != 12 or not olaylar[1].startswith("[İADE PLANI] 2025/02 hesaplanamadı: "): hata.append(f"olaylar {olaylar}")
 if olaylar[0] != "Ocak 2025 hesaplandı (1/12)" or olaylar[11] != "Aralık 2025 hesaplandı (12/12)": hata.append(f"olaylar {olaylar}")
 if [i["asgari"] for i in r["iadeler"]][2:4] != ["2000", "10000"]: hata.append(f"asgari {r['iadeler']}")
 if not r["gruplar"] or sorted(r["gruplar"][0]) != ["aylar", "not", "toplam"]: hata.append(f"gruplar {r['gruplar']}")
@@ -62,7 +65,7 @@ if r["yil"] != 2025 or not r["metin"]: hata.append("yıl ya da metin")
 if hata: print("HATA: plan:", "; ".join(hata)); sys.exit(1)
 PY
 beklenen "plan çalışma klasörü" "0" "$(kalan iade_plan_)"
-cp "$kaynak/3_eDefter/4810273659-202503-Y-000001.xml" "$veri/3_eDefter/"
+cp "$kaynak/3_eDefter/4810273659-202502-Y-000001.xml" "$veri/3_eDefter/"
 
 # Without an output folder, and two companies at once.
 "$arac" iade_plani "$(istek ciktisiz 2025)" >"$ev/p1.json" 2>/dev/null & p1=$!

@@ -71,13 +71,14 @@ TEST(IadePlani, OrnekFirmaninYili) {
   ASSERT_TRUE(c.basarili) << c.json;
   const json r = json::parse(c.json);
   ASSERT_EQ(r["iadeler"].size(), 12u);
-  EXPECT_EQ(r["iadeler"][0], json({{"ay", "01"}, {"tutar", "700.00"}, {"asgari", "2000"}}));
-  EXPECT_EQ(r["iadeler"][2], json({{"ay", "03"}, {"tutar", "9750.00"}, {"asgari", "2000"}}));
+  // January's KDV-1 leaves VAT to pay: its 700.00 withheld can be claimed for nothing.
+  EXPECT_EQ(r["iadeler"][0], json({{"ay", "01"}, {"tutar", "0.00"}, {"tevkifat", "700.00"}, {"asgari", "2000"}}));
+  EXPECT_EQ(r["iadeler"][2], json({{"ay", "03"}, {"tutar", "9750.00"}, {"tevkifat", "9750.00"}, {"asgari", "2000"}}));
   EXPECT_EQ(r["iadeler"][3]["asgari"], "10000");  // from April 2025
   EXPECT_EQ(r["iadeler"][11]["ay"], "12");
   ASSERT_EQ(r["gruplar"].size(), 1u);
-  EXPECT_EQ(r["gruplar"][0]["aylar"], json({"01", "03"}));
-  EXPECT_EQ(r["gruplar"][0]["toplam"], "10450.00");
+  EXPECT_EQ(r["gruplar"][0]["aylar"], json({"03"}));
+  EXPECT_EQ(r["gruplar"][0]["toplam"], "9750.00");
   EXPECT_EQ(r["yil"], 2025);
   EXPECT_FALSE(r["metin"].empty());
   const auto olaylar = k.olaylar();

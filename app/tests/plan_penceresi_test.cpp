@@ -90,7 +90,7 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
 
   std::string firma_id;
   sinama::FirmaBetigi betik(kBetik);
-  int dikkat_noktasi = -1, tamam_noktasi = -1;
+  int bekliyor_noktasi = -1, tamam_noktasi = -1;
   std::chrono::steady_clock::time_point cizim_sonu{};
   sinama::PencereCalismasi c;
   c.kimlik = "com.orvanta.deneme5";
@@ -116,14 +116,14 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
     if (!w) return false;
     auto j = nlohmann::json::parse(betik.sonuc, nullptr, false);
     if (j.is_object() && j["rozetler"].is_array() && j["rozetler"].size() == 3) {
-      // January is below its minimum, March enough on its own.
-      dikkat_noktasi = zemin_noktasi(w, j["rozetler"][0]["kutu"], 0xFF, 0xF3, 0xD6);
+      // January's KDV-1 leaves nothing to claim, March is enough on its own.
+      bekliyor_noktasi = zemin_noktasi(w, j["rozetler"][0]["kutu"], 0xEE, 0xF1, 0xF4);
       tamam_noktasi = zemin_noktasi(w, j["rozetler"][2]["kutu"], 0xE4, 0xF2, 0xEB);
       // The page may be laid out before the window shows its paint: look
       // again on later ticks until both badges are there or a bound passes.
       const auto simdi = std::chrono::steady_clock::now();
       if (cizim_sonu == std::chrono::steady_clock::time_point{}) cizim_sonu = simdi + std::chrono::seconds(90);
-      if ((dikkat_noktasi < 40 || tamam_noktasi < 40) && simdi < cizim_sonu) return false;
+      if ((bekliyor_noktasi < 40 || tamam_noktasi < 40) && simdi < cizim_sonu) return false;
       if (const char* yol = std::getenv("ORVANTA_PLAN_GORUNTUSU"); yol && *yol) {
         GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
         if (GdkPixbuf* p = gdk_pixbuf_get_from_window(g, 0, 0, gdk_window_get_width(g), gdk_window_get_height(g))) {
@@ -149,9 +149,10 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   const json& plan = j["plan"]["satirlar"];
   ASSERT_EQ(plan.size(), 13u) << sonuc;
   for (int ay = 0; ay < 12; ++ay) EXPECT_EQ(plan[ay][2], ay < 3 ? "2.000,00" : "10.000,00") << ay + 1;
-  EXPECT_EQ(plan[0], json({"Ocak", "700,00", "2.000,00", "Asgari altı", "Oca + Mar = 10.450,00"}));
-  EXPECT_EQ(plan[2], json({"Mart", "9.750,00", "2.000,00", "Tek başına yeterli", "Oca + Mar = 10.450,00"}));
-  EXPECT_EQ(plan[12], json({"Toplam", "10.450,00", "", "", ""}));
+  // January's KDV-1 leaves VAT to pay: of its 700,00 withheld nothing can be claimed.
+  EXPECT_EQ(plan[0], json({"Ocak", "0,00 (tevkif edilen 700,00)", "2.000,00", "İade yok", ""}));
+  EXPECT_EQ(plan[2], json({"Mart", "9.750,00", "2.000,00", "Tek başına yeterli", "Tek başına"}));
+  EXPECT_EQ(plan[12], json({"Toplam", "9.750,00", "", "", ""}));
 
   // After the table run: the nine chain columns, the claims, the progress lines, the toast.
   const json& b = j["basliklar"];
@@ -162,7 +163,7 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   ASSERT_EQ(s.size(), 13u) << sonuc;
   EXPECT_EQ(s[0][5], "2.300,00");
   EXPECT_EQ(s[2][5], "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.");
-  EXPECT_EQ(j["talepler"], json({"Donem_202501", "Donem_202503"})) << sonuc;
+  EXPECT_EQ(j["talepler"], json({"Ocak 2025", "Mart 2025"})) << sonuc;
   const std::string gunluk = j["gunluk"];
   EXPECT_EQ(gunluk.rfind("[İADE TABLOSU] 2025/01 hesaplanıyor...", 0), 0u) << gunluk;
   EXPECT_NE(gunluk.find("[İADE TABLOSU] KDV-1 beyannameleri okunuyor..."), std::string::npos) << gunluk;
@@ -174,9 +175,9 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
 
   // What the user sees: the badges painted in their colours.
   ASSERT_EQ(j["rozetler"].size(), 3u) << sonuc;
-  EXPECT_EQ(j["rozetler"][0]["sinif"], "rozet r-dikkat");
+  EXPECT_EQ(j["rozetler"][0]["sinif"], "rozet r-bekliyor");
   EXPECT_EQ(j["rozetler"][2]["sinif"], "rozet r-tamam");
-  EXPECT_GE(dikkat_noktasi, 40) << sonuc;
+  EXPECT_GE(bekliyor_noktasi, 40) << sonuc;
   EXPECT_GE(tamam_noktasi, 40) << sonuc;
 }
 

@@ -207,4 +207,22 @@ struct DonemBeyannameleri {
 };
 DonemBeyannameleri donemlere_gore_tum_beyannameler(const std::vector<Beyanname>& beyannameler);
 
+// ---- A company's KDV-1s ----------------------------------------------------
+
+// The company's KDV-1 folder as the year's checks, the refund request table
+// and the refund run read it: beyanname_klasorunu_oku for "KDV1" with the
+// company's tax number trimmed. A folder not set reads as none. `depo` as
+// for beyanname_klasorunu_oku.
+BeyannameOkumasi kdv1_klasorunu_oku(const std::filesystem::path& klasor, std::string_view firma_vkn,
+                                    PdfSayfaDeposu* depo = nullptr);
+
+// The period's KDV-1 of such a reading, chosen as donemlere_gore_beyannameler
+// chooses (the latest filing); none when the folder holds none for it.
+std::optional<Beyanname> donemin_kdv1_beyannamesi(const BeyannameOkumasi& okuma, int64_t yil, int64_t ay);
+
+// What a KDV-1 carries forward to the next period: its deductions, less
+// `geri_alinan` (deductions that must be taken back), less its computed VAT;
+// 0.00 when VAT is payable instead; none when either amount did not read.
+std::optional<Ondalik> sonraki_doneme_devreden(const Beyanname& kdv1, const Ondalik& geri_alinan);
+
 }  // namespace motor

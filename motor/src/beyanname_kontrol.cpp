@@ -315,7 +315,7 @@ Sonuc<KontrolSonucu> kontrol_et(const KontrolGirdisi& girdi, YilOkumasi yil, con
   const std::string vkn(kirp(girdi.vkn));
 
   // 2-3. Declarations.
-  const BeyannameOkumasi kdv1_okuma = beyanname_klasorunu_oku(girdi.kdv1_dir.string(), "KDV1", vkn, &yil.pdfler);
+  const BeyannameOkumasi kdv1_okuma = kdv1_klasorunu_oku(girdi.kdv1_dir, vkn, &yil.pdfler);
   const BeyannameOkumasi kdv2_okuma = beyanname_klasorunu_oku(girdi.pdf_dir.string(), "KDV2", vkn, &yil.pdfler);
   sonuc.okuma_uyarilari = kdv1_okuma.uyarilar;
   sonuc.okuma_uyarilari.insert(sonuc.okuma_uyarilari.end(), kdv2_okuma.uyarilar.begin(), kdv2_okuma.uyarilar.end());

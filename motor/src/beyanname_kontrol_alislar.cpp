@@ -2,7 +2,6 @@
 // reconciliation, rejected invoices still deducted, the deductions and the
 // carried-forward chain, the result block and the base total.
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "beyanname_kontrol_adimlari.hpp"
@@ -164,26 +163,13 @@ void kdv1_alis_mutabakati(Kdv1Baglami& b) {
 
 void kdv1_reddedilen_indirimler(Kdv1Baglami& b) {
   if (!b.defter || b.iptal_alislar.empty()) return;
-  NumaraTutarlari defterdeki;
-  for (const Defter191Satiri& s : b.defter->satirlar) {
-    if (!borc_satiri(s)) continue;
-    auto [it, yeni] = defterdeki.try_emplace(s.belge_anahtari, sifir_tl());
-    it->second += s.tutar;
-  }
-  if (defterdeki.empty()) return;
-
-  // Numbers are unique only per seller: when two set-aside invoices share a
-  // key, the ledger amount of that key is taken once, by the first of them,
-  // so it is never removed twice from the deductions.
-  std::unordered_set<std::string> alinan;
   Ondalik toplam = sifir_tl();
   std::size_t adet = 0;
   std::string kalemler;
-  for (const auto& [fatura, tutar] : numaraya_gore_suz(b.iptal_alislar, defterdeki)) {
-    if (!alinan.insert(fatura_no_anahtari(fatura.fatura_no)).second) continue;
-    const char* durum = fatura.gecersiz_durum && *fatura.gecersiz_durum == "RED" ? "REDDEDİLDİ" : "İPTAL";
-    kalemler += (adet ? "; " : "") + fatura.fatura_no + " (" + durum + ", " +
-                std::string(ilk_karakterler(fatura.karsi_unvan, 24)) + ", KDV " + tl_metni(tutar) + " TL)";
+  for (const auto& [fatura, tutar] : defterdeki_iptal_alislar(b.iptal_alislar, *b.defter)) {
+    const char* durum = fatura->gecersiz_durum && *fatura->gecersiz_durum == "RED" ? "REDDEDİLDİ" : "İPTAL";
+    kalemler += (adet ? "; " : "") + fatura->fatura_no + " (" + durum + ", " +
+                std::string(ilk_karakterler(fatura->karsi_unvan, 24)) + ", KDV " + tl_metni(tutar) + " TL)";
     toplam += tutar;
     ++adet;
   }

@@ -46,6 +46,11 @@ const std::vector<EylemGrubu>& grup_tablosu() {
       {"KKEG", "[KISMİ / HARİÇ YÜKLENİM] BİNEK OTO & GENEL GİDERLER",
        "-> AKSİYON: KKEG filtresine takıldı. Uygun kısımlar Yüklenilen KDV'ye alındı.",
        {"KISMİ/HARİÇ YÜKLENİM", "YÜKLENİLEN HARİÇ"}},
+      {"KDV1", "[KDV-1] İADE TALEBİ VE DEVREDEN KDV",
+       "-> AKSİYON: İade talebi, dönemin KDV-1 beyannamesinde sonraki döneme devreden KDV'yi aşamaz. "
+       "KDV-1 PDF'ini KDV-1 klasörüne ekleyin; talep sınırlandıysa dilekçedeki tutarı beyannameyle "
+       "karşılaştırın.",
+       {"KDV-1 YOK", "İADE TALEBİ SINIRLANDI"}},
       {"TEV2", "[ÖNEMLİ] 2 NO'LU KDV İLE ÖDENECEK TEVKİFATLI ALIŞLAR",
        "-> AKSİYON: Bu tevkifatlar için 2 No'lu KDV tahakkuk PDF'ini klasöre atın ki Kod 08 "
        "olarak otomatik eklensin.",

@@ -107,7 +107,7 @@ std::string ilerleme_metni(const DefterKuraliSatiri& k) {
          " | defterde olmadığı için çıkarılan: " + std::to_string(k.cikarilan);
 }
 std::string ilerleme_metni(const TahakkukDagitimi& k) {
-  return "[2 NOLU KDV] tahakkuk " + k.fis_no + ": " + k.tutar.metin() + " TL (" + k.dosya_adi +
+  return "[2 NOLU KDV] tahakkuk " + k.fis_no + ": " + tl_metni(k.tutar) + " TL (" + k.dosya_adi +
          ") -> tevkifatlı alışların L sütununa dağıtılır";
 }
 std::string ilerleme_metni(const EylemPlaniHazir& k) { return "[EYLEM PLANI HAZIR] " + k.dosya_adi; }
@@ -188,15 +188,20 @@ Sonuc<IadeDonemi> donemi_kur(const IadeGirdisi& girdi) {
 
 // The run folder. An unset output folder would put the files wherever the
 // program happens to run.
-Sonuc<fs::path> calisma_klasorunu_ac(const fs::path& cikti_klasoru, const std::string& klasor_adi) {
+struct CalismaKlasoru {
+  fs::path yol;
+  bool yeni = false;  // made by this run, so a run that writes nothing takes it away again
+};
+
+Sonuc<CalismaKlasoru> calisma_klasorunu_ac(const fs::path& cikti_klasoru, const std::string& klasor_adi) {
   if (kirp(yol_metni(cikti_klasoru)).empty())
     return hata("Çıktı klasörü seçilmemiş. Firma ayarlarından bir çıktı klasörü seçin.");
-  fs::path klasor = cikti_klasoru / klasor_adi;
+  CalismaKlasoru k{cikti_klasoru / klasor_adi};
   std::error_code ec;
-  fs::create_directories(klasor, ec);
-  if (!ec && !fs::is_directory(klasor, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) return hata(yollu_sistem_hatasi_metni(klasor, ec));
-  return klasor;
+  k.yeni = fs::create_directories(k.yol, ec);
+  if (!ec && !fs::is_directory(k.yol, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return hata(yollu_sistem_hatasi_metni(k.yol, ec));
+  return k;
 }
 
 // Intake. The purchases are read with the sales, the workers sharing both
@@ -211,26 +216,38 @@ struct FaturaOkumalari {
   Sonuc<FaturaTaramasi> satis;
   Sonuc<FaturaTaramasi> alis;
   DefterCevabi defter;
+  BeyannameOkumasi kdv1;  // the KDV-1 folder, when the caller did not read it
 };
 
-FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, const YilOkumasi* yil) {
+// The KDV-1 folder is read after the journal by the same worker, so its PDFs
+// cost no time of their own either. From an intake, its page texts serve.
+FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, YilOkumasi* yil, bool kdv1_oku) {
   if (yil) {
     const DefterAyi& ay = yil->defterler[static_cast<std::size_t>(d.donem.ay_sayi - 1)];
+    BeyannameOkumasi kdv1;
+    if (kdv1_oku) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn, &yil->pdfler);
     return {donem_taramasi(yil->satislar, d.donem_filtresi), donem_taramasi(yil->alislar, d.donem_filtresi),
-            DefterCevabi{ay.okuma, ay.istisna}};
+            DefterCevabi{ay.okuma, ay.istisna}, std::move(kdv1)};
   }
   const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
   DefterCevabi defter;
-  auto defteri_oku = [&] {
+  BeyannameOkumasi kdv1;
+  auto yan_okumalar = [&] {
     try {
       defter.okuma.emplace(defter_191_oku(girdi.edefter_dir.string(), d.donem.yil, d.donem.ay, d.firma_vkn));
+      if (kdv1_oku) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn);
     } catch (...) {
       defter.istisna = std::current_exception();
     }
   };
   std::vector<Sonuc<FaturaTaramasi>> okumalar =
-      fatura_klasorlerini_oku(klasorler, d.firma_vkn, d.red_kelimeleri, d.donem_filtresi, defteri_oku);
-  return {std::move(okumalar[0]), std::move(okumalar[1]), std::move(defter)};
+      fatura_klasorlerini_oku(klasorler, d.firma_vkn, d.red_kelimeleri, d.donem_filtresi, yan_okumalar);
+  return {std::move(okumalar[0]), std::move(okumalar[1]), std::move(defter), std::move(kdv1)};
+}
+
+// Whether either folder holds an invoice of the period.
+bool fatura_var_mi(const FaturaOkumalari& o) {
+  return (o.satis && !o.satis->faturalar.empty()) || (o.alis && !o.alis->faturalar.empty());
 }
 
 // One folder's invoices with the portal statuses applied.
@@ -439,6 +456,12 @@ std::optional<Ondalik> beyannamedeki_kdv2(const IadeGirdisi& girdi, const IadeDo
   return tutar;
 }
 
+// Once the period's accrual is known, the withheld part of each purchase is
+// on the deductible list already: asking to add it would contradict the run.
+void ikinci_kdv_notlarini_kaldir(Uyarilar& uyarilar) {
+  std::erase_if(uyarilar, [](const std::string& u) { return u.starts_with(kTevkifatliAlisEtiketi); });
+}
+
 // The slips and the declarations lie in one folder: `pdfler` keeps each
 // file's text for the second reader.
 Kdv2Tutari kdv2_tutarini_bul(const IadeGirdisi& girdi, const IadeDonemi& d, PdfSayfaDeposu& pdfler,
@@ -535,6 +558,41 @@ IadeTutarlari tutarlari_topla(std::vector<Fatura> alislar, const SatisAyrimi& sa
   return t;
 }
 
+// The claim within what the period's KDV-1 carries forward: the tax office
+// refunds no more than the declaration leaves over after the period's VAT.
+struct Talep {
+  Ondalik iade;
+  std::optional<Ondalik> kdv1_devreden;
+};
+
+// `red` is the VAT of set-aside purchases the ledger still deducts: it is
+// carried forward on no valid document, so it is taken out first, as the
+// refund request table does.
+Talep kdv1_ile_sinirla(const IadeDonemi& d, const Ondalik& tevkifat, const BeyannameOkumasi& kdv1ler,
+                       const Ondalik& red, Uyarilar& uyarilar) {
+  Talep t{tevkifat, std::nullopt};
+  if (auto kdv1 = donemin_kdv1_beyannamesi(kdv1ler, d.donem.yil_sayi, d.donem.ay_sayi))
+    t.kdv1_devreden = sonraki_doneme_devreden(*kdv1, red);
+  if (!t.kdv1_devreden) {
+    // Without a refund there is nothing the declaration could cap.
+    if (sifirdan_buyuk(tevkifat))
+      uyarilar.push_back("[KDV-1 YOK] " + d.donem.yil + "/" + d.donem.ay +
+                         ": dönemin KDV-1 beyannamesi bulunamadı; talep, beyannamede sonraki döneme devreden "
+                         "KDV'yi aşamaz.");
+    return t;
+  }
+  if (*t.kdv1_devreden < tevkifat) {
+    t.iade = *t.kdv1_devreden;
+    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "İade " + tl_metni(tevkifat) +
+                       " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(*t.kdv1_devreden) +
+                       " TL; talep devreden ile sınırlandı.");
+    if (!red.sifir_mi())
+      uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "Reddedilen/iptal faturaların KDV'si (" +
+                         tl_metni(red) + " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
+  }
+  return t;
+}
+
 // The refund procedure of the period and the minimum claim.
 struct UsulKarari {
   IadeUsulu usul;
@@ -542,25 +600,23 @@ struct UsulKarari {
 };
 
 Sonuc<UsulKarari> usulu_belirle(const IadeGirdisi& girdi, const IadeDonemi& d, const IadeTutarlari& t,
-                                Uyarilar& uyarilar) {
+                                const Ondalik& iade, Uyarilar& uyarilar) {
   const std::string donem_sonu_metni = donem_sonu(d.donem);
   auto mahsup = tl_tutar_oku(girdi.mahsup_tutari);
   if (!mahsup) return mahsup.hata_al();
   UsulKarari k;
-  k.usul = iade_usulu_belirle(donem_sonu_metni, t.kod_tevkifat, t.tevkifat, girdi.iade_turu, girdi.tam_tasdik,
-                              *mahsup);
-  k.satirlar =
-      iade_usulu_metni(donem_sonu_metni, t.kod_tevkifat, t.tevkifat, girdi.iade_turu, girdi.tam_tasdik, *mahsup);
+  k.usul = iade_usulu_belirle(donem_sonu_metni, t.kod_tevkifat, iade, girdi.iade_turu, girdi.tam_tasdik, *mahsup);
+  k.satirlar = iade_usulu_metni(donem_sonu_metni, t.kod_tevkifat, iade, girdi.iade_turu, girdi.tam_tasdik, *mahsup);
   const Ondalik asgari = Ondalik::tam(static_cast<int64_t>(asgari_iade_tutari(donem_sonu_metni)));
-  if (sifirdan_buyuk(t.tevkifat) && t.tevkifat < asgari) {
+  if (sifirdan_buyuk(iade) && iade < asgari) {
     const std::string& yil = d.donem.yil;
     const std::string& ay2 = d.donem.ay;
-    k.satirlar.push_back("• ASGARİ İADE TUTARI: dönem iadesi " + tl_metni(t.tevkifat) +
+    k.satirlar.push_back("• ASGARİ İADE TUTARI: dönem iadesi " + tl_metni(iade) +
                          " TL, asgari talep tutarının (" + tl_metni(asgari) +
                          " TL) altında; bu dönem tek başına talep edilemez, diğer dönem(ler)in iade talebiyle "
                          "birleştirilerek istenebilir (KDV GUT IV/A3-1.7; 9582 sayılı CB Kararı). Öneri için "
-                         "'İade Birleştirme Planı' düğmesini kullanın.");
-    uyarilar.push_back("[ASGARİ İADE TUTARI] " + yil + "/" + ay2 + ": iade " + tl_metni(t.tevkifat) + " TL < " +
+                         "'Yıllık iade planı' ekranını kullanın.");
+    uyarilar.push_back("[ASGARİ İADE TUTARI] " + yil + "/" + ay2 + ": iade " + tl_metni(iade) + " TL < " +
                        tl_metni(asgari) + " TL; tek başına talep edilemez, başka dönemlerle birleştirin.");
   }
   return k;
@@ -572,17 +628,21 @@ struct IadeHesabi {
   IadeSonucu sonuc;
   std::vector<Fatura> yuklenilen_alislar;  // file 2
   Uyarilar uyarilar;                       // in arrival order, repeats kept: file 5 counts them
+  bool fatura_var = false;                 // either folder held an invoice of the period
 };
 
 // With `yil`, an intake of the year made for this run's company and year,
-// the invoices, the journal and the PDFs come from it.
+// the invoices, the journal and the PDFs come from it. `kdv1ler` null: the
+// run reads the company's KDV-1 folder itself.
 Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const FaturaDurumlari* durumlar,
-                          const YokSayListesi* yok_sayilanlar, Ilerleme& ilerleme, YilOkumasi* yil) {
+                          const YokSayListesi* yok_sayilanlar, const BeyannameOkumasi* kdv1ler, Ilerleme& ilerleme,
+                          YilOkumasi* yil) {
   ilerleme.yaz(IslemBasladi{d.donem_metni, girdi.tevkifat_metni, girdi.sadece_secilen_donem});
   IadeHesabi h;
   Uyarilar& uyarilar = h.uyarilar;
 
-  FaturaOkumalari okumalar = faturalari_oku(girdi, d, yil);
+  FaturaOkumalari okumalar = faturalari_oku(girdi, d, yil, kdv1ler == nullptr);
+  h.fatura_var = fatura_var_mi(okumalar);
   auto satislar = satislari_al(std::move(okumalar.satis), durumlar, uyarilar);
   if (!satislar) return satislar.hata_al();
   SatisAyrimi ayrim = tevkifatli_satislari_ayir(std::move(satislar->faturalar), d.secili_kod);
@@ -596,6 +656,8 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   auto defter = defteri_mutabakatla(girdi, d, std::move(okumalar.defter), *alislar, yok_sayilanlar, uyarilar);
   if (!defter) return defter.hata_al();
   ilerleme.yaz(defter_ozeti(defter->defter));
+  Ondalik red = sifir_tl();
+  for (const DefterdekiIptalAlis& a : defterdeki_iptal_alislar(alislar->iptal, defter->defter)) red += a.tutar;
 
   tevkifatlari_denetle(ayrim.tevkifatli, alislar->faturalar, d.secili_kod, uyarilar);
   SuzulenAlislar suzulen = alislari_suz(std::move(alislar->faturalar), girdi, d, defter->defter, uyarilar);
@@ -604,9 +666,11 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   PdfSayfaDeposu kendi_pdfleri;
   Kdv2Tutari kdv2 = kdv2_tutarini_bul(girdi, d, yil ? yil->pdfler : kendi_pdfleri, uyarilar);
   for (const TahakkukDagitimi& f : kdv2.fisler) ilerleme.yaz(f);
+  if (kdv2.tutar) ikinci_kdv_notlarini_kaldir(uyarilar);
 
   IadeTutarlari t = tutarlari_topla(std::move(suzulen.faturalar), ayrim, kdv2, d.secili_kod, uyarilar);
-  auto usul = usulu_belirle(girdi, d, t, uyarilar);
+  const Talep talep = kdv1_ile_sinirla(d, t.tevkifat, kdv1ler ? *kdv1ler : okumalar.kdv1, red, uyarilar);
+  auto usul = usulu_belirle(girdi, d, t, talep.iade, uyarilar);
   if (!usul) return usul.hata_al();
 
   IadeSonucu& s = h.sonuc;
@@ -619,7 +683,8 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   s.iade_usulu = std::move(usul->satirlar);
   s.kod_tevkifat = std::move(t.kod_tevkifat);
   s.tevkifat = t.tevkifat;
-  s.iade = t.tevkifat;
+  s.iade = talep.iade;
+  s.kdv1_devreden = talep.kdv1_devreden;
   s.satis_matrah = t.satis_matrah;
   s.ind_kdv = t.ind_kdv;
   s.yuk_kdv = t.yuk_kdv;
@@ -651,7 +716,7 @@ DilekceBilgisi dilekce_bilgisi(const IadeGirdisi& girdi, const IadeDonemi& d, co
   dilekce.donem = d.donem_metni;
   dilekce.iade_turu = girdi.iade_turu;
   dilekce.tevkifat_metni = girdi.tevkifat_metni;
-  dilekce.iade = s.tevkifat;
+  dilekce.iade = s.iade;
   dilekce.tevkifat = s.tevkifat;
   dilekce.yuk_kdv = s.yuk_kdv;
   dilekce.satis_adet = s.tevkifatli_satislar.size();
@@ -757,25 +822,31 @@ Sonuc<IadeSonucu> calistir(const IadeGirdisi& girdi, const FaturaDurumlari* duru
   if (!klasor) return klasor.hata_al();
   const std::string zaman_damgasi = ayar.zaman_damgasi.empty() ? simdi_metni("%Y%m%d_%H%M%S") : ayar.zaman_damgasi;
   Ilerleme ilerleme(ilerleme_bildir);
-  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme, nullptr);
+  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, nullptr, ilerleme, nullptr);
   if (!h) return h.hata_al();
-  auto dosyalar = dosyalari_yaz(girdi, *d, *klasor, zaman_damgasi, *h, ayar);
+  // Empty lists and a petition for nothing would read as a month prepared.
+  if (!h->fatura_var) {
+    std::error_code ec;
+    if (klasor->yeni) fs::remove(klasor->yol, ec);
+    return hata("Bu dönemde fatura bulunamadı; liste ve dilekçe yazılmadı.");
+  }
+  auto dosyalar = dosyalari_yaz(girdi, *d, klasor->yol, zaman_damgasi, *h, ayar);
   if (!dosyalar) return dosyalar.hata_al();
   IadeSonucu s = sonucu_tamamla(std::move(*h), std::move(*dosyalar), ilerleme);
-  s.klasor = std::move(*klasor);
+  s.klasor = std::move(klasor->yol);
   return s;
 }
 
 Sonuc<IadeSonucu> yalniz_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                  const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
-                                 YilOkumasi* yil) {
+                                 const BeyannameOkumasi* kdv1ler, YilOkumasi* yil) {
   auto d = donemi_kur(girdi);
   if (!d) return d.hata_al();
   // An intake serves only the runs of the period filter it was read for.
   if (yil && !(girdi.sadece_secilen_donem && yil->kaynaklar == yil_kaynaklari(girdi, yil->kaynaklar.kontrol_icin)))
     yil = nullptr;
   Ilerleme ilerleme(ilerleme_bildir);
-  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, ilerleme, yil);
+  auto h = hesapla(girdi, *d, durumlar, yok_sayilanlar, kdv1ler, ilerleme, yil);
   if (!h) return h.hata_al();
   return sonucu_tamamla(std::move(*h), YazilanDosyalar{}, ilerleme);
 }
@@ -843,13 +914,21 @@ Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaD
 Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir) {
   return tasmadan_korunarak(
-      [&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, nullptr); });
+      [&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, nullptr, nullptr); });
+}
+
+Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
+                               const BeyannameOkumasi& kdv1ler) {
+  return tasmadan_korunarak(
+      [&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, &kdv1ler, nullptr); });
 }
 
 Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, YilOkumasi& yil, const FaturaDurumlari* durumlar,
-                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir) {
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
+                               const BeyannameOkumasi* kdv1ler) {
   return tasmadan_korunarak(
-      [&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, &yil); });
+      [&] { return yalniz_hesapla(girdi, durumlar, yok_sayilanlar, ilerleme_bildir, kdv1ler, &yil); });
 }
 
 YilKaynaklari yil_kaynaklari(const IadeGirdisi& girdi, bool kontrol_icin) {

@@ -47,7 +47,7 @@ struct IadeGirdisi {
   std::filesystem::path satis_dir;
   std::filesystem::path edefter_dir;
   std::filesystem::path pdf_dir;
-  std::filesystem::path kdv1_dir;       // not read by the run
+  std::filesystem::path kdv1_dir;       // the period's KDV-1 caps the claim
   std::filesystem::path cikti_klasoru;  // the run folder is made below it
   std::string red_kelimeler_str;        // comma-separated
   std::string riskli_vkn_str;           // comma-separated
@@ -71,8 +71,14 @@ struct IadeSonucu {
   std::vector<std::string> gunluk;            // every progress line, in the order sent
 
   Ondalik satis_matrah;
-  Ondalik tevkifat;
-  Ondalik iade;  // always equal to tevkifat
+  Ondalik tevkifat;  // withheld VAT of the period's withheld sales
+  // The claim: `tevkifat`, or what the period's KDV-1 carries forward when
+  // that is less. A refund never exceeds the VAT the declaration carries
+  // forward; the procedure, the minimum claim and the petition take this.
+  Ondalik iade;
+  // What the period's KDV-1 carries forward, the VAT of set-aside purchases
+  // the ledger still deducts taken out; none without a KDV-1.
+  std::optional<Ondalik> kdv1_devreden;
   Ondalik ind_kdv;
   Ondalik yuk_kdv;
   Ondalik defter_borc;
@@ -95,10 +101,15 @@ struct IadeSonucu {
 // The run
 // ---------------------------------------------------------------------------
 
+// The tag of the warning that says the claim was capped by the period's KDV-1.
+inline constexpr std::string_view kTalepSinirlandiEtiketi = "[İADE TALEBİ SINIRLANDI] ";
+
 // `durumlar` (portal statuses) and `yok_sayilanlar` (the company's ignore
 // list, applied to the reconciliation kept and written as file 6; refund
 // amounts never depend on it) may be null. The period is normalised first
-// ("Geçersiz yıl" / "Geçersiz ay") and an unset `cikti_klasoru` is refused.
+// ("Geçersiz yıl" / "Geçersiz ay") and an unset `cikti_klasoru` is refused; a
+// period whose folders hold no invoice at all fails before any file is
+// written ("Bu dönemde fatura bulunamadı; liste ve dilekçe yazılmadı.").
 // Fails with the first failing step's Turkish message; files already written
 // then stay. Each file appears under its final name only whole (see
 // CiktiTakimi): the six names share one stamp and suffix ("_2", "_3", ...
@@ -116,15 +127,22 @@ Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaD
 // made and nothing is written; `cikti_klasoru` is not read.
 Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
                                const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir);
+// The same with the company's KDV-1 folder read already (kdv1_klasorunu_oku),
+// for the callers that run every month of a year; `kdv1_dir` is then not read.
+Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, const FaturaDurumlari* durumlar,
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
+                               const BeyannameOkumasi& kdv1ler);
 
 // The same from an intake of the year (yil_okumasi.hpp) read with
 // `yil_kaynaklari` of the company's input: each month takes its invoices,
 // journal and PDFs from it rather than from the folders, for the same
 // result. An intake read for other folders, tax number, keywords or year,
 // or a run over every invoice of the folders, reads the folders itself. A
-// PDF the intake does not hold is read and kept in it.
+// PDF the intake does not hold is read and kept in it. `kdv1ler` as above;
+// null: the KDV-1 folder is read, through the intake's page texts.
 Sonuc<IadeSonucu> iade_hesapla(const IadeGirdisi& girdi, YilOkumasi& yil, const FaturaDurumlari* durumlar,
-                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir);
+                               const YokSayListesi* yok_sayilanlar, const IlerlemeBildir& ilerleme_bildir,
+                               const BeyannameOkumasi* kdv1ler = nullptr);
 
 // What an intake of `girdi`'s year reads, as the run reads it: the tax number
 // trimmed, the keywords split, the year normalised (empty when it does not

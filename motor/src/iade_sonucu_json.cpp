@@ -36,6 +36,7 @@ nlohmann::json iade_sonucu_json(const IadeSonucu& s) {
       {"tum_satis_matrah", tutar(s.tum_satis_matrah)},
       {"tum_satis_kdv", tutar(s.tum_satis_kdv)},
       {"kdv2_toplam", belki(s.kdv2_toplam)},
+      {"kdv1_devreden", belki(s.kdv1_devreden)},
   };
   const MutabakatSonucu& m = s.mutabakat;
   j["mutabakat"] = {

@@ -346,8 +346,11 @@ Sonuc<fs::path> tabloyu_yaz(const Calisma& c, const IadeTablosuSonucu& r) {
 IadeTablosuIslevleri iade_talep_tablosu_islevleri() {
   IadeTablosuIslevleri f;
   f.yil_oku = [](const YilKaynaklari& k) { return motor::yil_oku(k); };
+  // The chain caps each claim by the corrected carried-forward VAT itself, so
+  // the months' figures are taken without a KDV-1: the refund as withheld.
   f.iade_calistir = [](const IadeGirdisi& g, const FaturaDurumlari* d, YilOkumasi& y) {
-    return iade_hesapla(g, y, d, nullptr, [](const std::string&) {});
+    const BeyannameOkumasi kdv1siz;
+    return iade_hesapla(g, y, d, nullptr, [](const std::string&) {}, &kdv1siz);
   };
   f.beyanname_kontrol = [](const KontrolGirdisi& g, const IlerlemeBildir& i, YilOkumasi&& y) {
     return beyanname_kontrol_et(g, std::move(y), i);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "fatura_klasoru.hpp"
@@ -544,6 +545,26 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
 }
 
 // ---------------------------------------------------------------------------
+
+std::vector<DefterdekiIptalAlis> defterdeki_iptal_alislar(std::span<const Fatura> iptal_alislar,
+                                                         const Defter191Okumasi& defter) {
+  std::vector<DefterdekiIptalAlis> r;
+  if (iptal_alislar.empty()) return r;
+  std::unordered_map<std::string, Ondalik> defterdeki;
+  for (const Defter191Satiri& s : defter.satirlar) {
+    if (s.borc_alacak != "D") continue;
+    auto [it, yeni] = defterdeki.try_emplace(s.belge_anahtari, sifir_tl());
+    it->second += s.tutar;
+  }
+  std::unordered_set<std::string> alinan;
+  for (const Fatura& f : iptal_alislar) {
+    std::string anahtar = fatura_no_anahtari(f.fatura_no);
+    auto it = defterdeki.find(anahtar);
+    if (it == defterdeki.end() || !alinan.insert(std::move(anahtar)).second) continue;
+    r.push_back({&f, it->second});
+  }
+  return r;
+}
 
 void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
                              std::span<const Fatura> hukumsuz_faturalar) {

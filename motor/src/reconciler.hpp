@@ -168,6 +168,19 @@ void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar);
 MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defter191Okumasi& defter,
                                   const std::string& yil, const std::string& ay);
 
+// Purchases the portal statuses set aside whose VAT the period's ledger still
+// books on 191, each with the ledger's debit total under its number key; a
+// key is taken once, by the first of them, as numbers are unique only per
+// seller. Their VAT is deducted on no valid document: the declaration check
+// names it, and the refund run and the refund request table take it out of
+// what the KDV-1 carries forward.
+struct DefterdekiIptalAlis {
+  const Fatura* fatura;
+  Ondalik tutar;
+};
+std::vector<DefterdekiIptalAlis> defterdeki_iptal_alislar(std::span<const Fatura> iptal_alislar,
+                                                         const Defter191Okumasi& defter);
+
 // ---------------------------------------------------------------------------
 // Void invoices still booked. A cancelled or rejected invoice is set aside
 // before the reconciliation, so its booking shows as an "XML_YOK" row; those

@@ -66,14 +66,15 @@ TEST(EylemPlani, GruplamaSirasiTekrarVeDigerleri) {
 TEST(EylemPlani, HerGrubunAramaMetinleri) {
   // One warning per search text lands in its own group, in table order.
   const auto gruplar = eylem_gruplari();
-  ASSERT_EQ(gruplar.size(), 11u);
+  ASSERT_EQ(gruplar.size(), 12u);
   for (const EylemGrubu& g : gruplar)
     for (const std::string& a : g.arama_metinleri) {
       const std::string m = rapor({"önce " + a + " sonra"});
       EXPECT_NE(m.find(g.grup_basligi + " (1 adet)\n"), std::string::npos) << a;
       EXPECT_EQ(m.find("DİĞER UYARILAR"), std::string::npos) << a;
     }
-  EXPECT_EQ(gruplar[9].grup_kodu, "TEV2");
+  EXPECT_EQ(gruplar[9].grup_kodu, "KDV1");
+  EXPECT_EQ(gruplar[10].grup_kodu, "TEV2");
 }
 
 TEST(EylemPlani, YalnizEslesmeyenler) {

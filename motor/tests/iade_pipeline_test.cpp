@@ -23,6 +23,7 @@
 
 #include "beyanname_pdf.hpp"
 #include "cikti_yardimci.hpp"
+#include "dilekce.hpp"
 #include "iade_pipeline.hpp"
 #include "platform/dosya_yaz.hpp"
 #include "ornek_fatura.hpp"
@@ -119,7 +120,7 @@ TEST(IadePipeline, OrnekFirmaninAyi) {
                          "-> XML alış faturası: 5 adet",
                          "-> E-Defter 191: 5 borç kaydı | 9.190,00 TL",
                          "-> [RESMİ DEFTER KURALI] iadeye uygun alış: 3 | defterde olmadığı için çıkarılan: 1",
-                         "[2 NOLU KDV] tahakkuk 2025042698765: 400.00 TL (tahakkuk_2025_03.pdf) -> tevkifatlı "
+                         "[2 NOLU KDV] tahakkuk 2025042698765: 400,00 TL (tahakkuk_2025_03.pdf) -> tevkifatlı "
                          "alışların L sütununa dağıtılır",
                      }));
 
@@ -131,13 +132,19 @@ TEST(IadePipeline, OrnekFirmaninAyi) {
   std::vector<std::string> etiketler;
   for (const std::string& u : s.uyarilar) etiketler.push_back(u.substr(0, u.find(']') + 1));
   EXPECT_EQ(etiketler, (std::vector<std::string>{
-                           "[E-ARŞİV İPTAL]", "[ALIŞ İADE FATURASI]", "[TEVKİFATLI ALIŞ - 2 NO'LU KDV]",
-                           "[E-FATURA REDDEDİLDİ]", "[GEK11 - MÜKERRER]", "[TEVKİFAT ORANI UYUŞMAZ]",
-                           "[GEK03 - RİSKLİ VKN]", "[DEFTER UYUMU - ÇIKARILDI]", "[GEK08 - TARİH HATASI]"}));
+                           "[E-ARŞİV İPTAL]", "[ALIŞ İADE FATURASI]", "[E-FATURA REDDEDİLDİ]",
+                           "[GEK11 - MÜKERRER]", "[TEVKİFAT ORANI UYUŞMAZ]", "[GEK03 - RİSKLİ VKN]",
+                           "[DEFTER UYUMU - ÇIKARILDI]", "[GEK08 - TARİH HATASI]", "[KDV-1 YOK]"}));
+  // The slip supplied the withheld purchase's 2 No'lu KDV: no text asks to add it.
+  EXPECT_EQ(std::count(s.uyarilar.begin(), s.uyarilar.end(),
+                       "[KDV-1 YOK] 2025/03: dönemin KDV-1 beyannamesi bulunamadı; talep, beyannamede sonraki "
+                       "döneme devreden KDV'yi aşamaz."),
+            1);
 
   // Amounts: three 603 sales withheld, two purchases with incurred VAT.
   EXPECT_EQ(s.tevkifat.metin(), "9750.00");
-  EXPECT_EQ(s.iade, s.tevkifat);
+  EXPECT_EQ(s.iade, s.tevkifat);  // no KDV-1 to cap it
+  EXPECT_FALSE(s.kdv1_devreden.has_value());
   EXPECT_EQ(s.satis_matrah.metin(), "72500.00");
   EXPECT_EQ(s.ind_kdv.metin(), "7200.00");
   EXPECT_EQ(s.yuk_kdv.metin(), "5600.00");
@@ -172,6 +179,7 @@ TEST(IadePipeline, OrnekFirmaninAyi) {
   EXPECT_EQ(j["mutabakat"]["yok_sayilan"], 1);
   EXPECT_EQ(j["ozet"]["ind_kdv"], "7200.00");
   EXPECT_EQ(j["ozet"]["kdv2_toplam"], "400.00");
+  EXPECT_TRUE(j["ozet"]["kdv1_devreden"].is_null());
   EXPECT_EQ(j["gunluk"].size(), s.gunluk.size());
 }
 
@@ -497,6 +505,21 @@ TEST(IadePipeline, GecersizMahsupTutari) {
 
 constexpr const char* kBizVkn = "4810273659";
 
+// A KDV-1 of 2025 and `ay_adi` ("Mart") whose deductions `indirim` meet the
+// computed VAT `hesaplanan`: it carries forward their difference.
+void kdv1_koy(const fs::path& klasor, const std::string& ad, const std::string& ay_adi, const std::string& hesaplanan,
+              const std::string& indirim, const std::string& vkn = "4810273659") {
+  fs::create_directories(klasor);
+  fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                       "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                       "Yıl\tAy\t2025\t" + ay_adi, "Vergi Kimlik Numarası\t" + vkn,
+                                       "Onay Zamanı :\t25.04.2025 - 14:05:33",
+                                       "Toplam Katma Değer Vergisi\t" + hesaplanan,
+                                       "Önceki Dönemden Devreden İndirilecek KDV\t0,00",
+                                       "İndirimler Toplamı\t" + indirim}}),
+             klasor / ad);
+}
+
 struct KucukFirma {
   cikti::GeciciKlasor k;
   IadeGirdisi g;
@@ -514,6 +537,7 @@ struct KucukFirma {
     g.satis_dir = k.yol() / "satis";
     g.edefter_dir = k.yol() / "edefter";
     g.pdf_dir = k.yol() / "pdf";
+    g.kdv1_dir = k.yol() / "kdv1";
     g.cikti_klasoru = k.yol() / "cikti";
     g.edefter_kurali = false;
     fs::create_directories(g.alis_dir);
@@ -551,6 +575,8 @@ struct KucukFirma {
     f.tevkifat_toplami = tl(toplam);
     ornek::yaz(g.satis_dir / (f.no + ".xml"), f.xml());
   }
+  // The period's KDV-1, carrying plenty forward, so the claim is the withheld VAT.
+  void kdv1(const std::string& ay_adi) { kdv1_koy(g.kdv1_dir, "kdv1.pdf", ay_adi, "1.000,00", "1.000.000,00", kBizVkn); }
   void alis(const std::string& tarih, long matrah) {
     ornek::Fatura f = temel(tarih, matrah);
     f.satici_vkn = "3650918274";
@@ -589,6 +615,7 @@ struct KucukFirma {
 // No warning: five files, no report, no report line.
 TEST(IadePipeline, UyarisizCalismaBesDosya) {
   KucukFirma f;
+  f.kdv1("Mart");
   f.satis("2025-03-10", 5000000, "603", 70);  // 50,000.00 TL, 7,000.00 withheld
   f.alis("2025-03-05", 1000000);
   Calisma c = calistir(f.g);
@@ -797,6 +824,167 @@ TEST(IadePipeline, TahakkukYoksaKdv2) {
   Calisma d = calistir(g.g);
   ASSERT_TRUE(d.sonuc.ok());
   EXPECT_FALSE(d.sonuc->kdv2_toplam.has_value());
+}
+
+// --- The claim and the period's KDV-1 -----------------------------------------
+
+// The claim never exceeds what the period's KDV-1 carries forward (its
+// deductions less its computed VAT), read from the company's KDV-1 folder as
+// the refund request table reads it, and less the 600.00 VAT of the rejected
+// ENR2025000000777 the ledger still deducts, as the table takes it out. The
+// test company withholds 9,750.00 in March 2025.
+TEST(IadePipeline, Kdv1DevredeniTalebiSinirlar) {
+  const std::string yok = "[KDV-1 YOK] 2025/03: dönemin KDV-1 beyannamesi bulunamadı; talep, beyannamede sonraki "
+                          "döneme devreden KDV'yi aşamaz.";
+  auto sinir = [](const char* devreden) {
+    return std::vector<std::string>{
+        std::string("[İADE TALEBİ SINIRLANDI] İade 9.750,00 TL ama indirimle giderilemeyen (devreden) KDV ") +
+            devreden + " TL; talep devreden ile sınırlandı.",
+        "[İADE TALEBİ SINIRLANDI] Reddedilen/iptal faturaların KDV'si (600,00 TL) indirimden çıkarıldı (düzeltme "
+        "beyannamesi gerekir)."};
+  };
+  struct Durum {
+    const char* ad;
+    const char* ay_adi;  // nullptr: no KDV-1 in the folder; "": no folder set
+    const char* hesaplanan;
+    const char* indirim;
+    const char* vkn;
+    const char* iade;
+    const char* devreden;  // nullptr: none
+    std::vector<std::string> uyarilar;  // of the two kinds
+  };
+  const Durum durumlar[] = {
+      {"devreden az", "Mart", "8.000,00", "12.000,00", "4810273659", "3400.00", "3400.00", sinir("3.400,00")},
+      {"devreden asgarinin altında", "Mart", "8.000,00", "9.500,00", "4810273659", "900.00", "900.00",
+       sinir("900,00")},
+      {"ödenecek çıkan ay", "Mart", "12.000,00", "8.000,00", "4810273659", "0.00", "0.00", sinir("0,00")},
+      {"devreden eşit", "Mart", "8.000,00", "18.350,00", "4810273659", "9750.00", "9750.00", {}},
+      {"devreden fazla", "Mart", "8.000,00", "20.000,00", "4810273659", "9750.00", "11400.00", {}},
+      {"başka ayın KDV-1'i", "Şubat", "8.000,00", "12.000,00", "4810273659", "9750.00", nullptr, {yok}},
+      {"başka firmanın KDV-1'i", "Mart", "8.000,00", "12.000,00", "1234567890", "9750.00", nullptr, {yok}},
+      {"klasörde KDV-1 yok", nullptr, "", "", "", "9750.00", nullptr, {yok}},
+      {"klasör seçilmemiş", "", "", "", "", "9750.00", nullptr, {yok}},
+  };
+  FaturaDurumlari durumlar_ = fatura_durumlari_yukle(kFirma / kFaturaDurumlariDosyasi);
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    cikti::GeciciKlasor k;
+    IadeGirdisi g = firma_girdisi(k.yol() / "cikti");
+    g.kdv1_dir = k.yol() / "kdv1";
+    fs::create_directories(g.kdv1_dir);
+    if (d.ay_adi && !*d.ay_adi) g.kdv1_dir.clear();
+    if (d.ay_adi && *d.ay_adi) kdv1_koy(g.kdv1_dir, "kdv1.pdf", d.ay_adi, d.hesaplanan, d.indirim, d.vkn);
+    Calisma c = calistir(g, &durumlar_);
+    ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+    const IadeSonucu& s = *c.sonuc;
+    EXPECT_EQ(s.tevkifat.metin(), "9750.00");
+    EXPECT_EQ(s.iade.metin(), d.iade);
+    EXPECT_EQ(s.kdv1_devreden ? s.kdv1_devreden->metin() : "yok", d.devreden ? d.devreden : "yok");
+    const json j = iade_sonucu_json(s);
+    EXPECT_EQ(j["ozet"]["iade"], d.iade);
+    EXPECT_EQ(j["ozet"]["tevkifat"], "9750.00");
+    EXPECT_EQ(j["ozet"]["kdv1_devreden"], d.devreden ? json(d.devreden) : json(nullptr));
+    std::vector<std::string> kdv1_uyarilari;
+    for (const std::string& u : s.uyarilar)
+      if (u.starts_with("[KDV-1 YOK]") || u.starts_with(kTalepSinirlandiEtiketi)) kdv1_uyarilari.push_back(u);
+    EXPECT_EQ(kdv1_uyarilari, d.uyarilar);
+    // The procedure and the minimum claim take the claim.
+    ASSERT_FALSE(s.iade_usulu.empty());
+    EXPECT_NE(s.iade_usulu[0].find("toplam iade: " + tl_metni(s.iade) + " TL"), std::string::npos) << s.iade_usulu[0];
+    EXPECT_EQ(s.usul.toplam_iade, s.iade);
+    const bool asgari = std::any_of(s.uyarilar.begin(), s.uyarilar.end(),
+                                    [](const std::string& u) { return u.starts_with("[ASGARİ İADE TUTARI]"); });
+    EXPECT_EQ(asgari, std::string(d.iade) == "900.00");
+  }
+}
+
+// The capped claim reaches the petition and the action plan; the lists are
+// those of the same month without the cap, byte for byte.
+TEST(IadePipeline, SinirlananTalepDilekcedeVeRaporda) {
+  cikti::GeciciKlasor k;
+  FaturaDurumlari durumlar = fatura_durumlari_yukle(kFirma / kFaturaDurumlariDosyasi);
+  IadeGirdisi g = firma_girdisi(k.yol() / "sinirli");
+  g.kdv1_dir = k.yol() / "kdv1";
+  kdv1_koy(g.kdv1_dir, "KDV1_2025_03.pdf", "Mart", "8.000,00", "12.000,00");
+  Calisma sinirli = calistir(g, &durumlar);
+  Calisma serbest = calistir(firma_girdisi(k.yol() / "serbest"), &durumlar);
+  ASSERT_TRUE(sinirli.sonuc.ok() && serbest.sonuc.ok());
+  const IadeSonucu& s = *sinirli.sonuc;
+  ASSERT_EQ(s.dosyalar.size(), 6u);
+  const std::string dilekce = cikti::dosya_oku(s.dosyalar[3]);
+  EXPECT_NE(dilekce.find(rtf_kacis("Yukarıda belirtilen 3.400,00 TL KDV iade alacağımızın")), std::string::npos);
+  EXPECT_NE(dilekce.find("9.750,00 TL"), std::string::npos);  // what the buyers withheld stays beside it
+  const std::string rapor = cikti::dosya_oku(s.dosyalar[4]);
+  EXPECT_NE(rapor.find("[KDV-1] İADE TALEBİ VE DEVREDEN KDV (2 adet)\r\n  * [İADE TALEBİ SINIRLANDI] İade 9.750,00 "
+                       "TL ama indirimle giderilemeyen (devreden) KDV 3.400,00 TL; talep devreden ile sınırlandı."),
+            std::string::npos)
+      << rapor;
+  for (std::size_t i : {0u, 2u})
+    EXPECT_EQ(cikti::dosya_oku(s.dosyalar[i]), cikti::dosya_oku(serbest.sonuc->dosyalar[i])) << s.dosyalar[i];
+  EXPECT_EQ(s.ind_satirlar.size(), serbest.sonuc->ind_satirlar.size());
+  EXPECT_EQ(s.yuk_kdv, serbest.sonuc->yuk_kdv);
+}
+
+// A month whose folders hold no invoice writes nothing and says so; its
+// figures alone (the refund plan's) are zero, no failure. An earlier run's
+// folder of that month stays as it was.
+TEST(IadePipeline, FaturasizAyHicbirSeyYazmaz) {
+  cikti::GeciciKlasor k;
+  IadeGirdisi g = firma_girdisi(k.yol() / "cikti");
+  g.ay = "07";
+  Calisma c = calistir(g);
+  ASSERT_FALSE(c.sonuc.ok());
+  EXPECT_EQ(c.sonuc.hata(), "Bu dönemde fatura bulunamadı; liste ve dilekçe yazılmadı.");
+  EXPECT_FALSE(fs::exists(k.yol() / "cikti" / "2025_07"));
+  ASSERT_FALSE(c.bildirilen.empty());
+  EXPECT_EQ(c.bildirilen.front().rfind("[İŞLEM BAŞLADI] Dönem: 2025 / 07", 0), 0u);
+
+  fs::create_directories(k.yol() / "cikti" / "2025_07");
+  cikti::dosya_yaz(k.yol() / "cikti" / "2025_07" / "onceki.txt", "x");
+  EXPECT_FALSE(calistir(g).sonuc.ok());
+  EXPECT_EQ(klasordekiler(k.yol() / "cikti" / "2025_07"), std::vector<std::string>{"onceki.txt"});
+
+  auto h = iade_hesapla(g, nullptr, nullptr, IlerlemeBildir{});
+  ASSERT_TRUE(h.ok()) << h.hata();
+  EXPECT_EQ(h->iade.metin(), "0.00");
+}
+
+// A withheld purchase asks for its 2 No'lu KDV only while no accrual slip or
+// KDV-2 of the period supplied it; the amounts of that text are money text.
+TEST(IadePipeline, IkinciKdvNotuYalnizTahakkukYokken) {
+  const std::string not_ = "[TEVKİFATLI ALIŞ - 2 NO'LU KDV] NAK2025000000045: Fatura satırına 1.600,00 TL "
+                           "yazıldı. Kalan 400,00 TL için 2 No'lu KDV ekleyin.";
+  struct Durum {
+    const char* ad;
+    std::vector<std::string> kdv2;  // a KDV-2 of March in the slips' folder; empty: none
+    bool fis = false;               // the test company's slip
+    bool not_var;
+  };
+  const Durum durumlar[] = {
+      {"tahakkuk fişi", {}, true, false},
+      {"KDV-2 beyannamesi",
+       {"KATMA DEĞER VERGİSİ BEYANNAMESİ", "(Vergi Sorumluları İçin)", "Kodu\t1015B", "Yıl\tAy\t2025\tMart",
+        "Vergi Dairesi\tOSTİM", "Onay Zamanı :\t20.04.2025 - 10:00:00",
+        "2.000,00\t20\t5/10\t400,00\tBakım onarım hizmetleri\t[KDVGUT-(I/C-2.1.3.2.3)]",
+        "Genel TOPLAM\t2.000,00\t400,00"},
+       false, false},
+      {"ikisi de yok", {}, false, true},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    cikti::GeciciKlasor k;
+    IadeGirdisi g = firma_girdisi(k.yol() / "cikti");
+    if (!d.fis) {
+      g.pdf_dir = k.yol() / "pdf";
+      fs::create_directories(g.pdf_dir);
+      if (!d.kdv2.empty()) fs::rename(beyanname_pdf::form_pdf({d.kdv2}), g.pdf_dir / "kdv2.pdf");
+    }
+    auto s = iade_hesapla(g, nullptr, nullptr, IlerlemeBildir{});
+    ASSERT_TRUE(s.ok()) << s.hata();
+    EXPECT_EQ(s->kdv2_toplam.has_value(), !d.not_var);
+    EXPECT_EQ(std::count(s->uyarilar.begin(), s->uyarilar.end(), not_), d.not_var ? 1 : 0)
+        << testing::PrintToString(s->uyarilar);
+  }
 }
 
 TEST(IadePipeline, Toplamlar) {

@@ -913,3 +913,49 @@ TEST(IadeTalepTablosu, AracGrupVeTamTasdikMetinleri) {
                                  j["dosyalar"][0].get<std::string>() + "' 2>&1"),
             "Mükellef VKN: 4810273659 | Re\n");
 }
+
+// One month, two places: the refund run's claim for a month whose KDV-1
+// carries forward less than its withheld VAT is the request table's claim,
+// with the table's own capped-claim text behind its tag.
+TEST(IadeTalepTablosu, TalepIadeCalismasininkiyle) {
+  cikti::GeciciKlasor k;
+  const fs::path firma = k.yol() / "firma";
+  for (const char* d : {"alis", "satis", "edefter", "kdv2", "kdv1"}) fs::create_directories(firma / d);
+  ornek::yaz(firma / "satis" / "SAT2025000000001.xml", tevkifatli_satis("SAT2025000000001", "2025-01-15", 7000));
+  fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                       "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                       "Yıl\tAy\t2025\tOcak", "Vergi Kimlik Numarası\t4810273659",
+                                       "Onay Zamanı :\t20.02.2025 - 10:00:00", "Toplam Katma Değer Vergisi\t8.000,00",
+                                       "Önceki Dönemden Devreden İndirilecek KDV\t0,00",
+                                       "İndirimler Toplamı\t12.000,00"}}),
+             firma / "kdv1" / "kdv1_2025_01.pdf");
+  IadeGirdisi g;
+  g.yil = "2025";
+  g.ay = "01";
+  g.vkn = "4810273659";
+  g.iade_turu = "NAKDEN";
+  g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  g.alis_dir = firma / "alis";
+  g.satis_dir = firma / "satis";
+  g.edefter_dir = firma / "edefter";
+  g.pdf_dir = firma / "kdv2";
+  g.kdv1_dir = firma / "kdv1";
+  g.edefter_kurali = false;
+  g.cikti_klasoru = k.yol() / "cikti";
+
+  auto ay = iade_hesapla(g, nullptr, nullptr, IlerlemeBildir{});
+  ASSERT_TRUE(ay.ok()) << ay.hata();
+  auto tablo = iade_talep_tablosu_hesapla(g, 1, nullptr, [](const std::string&) {});
+  ASSERT_TRUE(tablo.ok()) << tablo.hata();
+  const IadeTablosuSatiri& ocak = tablo->satirlar.at(0);
+  ASSERT_TRUE(ocak.veri);
+  EXPECT_EQ(ocak.iade_hesap.metin(), "7000.00");  // the table caps what the month withheld
+  EXPECT_EQ(ocak.talep.metin(), "4000.00");
+  EXPECT_EQ(ay->iade, ocak.talep);
+  EXPECT_EQ(ay->tevkifat, ocak.iade_hesap);
+  ASSERT_FALSE(ocak.aciklama.empty());
+  const std::string metin = ocak.aciklama.front();
+  EXPECT_EQ(metin, "İade 7.000,00 TL ama indirimle giderilemeyen (devreden) KDV 4.000,00 TL; talep devreden ile "
+                   "sınırlandı.");
+  EXPECT_EQ(std::count(ay->uyarilar.begin(), ay->uyarilar.end(), std::string(kTalepSinirlandiEtiketi) + metin), 1);
+}

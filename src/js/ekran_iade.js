@@ -26,7 +26,9 @@ export const BELGELER = {
 };
 
 const IADE_TURLERI = ['MAHSUBEN VE NAKDEN', 'MAHSUBEN', 'NAKDEN'];
-const DIKKAT_ETIKETLERI = ['ÇIKAR', 'HATA', 'UYUŞMAZ', 'REDDED', 'İPTAL', 'YOK', 'BULUNAMADI'];
+const DIKKAT_ETIKETLERI = ['ÇIKAR', 'HATA', 'UYUŞMAZ', 'REDDED', 'İPTAL', 'YOK', 'BULUNAMADI', 'SINIRLANDI'];
+// The run's warning that the claim was capped by the period's KDV-1.
+const SINIRLANDI = '[İADE TALEBİ SINIRLANDI]';
 
 const bos = (v) => typeof v !== 'string' || v.trim() === '';
 const iki = (ay) => String(ay).padStart(2, '0');
@@ -87,9 +89,13 @@ function sonucCiz(kap, r, firma, git) {
       h('span.soluk', String(firma.tevkifat_metni || '').startsWith('TÜMÜ') ? 'Fatura tarihindeki oranla, tüm kodlar'
         : 'Kod ' + kodKismi(firma.tevkifat_metni))),
     h('div.iade-toplam', h('span.etiket', 'Talep edilecek iade'), h('span.deger', tl(o.iade), h('small', ' TL')),
-      h('span.soluk', `Yüklenilen KDV ${tl(o.yuk_kdv)} TL, ${o.alis_adet} alış faturası`)));
+      h('span.soluk', `Yüklenilen KDV ${tl(o.yuk_kdv)} TL, ${o.yuklenilen_adet} alış faturası`)));
+  // The claim the petition asks for is below the withheld VAT: say why, in the run's own words.
+  const sinir = uyarilar.filter((u) => String(u).startsWith(SINIRLANDI)).map((u) => uyariBol(u).mesaj);
+  const sinirKutusu = sinir.length > 0 && h('div.dikkat-kutu', { role: 'status' }, sinir.join(' '));
 
   const defterVar = (m.toplam_defter_adet || 0) > 0;
+  const raporVar = (r.dosyalar || []).some((d) => String(d.ad).startsWith('5_'));
   const adimlar = [
     ['Faturalar okundu', `${o.satis_adet} tevkifatlı satış, ${o.alis_adet} alış faturası`, ['tamam', 'Tamam']],
     ['e-Defter ile karşılaştırıldı',
@@ -100,7 +106,9 @@ function sonucCiz(kap, r, firma, git) {
       o.kdv2_toplam != null ? `2 No’lu KDV ${tl(o.kdv2_toplam)} TL olarak alındı` : 'Beyannameler henüz faturalarla karşılaştırılmadı',
       o.kdv2_toplam != null ? ['tamam', 'Tamam'] : ['bekliyor', 'Bekliyor']],
     ['GİB listeleri hazırlandı', 'İndirilecek KDV ve tevkifatlı satış listeleri', ['tamam', 'Tamam']],
-    ['Dilekçe ve rapor hazırlandı', 'İade talep dilekçesi ve ZAZEVA çözüm raporu', ['tamam', 'Tamam']],
+    // The report is written only when the run has something to report.
+    raporVar ? ['Dilekçe ve rapor hazırlandı', 'İade talep dilekçesi ve ZAZEVA çözüm raporu', ['tamam', 'Tamam']]
+      : ['Dilekçe hazırlandı', 'İade talep dilekçesi', ['tamam', 'Tamam']],
   ];
   const adimKarti = h('section.kart', h('div.kart-baslik', h('h2', 'Hazırlık adımları'),
     h('span.alt', 'Her adım, faturalarınızın ve defterinizin o anki durumunu yansıtır.')),
@@ -167,10 +175,7 @@ function sonucCiz(kap, r, firma, git) {
   ], 'ozet', (k) => {
     sekmeAlani.replaceChildren(k === 'ozet' ? ozet : k === 'ind' ? indTablo() : k === 'sat' ? satTablo() : uyariSekmesi());
   });
-  // A month without any invoice still runs; its zero figures say why.
-  const faturasiz = Number(o.alis_adet || 0) === 0 && Number(o.tum_satis_adet ?? o.satis_adet ?? 0) === 0;
-  bosalt(kap).append(faturasiz && h('div.bilgi-kutu', { role: 'status' }, 'Bu dönemde fatura bulunamadı.'), band, sekme,
-    sekmeAlani);
+  bosalt(kap).append(band, sinirKutusu, sekme, sekmeAlani);
 }
 
 function bekleyenKart(kap, S) {

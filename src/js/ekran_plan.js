@@ -25,12 +25,14 @@ export function grupMetni(grup) {
   return (grup.aylar || []).map(ayKisa).join(' + ') + ' = ' + tl(grup.toplam);
 }
 
-// The table's answer as a plan: one month per row, with its computed refund
-// and the minimum claim the engine gives for it.
+// The table's answer as a plan: one month per row, with its computed refund,
+// the claim the chain leaves it (which its badge follows) and the minimum
+// claim the engine gives for it.
 export function tablodanPlan(tablo) {
   return {
     yil: tablo.yil,
-    iadeler: (tablo.satirlar || []).map((r) => ({ ay: String(r.donem).slice(5), tutar: r.iade_hesap, asgari: r.asgari })),
+    iadeler: (tablo.satirlar || []).map((r) => ({ ay: String(r.donem).slice(5), tutar: r.iade_hesap,
+      talep: r.veri && r.grup ? r.talep : r.iade_hesap, asgari: r.asgari })),
     gruplar: tablo.gruplar || [],
     metin: tablo.metin || [],
   };
@@ -40,6 +42,9 @@ const ZINCIR = ['Hesaplanan KDV', 'İndirimler', 'Ödenecek', 'Devreden öncesi'
   'Devreden sonrası', 'Açıklama'];
 const ZINCIR_ALANLARI = ['hesaplanan', 'indirim_yeni', 'odenecek', 'out_oncesi', 'talep', 'mahsup', 'nakden',
   'out_sonrasi'];
+
+// A claim by its month ("Mart 2025"); its folder's name is for the files.
+export const talepAdi = (t, yil) => ((t.aylar || []).length ? t.aylar.map((a) => `${ayAdi(a)} ${yil}`).join(' + ') : t.ad);
 
 const sayiHucresi = (metin, kalin = false) => h('td.num.sag', kalin ? h('strong', tl(metin)) : tl(metin));
 const aciklamaMetni = (satir) => (satir && Array.isArray(satir.aciklama) ? satir.aciklama.join(' ') : '');
@@ -58,14 +63,16 @@ function anaTablo(plan, tablo) {
   const govde = h('tbody');
   for (const i of iadeler) {
     const ay = Number(i.ay);
-    const [durumAdi, durumTuru] = ayDurumu(i.tutar, i.asgari);
+    // The badge follows what the month can claim, after the KDV-1's cap.
+    const [durumAdi, durumTuru] = ayDurumu(i.talep ?? i.tutar, i.asgari);
+    const sinirli = i.tevkifat != null && karsilastir(i.tevkifat, i.tutar) !== 0;
     const g = gruplar.get(i.ay);
     const birlikte = g && (g.aylar || []).length > 1 ? grupMetni(g) : karsilastir(i.tutar, 0) > 0 ? 'Tek başına' : '';
     const oran = Math.max(0, Math.min(100, Math.round(((Number(i.tutar) || 0) / enBuyuk) * 100)));
     const tr = h('tr', { 'data-ay': i.ay },
       h('td', h('strong', ayAdi(ay))),
       h('td.num.sag.plan-tutar', h('span.plan-cubuk', { style: `width:${oran}%`, 'aria-hidden': 'true' }),
-        h('span', tl(i.tutar))),
+        h('span', tl(i.tutar)), sinirli && h('small.soluk.plan-tevkif', ` (tevkif edilen ${tl(i.tevkifat)})`)),
       h('td.num.sag.soluk', tl(i.asgari)),
       h('td', rozet(durumAdi, durumTuru)),
       h('td', birlikte));
@@ -116,7 +123,7 @@ function talepKarti(tablo, firma) {
     h('thead', h('tr', h('th', 'Talep'), h('th', 'Not'), h('th.num.sag', 'İndirilecek KDV satırı'),
       h('th.num.sag', 'İndirilecek KDV'), h('th.num.sag', 'Tevkifatlı satış'), h('th.num.sag', 'Tevkifat'))),
     h('tbody', tablo.talepler.map((t) => h('tr',
-      h('td', h('strong', t.ad)), h('td', t.not), h('td.num.sag', String(t.ind_adet)), h('td.num.sag', tl(t.ind_toplam)),
+      h('td', h('strong', talepAdi(t, tablo.yil))), h('td', t.not), h('td.num.sag', String(t.ind_adet)), h('td.num.sag', tl(t.ind_toplam)),
       h('td.num.sag', String(t.sat_adet)), h('td.num.sag', tl(t.tev_toplam))))))));
 }
 

@@ -3,6 +3,7 @@
 // lines, the figures and the six documents, and the stored result.
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ortamKur, durumBekle, sonundaKapat } from './ortak.mjs';
 import { firmaKur, ekranKur } from './iade_firma.mjs';
@@ -98,18 +99,18 @@ test('the offset field: labelled, checked as typed, kept off the record and the 
   await durumBekle(async () => (await kayitli()) === '2.500,00', 'tutar geri yazılmadı');
 });
 
-test('a month without any invoice runs and says so above its zero figures', async () => {
+test('a month without any invoice writes nothing and says so in place of a result', async () => {
   await sayfa.evaluate(async () => {
     const { S } = await import('/js/durum.js');
     S.ay = 7;
     await window.__ciz();
   });
   await sayfa.click('#deneme-ekrani button:text-is("Listeleri hazırla")');
-  await sayfa.waitForSelector('#deneme-ekrani .band, #deneme-ekrani .sonuc-alani .hata-kutu', { timeout: 120000 });
-  const ustte = await sayfa.$eval('#deneme-ekrani .sonuc-alani', (k) => [k.firstElementChild?.className,
-    k.firstElementChild?.textContent, k.firstElementChild?.nextElementSibling?.className]);
-  assert.deepEqual(ustte, ['bilgi-kutu', 'Bu dönemde fatura bulunamadı.', 'band']);
-  assert.match(await sayfa.textContent('#deneme-ekrani .band'), /0 satış faturası/);
+  await sayfa.waitForSelector('#deneme-ekrani .sonuc-alani .hata-kutu', { timeout: 120000 });
+  assert.equal(await sayfa.textContent('#deneme-ekrani .sonuc-alani .hata-kutu'),
+    'Bu dönemde fatura bulunamadı; liste ve dilekçe yazılmadı.');
+  assert.equal(await sayfa.$('#deneme-ekrani .band'), null);
+  assert.equal(existsSync(path.join(firma.cikti_dir, '2025_07')), false);
   await sayfa.evaluate(async () => {
     const { S } = await import('/js/durum.js');
     S.ay = 3;

@@ -33,13 +33,14 @@ test('the plan: minimums, badges, groups; the table adds the chain and the claim
   assert.equal(s.length, 13);
   assert.deepEqual(s.slice(0, 12).map((r) => r[2]),
     [...Array(3).fill('2.000,00'), ...Array(9).fill('10.000,00')]);
-  assert.deepEqual(s[0], ['Ocak', '700,00', '2.000,00', 'Asgari altı', 'Oca + Mar = 10.450,00']);
+  // January's KDV-1 leaves VAT to pay: its 700,00 withheld give no claim, and its badge says so.
+  assert.deepEqual(s[0], ['Ocak', '0,00 (tevkif edilen 700,00)', '2.000,00', 'İade yok', '']);
   assert.deepEqual(s[1], ['Şubat', '0,00', '2.000,00', 'İade yok', '']);
-  assert.deepEqual(s[2], ['Mart', '9.750,00', '2.000,00', 'Tek başına yeterli', 'Oca + Mar = 10.450,00']);
-  assert.deepEqual(s[12], ['Toplam', '10.450,00', '', '', '']);
+  assert.deepEqual(s[2], ['Mart', '9.750,00', '2.000,00', 'Tek başına yeterli', 'Tek başına']);
+  assert.deepEqual(s[12], ['Toplam', '9.750,00', '', '', '']);
   const rozetler = await sayfa.$$eval('table.plan-tablosu tbody td .rozet', (l) => l.slice(0, 3).map((r) => r.className));
-  assert.deepEqual(rozetler, ['rozet r-dikkat', 'rozet r-bekliyor', 'rozet r-tamam']);
-  assert.match(await sayfa.textContent('section.plan-gruplar'), /Ocak \+ Mart10\.450,00/);
+  assert.deepEqual(rozetler, ['rozet r-bekliyor', 'rozet r-bekliyor', 'rozet r-tamam']);
+  assert.match(await sayfa.textContent('section.plan-gruplar'), /Mart9\.750,00/);
   assert.equal(await sayfa.$('section.plan-talepler'), null);
   // One line a month in the progress strip.
   assert.equal(await sayfa.isHidden('pre.gunluk'), false);
@@ -64,7 +65,9 @@ test('the plan: minimums, badges, groups; the table adds the chain and the claim
   assert.match(await sayfa.textContent('pre.gunluk'), /^\[İADE TABLOSU\] 2025\/01 hesaplanıyor\.\.\./);
   assert.match(await sayfa.textContent('pre.gunluk'), /\[İADE TABLOSU\] KDV-1 beyannameleri okunuyor\.\.\.\n-> KDV-1: /);
   const talepler = await sayfa.$$eval('section.plan-talepler tbody tr', (l) => l.map((tr) => tr.cells[0].textContent));
-  assert.deepEqual(talepler, ['Donem_202501', 'Donem_202503']);
+  assert.deepEqual(talepler, ['Ocak 2025', 'Mart 2025']);
+  // The table's badges follow the claims its chain leaves: January's is nothing.
+  assert.deepEqual(s.slice(0, 3).map((r) => r[3]), ['İade yok', 'İade yok', 'Tek başına yeterli']);
   assert.equal(await sayfa.evaluate(async () => (await import('/js/durum.js')).S.ilerleme), null);
   if (process.env.ORVANTA_GORUNTU) await sayfa.screenshot({ path: path.join(process.env.ORVANTA_GORUNTU, 'plan.png'), fullPage: true });
 
@@ -78,7 +81,7 @@ test('the plan: minimums, badges, groups; the table adds the chain and the claim
   await sayfa.click('button:has-text("Planı hazırla")');
   await durumBekle(async () => (await basliklar()).length === 5, 'zincir sütunları kalktı');
   assert.equal(await sayfa.$('section.plan-talepler'), null);
-  assert.deepEqual((await satirlar())[12], ['Toplam', '10.450,00', '', '', '']);
+  assert.deepEqual((await satirlar())[12], ['Toplam', '9.750,00', '', '', '']);
   assert.deepEqual(o.hatalar, []);
 });
 
