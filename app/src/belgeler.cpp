@@ -129,6 +129,14 @@ std::string gorunum_metni(const json& g, const char* anahtar) {
   return it != g.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// "29.580,00 TL": the amount as the office reads money, the lira by its
+// Turkish name; an amount that does not read is shown as written.
+std::string para_metni(const std::string& tutar, const std::string& para) {
+  const std::string birim = para.empty() || para == "TRY" ? "TL" : para;
+  auto d = motor::Ondalik::oku(motor::kirp(tutar));
+  return (d ? motor::tl_metni(*d) : tutar) + " " + birim;
+}
+
 // The number a document carries, when it reads and is not the company's;
 // nothing to say when either is missing.
 std::string baska_vkn_mi(const std::string& firma, std::string_view belgedeki) {
@@ -162,9 +170,9 @@ Siniflama xml_sinifla(const Firma& f, const fs::path& yol, const std::string& ad
     const bool satis = !vkn.empty() && vkn == k->satici_vkn;
     s.tur = satis ? "SATIS" : "ALIS";
     const std::string tarih = gorunum_metni(g, "tarih");
-    s.ayrinti = gorunum_metni(g, "no") + " · " + tarih + " · " +
+    s.ayrinti = gorunum_metni(g, "no") + " · " + motor::gib_tarihi(tarih) + " · " +
                 json_ic_metin(g, satis ? "alici" : "satici", "ad") + " · " +
-                json_ic_metin(g, "toplam", "PayableAmount") + " " + gorunum_metni(g, "para");
+                para_metni(json_ic_metin(g, "toplam", "PayableAmount"), gorunum_metni(g, "para"));
     if (tarih.size() >= 7 && (tarih.size() == 7 || (static_cast<unsigned char>(tarih[7]) & 0xC0) != 0x80))
       s.donem = tarih.substr(0, 7);
     // The company is one of the two parties of its own invoices. Of one in

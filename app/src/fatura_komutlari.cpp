@@ -120,7 +120,11 @@ motor::Sonuc<json> fatura_listesi(Uygulama& u, FaturaIstegi istek) {
   for (const auto& o : tarama->haric) {
     json j = motor::tarama_ogesi_json(o);
     auto it = j.find("uyari");
-    if (it != j.end() && it->is_string() && !it->get<std::string>().empty()) haric.push_back(std::move(j));
+    if (it == j.end() || !it->is_string() || it->get<std::string>().empty()) continue;
+    // A valid invoice of another month is left out for its date, not for the note it carries.
+    if (const auto* f = std::get_if<motor::Fatura>(&o))
+      j["uyari"] = "Başka döneme ait (" + (f->tarih_gib.empty() ? f->tarih_iso : f->tarih_gib) + ")";
+    haric.push_back(std::move(j));
   }
   json sonuc = json::object();
   sonuc["faturalar"] = fatura_gorunumleri(ayrim.faturalar, *durumlar);

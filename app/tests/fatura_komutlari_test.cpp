@@ -85,6 +85,26 @@ TEST_F(FaturaKomutlari, AyinAlisVeSatisFaturalariDurumlariyla) {
   EXPECT_EQ(liste({{"firma_id", id}, {"yil", "2025"}, {"yon", "satis"}})["faturalar"].size(), 2u);
 }
 
+// An invoice of another month is left out for its date: a withheld purchase
+// of February listed with March does not show its withholding note as the
+// reason. One without any note stays out of the list, as before.
+TEST_F(FaturaKomutlari, BaskaAyinFaturasiTarihiyleHaric) {
+  std::string xml = test::oku(fs::path(ORVANTA_KOK) / "motor/tests/veri/iade_firma/1_Alis_Faturalari/NAK2025000000045.xml");
+  const std::string eski = "<cbc:IssueDate>2025-03-08</cbc:IssueDate>";
+  ASSERT_NE(xml.find(eski), std::string::npos);
+  xml.replace(xml.find(eski), eski.size(), "<cbc:IssueDate>2025-02-10</cbc:IssueDate>");
+  test::yaz(kok / "1_Alis" / "NAK_subat.xml", xml);
+  json l = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}});
+  std::vector<std::string> nedenler;
+  for (const auto& h : l["haric"]) nedenler.push_back(h.value("fatura_no", "") + " " + h.value("uyari", ""));
+  EXPECT_EQ(std::count(nedenler.begin(), nedenler.end(), "NAK2025000000045 Başka döneme ait (10.02.2025)"), 1)
+      << l["haric"].dump();
+  EXPECT_EQ(l["haric"].size(), 2u) << l["haric"].dump();  // and the unreadable file
+  json subat = liste({{"firma_id", id}, {"yil", "2025"}, {"ay", "02"}, {"yon", "ALIS"}});
+  ASSERT_EQ(numaralar(subat["faturalar"]), std::vector<std::string>{"NAK2025000000045"});
+  EXPECT_NE(subat["faturalar"][0]["uyari"].get<std::string>().find("2 No'lu KDV ekleyin"), std::string::npos);
+}
+
 TEST_F(FaturaKomutlari, MukerrerKopyaIsaretlenir) {
   // The same purchase invoice under a second file name: the refund run drops
   // the copy, so the listing marks it for the screen's totals.

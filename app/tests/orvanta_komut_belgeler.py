@@ -75,7 +75,7 @@ def main():
             esit("anahtar sırası " + x["ad"], sorted(x.keys()), list(x.keys()))
         s1, s2 = ada.get("satis.xml", [{}, {}])[:2]
         esit("satış türü", "SATIS", s1.get("tur"))
-        esit("satış ayrıntısı", "SAT2025000000011 · 2025-03-05 · YILDIZTEPE ENERJİ ÜRETİM A.Ş. · 53000.00 TRY",
+        esit("satış ayrıntısı", "SAT2025000000011 · 05.03.2025 · YILDIZTEPE ENERJİ ÜRETİM A.Ş. · 53.000,00 TL",
              s1.get("ayrinti"))
         esit("satış dönemi", "2025-03", s1.get("donem"))
         esit("satış hedefi", f + "/2_Satis/satis.xml", s1.get("hedef"))

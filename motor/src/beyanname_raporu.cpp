@@ -118,6 +118,22 @@ std::string donem_etiketi(std::string_view donem) {
   return std::string(ay) + " " + std::string(donem.substr(0, 4));
 }
 
+// The period as the findings' screen names it; a text that is no period stays.
+std::string bulgu_donemi(std::string_view donem) {
+  if (donem.size() != 7 || donem[4] != '-') return std::string(donem);
+  const DonemParcalari p = donem_ayristir(donem);
+  return p.ay >= 1 && p.ay <= 12 ? donem_etiketi(donem) : std::string(donem);
+}
+
+// A level by the screen's word for it ("UYARI" asks the user to look: "İnceleyin").
+std::string_view seviye_adi(std::string_view seviye) {
+  if (seviye == "UYGUN") return "Uygun";
+  if (seviye == "BILGI") return "Bilgi";
+  if (seviye == "UYARI") return "İnceleyin";
+  if (seviye == "HATA") return "Hata";
+  return seviye;
+}
+
 // The approval time without its seconds; empty when there is no declaration
 // or its date or clock time is not a real one.
 std::string onay_metni(const std::optional<Beyanname>& b) {
@@ -170,14 +186,14 @@ Durum bulgular_yaz(XlsxKitabi& kitap, const KontrolSonucu& sonuc, const KitapBic
   DENE(baslik_satiri_yaz(*s,
                         {"Dönem", "Beyanname", "Seviye", "Bulgu", "Açıklama", "Beyan (TL)", "Hesap/XML (TL)",
                          "Fark (TL)", "Kanuni Dayanak"},
-                        {10, 11, 10, 52, 80, 16, 16, 14, 60}));
+                        {14, 11, 10, 52, 80, 16, 16, 14, 60}));
   DENE(s->bolmeleri_dondur(1, 0));
   uint32_t r = 1;
   for (const auto& [donem, d] : sonuc.donemler) {
     for (const Bulgu& g : d.bulgular) {
-      DENE(s->metin_veya_bos_yaz(r, 0, g.donem, b.kenarli_ust));
+      DENE(s->metin_veya_bos_yaz(r, 0, bulgu_donemi(g.donem), b.kenarli_ust));
       DENE(s->metin_veya_bos_yaz(r, 1, g.beyanname, b.kenarli_ust));
-      DENE(s->metin_veya_bos_yaz(r, 2, g.seviye, b.seviye(g.seviye)));
+      DENE(s->metin_veya_bos_yaz(r, 2, seviye_adi(g.seviye), b.seviye(g.seviye)));
       DENE(s->metin_veya_bos_yaz(r, 3, g.baslik, b.kaydirmali));
       DENE(s->metin_veya_bos_yaz(r, 4, metni_sadelestir(g.aciklama, kAciklamaSiniri), b.kaydirmali));
       DENE(tutar_yaz(*s, r, 5, g.beyan, b.tutar));
@@ -208,21 +224,21 @@ std::string notlari_birlestir(const std::vector<std::string>& notlar) {
 Durum ceza_yaz(XlsxKitabi& kitap, const KontrolSonucu& sonuc, const KitapBicimleri& b) {
   auto s = kitap.sayfa_ekle("Ceza ve Vergi Hesabı");
   if (!s) return s.hata_al();
-  DENE(baslik_satiri_yaz(*s, {"Dönem", "Senaryo", "Kalem", "Tutar (TL)", "Açıklama"}, {10, 40, 48, 16, 80}));
+  DENE(baslik_satiri_yaz(*s, {"Dönem", "Senaryo", "Kalem", "Tutar (TL)", "Açıklama"}, {14, 40, 48, 16, 80}));
   uint32_t r = 1;
   for (const auto& [donem, d] : sonuc.donemler) {
     for (std::size_t i = 0; i < d.ceza.size(); ++i) {
       const CezaSenaryosu& c = d.ceza[i];
       const std::string etiket = senaryo_etiketi(c, i);
       for (const CezaKalemi& k : c.kalemler) {
-        DENE(s->metin_veya_bos_yaz(r, 0, donem, b.kenarli));
+        DENE(s->metin_veya_bos_yaz(r, 0, bulgu_donemi(donem), b.kenarli));
         DENE(s->metin_yaz(r, 1, etiket, b.kenarli));
         DENE(s->metin_veya_bos_yaz(r, 2, k.ad, b.kenarli));
         DENE(s->sayi_yaz(r, 3, k.tutar.ondaliga(), b.para));
         DENE(s->metin_veya_bos_yaz(r, 4, k.aciklama, b.kenarli));
         ++r;
       }
-      DENE(s->metin_veya_bos_yaz(r, 0, donem, b.toplam));
+      DENE(s->metin_veya_bos_yaz(r, 0, bulgu_donemi(donem), b.toplam));
       DENE(s->metin_yaz(r, 1, etiket, b.toplam));
       DENE(s->metin_yaz(r, 2, "TOPLAM (tahmini)", b.toplam));
       DENE(s->sayi_yaz(r, 3, c.toplam.ondaliga(), b.toplam_para));

@@ -126,7 +126,7 @@ TEST(KontrolKitabi, TestFirmasininYili) {
 
   // Every header row: dark fill, white bold size 10, 37 pixels high, the widths.
   const std::vector<std::vector<double>> genislikler = {
-      {12, 14, 38, 17, 14, 38, 17, 8, 8, 8}, {10, 11, 10, 52, 80, 16, 16, 14, 60}, {10, 40, 48, 16, 80}, {6, 140}};
+      {12, 14, 38, 17, 14, 38, 17, 8, 8, 8}, {14, 11, 10, 52, 80, 16, 16, 14, 60}, {14, 40, 48, 16, 80}, {6, 140}};
   for (std::size_t i = 0; i < 4; ++i) {
     const json& a1 = s[i]["hucreler"]["A1"];
     EXPECT_EQ(a1["dolgu"], "FF1F4E78") << adlar[i];
@@ -203,13 +203,22 @@ TEST(KontrolKitabi, TestFirmasininYili) {
   EXPECT_EQ(bulgular["suzgec"], "A1:I" + std::to_string(hepsi.size() + 1));
   const std::map<std::string, json> seviye_dolgusu = {
       {"HATA", "FFFCE4D6"}, {"UYARI", "FFFFF2CC"}, {"BILGI", "FFDDEBF7"}, {"UYGUN", "FFE2EFDA"}};
+  // The words of the findings' screen, not the codes.
+  const std::map<std::string, json> seviye_adi = {
+      {"HATA", "Hata"}, {"UYARI", "İnceleyin"}, {"BILGI", "Bilgi"}, {"UYGUN", "Uygun"}};
+  const std::map<std::string, json> donem_adi = {{"2025-01", "Ocak 2025"},  {"2025-02", "Şubat 2025"},
+                                                 {"2025-03", "Mart 2025"},  {"2025-04", "Nisan 2025"},
+                                                 {"2025-05", "Mayıs 2025"}, {"2025-06", "Haziran 2025"},
+                                                 {"2025-07", "Temmuz 2025"}, {"2025-08", "Ağustos 2025"},
+                                                 {"2025-09", "Eylül 2025"}, {"2025-10", "Ekim 2025"},
+                                                 {"2025-11", "Kasım 2025"}, {"2025-12", "Aralık 2025"}};
   for (std::size_t i = 0; i < hepsi.size(); ++i) {
     const Bulgu& b = *hepsi[i];
     const std::string r = std::to_string(i + 2);
     const json& h = bulgular["hucreler"];
-    EXPECT_EQ(h["A" + r]["v"], b.donem) << r;
+    EXPECT_EQ(h["A" + r]["v"], donem_adi.at(b.donem)) << r;
     EXPECT_EQ(h["B" + r]["v"], b.beyanname) << r;
-    EXPECT_EQ(h["C" + r]["v"], b.seviye) << r;
+    EXPECT_EQ(h["C" + r]["v"], seviye_adi.at(b.seviye)) << r;
     EXPECT_EQ(h["C" + r]["dolgu"], seviye_dolgusu.at(b.seviye)) << r;
     EXPECT_TRUE(h["C" + r]["kalin"]) << r;
     EXPECT_EQ(h["D" + r]["v"], b.baslik) << r;
@@ -252,20 +261,20 @@ TEST(KontrolKitabi, TestFirmasininYili) {
     EXPECT_EQ(h["D" + rs]["nf"], "#,##0.00") << rs;
     EXPECT_EQ(h["D" + rs]["t"], "n") << rs;
   }
-  EXPECT_EQ(bloklar, (std::vector<std::string>{"2025-02 Geç verildi (tahmini)", "2025-03 A) Pişmanlıkla beyan",
-                                               "2025-03 B) İdarece tarh", "2025-05 A) Pişmanlıkla beyan",
-                                               "2025-05 B) İdarece tarh"}));
+  EXPECT_EQ(bloklar, (std::vector<std::string>{"Şubat 2025 Geç verildi (tahmini)", "Mart 2025 A) Pişmanlıkla beyan",
+                                               "Mart 2025 B) İdarece tarh", "Mayıs 2025 A) Pişmanlıkla beyan",
+                                               "Mayıs 2025 B) İdarece tarh"}));
   // February: the two items and the total holding the notes joined.
   const CezaSenaryosu& subat = sonuc.donemler.at("2025-02").ceza.at(0);
   ASSERT_EQ(subat.kalemler.size(), 2u);
-  EXPECT_EQ(satir(ceza, 2, 5), (std::vector<json>{"2025-02", "Geç verildi (tahmini)", subat.kalemler[0].ad,
+  EXPECT_EQ(satir(ceza, 2, 5), (std::vector<json>{"Şubat 2025", "Geç verildi (tahmini)", subat.kalemler[0].ad,
                                                   subat.kalemler[0].tutar.ondaliga(), subat.kalemler[0].aciklama}));
-  EXPECT_EQ(satir(ceza, 4, 5), (std::vector<json>{"2025-02", "Geç verildi (tahmini)", "TOPLAM (tahmini)", 1400.45,
+  EXPECT_EQ(satir(ceza, 4, 5), (std::vector<json>{"Şubat 2025", "Geç verildi (tahmini)", "TOPLAM (tahmini)", 1400.45,
                                                   subat.notlar.at(0) + " | " + subat.notlar.at(1)}));
   // May's KDV-2 was filed in time, 30.00 short: no VUK 355 penalty in either block.
   std::vector<std::vector<json>> mayis;
   for (int i = 2; i < r; ++i)
-    if (const auto v = satir(ceza, i, 5); v[0] == "2025-05" && (v[2] == "Özel usulsüzlük cezası (VUK 355)" ||
+    if (const auto v = satir(ceza, i, 5); v[0] == "Mayıs 2025" && (v[2] == "Özel usulsüzlük cezası (VUK 355)" ||
                                                                  v[2] == "TOPLAM (tahmini)"))
       mayis.push_back({v[1], v[2], v[3], v[2] == "TOPLAM (tahmini)" ? json() : v[4]});
   EXPECT_EQ(mayis, (std::vector<std::vector<json>>{
@@ -300,7 +309,7 @@ TEST(KontrolKitabi, TestFirmasininYili) {
   const std::string ozet_csv = cikti::dosya_oku(csv / (kok + "-Dönem Özeti.csv"));
   EXPECT_NE(ozet_csv.find("\nMart 2025;DOSYA YOK;;;DOSYA YOK;;;1;1;0\n"), std::string::npos) << ozet_csv;
   const std::string ceza_csv = cikti::dosya_oku(csv / (kok + "-Ceza ve Vergi Hesabı.csv"));
-  EXPECT_NE(ceza_csv.find("\n2025-02;Geç verildi (tahmini);TOPLAM (tahmini);1,400.45;"),
+  EXPECT_NE(ceza_csv.find("\nŞubat 2025;Geç verildi (tahmini);TOPLAM (tahmini);1,400.45;"),
             std::string::npos)
       << ceza_csv;
   const std::string bulgu_csv = cikti::dosya_oku(csv / (kok + "-Bulgular.csv"));

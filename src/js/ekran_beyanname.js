@@ -7,7 +7,7 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvKaydet, calistir, ilerlemeyle, sekmeler, ikon, rozet, durum,
+  h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvKaydet, csvTutari, calistir, ilerlemeyle, sekmeler, ikon, rozet, durum,
   SEVIYE_ADI, seviyeSinifi, AYLAR, firmaYokEkrani, klasorUyarisi,
 } from './yardimci.js';
 import { sifirMi } from './ondalik_tarih.js';
@@ -64,7 +64,8 @@ export function suz(bulgular, filtre) {
 
 export function csvSatirlari(bulgular) {
   return [['Dönem', 'Beyanname', 'Seviye', 'Bulgu', 'Açıklama', 'Beyan', 'Hesap/XML', 'Fark', 'Dayanak'],
-    ...bulgular.map((b) => [b.donem, b.beyanname, b.seviye, b.baslik, b.aciklama, b.beyan, b.hesap, b.fark, b.dayanak])];
+    ...bulgular.map((b) => [b.donem, b.beyanname, b.seviye, b.baslik, b.aciklama, csvTutari(b.beyan), csvTutari(b.hesap),
+      csvTutari(b.fark), b.dayanak])];
 }
 
 // Each finding learns its period, for the table and the CSV.

@@ -6,7 +6,7 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, csvKaydet, secimliSatirlar, alan, ikon, donemAdi,
+  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, csvKaydet, csvTutari, secimliSatirlar, alan, ikon, donemAdi,
   firmaYokEkrani, hataMetni, klasorUyarisi,
 } from './yardimci.js';
 import { topla, isoTarih } from './ondalik_tarih.js';
@@ -53,8 +53,8 @@ export const listeyeCevir = (t) => String(t ?? '').split(/[,;\r\n]/).map((s) => 
 
 export function csvSatirlari(veri) {
   return [['Sınıf', 'Unvan', 'VKN', 'Matrah', 'En büyük belge', 'İndirilen KDV', 'Belge adedi', 'Neden'],
-    ...(veri.firmalar || []).map((f) => [f.sinif_aciklama, f.unvan, f.vkn, f.matrah, f.en_buyuk, f.indirilen,
-      (f.belgeler || []).length, f.neden])];
+    ...(veri.firmalar || []).map((f) => [f.sinif_aciklama, f.unvan, f.vkn, csvTutari(f.matrah), csvTutari(f.en_buyuk),
+      csvTutari(f.indirilen), (f.belgeler || []).length, f.neden])];
 }
 
 export function ciz(kap, { S, git, donemSecici }) {

@@ -4,8 +4,8 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, secimliSatirlar, alan,
-  siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu, klasorUyarisi,
+  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, csvTutari, csvTarihi,
+  secimliSatirlar, alan, siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu, klasorUyarisi,
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 
@@ -33,7 +33,9 @@ export function ozet(c) {
   const satirlar = c.satirlar || [];
   const acik = satirlar.filter((s) => !s.yok_sayildi);
   const grup = (d) => acik.filter((s) => s.durum === d);
-  const net = fark(c.toplam_xml_kdv, c.toplam_defter_borc);
+  // An ignored row leaves the difference too, or the ignore would not show.
+  const yokSayilanFark = topla(satirlar.filter((s) => s.yok_sayildi).map((s) => s.fark));
+  const net = fark(fark(c.toplam_xml_kdv, c.toplam_defter_borc), yokSayilanFark);
   const sorunKalmadi = !acik.some((s) => ['TUTAR_FARKI', 'DEFTERDE_YOK', 'XML_YOK'].includes(s.durum));
   return {
     tum: satirlar.length,
@@ -45,6 +47,7 @@ export function ozet(c) {
     defterdeYokKdv: topla(grup('DEFTERDE_YOK').map((s) => s.xml_kdv)),
     xmlYokKdv: topla(grup('XML_YOK').map((s) => s.defter_kdv)),
     net,
+    yokSayilanFark,
     netSifir: kurusAltinda(net),
     uyumlu: kurusAltinda(net) && sorunKalmadi,
   };
@@ -329,7 +332,8 @@ export function ciz(kap, { S, git, donemSecici }) {
         'Karşılaştırılacak veri yok: bu dönemde fatura da defter kaydı da bulunamadı.'),
       h('div.mut-kartlar',
         veriYok ? kart('GENEL DURUM', '—', '', 'soluk')
-          : kart('GENEL DURUM', o.uyumlu ? 'TAM UYUMLU ✓' : 'FARKLILIK VAR ⚠', o.netSifir ? 'Fark yok' : `Net fark: ${tl(o.net)} TL`,
+          : kart('GENEL DURUM', o.uyumlu ? 'TAM UYUMLU ✓' : 'FARKLILIK VAR ⚠', (o.netSifir ? 'Fark yok' : `Net fark: ${tl(o.net)} TL`) +
+            (o.yok ? ` (görmezden gelinen ${tl(o.yokSayilanFark)} TL hariç)` : ''),
             o.uyumlu ? 'renk-tamam' : 'renk-hata'),
         kart('✓ Tam eşleşen', `${o.adet.TAM_ESLESTI} adet`, `${tl(o.tamKdv)} TL KDV`),
         kart('⚠ Tutar farkı', `${o.adet.TUTAR_FARKI} adet`, `Fark toplamı: ${tl(o.farkToplami)} TL`),
@@ -367,6 +371,6 @@ export function ciz(kap, { S, git, donemSecici }) {
 
 export function csvSatirlari(c) {
   return [['Durum', 'Fatura no', 'Tarih', 'Cari', 'VKN', 'XML KDV', 'Defter KDV', 'Fark', 'Yevmiye', 'Açıklama'],
-    ...(c.satirlar || []).map((s) => [s.durum_etiketi, s.fatura_no, s.fatura_tarihi, s.cari_unvan, s.cari_vkn, s.xml_kdv,
-      s.defter_kdv, s.fark, s.yevmiye_no, s.aciklama])];
+    ...(c.satirlar || []).map((s) => [s.durum_etiketi, s.fatura_no, csvTarihi(s.fatura_tarihi), s.cari_unvan, s.cari_vkn,
+      csvTutari(s.xml_kdv), csvTutari(s.defter_kdv), csvTutari(s.fark), s.yevmiye_no, s.aciklama])];
 }

@@ -37,9 +37,11 @@ export function tlSayisi(metin) {
 // A number in plain digits, never in exponent form (1e22 is 10000000000000000000000).
 const duzSayi = (n, kesir) => n.toLocaleString('en-US', { useGrouping: false, minimumFractionDigits: kesir ?? 0,
   maximumFractionDigits: kesir ?? 20 });
-// A number as the field shows it: "1500,5".
-const alanSayisi = (n) => (sayiMi(n) && n !== 0 ? duzSayi(n).replace('.', ',') : '');
 const para = (n) => tl(duzSayi(Math.round((sayiMi(n) ? n : 0) * 100) / 100, 2));
+// An amount as the field shows it, in the money form the office types: "1.500,50".
+const alanSayisi = (n) => (sayiMi(n) && n !== 0 ? para(n) : '');
+// A quantity or a rate in a Turkish sentence: "30,5", with no digit groups.
+const virgullu = (x) => (sayiMi(x) ? duzSayi(x) : String(x ?? '')).replace(/^(-?\d+)\.(\d+)$/, '$1,$2');
 
 export function guvenRozeti(guven) {
   const g = sayiMi(guven) ? guven : 0;
@@ -80,9 +82,9 @@ export function qrAdresi(metin) {
 
 const kalemMetni = (k) => {
   let s = String(k.ad ?? '');
-  if (k.miktar !== undefined && k.miktar !== null && k.miktar !== '') s += ' ' + k.miktar;
+  if (k.miktar !== undefined && k.miktar !== null && k.miktar !== '') s += ' ' + virgullu(k.miktar);
   if (k.birim) s += ' ' + k.birim;
-  return s + ' (' + para(Number(k.tutar)) + ' TL, %' + (k.kdv_orani ?? '') + ')';
+  return s + ' (' + para(Number(k.tutar)) + ' TL, %' + virgullu(k.kdv_orani) + ')';
 };
 
 export function fisBolumu(firma) {

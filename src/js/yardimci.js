@@ -8,6 +8,7 @@
 // so copied text, `textContent` and CSV exports keep it.
 
 import { cagri } from './api.js';
+import { tl, tlTutarOku, tarihTr } from './ondalik_tarih.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 
@@ -74,7 +75,7 @@ export function bosalt(el) {
 // ---- Formatting -------------------------------------------------------------
 
 // Money and dates follow one set of rules for every screen.
-export { tl, tlTutarOku, tarihTr } from './ondalik_tarih.js';
+export { tl, tlTutarOku, tarihTr };
 
 export const AYLAR = ['Ocak', 'Şubat', 'Mart', 'Nisan', 'Mayıs', 'Haziran', 'Temmuz', 'Ağustos', 'Eylül', 'Ekim',
   'Kasım', 'Aralık'];
@@ -583,6 +584,17 @@ export function csvHucre(deger) {
   if (/^[=+@\t\r]/.test(t) || (t[0] === '-' && !/^-\d[\d.,]*$/.test(t))) t = "'" + t;
   return '"' + t.replace(/"/g, '""') + '"';
 }
+
+// A spreadsheet opened in Turkish sums "4260,18" and reads "4260.18" as text,
+// and reads a date as day.month.year: amounts (decimal texts) and
+// year-month-day dates are written so; anything else stays as it is.
+export function csvTutari(deger) {
+  if (deger === null || deger === undefined) return '';
+  const t = String(deger);
+  return /^-?\d+(\.\d+)?$/.test(t) ? t.replace('.', ',') : t;
+}
+
+export const csvTarihi = (deger) => (deger === null || deger === undefined ? '' : tarihTr(String(deger)));
 
 export function csvMetni(satirlar) {
   return '\uFEFF' + satirlar.map((s) => s.map(csvHucre).join(';')).join('\r\n');

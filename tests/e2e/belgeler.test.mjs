@@ -7,7 +7,7 @@ import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { durumBekle, ortamKur, sonundaKapat } from './ortak.mjs';
+import { durumBekle, duzBicimler, ortamKur, sonundaKapat, tutarHucreleri } from './ortak.mjs';
 import { VERI, ekranKur } from './iade_firma.mjs';
 import { formPdfYaz } from './pdf_formu.mjs';
 
@@ -74,6 +74,10 @@ test('a picked mixed folder is previewed with its badges; choosing a type select
   assert.equal(await ekle.innerText(), 'Seçilen 4 belgeyi ekle');
   // File names are text, and the ledger file shows its period.
   assert.match(await onizlemeKarti().locator('tr', { hasText: '4810273659-202503' }).innerText(), /2025-03/);
+  // An invoice's detail gives its date and total as the office reads them.
+  assert.match(await onizlemeKarti().locator('tr', { hasText: 'SAT2025000000011.xml' }).innerText(),
+    /SAT2025000000011 · 05\.03\.2025 · .* · 53\.000,00 TL/);
+  assert.deepEqual(duzBicimler(await onizlemeKarti().innerText(), await tutarHucreleri(sayfa, '.belge-onizleme')), []);
   await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
   assert.equal(await onizlemeKarti().count(), 0);
 });

@@ -188,7 +188,7 @@ test('the CSV holds every supplier while a filter hides some; a formula title is
     '\uFEFF"Sınıf";"Unvan";"VKN";"Matrah";"En büyük belge";"İndirilen KDV";"Belge adedi";"Neden"');
   assert.equal(satirlar_.length, 10);
   assert.ok(satirlar_.includes('"ZORUNLU — belge hadi aşıldı";"\'=HYPERLINK(""http://ornek.invalid"") ÖRNEK BİLİŞİM A.Ş.";' +
-    '"6401928375";"80000.00";"80000.00";"16000.00";"1";"En büyük belge 80.000,00 TL > 65.000,00 TL (KDV hariç)"'),
+    '"6401928375";"80000,00";"80000,00";"16000,00";"1";"En büyük belge 80.000,00 TL > 65.000,00 TL (KDV hariç)"'),
   satirlar_.join('\n'));
   await filtre('Tümü');
 });

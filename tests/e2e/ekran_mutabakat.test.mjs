@@ -3,12 +3,41 @@
 // against ignoring matched rows, sorting, and the CSV of every row.
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ortamKur, csvKaydedildi, sonundaKapat } from './ortak.mjs';
 import { firmaKur, ekranKur } from './iade_firma.mjs';
 
 let o, sayfa, firma;
+
+// The saved CSV opened by LibreOffice as a Turkish user opens it (";" between
+// cells, UTF-8, the Turkish language for numbers and dates), then read back:
+// how many data rows, how many of them hold numbers in the three amount
+// columns (XML KDV, Defter KDV, Fark), how many a date in "Tarih".
+function turkceTablo(metin) {
+  const k = mkdtempSync(path.join(tmpdir(), 'mutabakat-csv-'));
+  try {
+    writeFileSync(path.join(k, 'm.csv'), metin);
+    const lo = spawnSync('soffice', ['--headless', `-env:UserInstallation=file://${k}/lo`,
+      '--infilter=CSV:59,34,76,1,,1055', '--convert-to', 'xlsx', '--outdir', k, path.join(k, 'm.csv')],
+    { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+    assert.equal(lo.status, 0, lo.stderr);
+    const py = spawnSync('/usr/bin/python3', ['-c', `
+import datetime, json, sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).active
+r = list(s.iter_rows(min_row=2, values_only=True))
+say = lambda c: sum(isinstance(x[c], (int, float)) for x in r)
+print(json.dumps({"satirlar": len(r), "sayisal": [say(5), say(6), say(7)],
+                  "tarih": sum(isinstance(x[2], datetime.datetime) for x in r)}))`, path.join(k, 'm.xlsx')],
+    { encoding: 'utf8' });
+    assert.equal(py.status, 0, py.stderr);
+    return JSON.parse(py.stdout);
+  } finally {
+    rmSync(k, { recursive: true, force: true });
+  }
+}
 before(async () => {
   o = await ortamKur();
   firma = firmaKur(o.veri, o.ev, { cikti_dir: '' });
@@ -87,6 +116,14 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
   const metin = await csvKaydedildi(o, sayfa, sayfa.locator('button:text-is("CSV")'), 'mutabakat_2025_03.csv');
   assert.ok(metin.startsWith('\uFEFF"Durum";"Fatura no";"Tarih";"Cari";"VKN";"XML KDV";"Defter KDV";"Fark";"Yevmiye";"Açıklama"\r\n'));
   assert.equal(metin.split('\r\n').length, nolar.length + 1);
+  // Amounts and dates in the Turkish spreadsheet's forms: LibreOffice, told
+  // the file is Turkish, reads the amount columns as numbers it can sum and
+  // the dates as dates.
+  assert.doesNotMatch(metin, /";"-?\d+\.\d+";"/);
+  const okunan = turkceTablo(metin);
+  assert.ok(okunan.satirlar > 0, JSON.stringify(okunan));
+  assert.deepEqual(okunan.sayisal, [okunan.satirlar, okunan.satirlar, okunan.satirlar], JSON.stringify(okunan));
+  assert.equal(okunan.tarih, okunan.satirlar, JSON.stringify(okunan));
   assert.doesNotMatch(await sayfa.textContent('.tablo-alani'), /false|undefined|null/);
 
   // The row menu's detail drawer: the row's figures and its ledger lines.
@@ -106,6 +143,7 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
   assert.deepEqual(o.hatalar, []);
 });
 
+// An ignored row leaves the net difference too, its amount said beside it.
 test('the summary sums exactly and agrees only without open problems', async () => {
   const r = await sayfa.evaluate(async () => {
     const m = await import('/js/ekran_mutabakat.js');
@@ -117,10 +155,12 @@ test('the summary sums exactly and agrees only without open problems', async () 
       satir('DEFTERDE_YOK', '0.2', '0', '0.2', true)] };
     const o = m.ozet(c);
     const o2 = m.ozet({ ...c, toplam_defter_borc: '0.296' });
-    return { tam: o.tamKdv, net: o.net, uyumlu: o.uyumlu, yok: o.yok, uyumlu2: o2.uyumlu, iso: od.isoTarih('05.03.2025'),
-      toplam: od.topla(['1.005', '-0.5', '12']) };
+    const o3 = m.ozet({ ...c, satirlar: c.satirlar.map((x) => ({ ...x, yok_sayildi: false })) });
+    return { tam: o.tamKdv, net: o.net, yokFark: o.yokSayilanFark, uyumlu: o.uyumlu, yok: o.yok, uyumlu2: o2.uyumlu,
+      net2: o2.net, net3: o3.net, uyumlu3: o3.uyumlu, iso: od.isoTarih('05.03.2025'), toplam: od.topla(['1.005', '-0.5', '12']) };
   });
-  assert.deepEqual(r, { tam: '0.3', net: '0.2', uyumlu: false, yok: 1, uyumlu2: true, iso: '2025-03-05', toplam: '12.505' });
+  assert.deepEqual(r, { tam: '0.3', net: '0.0', yokFark: '0.2', uyumlu: true, yok: 1, uyumlu2: false, net2: '-0.196',
+    net3: '0.2', uyumlu3: false, iso: '2025-03-05', toplam: '12.505' });
 });
 
 test('an ignore list that cannot be read is said above the figures, and no row is ignored', async () => {

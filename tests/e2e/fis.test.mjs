@@ -9,7 +9,9 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { ARKA_UC_ANAHTARI, arkaUcBaslat, durumBekle, ortamKur, saatiDurdur, tarayiciKapat } from './ortak.mjs';
+import {
+  ARKA_UC_ANAHTARI, arkaUcBaslat, durumBekle, duzBicimler, ortamKur, saatiDurdur, tarayiciKapat, tutarHucreleri,
+} from './ortak.mjs';
 import { ekranKur } from './iade_firma.mjs';
 
 let arka, o, sayfa, firma;
@@ -127,7 +129,8 @@ test('three photos read in turn, the second failing; reduced sizes; confidence b
   assert.equal(await bolum().locator('.fis-liste').innerText(), 'Henüz kayıtlı fiş yok. Fotoğraf seçin ya da telefondan çekin.');
   const sonuc = (guven) => ({ tarih: '2025-03-14', belge_turu: 'YEMEK', satici_unvan: '<b>Deniz</b> Lokantası',
     toplam: 480.5, kdv_ozeti: [{ kdv: 40 }, { kdv: 'x' }, { kdv: 0.04 }], guven, uyarilar: ['Tarih soluk'],
-    kalemler: [{ ad: 'Menü', miktar: 2, birim: 'AD', tutar: 480.5, kdv_orani: 10 }] });
+    kalemler: [{ ad: 'Menü', miktar: 2, birim: 'AD', tutar: 480.5, kdv_orani: 10 },
+      { ad: 'Motorin', miktar: 30.5, birim: 'LT', tutar: 1500.5, kdv_orani: 20 }] });
   await arka.kontrol('/_test/fis', { yanitlar: [{ durum: 200, govde: { sonuc: sonuc(0.79) } },
     { durum: 200, govde: { sonuc: sonuc(0.8) } }] });
   await o.sahte('secim', ['kucuk.jpg', 'bozuk.jpg', 'buyuk.jpg'].map((a) => path.join(FOTO, a)));
@@ -150,10 +153,13 @@ test('three photos read in turn, the second failing; reduced sizes; confidence b
   assert.equal(await kucuk.getByLabel('Satıcı', { exact: true }).inputValue(), '<b>Deniz</b> Lokantası');
   assert.equal(await kucuk.getByLabel('Tarih', { exact: true }).inputValue(), '14.03.2025');
   assert.equal(await kucuk.getByLabel('Belge türü').inputValue(), 'YEMEK');
-  assert.equal(await kucuk.getByLabel('Toplam', { exact: true }).inputValue(), '480,5');
+  assert.equal(await kucuk.getByLabel('Toplam', { exact: true }).inputValue(), '480,50');
   assert.equal(await kucuk.getByLabel('KDV', { exact: true }).inputValue(), '40,04');
   assert.equal(await kucuk.locator('.dikkat-kutu').innerText(), 'Tarih soluk');
-  assert.equal(await kucuk.locator('small.soluk').innerText(), 'Kalemler: Menü 2 AD (480,50 TL, %10)');
+  assert.equal(await kucuk.locator('small.soluk').innerText(),
+    'Kalemler: Menü 2 AD (480,50 TL, %10) · Motorin 30,5 LT (1.500,50 TL, %20)');
+  // Every amount and quantity of the card in the form the office reads and types.
+  assert.deepEqual(duzBicimler(await kucuk.innerText(), await tutarHucreleri(sayfa, '.fis-kart')), []);
   assert.equal(await kucuk.locator('b').filter({ hasText: 'Deniz' }).count(), 0);
 
   await kucuk.getByLabel('Toplam', { exact: true }).fill('1.234,56');

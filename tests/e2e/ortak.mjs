@@ -266,3 +266,29 @@ export function sonundaKapat(ortam) {
     await tarayiciKapat();
   });
 }
+
+// Amounts a Turkish reader would not read, found where amounts stand: a plain
+// decimal before a currency or a unit ("2728.00 TL", "30.5 LT") or after a
+// percent sign ("%100.0"), a plain decimal among the numbers of an amount
+// cell or field (`hucreler`: "29580.00", "8000.00 / 1600.00"), and any
+// year-month-day date. Account codes ("191.01"), dotted dates, money text
+// ("1.234,56") and section numbers ("IV/A3-1.7") are none of these.
+export function duzBicimler(metin, hucreler = []) {
+  const s = String(metin ?? '');
+  // Three digits after a point are a thousands group ("5.000 TL"), not decimals.
+  const ondalik = String.raw`(?<![\p{L}\p{N}.,/:-])-?\d+\.(?:\d{1,2}|\d{4,})(?![\p{N}])`;
+  const birimli = new RegExp(ondalik + String.raw`(?=\s?(?:TL|TRY|USD|EUR|LT|LTR|KG|KGM|AD|Adet)(?![\p{L}]))`, 'gu');
+  const yuzde = /%-?\d+\.\d+/gu;
+  const iso = /(?<![\p{N}-])\d{4}-\d{2}-\d{2}(?![\p{N}])/gu;
+  const bulunan = [...s.matchAll(birimli), ...s.matchAll(yuzde), ...s.matchAll(iso)].map((m) => m[0]);
+  for (const h of hucreler) {
+    for (const parca of String(h ?? '').split(/[\s/;()]+/)) if (/^[+-]?\d+\.\d+$/.test(parca)) bulunan.push(parca);
+  }
+  return bulunan;
+}
+
+// The amount cells, figures, fields and listed values of a page part, for duzBicimler.
+export function tutarHucreleri(sayfa, secici) {
+  return sayfa.$$eval(['td.num', 'td.sag', '.deger', 'input', 'dd'].map((e) => `${secici} ${e}`).join(', '),
+    (l) => l.map((e) => (e instanceof HTMLInputElement ? e.value : e.textContent)));
+}
