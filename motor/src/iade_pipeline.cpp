@@ -458,8 +458,15 @@ std::optional<Ondalik> beyannamedeki_kdv2(const IadeGirdisi& girdi, const IadeDo
 
 // Once the period's accrual is known, the withheld part of each purchase is
 // on the deductible list already: asking to add it would contradict the run.
+// The note closes an invoice's text, after any notes on how it was read.
 void ikinci_kdv_notlarini_kaldir(Uyarilar& uyarilar) {
-  std::erase_if(uyarilar, [](const std::string& u) { return u.starts_with(kTevkifatliAlisEtiketi); });
+  for (std::string& u : uyarilar) {
+    const std::size_t i = u.find(kTevkifatliAlisEtiketi);
+    if (i == std::string::npos) continue;
+    u.erase(i);
+    while (!u.empty() && u.back() == ' ') u.pop_back();
+  }
+  std::erase_if(uyarilar, [](const std::string& u) { return u.empty(); });
 }
 
 // The slips and the declarations lie in one folder: `pdfler` keeps each

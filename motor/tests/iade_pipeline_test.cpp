@@ -959,9 +959,11 @@ TEST(IadePipeline, IkinciKdvNotuYalnizTahakkukYokken) {
     std::vector<std::string> kdv2;  // a KDV-2 of March in the slips' folder; empty: none
     bool fis = false;               // the test company's slip
     bool not_var;
+    bool doviz = false;  // the purchase in euro at 1: a reading note goes before the withholding text
   };
   const Durum durumlar[] = {
       {"tahakkuk fişi", {}, true, false},
+      {"kurlu fatura ve tahakkuk fişi", {}, true, false, true},
       {"KDV-2 beyannamesi",
        {"KATMA DEĞER VERGİSİ BEYANNAMESİ", "(Vergi Sorumluları İçin)", "Kodu\t1015B", "Yıl\tAy\t2025\tMart",
         "Vergi Dairesi\tOSTİM", "Onay Zamanı :\t20.04.2025 - 10:00:00",
@@ -974,6 +976,16 @@ TEST(IadePipeline, IkinciKdvNotuYalnizTahakkukYokken) {
     SCOPED_TRACE(d.ad);
     cikti::GeciciKlasor k;
     IadeGirdisi g = firma_girdisi(k.yol() / "cikti");
+    if (d.doviz) {
+      g.alis_dir = k.yol() / "alis";
+      fs::copy(kFirma / "1_Alis_Faturalari", g.alis_dir);
+      const fs::path nak = g.alis_dir / "NAK2025000000045.xml";
+      std::string x = cikti::dosya_oku(nak);
+      const std::string tl = "  <cbc:DocumentCurrencyCode>TRY</cbc:DocumentCurrencyCode>\n";
+      ASSERT_NE(x.find(tl), std::string::npos);
+      x.replace(x.find(tl), tl.size(), ornek::doviz("EUR", "1"));
+      cikti::dosya_yaz(nak, x);
+    }
     if (!d.fis) {
       g.pdf_dir = k.yol() / "pdf";
       fs::create_directories(g.pdf_dir);
@@ -984,6 +996,14 @@ TEST(IadePipeline, IkinciKdvNotuYalnizTahakkukYokken) {
     EXPECT_EQ(s->kdv2_toplam.has_value(), !d.not_var);
     EXPECT_EQ(std::count(s->uyarilar.begin(), s->uyarilar.end(), not_), d.not_var ? 1 : 0)
         << testing::PrintToString(s->uyarilar);
+    for (const std::string& u : s->uyarilar)
+      EXPECT_EQ(u.find("2 No'lu KDV ekleyin"), d.not_var ? u.find("2 No'lu KDV ekleyin") : std::string::npos) << u;
+    if (d.doviz) {
+      EXPECT_EQ(std::count(s->uyarilar.begin(), s->uyarilar.end(),
+                           "[DÖVİZLİ FATURA] NAK2025000000045: EUR tutarları fatura kuru 1 ile TL'ye çevrildi."),
+                1)
+          << testing::PrintToString(s->uyarilar);
+    }
   }
 }
 

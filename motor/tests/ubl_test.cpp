@@ -798,8 +798,8 @@ TEST(UblVergiToplamindakiTevkifat, OranKodVeUyari) {
     // As a purchase the warning asks for the withheld part only.
     Fatura a = fatura(o);
     EXPECT_EQ(a.indirilen_kdv.metin(), "108.00");
-    EXPECT_NE(a.uyari.find("[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000001: Fatura satırına 108.00 TL yazıldı. "
-                           "Kalan 72.00 TL için 2 No'lu KDV ekleyin."),
+    EXPECT_NE(a.uyari.find("[TEVKİFATLI ALIŞ - 2 NO'LU KDV] TEV2025000000001: Fatura satırına 108,00 TL yazıldı. "
+                           "Kalan 72,00 TL için 2 No'lu KDV ekleyin."),
               std::string::npos)
         << a.uyari;
   }
