@@ -206,8 +206,9 @@ TEST(YilOkumasi, IadeTablosuAyAyOkumayla) {
   auto tablo = [&](bool yillik, const fs::path& cikti) {
     IadeTablosuIslevleri fn = iade_talep_tablosu_islevleri();
     if (!yillik) {
+      // As the table's own runs: no KDV-1, the chain caps.
       fn.iade_calistir = [](const IadeGirdisi& g, const FaturaDurumlari* d, YilOkumasi&) {
-        return iade_hesapla(g, d, nullptr, [](const std::string&) {});
+        return iade_hesapla(g, d, nullptr, [](const std::string&) {}, BeyannameOkumasi{});
       };
       fn.beyanname_kontrol = [](const KontrolGirdisi& k, const IlerlemeBildir& i, YilOkumasi&&) {
         return beyanname_kontrol_et(k, i);
