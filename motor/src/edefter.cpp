@@ -152,7 +152,6 @@ namespace {
 
 enum class Ad : uint8_t {
   Diger,
-  Kimlik,           // identifier (the context's, xbrli:identifier)
   AnaHesapKodu,     // accountMainID
   AltHesapKodu,     // accountSubID
   AnaHesapAdi,      // accountMainDescription
@@ -176,10 +175,7 @@ int satir_degeri_sirasi(Ad a) { return static_cast<int>(a) - static_cast<int>(Ad
 Ad ad_kodu(std::string_view y) {
   switch (y.size()) {
     case 6: return y == "amount" ? Ad::Tutar : Ad::Diger;
-    case 10:
-      if (y == "lineNumber") return Ad::SatirNo;
-      if (y == "identifier") return Ad::Kimlik;
-      return Ad::Diger;
+    case 10: return y == "lineNumber" ? Ad::SatirNo : Ad::Diger;
     case 11:
       if (y == "entryNumber") return Ad::YevmiyeNo;
       if (y == "enteredDate") return Ad::YevmiyeTarihi;
@@ -329,17 +325,13 @@ class Okuyucu191 {
   }
 
   const std::optional<std::string>& tutar_hatasi() const { return tutar_hatasi_; }
-  // The text of the first identifier element, when there was one.
-  const std::optional<std::string>& kimlik() const { return kimlik_; }
 
  private:
-  void metni_kapat(Cerceve& c) {
+  // Called at every element's start and end: inlined whatever else the unit
+  // holds, or the walk over a journal pays a call for each.
+  [[gnu::always_inline]] inline void metni_kapat(Cerceve& c) {
     if (c.ilk_cocuk) return;
     c.ilk_cocuk = true;
-    if (c.ad == Ad::Kimlik) {
-      if (!kimlik_) kimlik_.emplace(c.karakter ? kirp(c.metin) : std::string_view());
-      return;
-    }
     if (!c.karakter || acik_satir_sayisi_ == 0) return;
     if (c.ad < Ad::AnaHesapKodu || c.ad > Ad::AltHesapAdi) return;
     // Every open line takes part: nested lines share their descendants. An
@@ -401,121 +393,9 @@ class Okuyucu191 {
   size_t aday_sayisi_ = 0;
   bool ic_ice_ = false;
   std::optional<std::string> tutar_hatasi_;
-  std::optional<std::string> kimlik_;
 };
-
-// Only the first identifier's leading text, for a journal's head.
-struct KimlikOkuyucu {
-  std::optional<std::string> kimlik;
-  size_t derinlik = 0;
-  size_t kimlik_derinligi = 0;  // 0: not inside the identifier
-  bool metni_bitti = false;     // its leading text is over
-
-  void baslangic(std::string_view yerel, std::string_view) {
-    ++derinlik;
-    if (kimlik) return;
-    if (kimlik_derinligi) {
-      metni_bitti = true;
-    } else if (yerel == "identifier") {
-      kimlik_derinligi = derinlik;
-      deger.clear();
-    }
-  }
-  void metin(std::string_view parca) {
-    if (!kimlik && kimlik_derinligi == derinlik && !metni_bitti) deger += parca;
-  }
-  void diger() {
-    if (kimlik_derinligi == derinlik) metni_bitti = true;
-  }
-  void bitis() {
-    if (!kimlik && kimlik_derinligi == derinlik) kimlik.emplace(kirp(deger));
-    --derinlik;
-  }
-
- private:
-  std::string deger;
-};
-
-// A journal's number: the identifier's digits when they make a tax number,
-// else the file name's leading digits when they do.
-std::string yevmiye_numarasi(const std::optional<std::string>& kimlik, const std::string& yol) {
-  if (kimlik)
-    if (std::string n = karsilastirilacak_vkn(*kimlik); !n.empty()) return n;
-  const std::string ad = dosya_adi_metni(yol);
-  size_t n = 0;
-  while (n < ad.size() && ad[n] >= '0' && ad[n] <= '9') ++n;
-  return n == 10 || n == 11 ? ad.substr(0, n) : std::string();
-}
-
-// The identifier stands in the context, before the entries.
-constexpr size_t kYevmiyeBasi = 256 << 10;
 
 Sonuc<Ondalik> sifir_iki_basamak() { return tutar_oku(""); }
-
-}  // namespace
-
-std::string yevmiye_vkn(const std::string& yol) {
-  KimlikOkuyucu o;
-  auto bas = dosya_basi_oku(yol, kYevmiyeBasi);
-  if (bas) {
-    // A head cut inside a character loses that piece; the walk stops where
-    // the head ends, with the identifier seen or not.
-    std::string_view metin = *bas;
-    if (metin.size() == kYevmiyeBasi) {
-      auto bayt = [&](size_t i) { return static_cast<unsigned char>(metin[i]); };
-      size_t son = metin.size();
-      while (son > 0 && (bayt(son - 1) & 0xC0) == 0x80 && metin.size() - son < 3) --son;
-      if (son > 0 && bayt(son - 1) >= 0xC0) --son;
-      metin = metin.substr(0, son);
-    }
-    if (utf8_dogrula(metin)) (void)xml_akis::oku(bomlari_at(metin), o);
-    if (!o.kimlik && bas->size() == kYevmiyeBasi) {
-      o = KimlikOkuyucu{};
-      if (auto m = yevmiye_metni_oku(yol)) (void)xml_akis::oku(m->metin, o);
-    }
-  }
-  return yevmiye_numarasi(o.kimlik, yol);
-}
-
-namespace {
-
-std::string klasor_metni(const std::string& yol) { return utf8_onar(fs::path(yol).parent_path().native()); }
-
-// The journals read so far. A journal copied into its month folder (the
-// document intake files it there) is found twice; read twice it would double
-// every account-191 line. Same name or same bytes: the same journal.
-class OkunanYevmiyeler {
- public:
-  // The journal read before whose copy `yol` is, by name.
-  const std::string* adi_ayni(const std::string& yol) const {
-    const std::string ad = dosya_adi_metni(yol);
-    for (const Okunan& o : okunanlar_)
-      if (o.ad == ad) return &o.yol;
-    return nullptr;
-  }
-  // The same by bytes: only a journal of the same size is read again to compare.
-  const std::string* icerigi_ayni(std::string_view metin) const {
-    for (const Okunan& o : okunanlar_) {
-      if (o.boyut != metin.size()) continue;
-      Sonuc<YevmiyeMetni> onceki = yevmiye_metni_oku(o.yol);
-      if (onceki && onceki->metin == metin) return &o.yol;
-    }
-    return nullptr;
-  }
-  void ekle(const std::string& yol, size_t boyut) { okunanlar_.push_back({yol, dosya_adi_metni(yol), boyut}); }
-
- private:
-  struct Okunan {
-    std::string yol, ad;
-    size_t boyut;
-  };
-  std::vector<Okunan> okunanlar_;
-};
-
-std::string iki_kez_uyarisi(const std::string& okunan, const std::string& atlanan) {
-  return "[E-DEFTER İKİ KEZ] " + utf8_onar(okunan) + ": aynı yevmiye dosyası " + klasor_metni(atlanan) +
-         " içinde de var; bir kez okundu.";
-}
 
 }  // namespace
 
@@ -523,10 +403,10 @@ Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::str
                                        const std::string& firma_vkn) {
   Defter191Okumasi sonuc;
   const std::string firma = karsilastirilacak_vkn(firma_vkn);
-  OkunanYevmiyeler okunanlar;
+  edefter_ic::OkunanYevmiyeler okunanlar;
   for (const std::string& yol : defter_dosyalari_bul(klasor, yil, ay, &sonuc.uyarilar)) {
-    if (const std::string* onceki = okunanlar.adi_ayni(yol)) {
-      sonuc.uyarilar.push_back(iki_kez_uyarisi(*onceki, yol));
+    if (auto uyari = okunanlar.tekrari(yol)) {
+      sonuc.uyarilar.push_back(std::move(*uyari));
       continue;
     }
     Sonuc<YevmiyeMetni> m = yevmiye_metni_oku(yol);
@@ -535,8 +415,10 @@ Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::str
       sonuc.uyarilar.push_back(okunamayan_dosya_uyarisi(yol, m.hata()));
       continue;
     }
-    if (const std::string* onceki = okunanlar.icerigi_ayni(m->metin)) {
-      sonuc.uyarilar.push_back(iki_kez_uyarisi(*onceki, yol));
+    auto uyari = okunanlar.tekrari(yol, m->metin);
+    if (!uyari && !firma.empty()) uyari = edefter_ic::baska_mukellef_uyarisi(m->metin, yol, firma);
+    if (uyari) {
+      sonuc.uyarilar.push_back(std::move(*uyari));
       continue;
     }
     Okuyucu191 okuyucu(dosya_adi_metni(yol));
@@ -544,12 +426,6 @@ Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::str
     if (!d) {
       sonuc.dosyalar.push_back(yol);
       sonuc.uyarilar.push_back(okunamayan_dosya_uyarisi(yol, d.hata()));
-      continue;
-    }
-    // Another taxpayer's journal in the folder would book its purchases as ours.
-    if (const std::string vkn = yevmiye_numarasi(okuyucu.kimlik(), yol); !firma.empty() && !vkn.empty() && vkn != firma) {
-      sonuc.uyarilar.push_back(dosya_adi_metni(yol) + ": e-Defter başka bir vergi kimlik numarasına (" + vkn +
-                               ") ait; okunmadı.");
       continue;
     }
     if (okuyucu.tutar_hatasi()) return hata(utf8_onar(yol) + ": " + *okuyucu.tutar_hatasi());

@@ -4,7 +4,9 @@
 // reconciliation compares with the purchase invoices of the same month.
 #include <cstdint>
 #include <filesystem>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -69,7 +71,8 @@ Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::str
 // Digits only, and only a number of 10 (VKN) or 11 (TCKN) digits counts:
 // "202503-Y-000001.xml" names a period, not a taxpayer. Empty when neither
 // gives one; a file that cannot be read as XML leaves only its name to tell.
-// Reads the head of the file, all of it only when the identifier is not there.
+// The identifier is looked for in the file's first 64 KB only, where the
+// context stands; only that much is read.
 std::string yevmiye_vkn(const std::string& yol);
 
 // --- Shared with the ledger search, which reads the same files the same way.
@@ -93,6 +96,34 @@ Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol);
 
 // The warning for a journal file or folder that was passed over.
 std::string okunamayan_dosya_uyarisi(const std::string& yol, const std::string& neden);
+
+namespace edefter_ic {
+// What the account-191 reader asks of each journal before its walk, compiled
+// apart from that walk.
+
+// The journals a reading has taken so far. A journal copied into its month
+// folder (the document intake files it there) is found twice; read twice it
+// would double every account-191 line. Same name or same bytes: one journal.
+class OkunanYevmiyeler {
+ public:
+  // The warning when `yol` repeats a journal already taken: by its name, or,
+  // given its text, by its bytes.
+  std::optional<std::string> tekrari(const std::string& yol, std::optional<std::string_view> metin = {}) const;
+  void ekle(const std::string& yol, std::size_t boyut);
+
+ private:
+  struct Okunan {
+    std::string yol, ad;
+    std::size_t boyut;
+  };
+  std::vector<Okunan> okunanlar_;
+};
+
+// The warning when a journal (its text, UTF-8 without byte-order marks) is
+// another taxpayer's than `firma` (a number of 10 or 11 digits).
+std::optional<std::string> baska_mukellef_uyarisi(std::string_view metin, const std::string& yol,
+                                                  const std::string& firma);
+}  // namespace edefter_ic
 
 // A debitCreditCode text (trimmed, not empty) as a side: upper case, with
 // "debit" and "credit" read as "D" and "C".

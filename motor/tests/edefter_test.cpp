@@ -399,8 +399,9 @@ std::string kimlikli_yevmiye(const std::string& kimlik, const std::string& govde
 TEST(YevmiyeVkn, KimlikSonraDosyaAdi) {
   GeciciKlasor g;
   const std::string satir = madde_191("<gl-cor:amount>1</gl-cor:amount>");
-  // Past the head that is read first: the whole file is read for it.
-  const std::string uzun_on_ek = "<!--" + std::string(300 << 10, 'x') + "-->";
+  // The identifier is looked for where the context stands, in the first 64 KB.
+  const std::string uzun_on_ek = "<!--" + std::string(100 << 10, 'x') + "-->";
+  const std::string yakin_on_ek = "<!--" + std::string(40 << 10, 'x') + "-->";
   struct Durum {
     const char* ad;
     std::string icerik;
@@ -412,7 +413,9 @@ TEST(YevmiyeVkn, KimlikSonraDosyaAdi) {
       {"9876543210-202503-Y-000003.xml", kimlikli_yevmiye("12345", satir), "9876543210"},  // no tax number in it
       {"202503-Y-000001.xml", yevmiye(satir), ""},  // the period's digits are no taxpayer
       {"98765432109876-y-1.xml", yevmiye(satir), ""},
-      {"b-y-1.xml", kimlikli_yevmiye("1234567890", satir, uzun_on_ek), "1234567890"},
+      {"b-y-1.xml", kimlikli_yevmiye("1234567890", satir, yakin_on_ek), "1234567890"},
+      {"9876543210-y-uzak.xml", kimlikli_yevmiye("1234567890", satir, uzun_on_ek), "9876543210"},
+      {"d-y-1.xml", kimlikli_yevmiye("", satir), ""},  // an empty identifier reads no number
       {"9876543210-y-bozuk.xml", "<defter><identifier>1234567890", "9876543210"},  // not XML: the name
       {"c-y-1.xml", "\xEF\xBB\xBF" + kimlikli_yevmiye("1234567890", satir), "1234567890"},
   };
