@@ -15,10 +15,16 @@ namespace tezgah {
 // A file of the engine's sources ("bench/yevmiye_uret.py").
 inline std::filesystem::path kaynak_yolu(const char* goreli) { return std::filesystem::path(ORVANTA_MOTOR_KAYNAK) / goreli; }
 
-// `ad` under the temporary folder, made by uret(folder) when it is missing.
+// Raised when a generator writes other data: the folders of an older build
+// keep their own name, so a run never reads another build's data.
+inline constexpr const char* kVeriSurumu = "2";
+
+// `temel_ad` (with the data version) under the temporary folder, made by
+// uret(folder) when it is missing.
 template <class Uret>
-std::filesystem::path hazir_klasor(const std::string& ad, Uret uret) {
+std::filesystem::path hazir_klasor(const std::string& temel_ad, Uret uret) {
   namespace fs = std::filesystem;
+  const std::string ad = temel_ad + "-v" + kVeriSurumu;
   const fs::path kok = fs::temp_directory_path() / ad;
   if (fs::exists(kok / "hazir")) return kok;
   const fs::path yapim = fs::temp_directory_path() / (ad + ".yapiliyor-" + std::to_string(::getpid()));

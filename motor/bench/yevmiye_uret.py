@@ -7,6 +7,8 @@ Every entry is a purchase invoice booked on three lines (goods or expense, VAT o
 account 191, supplier), one element a line with the attributes that accounting
 programs write: about 1.3 KB a journal line, so 200,000 lines give some 260 MB,
 around the size at which journals are split into parts.
+The journal is the benchmarks' company's (kFirmaVkn of fatura_uret.hpp): the
+readers leave another taxpayer's journal out.
 Prints the number of account-191 lines and their debit sum, for a check.
 """
 import sys
@@ -16,7 +18,7 @@ BASLIK = """<?xml version="1.0" encoding="UTF-8"?>
 \t<xbrli:xbrl>
 \t\t<xbrli:context id="journal_context">
 \t\t\t<xbrli:entity>
-\t\t\t\t<xbrli:identifier scheme="http://www.gib.gov.tr">1234567890</xbrli:identifier>
+\t\t\t\t<xbrli:identifier scheme="http://www.gib.gov.tr">2222222222</xbrli:identifier>
 \t\t\t</xbrli:entity>
 \t\t\t<xbrli:period>
 \t\t\t\t<xbrli:instant>2025-03-31</xbrli:instant>
