@@ -234,13 +234,21 @@ void kdv1_tevkifat_bildirimi(Kdv1Baglami& b) {
 
 void kdv1_tevkifatsiz_satislar(Kdv1Baglami& b) {
   std::map<int64_t, OranToplami> xml_oranlari, beyan_oranlari;
-  for (const Fatura* fatura : b.tevkifatsiz_satislar)
+  for (const Fatura* fatura : b.tevkifatsiz_satislar) {
+    // The view shows the file's own amounts; one in another currency counts in
+    // TL at its rate, as the reader took it.
+    auto tl = [&](const Ondalik& t) {
+      if (!fatura->doviz_kuru) return t;
+      const Ondalik iki = t.yuvarla(2, Yuvarlama::YarimSifirdanUzak);
+      return (iki * *fatura->doviz_kuru).yuvarla(2, Yuvarlama::YarimSifirdanUzak);
+    };
     for (const FaturaVergisi& v : b.fatura_onbellegi(fatura->dosya_yolu)) {
       if (v.kod != "0015" || v.oran.empty()) continue;
       auto [it, yeni] = xml_oranlari.try_emplace(oran_yuzdesi(v.oran), sifir_tl(), sifir_tl());
-      if (auto m = kalem_tutari(v.matrah)) it->second.first += *m;
-      if (auto t = kalem_tutari(v.tutar)) it->second.second += *t;
+      if (auto m = kalem_tutari(v.matrah)) it->second.first += tl(*m);
+      if (auto t = kalem_tutari(v.tutar)) it->second.second += tl(*t);
     }
+  }
   for (const OranSatiri& s : b.kdv1.oran_satirlari) beyan_oranlari.insert_or_assign(s.oran, OranToplami{s.matrah, s.vergi});
 
   std::map<int64_t, bool> oranlar;

@@ -314,6 +314,11 @@ std::string yuzde_metni(Dugum st, std::string_view varsayilan) {
 
 Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifirdanUzak); }
 
+// Line VAT may miss the invoice's by a few kuruş of rounding; a factor this
+// close to 1 scales nothing.
+const Ondalik kKdvPayi = *Ondalik::oku("0.05");
+const Ondalik kCarpanPayi = *Ondalik::oku("0.0001");
+
 // The checked decimal steps throw on overflow; the caller turns that into
 // the call's failure, as for a malformed amount.
 #define DENE(degisken, ifade)                     \
@@ -389,9 +394,9 @@ Kur kuru_oku(const Okuyucu& o) {
 
 // An amount as read, in TL.
 Sonuc<Ondalik> tl_tutar(const Kur& kur, Dugum d, std::string_view varsayilan) {
-  auto t = tutar_oku(metni(d, varsayilan));
-  if (!t || !kur.oran) return t;
-  return iki_basamak(*t * *kur.oran);
+  Sonuc<Ondalik> t = tutar_oku(metni(d, varsayilan));
+  if (kur.oran && t) *t = iki_basamak(*t * *kur.oran);
+  return t;
 }
 
 struct Toplamlar {
@@ -575,8 +580,8 @@ void kdvyi_satirlara_dagit(Fatura& f, std::optional<Ondalik> oran, SatirOkumasi&
 void satirlari_olcekle(Fatura& f, const Ondalik& satir_toplami, const std::vector<Ondalik>& oranlar) {
   if (!(satir_toplami > Ondalik()) || !(f.matrah > Ondalik())) return;
   const Ondalik carpan = f.matrah / satir_toplami;
-  if (!((carpan - Ondalik::tam(1)).mutlak() > *Ondalik::oku("0.0001"))) return;
-  if (!((f.toplam_kdv - satir_kdv_toplami(f)).mutlak() > *Ondalik::oku("0.05"))) return;
+  if (!((carpan - Ondalik::tam(1)).mutlak() > kCarpanPayi)) return;
+  if (!((f.toplam_kdv - satir_kdv_toplami(f)).mutlak() > kKdvPayi)) return;
   const Ondalik yuz = Ondalik::tam(100);
   for (std::size_t i = 0; i < f.kalemler.size(); ++i) {
     FaturaKalemi& k = f.kalemler[i];
@@ -592,7 +597,7 @@ Ondalik yuvarlama_farkini_ver(Fatura& f) {
   Ondalik satir_kdvsi = satir_kdv_toplami(f);
   if (f.kalemler.empty()) return satir_kdvsi;
   const Ondalik fark = f.toplam_kdv - satir_kdvsi;
-  if (!fark.sifir_mi() && fark.mutlak() <= *Ondalik::oku("0.05")) {
+  if (!fark.sifir_mi() && fark.mutlak() <= kKdvPayi) {
     f.kalemler[ana_satir(f)].net_kdv += fark;
     satir_kdvsi = f.toplam_kdv;
   }
@@ -722,7 +727,7 @@ std::string indirimleri_hesapla(Fatura& f, const Baslik& h, const Ondalik& satir
   }
   // The incurred VAT is summed from the lines: when they do not make the
   // invoice's VAT, the refund lists would understate it without a word.
-  if (uyari.empty() && (satir_kdvsi - f.toplam_kdv).mutlak() > *Ondalik::oku("0.05"))
+  if (uyari.empty() && (satir_kdvsi - f.toplam_kdv).mutlak() > kKdvPayi)
     uyari = "[SATIR KDV FARKI] " + f.fatura_no + ": Satırların KDV toplamı " + tl_metni(satir_kdvsi) +
             " TL, fatura KDV'si " + tl_metni(f.toplam_kdv) + " TL; yüklenilen KDV'yi kontrol edin.";
   return uyari;
@@ -770,6 +775,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
   f.karsi_vkn = std::move(taraf.karsi_vkn);
   f.karsi_unvan = taraf_unvani(karsi_taraf, true);
   f.satis_mi = satis_mi;
+  f.doviz_kuru = kur.oran;
   f.matrah = toplamlar->haric;
 
   auto kdv = fatura_kdvsini_oku(o, kur);

@@ -67,6 +67,9 @@ struct Fatura {
   // code and ratio stay in `tevkifat_kodu` and `tevkifat_orani`, which the
   // lists with one code per invoice show.
   std::vector<TevkifatAltToplami> tevkifat_alt_toplamlari;
+  // The rate to TRY of an invoice in another currency: the amounts above are
+  // already in TL at it, those the file itself shows are not.
+  std::optional<Ondalik> doviz_kuru;
   bool satis_mi = false;
 };
 

@@ -363,6 +363,15 @@ TEST(Kdv1TevkifatsizSatislar, OranlaraGore) {
   // No invoice and no row: nothing.
   Denetim bos;
   EXPECT_TRUE(bos.bulgular("Tevkifatsız").empty());
+
+  // A sale in euros: its view shows euros, the check counts TL at its rate.
+  Denetim doviz;
+  doviz.satislar = {satis({"E1", "0", "0", "0.00"})};
+  doviz.satislar[0].doviz_kuru = o("47.039");
+  doviz.onbellek["/satis/E1.xml"] = {{"vergiler", {vergi("0015", "20", "305.35", "61.07")}}};
+  doviz.kdv1.oran_satirlari = {OranSatiri{o("14363.36"), 20, o("2872.67")}};
+  EXPECT_EQ(basliklar(doviz.bulgular("Tevkifatsız")),
+            (std::vector<std::string>{"UYGUN Tevkifatsız satışlar %20: XML ile uyumlu"}));
 }
 
 // ---- Step 7 ------------------------------------------------------------------

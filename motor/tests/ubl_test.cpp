@@ -711,6 +711,8 @@ TEST(UblDoviz, TutarlarFaturaKuruylaTlOlur) {
   EXPECT_EQ(f.kalemler[0].net_matrah.metin(), "14363.36");
   EXPECT_EQ(f.kalemler[0].net_kdv.metin(), "2872.67");
   EXPECT_EQ(f.uyari, "[DÖVİZLİ FATURA] EUR2025000000001: EUR tutarları fatura kuru 47,039 ile TL'ye çevrildi.");
+  ASSERT_TRUE(f.doviz_kuru);
+  EXPECT_EQ(f.doviz_kuru->metin(), "47.039");
 
   // A USD withheld sale: the withholding in TL too, and a left-out copy's
   // summary as well.
@@ -741,6 +743,7 @@ TEST(UblDoviz, TrySayilanlarVeKursuzlar) {
     Fatura f = fatura(o);
     EXPECT_EQ(f.toplam_kdv.metin(), "200.00") << para;
     EXPECT_EQ(f.uyari, "") << para;
+    EXPECT_FALSE(f.doviz_kuru) << para;
   }
   // Another currency without a usable rate stays out of the lists.
   for (const char* kur : {"", "0", "-1.5", "kırk", "0.000"}) {
