@@ -69,6 +69,27 @@ const FaturaDurumu* durum_bul(const std::vector<FaturaDurumu>& kayitlar, const s
   return nullptr;
 }
 
+DurumDizini::DurumDizini(const std::vector<FaturaDurumu>& kayitlar) : kayitlar_(kayitlar) {
+  son_.reserve(kayitlar.size() * 2);
+  for (std::size_t i = 0; i < kayitlar.size(); ++i)
+    for (const std::string& k : durum_anahtarlari(kayitlar[i].fatura_no, kayitlar[i].ettn)) son_[k] = i;
+}
+
+const FaturaDurumu* DurumDizini::bul(const std::string& fatura_no, const std::string& ettn) const {
+  if (son_.empty()) return nullptr;
+  const FaturaDurumu* en_yeni = nullptr;
+  std::size_t sira = 0;
+  for (const std::string& k : durum_anahtarlari(fatura_no, ettn)) {
+    auto it = son_.find(k);
+    if (it == son_.end()) continue;
+    if (!en_yeni || it->second > sira) {
+      sira = it->second;
+      en_yeni = &kayitlar_[sira];
+    }
+  }
+  return en_yeni;
+}
+
 Durum durum_kaldir(FaturaDurumlari& depo, const std::string& fatura_no, const std::string& ettn,
                    bool kaydet) {
   const std::set<std::string> a = durum_anahtarlari(fatura_no, ettn);

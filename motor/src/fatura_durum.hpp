@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -40,6 +41,20 @@ bool anahtarlar_ayrik(const std::set<std::string>& anahtarlar, const FaturaDurum
 // The newest record that belongs to the invoice, or nullptr.
 const FaturaDurumu* durum_bul(const std::vector<FaturaDurumu>& kayitlar, const std::string& fatura_no,
                               const std::string& ettn);
+
+// The same answer as `durum_bul` for many invoices of one store: each key of
+// a record is worked out once, not once per invoice looked up (a month of
+// 50,000 invoices against thousands of marks). The records must outlive it
+// and stay unchanged.
+class DurumDizini {
+ public:
+  explicit DurumDizini(const std::vector<FaturaDurumu>& kayitlar);
+  const FaturaDurumu* bul(const std::string& fatura_no, const std::string& ettn) const;
+
+ private:
+  const std::vector<FaturaDurumu>& kayitlar_;
+  std::unordered_map<std::string, std::size_t> son_;  // key -> position of its newest record
+};
 
 // Saving may fail (unlike a silent store, the caller gets to tell the user);
 // the in-memory store keeps the change either way.

@@ -383,14 +383,16 @@ DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar, const Fatur
   // on whole, no record is touched.
   std::vector<const FaturaDurumu*> gecersizler(faturalar.size(), nullptr);
   std::size_t gecersiz_adet = 0;
-  if (durumlar)
+  if (durumlar && !durumlar->kayitlar.empty()) {
+    const DurumDizini dizin(durumlar->kayitlar);
     for (std::size_t i = 0; i < faturalar.size(); ++i) {
-      const FaturaDurumu* d = durum_bul(durumlar->kayitlar, faturalar[i].fatura_no, faturalar[i].ettn);
+      const FaturaDurumu* d = dizin.bul(faturalar[i].fatura_no, faturalar[i].ettn);
       if (d && (d->durum == "RED" || d->durum == "IPTAL")) {
         gecersizler[i] = d;
         ++gecersiz_adet;
       }
     }
+  }
   if (gecersiz_adet == 0) {
     a.faturalar = std::move(faturalar);
     return a;

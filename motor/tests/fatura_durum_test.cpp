@@ -56,6 +56,24 @@ TEST(FaturaDurum, EnYeniKayitBulunur) {
   EXPECT_EQ(durum_bul(v, "N3", ""), nullptr);
 }
 
+// The index answers what the scan answers, for every query against one
+// store: by number or ETTN, the newest record winning, blanks never matching.
+TEST(FaturaDurum, DizinTaramaylaAyniKaydiBulur) {
+  const std::vector<FaturaDurumu> v{kayit("N1", "", "ITIRAZ"), kayit("", "E1", "RED"), kayit("N2", "", "IPTAL"),
+                                    kayit("00123", " AB-CD ", "DIGER"), kayit("   ", "", "RED"),
+                                    kayit("n2", "e9", "ITIRAZ"), kayit("abc-2025 7", "", "RED")};
+  const DurumDizini dizin(v);
+  const std::pair<const char*, const char*> sorgular[] = {
+      {"N1", "E1"}, {"N1", ""}, {"", "E1"}, {"N2", ""}, {"N2", "e1"}, {"123", ""}, {"X", "ab-cd"},
+      {"", ""}, {"  ", ""}, {"", " "}, {"N3", ""}, {"ABC20257", ""}, {"x", "E9"}, {"0n1", ""}};
+  for (const auto& [no, ettn] : sorgular) {
+    SCOPED_TRACE(std::string(no) + "|" + ettn);
+    EXPECT_EQ(dizin.bul(no, ettn), durum_bul(v, no, ettn));
+  }
+  EXPECT_EQ(dizin.bul("N2", "")->durum, "ITIRAZ");  // the later "n2" record
+  EXPECT_EQ(DurumDizini(std::vector<FaturaDurumu>{}).bul("N1", ""), nullptr);
+}
+
 TEST(FaturaDurum, IsaretleKaldirVeDosyaBicimi) {
   cikti::GeciciKlasor k;
   FaturaDurumlari depo = fatura_durumlari_oku(k.yol());

@@ -215,6 +215,8 @@ std::string json_guzel_yaz(const nlohmann::ordered_json& deger) {
   yaz(o, deger, 2);
   return o;
 }
+void json_metni_ekle(std::string& hedef, std::string_view metin) { metin_yaz(hedef, metin); }
+
 std::string json_kisa_yaz(const nlohmann::json& deger) {
   std::string o;
   yaz(o, deger, -1);

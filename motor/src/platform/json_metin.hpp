@@ -21,6 +21,10 @@ std::string json_guzel_yaz(const nlohmann::ordered_json& deger);
 std::string json_kisa_yaz(const nlohmann::json& deger);
 std::string json_kisa_yaz(const nlohmann::ordered_json& deger);
 
+// One text as a JSON string in the forms above, appended to `hedef`: for
+// writers that put many small values into one answer without building it.
+void json_metni_ekle(std::string& hedef, std::string_view metin);
+
 // A double in the shortest round-trip form ("1.5", "1234.0", "1e16", "0.00001",
 // "1e-6"); non-finite values give "null", as JSON has no form for them.
 std::string json_sayi_metni(double d);
