@@ -14,10 +14,12 @@
 #include "guncelleme.hpp"
 #include "komutlar.hpp"
 #include "platform/diyaloglar.hpp"
+#include "platform/json_metin.hpp"
 #include "platform/dosya_oku.hpp"
 #include "platform/kabuk.hpp"
 #include "platform/metin.hpp"
 #include "platform/xml.hpp"
+#include "satir_bicimi.hpp"
 #include "utils.hpp"
 
 namespace orvanta {
@@ -53,9 +55,10 @@ std::string url_kodla(std::string_view metin) {
 
 json fatura_gorunumleri(const std::vector<motor::Fatura>& faturalar, const motor::FaturaDurumlari& durumlar) {
   json dizi = json::array();
+  const motor::DurumDizini dizin(durumlar.kayitlar);
   for (const auto& f : faturalar) {
     json j = motor::fatura_json(f);
-    if (const auto* d = motor::durum_bul(durumlar.kayitlar, f.fatura_no, f.ettn)) j["portal_durum"] = d->durum;
+    if (const auto* d = dizin.bul(f.fatura_no, f.ettn)) j["portal_durum"] = d->durum;
     dizi.push_back(std::move(j));
   }
   return dizi;
@@ -100,7 +103,15 @@ std::optional<FaturaIstegi> fatura_istegi_oku(const json& d) {
   return i;
 }
 
-motor::Sonuc<json> fatura_listesi(Uygulama& u, FaturaIstegi istek) {
+// With `alanlar` the views come in the compact form (satir_bicimi.hpp), the
+// list of keys beside them as `alanlar`; a month's invoices are then written
+// straight from their records.
+motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, std::optional<json> alanlar_json) {
+  std::optional<SatirAlanlari> alanlar;
+  if (alanlar_json) {
+    alanlar = satir_alanlari_oku(*alanlar_json);
+    if (!alanlar) return motor::hata(komut::arguman_hatasi("fatura_listesi", "alanlar"));
+  }
   auto firma = firma_oku(u, istek.firma_id);
   if (!firma) return motor::hata(firma.hata());
   auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
@@ -126,21 +137,42 @@ motor::Sonuc<json> fatura_listesi(Uygulama& u, FaturaIstegi istek) {
       j["uyari"] = "Başka döneme ait (" + (f->tarih_gib.empty() ? f->tarih_iso : f->tarih_gib) + ")";
     haric.push_back(std::move(j));
   }
-  json sonuc = json::object();
-  sonuc["faturalar"] = fatura_gorunumleri(ayrim.faturalar, *durumlar);
   // The refund run drops repeated invoices, sales and purchases alike: the
   // screen lists each file but counts the copies the run drops (`mukerrer`)
   // out of its totals.
   const std::vector<bool> mukerrer = motor::mukerrer_isaretleri(ayrim.faturalar);
-  for (std::size_t i = 0; i < mukerrer.size(); ++i) {
-    if (!mukerrer[i]) continue;
-    sonuc["faturalar"][i]["mukerrer"] = true;
-    tarama->uyarilar.push_back(motor::mukerrer_uyarisi(ayrim.faturalar[i]));
+  for (std::size_t i = 0; i < mukerrer.size(); ++i)
+    if (mukerrer[i]) tarama->uyarilar.push_back(motor::mukerrer_uyarisi(ayrim.faturalar[i]));
+  if (alanlar) {
+    if (auto yazici = FaturaSatiriYazici::kur(*alanlar)) {
+      const motor::DurumDizini dizin(durumlar->kayitlar);
+      auto liste = [&](const std::vector<motor::Fatura>& faturalar, const std::vector<bool>* isaret) {
+        std::string o = "[";
+        for (std::size_t i = 0; i < faturalar.size(); ++i) {
+          if (i) o.push_back(',');
+          const motor::Fatura& f = faturalar[i];
+          yazici->yaz(o, f, dizin.bul(f.fatura_no, f.ettn), isaret && (*isaret)[i]);
+        }
+        return o + "]";
+      };
+      satirlari_sikistir(haric, *alanlar);
+      json diger = {{"alanlar", std::move(*alanlar_json)}, {"haric", std::move(haric)}, {"uyarilar", tarama->uyarilar}};
+      return komut::HazirJson{nesne_metni(diger, {{"faturalar", liste(ayrim.faturalar, &mukerrer)},
+                                                  {"iptal", liste(ayrim.iptal, nullptr)}})};
+    }
   }
+  json sonuc = json::object();
+  sonuc["faturalar"] = fatura_gorunumleri(ayrim.faturalar, *durumlar);
+  for (std::size_t i = 0; i < mukerrer.size(); ++i)
+    if (mukerrer[i]) sonuc["faturalar"][i]["mukerrer"] = true;
   sonuc["haric"] = std::move(haric);
   sonuc["iptal"] = fatura_gorunumleri(ayrim.iptal, *durumlar);
   sonuc["uyarilar"] = tarama->uyarilar;
-  return sonuc;
+  if (alanlar) {
+    for (const char* liste : {"faturalar", "iptal", "haric"}) satirlari_sikistir(sonuc[liste], *alanlar);
+    sonuc["alanlar"] = std::move(*alanlar_json);
+  }
+  return komut::HazirJson{motor::json_kisa_yaz(sonuc)};
 }
 
 // The company and the checked path of one of its files.
@@ -303,7 +335,8 @@ motor::Sonuc<json> klasor_sec(Uygulama& u, std::string baslik, std::optional<std
 
 using komut::Bicim;
 const komut::Kayit k1{"fatura_listesi", Bicim::B, fatura_listesi,
-                      komut::kayit<FaturaIstegi>{"istek", "FaturaIstegi", fatura_istegi_oku}};
+                      komut::kayit<FaturaIstegi>{"istek", "FaturaIstegi", fatura_istegi_oku},
+                      komut::json_ya_da_yok{"alanlar"}};
 const komut::Kayit k2{"fatura_ayrinti", Bicim::B, fatura_ayrinti, komut::metin{"firmaId"}, komut::metin{"yol"}};
 const komut::Kayit k3{"fatura_sablon", Bicim::B, fatura_sablon, komut::metin{"firmaId"}, komut::metin{"yol"}};
 const komut::Kayit k4{"fatura_xml_metni", Bicim::B, fatura_xml_metni, komut::metin{"firmaId"}, komut::metin{"yol"}};

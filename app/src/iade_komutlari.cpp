@@ -12,10 +12,13 @@
 #include "firma_depolari.hpp"
 #include "guncelleme.hpp"
 #include "komutlar.hpp"
+#include "platform/json_metin.hpp"
 #include "platform/metin.hpp"
 #include "reconciler.hpp"
+#include "satir_bicimi.hpp"
 #include "ubl.hpp"
 #include "utils.hpp"
+#include "yok_say.hpp"
 
 namespace orvanta {
 
@@ -311,7 +314,13 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
   return j;
 }
 
-motor::Sonuc<json> mutabakat_getir(Uygulama& u, DonemIstegi istek) {
+// With `alanlar` the rows come in the compact form (satir_bicimi.hpp).
+motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<json> alanlar_json) {
+  std::optional<SatirAlanlari> alanlar;
+  if (alanlar_json) {
+    alanlar = satir_alanlari_oku(*alanlar_json);
+    if (!alanlar) return motor::hata(komut::arguman_hatasi("mutabakat_getir", "alanlar"));
+  }
   IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
   is.yok_sayilanlar = true;
   auto h = is_hazirla(u, is);
@@ -321,11 +330,32 @@ motor::Sonuc<json> mutabakat_getir(Uygulama& u, DonemIstegi istek) {
   auto m = motor::donem_mutabakati(h->firma.alis_dir, h->firma.edefter_dir, girdi.yil, girdi.ay,
                                    std::string(motor::kirp(girdi.vkn)), red, &h->durumlar);
   if (!m) return motor::hata(m.hata());
-  json j = motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
   // An empty comparison must say whether there was nothing to compare or
   // nowhere to look.
-  j["eksik_klasorler"] = klasor_eksikleri(h->firma, {GirdiKlasoru::Alis, GirdiKlasoru::Edefter});
-  return j;
+  json eksikler = klasor_eksikleri(h->firma, {GirdiKlasoru::Alis, GirdiKlasoru::Edefter});
+  if (!alanlar) {
+    json j = motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
+    j["eksik_klasorler"] = std::move(eksikler);
+    return komut::HazirJson{motor::json_kisa_yaz(j)};
+  }
+  // The rows written straight from the records; the totals as the view has them.
+  motor::MutabakatSonucu& s = m->sonuc;
+  motor::yok_say_uygula(s, h->yok_sayilanlar.kayitlar);
+  std::vector<motor::MutabakatSatiri> satirlar = std::move(s.satirlar);
+  s.satirlar.clear();
+  json j = motor::mutabakat_json(s);
+  j.erase("satirlar");
+  if (!h->yok_sayilanlar.uyari.empty()) j["uyarilar"] = json::array({h->yok_sayilanlar.uyari});
+  j["eksik_klasorler"] = std::move(eksikler);
+  j["alanlar"] = std::move(*alanlar_json);
+  const MutabakatSatiriYazici yazici(*alanlar);
+  std::string metin = "[";
+  for (std::size_t i = 0; i < satirlar.size(); ++i) {
+    if (i) metin.push_back(',');
+    yazici.yaz(metin, satirlar[i]);
+  }
+  metin.push_back(']');
+  return komut::HazirJson{nesne_metni(j, {{"satirlar", std::move(metin)}})};
 }
 
 namespace {
@@ -333,7 +363,7 @@ namespace {
 using komut::Bicim;
 komut::kayit<DonemIstegi> donem_istegi() { return {"istek", "DonemIstegi", donem_istegi_oku}; }
 const komut::Kayit k1{"iade_calistir", Bicim::B, iade_calistir, donem_istegi()};
-const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi()};
+const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
 
 }  // namespace
 

@@ -22,6 +22,10 @@
 #include "uygulama.hpp"
 #include "yok_say.hpp"
 
+namespace orvanta::komut {
+struct HazirJson;
+}
+
 namespace orvanta {
 
 struct YilIstegi {
@@ -140,6 +144,7 @@ motor::Sonuc<IsHazirligi> is_hazirla(Uygulama& u, const IsIstegi& istek);
 
 // The command bodies (registered as iade_calistir and mutabakat_getir).
 motor::Sonuc<nlohmann::json> iade_calistir(Uygulama& u, DonemIstegi istek);
-motor::Sonuc<nlohmann::json> mutabakat_getir(Uygulama& u, DonemIstegi istek);
+// `alanlar`: the rows' compact form (satir_bicimi.hpp), or nullopt for objects.
+motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar);
 
 }  // namespace orvanta

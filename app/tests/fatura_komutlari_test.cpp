@@ -105,6 +105,59 @@ TEST_F(FaturaKomutlari, BaskaAyinFaturasiTarihiyleHaric) {
   EXPECT_NE(subat["faturalar"][0]["uyari"].get<std::string>().find("2 No'lu KDV ekleyin"), std::string::npos);
 }
 
+// The compact form carries the views' own values for the keys asked, in
+// their order, null where a view has no such key, whether the rows are
+// written from the records (texts only) or from their views (`kalemler`);
+// a wrong form is refused.
+TEST_F(FaturaKomutlari, SikistirilmisSatirlarGorunumlerinDegerleridir) {
+  o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "ENR2025000000777"}, {"ettn", ""},
+                                                  {"durum", "RED"}, {"neden", ""}}}});
+  o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "TDR2025000000130"}, {"ettn", ""},
+                                                  {"durum", "ITIRAZ"}, {"neden", ""}}}});
+  fs::copy_file(kok / "1_Alis" / "TDR2025000000101.xml", kok / "1_Alis" / "ZZ_kopya.xml");
+  const json istek = {{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}};
+  json tam = liste(istek);
+  json metinler = json::array({"portal_durum", "mukerrer", "yok_boyle_anahtar"});
+  for (const auto& [k, v] : tam["faturalar"][0].items())
+    if (v.is_string()) metinler.push_back(k);
+  metinler.push_back("gecersiz_durum");
+  for (const json& alanlar : {json::array({"fatura_no", "portal_durum", "toplam_matrah", "uyari", "kalemler"}), metinler}) {
+    SCOPED_TRACE(alanlar.dump());
+    auto c = o.calistir("fatura_listesi", {{"istek", istek}, {"alanlar", alanlar}});
+    ASSERT_TRUE(c.basarili) << c.json;
+    json k = json::parse(c.json);
+    EXPECT_EQ(k["alanlar"], alanlar);
+    EXPECT_EQ(k["uyarilar"], tam["uyarilar"]);
+    for (const char* l : {"faturalar", "iptal", "haric"}) {
+      SCOPED_TRACE(l);
+      ASSERT_EQ(k[l].size(), tam[l].size());
+      ASSERT_FALSE(k[l].empty());
+      for (std::size_t i = 0; i < tam[l].size(); ++i) {
+        json beklenen = json::array();
+        for (const auto& a : alanlar) beklenen.push_back(tam[l][i].value(a.get<std::string>(), json(nullptr)));
+        EXPECT_EQ(k[l][i], beklenen);
+      }
+    }
+    k.erase("alanlar");
+    std::vector<std::string> anahtarlar;
+    for (auto& [a, v] : k.items()) anahtarlar.push_back(a);
+    EXPECT_EQ(anahtarlar, (std::vector<std::string>{"faturalar", "haric", "iptal", "uyarilar"}));
+  }
+  // The marks are there to be carried: a portal status, a repeated file, a cancelled one.
+  std::string metin = tam.dump();
+  for (const char* p : {"\"portal_durum\":\"ITIRAZ\"", "\"mukerrer\":true", "\"gecersiz_durum\":\"RED\""})
+    EXPECT_NE(metin.find(p), std::string::npos) << p;
+
+  for (const json& yanlis : {json("fatura_no"), json::array({1}), json::array({json::object({{"a", "b"}})}),
+                             json::array({json::object({{"a", json::array()}, {"b", json::array()}})})}) {
+    auto r = o.calistir("fatura_listesi", {{"istek", istek}, {"alanlar", yanlis}});
+    EXPECT_FALSE(r.basarili) << yanlis.dump();
+    EXPECT_EQ(r.json, json("fatura_listesi: 'alanlar' argümanı eksik veya geçersiz.").dump()) << yanlis.dump();
+  }
+  // Null is no list of keys: the objects as before.
+  EXPECT_EQ(json::parse(o.calistir("fatura_listesi", {{"istek", istek}, {"alanlar", nullptr}}).json), tam);
+}
+
 TEST_F(FaturaKomutlari, MukerrerKopyaIsaretlenir) {
   // The same purchase invoice under a second file name: the refund run drops
   // the copy, so the listing marks it for the screen's totals.

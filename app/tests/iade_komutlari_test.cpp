@@ -291,6 +291,50 @@ TEST(MutabakatGetir, YokSaymaUygulanir) {
   EXPECT_EQ(grup(m2), grup(m) - 1);
 }
 
+// The compact rows: each the row's values of the keys asked, a list of
+// objects compacted by its own keys or whole; the totals stay as they are.
+TEST(MutabakatGetir, SikistirilmisSatirlar) {
+  FirmaOrtami f([](json& j) { j["cikti_dir"] = ""; });
+  json tam = json::parse(f.o.calistir("mutabakat_getir", istek("2025", "03")).json);
+  ASSERT_FALSE(tam["satirlar"].empty());
+  json hepsi = json::array();
+  for (const auto& [k, v] : tam["satirlar"][0].items()) hepsi.push_back(k);
+  const json detayli = json::array({"fatura_no", "yok_sayildi", "yok",
+                                    json::object({{"defter_detaylari", json::array({"yevmiye_no", "tutar", "yok"})}})});
+  for (const json& alanlar : {detayli, hepsi}) {
+    SCOPED_TRACE(alanlar.dump());
+    json arg = istek("2025", "03");
+    arg["alanlar"] = alanlar;
+    auto c = f.o.calistir("mutabakat_getir", arg);
+    ASSERT_TRUE(c.basarili) << c.json;
+    json k = json::parse(c.json);
+    EXPECT_EQ(k["alanlar"], alanlar);
+    ASSERT_EQ(k["satirlar"].size(), tam["satirlar"].size());
+    bool detay_var = false;
+    for (std::size_t i = 0; i < tam["satirlar"].size(); ++i) {
+      const json& t = tam["satirlar"][i];
+      json beklenen = json::array();
+      for (const json& a : alanlar) {
+        if (a.is_string()) {
+          beklenen.push_back(t.value(a.get<std::string>(), json(nullptr)));
+          continue;
+        }
+        json detay = json::array();
+        for (const json& d : t["defter_detaylari"]) detay.push_back(json::array({d["yevmiye_no"], d["tutar"], nullptr}));
+        detay_var = detay_var || !detay.empty();
+        beklenen.push_back(detay);
+      }
+      EXPECT_EQ(k["satirlar"][i], beklenen);
+    }
+    EXPECT_TRUE(detay_var || alanlar == hepsi);
+    json ust = tam;
+    ust.erase("satirlar");
+    k.erase("satirlar");
+    k.erase("alanlar");
+    EXPECT_EQ(k, ust);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -91,8 +91,11 @@ const char* const kBeklenen[] = {
 // them (`olustur` false) while the new-company form is still open; the
 // companies screen names the companies whose record cannot be read, which
 // the list leaves out; the counter-examination needs to be told whether
-// exempt purchases count, so a call without the flag is refused.
+// exempt purchases count, so a call without the flag is refused; the long
+// listings can be asked for in their compact row form.
 const std::map<std::string, std::string> kDegisiklikler = {
+    {"fatura_listesi", "fatura_listesi B istek:R:FaturaIstegi alanlar:J?"},
+    {"mutabakat_getir", "mutabakat_getir B istek:R:DonemIstegi alanlar:J?"},
     {"fatura_durum_portal_ice_aktar", "fatura_durum_portal_ice_aktar B firmaId:T dosya:T"},
     {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T? olustur:B?"},
     {"okunamayan_firmalar", "okunamayan_firmalar S"},

@@ -13,11 +13,14 @@ inline constexpr const char* kKopruBetigi = R"JS((function () {
   const suruklemeler = new Set();
   const cagir = (f, yuk) => { try { f(yuk); } catch (e) { setTimeout(() => { throw e; }); } };
 
+  function sonucu(c) {
+    if (c && c.ok) return c.v === undefined ? null : c.v;
+    throw (c && typeof c.e === 'string' && c.e) ? c.e : 'İşlem tamamlanamadı.';
+  }
   function cevapla(metin) {
     let c;
     try { c = JSON.parse(metin); } catch (e) { throw 'İşlem tamamlanamadı.'; }
-    if (c && c.ok) return c.v === undefined ? null : c.v;
-    throw (c && typeof c.e === 'string' && c.e) ? c.e : 'İşlem tamamlanamadı.';
+    return sonucu(c);
   }
 
   const isleyici = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvanta;
@@ -47,7 +50,8 @@ inline constexpr const char* kKopruBetigi = R"JS((function () {
         if (c.olay !== undefined) { if (c.olay === '__surukle') _surukle(c.yuk); else _emit(c.olay, c.yuk); return; }
         const b = bekleyen.get(c.id); if (!b) return;
         bekleyen.delete(c.id);
-        try { b.tamam(cevapla(JSON.stringify(c))); } catch (e) { b.red(e); }
+        // Read once: a month's listing is megabytes of text.
+        try { b.tamam(sonucu(c)); } catch (e) { b.red(e); }
       };
       soket.onclose = () => {
         for (const b of bekleyen.values()) b.red('Uygulamayla bağlantı koptu.');
