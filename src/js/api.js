@@ -72,13 +72,16 @@ export const Api = {
   // engine
   tevkifatSecenekleri: () => cagri('tevkifat_secenekleri'),
   iadeCalistir: (firmaId, yil, ay) => cagri('iade_calistir', donemIstegi(firmaId, yil, ay)),
-  mutabakat: (firmaId, yil, ay) => cagri('mutabakat_getir', donemIstegi(firmaId, yil, ay)),
+  mutabakat: (firmaId, yil, ay, alanlar) => cagri('mutabakat_getir',
+    { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}) }),
   yokSayEkle: (firmaId, donem, faturaNo, neden, etiket) =>
     cagri('yok_say_ekle', { istek: { firma_id: firmaId, donem, fatura_no: faturaNo, neden, etiket } }),
   yokSayKaldir: (firmaId, donem, faturaNo) => cagri('yok_say_kaldir', { firmaId, donem, faturaNo }),
   yokSayListesi: (firmaId) => cagri('yok_say_listesi', { firmaId }),
-  faturaListesi: (firmaId, yil, ay, yon) => cagri('fatura_listesi', {
+  // With `alanlar`, each view comes as the array of those keys' values (the compact form).
+  faturaListesi: (firmaId, yil, ay, yon, alanlar) => cagri('fatura_listesi', {
     istek: { firma_id: firmaId, yil: metinYil(yil), ay: ay == null || ay === '' ? null : metinAy(ay), yon },
+    ...(alanlar ? { alanlar } : {}),
   }),
   faturaDurumIsaretle: (firmaId, faturaNo, ettn, durum, neden) =>
     cagri('fatura_durum_isaretle', { istek: { firma_id: firmaId, fatura_no: faturaNo, ettn, durum, neden } }),

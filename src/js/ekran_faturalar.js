@@ -5,13 +5,18 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, ikon, rozet, bildir, bekle, bosEkran, hataGoster, modal, sekmeler,
-  secimliSatirlar, calistir, kisalt, siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu,
+  calistir, kisalt, firmaYokEkrani, hataMetni,
 } from './yardimci.js';
 import { topla } from './ondalik_tarih.js';
+import { sanalTablo } from './sanal_tablo.js';
+import { siraAnahtarlari, anahtarlaSirala, satirNesneleri } from './tablo_verisi.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
 const DURUM_SINIFI = { IPTAL: 'hata', RED: 'hata', ITIRAZ: 'dikkat', DIGER: 'dikkat' };
-const AZAMI_SATIR = 800;
+// The keys of the invoice views this screen reads: the listing sends only these.
+export const ALANLAR = ['dosya_yolu', 'fatura_no', 'ettn', 'tarih_iso', 'tarih_gib', 'karsi_unvan', 'karsi_vkn',
+  'toplam_matrah', 'matrah', 'toplam_kdv', 'indirilen_kdv', 'tevkif_edilen_kdv', 'tevkifat_kodu', 'tevkifat_orani',
+  'uyari', 'durum', 'gecersiz_durum', 'portal_durum', 'mukerrer'];
 
 const trKucuk = (s) => String(s ?? '').toLocaleLowerCase('tr');
 const sayiOku = (s) => {
@@ -21,27 +26,35 @@ const sayiOku = (s) => {
 
 const matrahi = (r) => (r.toplam_matrah ?? r.matrah);
 
+// Columns: the sort key of a row (none: not sortable), the width in pixels,
+// amounts at the right; the status control stays in view at the right edge.
 const SUTUNLAR = [
-  { ad: 'Fatura no', anahtar: (r) => r.fatura_no ?? '' },
-  { ad: 'Tarih', anahtar: (r) => r.tarih_iso ?? '' },
-  { ad: 'karsi', anahtar: (r) => trKucuk(r.karsi_unvan) },
-  { ad: 'VKN', anahtar: (r) => r.karsi_vkn ?? '' },
-  { ad: 'Matrah', anahtar: (r) => sayiOku(matrahi(r)), sag: true },
-  { ad: 'KDV', anahtar: (r) => sayiOku(r.toplam_kdv), sag: true },
-  { ad: 'İndirilen KDV', anahtar: (r) => sayiOku(r.indirilen_kdv), sag: true },
-  { ad: 'Tevkifat', anahtar: (r) => sayiOku(r.tevkif_edilen_kdv), sag: true },
-  { ad: 'Tevkifat kodu', anahtar: (r) => r.tevkifat_kodu ?? '' },
-  { ad: 'Neden / Not', anahtar: (r) => r.uyari ?? '' },
-  { ad: 'Portal durumu' },
+  { ad: 'Fatura no', anahtar: (r) => r.fatura_no ?? '', genislik: 140 },
+  { ad: 'Tarih', anahtar: (r) => r.tarih_iso ?? '', genislik: 82 },
+  { ad: 'karsi', anahtar: (r) => trKucuk(r.karsi_unvan), genislik: 220 },
+  { ad: 'VKN', anahtar: (r) => r.karsi_vkn ?? '', genislik: 92 },
+  { ad: 'Matrah', anahtar: (r) => sayiOku(matrahi(r)), sag: true, genislik: 104 },
+  { ad: 'KDV', anahtar: (r) => sayiOku(r.toplam_kdv), sag: true, genislik: 96 },
+  { ad: 'İndirilen KDV', anahtar: (r) => sayiOku(r.indirilen_kdv), sag: true, genislik: 100 },
+  { ad: 'Tevkifat', anahtar: (r) => sayiOku(r.tevkif_edilen_kdv), sag: true, genislik: 92 },
+  { ad: 'Tevkifat kodu', anahtar: (r) => r.tevkifat_kodu ?? '', genislik: 110 },
+  { ad: 'Neden / Not', anahtar: (r) => r.uyari ?? '', genislik: 220 },
+  { ad: 'Portal durumu', genislik: 200, sabit: 'sag' },
 ];
 
-// Rows in list order: valid, then cancelled, then left out.
+// Rows in list order: valid, then cancelled, then left out; each keeps its
+// place in that order (`_n`, for the prepared sort keys) and the text the
+// search looks in, lower-cased once.
 export function satirlariKur(veri) {
-  return [
-    ...(veri.faturalar || []).map((v) => ({ ...v, _tur: 'gecerli' })),
-    ...(veri.iptal || []).map((v) => ({ ...v, _tur: 'iptal' })),
-    ...(veri.haric || []).map((v) => ({ ...v, _tur: 'haric' })),
-  ];
+  const l = [];
+  for (const [liste, t] of [[veri.faturalar, 'gecerli'], [veri.iptal, 'iptal'], [veri.haric, 'haric']]) {
+    for (const r of satirNesneleri(liste, veri.alanlar, { _tur: t })) l.push(r);
+  }
+  l.forEach((r, i) => {
+    r._n = i;
+    r._ara = trKucuk([r.fatura_no, r.karsi_unvan, r.karsi_vkn, r.uyari, r.durum].map((x) => x ?? '').join(' '));
+  });
+  return l;
 }
 
 export function filtrele(satirlar, filtre, arama) {
@@ -52,7 +65,8 @@ export function filtrele(satirlar, filtre, arama) {
   else if (filtre === 'TEVKIFATLI') l = l.filter((r) => sayiOku(r.tevkif_edilen_kdv) > 0);
   const a = trKucuk(String(arama ?? '').trim());
   if (a !== '') {
-    l = l.filter((r) => trKucuk([r.fatura_no, r.karsi_unvan, r.karsi_vkn, r.uyari, r.durum].map((x) => x ?? '').join(' ')).includes(a));
+    l = l.filter((r) => (r._ara ?? trKucuk([r.fatura_no, r.karsi_unvan, r.karsi_vkn, r.uyari, r.durum]
+      .map((x) => x ?? '').join(' '))).includes(a));
   }
   return l;
 }
@@ -60,9 +74,7 @@ export function filtrele(satirlar, filtre, arama) {
 export function sirala(satirlar, sutun, azalan) {
   const s = SUTUNLAR.find((x) => x.ad === sutun);
   if (!s || !s.anahtar) return satirlar;
-  const yon = azalan ? -1 : 1;
-  return satirlar.map((r, i) => [s.anahtar(r), i, r])
-    .sort((x, y) => yon * siraKarsilastir(x[0], y[0]) || x[1] - y[1]).map((x) => x[2]);
+  return anahtarlaSirala(satirlar, siraAnahtarlari(satirlar, s.anahtar), azalan);
 }
 
 // A left-out row's warning without its leading "[TAG] ".
@@ -111,9 +123,9 @@ export function ciz(kap, { S, git, donemSecici }) {
     bosalt(alan).append(bekle('Faturalar okunuyor…'));
     try {
       const ay = D.yilTumu ? null : String(S.ay).padStart(2, '0');
-      const veri = await Api.faturaListesi(firmaId, S.yil, ay, D.yon);
+      const veri = await Api.faturaListesi(firmaId, S.yil, ay, D.yon, ALANLAR);
       if (benim !== yukleme || bitti) return;
-      D.veri = veri;
+      verileriKur(veri);
       goster();
     } catch (e) {
       if (benim !== yukleme || bitti) return;
@@ -122,64 +134,92 @@ export function ciz(kap, { S, git, donemSecici }) {
     }
   }
 
-  function goster(odakla = false) {
-    if (!D.veri) return;
-    const hepsi = satirlariKur(D.veri);
-    let l = filtrele(hepsi, D.filtre, D.arama);
-    if (D.sutun) l = sirala(l, D.sutun, D.azalan);
-    const gecerli = D.veri.faturalar || [];
+  // What stays the same until the next load is worked out once: the rows,
+  // the search texts, the counts and sums, and each column's sort (on its
+  // first use).
+  function verileriKur(veri) {
+    D.veri = veri;
+    D.hepsi = satirlariKur(veri);
+    D.sirali = new Map();
+    const gecerli = D.hepsi.filter((r) => r._tur === 'gecerli');
     // The totals follow the refund run, which drops repeated purchase invoices.
     const sayilan = gecerli.filter((r) => r.mukerrer !== true);
-    const sayilar = {
-      TUMU: hepsi.length, GECERLI: gecerli.length,
+    D.sayilar = {
+      TUMU: D.hepsi.length, GECERLI: gecerli.length,
       TEVKIFATLI: gecerli.filter((r) => sayiOku(r.tevkif_edilen_kdv) > 0).length,
-      IPTAL: (D.veri.iptal || []).length, HARIC: (D.veri.haric || []).length,
+      IPTAL: D.hepsi.filter((r) => r._tur === 'iptal').length, HARIC: D.hepsi.filter((r) => r._tur === 'haric').length,
     };
+    D.ozetSonu = ' fatura · ' + sayilan.length + ' geçerli fatura · matrah ' + tl(topla(sayilan.map(matrahi))) +
+      ' · KDV ' + tl(topla(sayilan.map((r) => r.toplam_kdv)));
+  }
+
+  // The whole list in the chosen order, sorted once per column and direction.
+  function siraliHepsi() {
+    if (!D.sutun) return D.hepsi;
+    const anahtar = D.sutun + '|' + D.azalan;
+    if (!D.sirali.has(anahtar)) {
+      const s = SUTUNLAR.find((x) => x.ad === D.sutun);
+      let k = D.sirali.get('k|' + D.sutun);
+      if (!k) { k = siraAnahtarlari(D.hepsi, s.anahtar); D.sirali.set('k|' + D.sutun, k); }
+      D.sirali.set(anahtar, anahtarlaSirala(D.hepsi, k, D.azalan));
+    }
+    return D.sirali.get(anahtar);
+  }
+
+  // The tool bar, the table and the warnings of a load; `yenile` then
+  // follows the filter, the search and the sort without drawing them anew.
+  function goster() {
+    if (!D.veri) return;
     const filtreler = [['TUMU', 'Tümü'], ['GECERLI', 'Geçerli'], ['TEVKIFATLI', 'Tevkifatlı'], ['IPTAL', 'İptal/red'],
       ['HARIC', 'Hariç tutulan']].map(([k, ad]) => h('button.filtre', {
-      type: 'button', 'aria-pressed': String(D.filtre === k),
-      onclick: () => { D.filtre = k; goster(); },
-    }, ad + ' (' + sayilar[k] + ')'));
+      type: 'button', 'aria-pressed': String(D.filtre === k), 'data-filtre': k,
+      onclick: () => { D.filtre = k; yenile(); },
+    }, ad + ' (' + D.sayilar[k] + ')'));
     const arama = h('input.arama', { type: 'search', placeholder: 'Fatura no, unvan, VKN ara…', 'aria-label': 'Ara', deger: D.arama });
     arama.addEventListener('input', () => {
       D.arama = arama.value;
       clearTimeout(aramaZamani);
-      aramaZamani = setTimeout(() => goster(true), 250);
+      aramaZamani = setTimeout(() => { if (!bitti) yenile(); }, 250);
     });
-    const ozet = h('span.soluk.fatura-ozet', l.length + ' / ' + hepsi.length + ' fatura · ' + sayilan.length +
-      ' geçerli fatura · matrah ' + tl(topla(sayilan.map(matrahi))) + ' · KDV ' + tl(topla(sayilan.map((r) => r.toplam_kdv))));
-    bosalt(alan).append(h('div.arac-cubugu', filtreler, arama, ozet));
-    if (l.length === 0) {
-      alan.append(bosEkran('Gösterilecek fatura yok',
-        'Filtreyi ya da dönemi değiştirin; fatura klasöründe bu dönem için XML bulunmuyor olabilir.'));
-    } else {
-      alan.append(tablo(l.slice(0, AZAMI_SATIR)));
-    }
+    const ozet = h('span.soluk.fatura-ozet');
+    const basliklar = SUTUNLAR.map((s) => {
+      const ad = s.ad === 'karsi' ? (D.yon === 'SATIS' ? 'Alıcı' : 'Satıcı') : s.ad;
+      if (!s.anahtar) return h('th', ad);
+      return h('th.siralanir', { sinif: s.sag ? 'sag' : null, title: 'Sıralamak için tıklayın', 'data-ad': ad,
+        onclick: () => {
+          if (D.sutun === s.ad) D.azalan = !D.azalan;
+          else { D.sutun = s.ad; D.azalan = false; }
+          yenile();
+        } }, ad);
+    });
+    const tablo = sanalTablo({
+      baslik: h('tr', basliklar), sutunlar: SUTUNLAR, satirCiz: satir, ac: faturaAc, menu: menuKur,
+      satirYuksekligi: 26, etiket: 'Faturalar',
+    });
+    const bos = bosEkran('Gösterilecek fatura yok',
+      'Filtreyi ya da dönemi değiştirin; fatura klasöründe bu dönem için XML bulunmuyor olabilir.');
+    bosalt(alan).append(h('div.arac-cubugu', filtreler, arama, ozet), tablo.el, bos);
     const uyarilar = D.veri.uyarilar || [];
     if (uyarilar.length > 0) {
       alan.append(h('details', h('summary', uyarilar.length + ' okuma uyarısı'),
         h('ul', uyarilar.slice(0, 100).map((u) => h('li', u)))));
     }
-    if (odakla) { arama.focus(); arama.setSelectionRange(arama.value.length, arama.value.length); }
+    yenile = () => {
+      const l = filtrele(siraliHepsi(), D.filtre, D.arama);
+      for (const b of filtreler) b.setAttribute('aria-pressed', String(b.dataset.filtre === D.filtre));
+      SUTUNLAR.forEach((s, i) => {
+        if (!s.anahtar) return;
+        const isaret = D.sutun === s.ad ? (D.azalan ? ' ▼' : ' ▲') : '';
+        basliklar[i].textContent = basliklar[i].dataset.ad + isaret;
+      });
+      ozet.textContent = l.length + ' / ' + D.hepsi.length + D.ozetSonu;
+      tablo.satirlariKoy(l);
+      tablo.el.hidden = l.length === 0;
+      bos.hidden = l.length !== 0;
+    };
+    yenile();
   }
-
-  function tablo(l) {
-    const baslik = h('tr', SUTUNLAR.map((s) => {
-      const ad = s.ad === 'karsi' ? (D.yon === 'SATIS' ? 'Alıcı' : 'Satıcı') : s.ad;
-      if (!s.anahtar) return h('th.yapiskan-sag', ad);
-      const isaret = D.sutun === s.ad ? (D.azalan ? ' ▼' : ' ▲') : '';
-      return h('th.siralanir', { sinif: s.sag ? 'sag' : null, title: 'Sıralamak için tıklayın',
-        onclick: () => {
-          if (D.sutun === s.ad) D.azalan = !D.azalan;
-          else { D.sutun = s.ad; D.azalan = false; }
-          goster();
-        } }, ad + isaret);
-    }));
-    const satirlar = l.map((r) => ({ veri: r, tr: satir(r) }));
-    const secim = secimliSatirlar(satirlar, { ac: faturaAc, menu: menuKur });
-    void secim;
-    return tabloKutusu(h('table', h('thead', baslik), h('tbody', satirlar.map((s) => s.tr))));
-  }
+  let yenile = () => {};
 
   function satir(r) {
     const para = (d) => h('td.sag.num', d);
@@ -194,15 +234,14 @@ export function ciz(kap, { S, git, donemSecici }) {
     } else {
       durumHucresi = h('td');
     }
-    // The status control stays in view however wide the other columns are.
-    durumHucresi.classList.add('yapiskan-sag');
     const sinif = r._tur === 'haric' ? 'ton-hata' : r._tur === 'iptal' ? 'ton-soluk' : r.uyari ? 'ton-dikkat' : null;
+    const kod = r.tevkifat_kodu ? r.tevkifat_kodu + ' (' + (r.tevkifat_orani ?? '') + ')' : '';
     return h('tr', { sinif },
       h('td', h('strong', r.fatura_no ?? '')), h('td', r.tarih_gib ?? ''),
       h('td.karsi-unvan', { title: r.karsi_unvan ?? '' }, r.karsi_unvan ?? ''),
       h('td', r.karsi_vkn ?? ''), para(tl(matrahi(r))), para(tl(r.toplam_kdv)),
       para(r.indirilen_kdv !== undefined && r.indirilen_kdv !== null ? tl(r.indirilen_kdv) : ''), para(tev),
-      h('td', r.tevkifat_kodu ? r.tevkifat_kodu + ' (' + (r.tevkifat_orani ?? '') + ')' : ''),
+      h('td', { title: kod }, kod),
       h('td.kisa', { title: r.uyari ?? '' }, r.uyari ?? ''), durumHucresi);
   }
 

@@ -5,6 +5,7 @@ import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, ilerlemeyle, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster, hataMetni,
 } from './yardimci.js';
+import { sanalTablo } from './sanal_tablo.js';
 
 // Last result per "{company}|{year}|{month}", for the life of the page.
 export const sonuclar = new Map();
@@ -63,7 +64,7 @@ function belgeSatiri(firma, d) {
   const ac = (goster) => async () => {
     try { await Api.yolAc(firma.id, d.yol, goster); } catch (e) { bildir(hataMetni(e), 'hata'); }
   };
-  return h('tr', h('td', ad), h('td', bicim), h('td', nereye), h('td.num', boyutYaz(d.boyut)),
+  return h('tr', h('td', ad), h('td', bicim), h('td', nereye), h('td.num.sag', boyutYaz(d.boyut)),
     h('td.sag', h('div.eylemler',
       h('button.btn.kucuk', { type: 'button', onclick: ac(false) }, 'Aç'),
       h('button.btn.kucuk.hayalet', { type: 'button', onclick: ac(true) }, 'Klasörde göster'))));
@@ -71,7 +72,7 @@ function belgeSatiri(firma, d) {
 
 function tablo(basliklar, satirlar, sagdakiler = []) {
   return h('div.tablo-kutu', h('table',
-    h('thead', h('tr', basliklar.map((b, i) => h('th', { sinif: sagdakiler.includes(i) ? 'num' : null }, b)))),
+    h('thead', h('tr', basliklar.map((b, i) => h('th', { sinif: sagdakiler.includes(i) ? 'num sag' : null }, b)))),
     h('tbody', satirlar)));
 }
 
@@ -148,21 +149,36 @@ function sonucCiz(kap, r, firma, git) {
   const usulKarti = usul.length > 0 && h('section.kart', h('div.kart-baslik', h('h2', 'İade usulü'),
     h('span.alt', 'Mahsuben / nakden iade, YMM raporu ve teminat şartları.')), h('ul.liste', usul.map((s) => h('li', s))));
 
+  // The two lists may hold a big month's rows: windowed, each row taking the
+  // keyboard (the arrows move, Enter opens) and a click opening its invoice.
+  // The list's key column stays in view at the right edge.
+  const liste = (basliklar, sutunlar, satirlar, satirCiz, ac, etiket) => sanalTablo({
+    baslik: h('tr', basliklar.map((b, i) => h('th', { sinif: sutunlar[i].sag ? 'num sag' : null }, b))),
+    sutunlar, satirlar, satirCiz, ac, tikAc: true, etiket,
+  }).el;
+  const para = (t, kalin = false) => h('td.num.sag', kalin ? h('strong', t) : t);
   const ind = r.ind_satirlar || [];
-  const indTablo = () => tablo(['Fatura no', 'Tarih', 'Satıcı', 'VKN', 'Matrah', 'KDV', 'K (satıcıya)', 'L (2 No’lu)', 'M (indirilecek)'],
-    ind.map((s) => h('tr.tikla', { title: 'Faturayı ayrı pencerede aç', onclick: async () => {
-      let yol = '';
-      try { yol = await Api.faturaYolu(firma.id, s.fatura_no); } catch (_) { yol = ''; }
-      await faturaGoster(firma.id, typeof yol === 'string' ? yol : '', s.fatura_no, '', '');
-    } }, h('td', h('strong', s.fatura_no)), h('td', s.tarih), h('td', s.unvan), h('td', s.vkn),
-    h('td.num', tl(s.matrah)), h('td.num', tl(s.kdv)), h('td.num', s.k == null ? '' : tl(s.k)),
-    h('td.num', s.l == null ? '' : tl(s.l)), h('td.num', h('strong', tl(s.m))))), [4, 5, 6, 7, 8]);
+  const indAc = async (s) => {
+    let yol = '';
+    try { yol = await Api.faturaYolu(firma.id, s.fatura_no); } catch (_) { yol = ''; }
+    await faturaGoster(firma.id, typeof yol === 'string' ? yol : '', s.fatura_no, '', '');
+  };
+  const indTablo = () => liste(['Fatura no', 'Tarih', 'Satıcı', 'VKN', 'Matrah', 'KDV', 'K (satıcıya)', 'L (2 No’lu)', 'M (indirilecek)'],
+    [{ genislik: 140 }, { genislik: 82 }, { genislik: 240 }, { genislik: 92 }, { genislik: 104, sag: true },
+      { genislik: 96, sag: true }, { genislik: 100, sag: true }, { genislik: 100, sag: true },
+      { genislik: 112, sag: true, sabit: 'sag' }],
+    ind, (s) => h('tr', { title: 'Faturayı ayrı pencerede aç' }, h('td', h('strong', s.fatura_no)), h('td', s.tarih),
+      h('td', { title: s.unvan }, s.unvan), h('td', s.vkn), para(tl(s.matrah)), para(tl(s.kdv)),
+      para(s.k == null ? '' : tl(s.k)), para(s.l == null ? '' : tl(s.l)), para(tl(s.m), true)),
+    indAc, 'İndirilecek KDV listesi');
   const sat = r.tevkifatli_satislar || [];
-  const satTablo = () => tablo(['Fatura no', 'Tarih', 'Alıcı', 'Matrah', 'KDV', 'Tevkif edilen', 'Kod', 'Oran'],
-    sat.map((f) => h('tr.tikla', { onclick: () => faturaGoster(firma.id, f.dosya_yolu, f.fatura_no, f.tarih_iso, '') },
-      h('td', f.fatura_no), h('td', f.tarih_gib), h('td', f.karsi_unvan), h('td.num', tl(f.toplam_matrah)),
-      h('td.num', tl(f.toplam_kdv)), h('td.num', tl(f.tevkif_edilen_kdv)), h('td', f.tevkifat_kodu), h('td', f.tevkifat_orani))),
-    [3, 4, 5]);
+  const satTablo = () => liste(['Fatura no', 'Tarih', 'Alıcı', 'Matrah', 'KDV', 'Tevkif edilen', 'Kod', 'Oran'],
+    [{ genislik: 140 }, { genislik: 82 }, { genislik: 200 }, { genislik: 104, sag: true }, { genislik: 96, sag: true },
+      { genislik: 104, sag: true }, { genislik: 56 }, { genislik: 56 }],
+    sat, (f) => h('tr', { title: 'Faturayı ayrı pencerede aç' }, h('td', h('strong', f.fatura_no)), h('td', f.tarih_gib),
+      h('td', { title: f.karsi_unvan }, f.karsi_unvan), para(tl(f.toplam_matrah)), para(tl(f.toplam_kdv)),
+      para(tl(f.tevkif_edilen_kdv)), h('td', f.tevkifat_kodu), h('td', f.tevkifat_orani)),
+    (f) => faturaGoster(firma.id, f.dosya_yolu, f.fatura_no, f.tarih_iso, ''), 'Tevkifatlı satışlar');
   const uyariSekmesi = () => (uyarilar.length ? h('ul.liste', uyarilar.map(uyariSatiri)) : h('p.soluk', 'Uyarı yok.'));
 
   const ozet = h('div.iade-ozet', adimKarti, dikkatKarti, mutKarti, belgeKarti, usulKarti);

@@ -4,10 +4,12 @@
 import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
-  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, csvTutari, csvTarihi,
-  secimliSatirlar, alan, siraKarsilastir, firmaYokEkrani, hataMetni, tabloKutusu, klasorUyarisi,
+  h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, csvTutari, csvTarihi, alan,
+  firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi,
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
+import { sanalTablo } from './sanal_tablo.js';
+import { anahtarlaSirala, satirNesneleri, siraAnahtarlari } from './tablo_verisi.js';
 
 export const DURUMLAR = {
   TAM_ESLESTI: ['Tam eşleşti', 'tamam'],
@@ -20,7 +22,28 @@ const SATIR_TONU = { TAM_ESLESTI: 'ton-tamam', TUTAR_FARKI: 'ton-dikkat', DEFTER
 const satirTonu = (s) => (s.yok_sayildi ? 'ton-soluk' : Object.hasOwn(SATIR_TONU, s.durum) ? SATIR_TONU[s.durum] : null);
 export const NEDENLER = ['Şahsi gider', 'Şirket dışı / işletmeyle ilgisiz belge', 'Muhasebeleştirilmeyecek belge',
   'Hatalı / iptal edilmiş belge'];
-export const SINIR = 3000;
+// The row keys the screen reads, as the command's compact form is asked
+// for; of the ledger lines only what the detail drawer shows.
+const DETAY_ALANLARI = ['yevmiye_no', 'satir_no', 'hesap_kodu', 'tutar'];
+export const ALANLAR = ['fatura_no', 'fatura_tarihi', 'cari_unvan', 'cari_vkn', 'xml_matrah', 'xml_kdv', 'defter_kdv',
+  'fark', 'durum', 'durum_etiketi', 'aciklama', 'yevmiye_no', 'hesap_kodu', 'dosya_yolu', 'yok_sayildi', 'yok_neden',
+  { defter_detaylari: DETAY_ALANLARI }];
+
+// The answer's rows as objects, whichever form they came in, each with the
+// text the search looks in, lower-cased once.
+export function satirlariAc(c) {
+  const adlar = Array.isArray(c.alanlar) ? c.alanlar.map((a) => (typeof a === 'string' ? a : Object.keys(a)[0])) : null;
+  const satirlar = satirNesneleri(c.satirlar, adlar);
+  const altlar = Array.isArray(c.alanlar) ? c.alanlar.filter((a) => typeof a === 'object' && a) : [];
+  for (const s of satirlar) {
+    for (const a of altlar) {
+      const [ad, alt] = Object.entries(a)[0];
+      if (Array.isArray(s[ad])) s[ad] = satirNesneleri(s[ad], alt);
+    }
+    s._ara = kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${s.yevmiye_no} ${s.aciklama}`);
+  }
+  return satirlar;
+}
 const DURUM_SIRASI = ['DEFTERDE_YOK', 'TUTAR_FARKI', 'XML_YOK', 'TAM_ESLESTI'];
 
 const durumEtiketi = (s) => s.durum_etiketi || (DURUMLAR[s.durum] || [s.durum])[0];
@@ -66,34 +89,31 @@ export const FILTRELER = [
 const durumAnahtari = (s) => (s.yok_sayildi ? 10 : (DURUM_SIRASI.indexOf(s.durum) + 1 || 5));
 const sayisal = (t) => Number(t) || 0;
 
+// Name, sort key, amount (right-aligned), width in pixels.
 export const SUTUNLAR = [
-  ['Durum', (s) => durumAnahtari(s), false],
-  ['Fatura No', (s) => String(s.fatura_no || ''), false],
-  ['Tarih', (s) => isoTarih(s.fatura_tarihi), false],
-  ['Cari Ünvan', (s) => kucuk(s.cari_unvan), false],
-  ['XML Matrah / KDV (TL)', (s) => sayisal(s.xml_kdv), true],
-  ['Defter KDV (TL)', (s) => sayisal(s.defter_kdv), true],
-  ['Fark (TL)', (s) => sayisal(s.fark), true],
-  ['Yevmiye', (s) => String(s.yevmiye_no || ''), false],
-  ['191 Alt Hesap', (s) => String(s.hesap_kodu || ''), false],
-  ['Açıklama', (s) => kucuk(s.aciklama), false],
+  ['Durum', (s) => durumAnahtari(s), false, 150],
+  ['Fatura No', (s) => String(s.fatura_no || ''), false, 140],
+  ['Tarih', (s) => isoTarih(s.fatura_tarihi), false, 82],
+  ['Cari Ünvan', (s) => kucuk(s.cari_unvan), false, 220],
+  ['XML Matrah / KDV (TL)', (s) => sayisal(s.xml_kdv), true, 190],
+  ['Defter KDV (TL)', (s) => sayisal(s.defter_kdv), true, 110],
+  ['Fark (TL)', (s) => sayisal(s.fark), true, 100],
+  ['Yevmiye', (s) => String(s.yevmiye_no || ''), false, 80],
+  ['191 Alt Hesap', (s) => String(s.hesap_kodu || ''), false, 100],
+  ['Açıklama', (s) => kucuk(s.aciklama), false, 420],
 ];
 
-// Filter, search and sort as the view state says; sorting is stable.
-export function gorunum(satirlar, { filtre, arama, sirala, yon }) {
+// Filter, search and sort as the view state says; sorting is stable. With
+// `sirali` (the rows already in the chosen order) the sort is not done again.
+export function gorunum(satirlar, { filtre, arama, sirala, yon }, sirali = null) {
   const f = (FILTRELER.find((x) => x[0] === filtre) || FILTRELER[0])[2];
   const a = kucuk(arama).trim();
-  let r = satirlar.filter(f);
-  if (a) r = r.filter((s) => kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${s.yevmiye_no} ${s.aciklama}`).includes(a));
-  if (sirala !== null && sirala !== undefined && SUTUNLAR[sirala]) {
-    const anahtar = SUTUNLAR[sirala][1];
-    r = r.map((s, i) => [s, i]).sort(([x, i], [y, j]) => {
-      const kx = anahtar(x);
-      const ky = anahtar(y);
-      const c = siraKarsilastir(kx, ky);
-      return (yon === -1 ? -c : c) || i - j;
-    }).map(([s]) => s);
+  let r = sirali || satirlar;
+  if (!sirali && sirala !== null && sirala !== undefined && SUTUNLAR[sirala]) {
+    r = anahtarlaSirala(r, siraAnahtarlari(r, SUTUNLAR[sirala][1]), yon === -1);
   }
+  r = r.filter(f);
+  if (a) r = r.filter((s) => (s._ara ?? kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${s.yevmiye_no} ${s.aciklama}`)).includes(a));
   return r;
 }
 
@@ -107,8 +127,9 @@ export function ciz(kap, { S, git, donemSecici }) {
   const yil = S.yil;
   const ay = S.ay;
   const donem = yokSayDonemi(yil, ay);
-  const durum = { cevap: null, filtre: 'tum', arama: '', sirala: null, yon: 1 };
+  const durum = { cevap: null, satirlar: [], filtre: 'tum', arama: '', sirala: null, yon: 1 };
   let canli = true;
+  let aramaZamani = null;
 
   const govde = h('div.mut-govde');
   kap.append(h('div.baslik-satiri',
@@ -214,7 +235,7 @@ export function ciz(kap, { S, git, donemSecici }) {
             h('div.soluk', m.aciklama || ''),
             h('table', h('tbody', (m.satirlar || []).map((l) => h('tr',
               h('td', l.alt_kod || l.ana_kod || ''), h('td', l.alt_ad || l.ana_ad || ''),
-              h('td', l.bc === 'D' ? 'Borç' : 'Alacak'), h('td.num', tl(l.tutar)))))))));
+              h('td', l.bc === 'D' ? 'Borç' : 'Alacak'), h('td.num.sag', tl(l.tutar)))))))));
       } catch (e) {
         bildir(hataMetni(e), 'hata');
       } finally {
@@ -232,9 +253,9 @@ export function ciz(kap, { S, git, donemSecici }) {
         satir('Defter KDV', tl(s.defter_kdv) + ' TL'), satir('Fark', tl(s.fark, true) + ' TL'),
         satir('Cari VKN', s.cari_vkn || '—'), satir('Yevmiye', s.yevmiye_no || '—'), satir('Hesap', s.hesap_kodu || '—'),
         detay.length > 0 && h('div', h('h3', `Defter 191 kayıtları (${detay.length})`), h('table',
-          h('thead', h('tr', h('th', 'Yevmiye'), h('th', 'Satır'), h('th', 'Hesap'), h('th.num', 'Tutar'))),
+          h('thead', h('tr', h('th', 'Yevmiye'), h('th', 'Satır'), h('th', 'Hesap'), h('th.num.sag', 'Tutar'))),
           h('tbody', detay.map((d) => h('tr', h('td', d.yevmiye_no), h('td', d.satir_no), h('td', d.hesap_kodu),
-            h('td.num', tl(d.tutar))))))),
+            h('td.num.sag', tl(d.tutar))))))),
         h('div.eylemler',
           h('button.btn.ana', { type: 'button', onclick: () => satirAc(s) }, 'Faturayı / yevmiye kaydını görüntüle'),
           araDugmesi,
@@ -263,38 +284,61 @@ export function ciz(kap, { S, git, donemSecici }) {
   ];
 
   // One line per row: a long entry text is cut by its column, whole in the hint.
-  const aciklamaHucresi = (metin) => h('td.aciklama', { title: metin }, metin);
-  const tabloCiz = (tabloAlani, sayac) => {
-    const c = durum.cevap;
-    const tum = c.satirlar || [];
-    const gorulen = gorunum(tum, durum);
-    sayac.textContent = `${gorulen.length} / ${tum.length} satır`;
-    if (!gorulen.length) {
-      bosalt(tabloAlani).append(bosEkran('Bu filtrede kayıt yok', durum.filtre === 'sorunlu' ? 'Tüm faturalar defterle eşleşiyor.' : null));
-      return { secili: () => [] };
+  const satirCiz = (s) => {
+    const cari = s.cari_unvan || '';
+    const aciklama = (s.yok_sayildi ? `[Neden: ${s.yok_neden}] ` : '') + (s.aciklama || '');
+    return h('tr', { sinif: satirTonu(s) },
+      h('td', s.yok_sayildi ? '🙈 GÖRMEZDEN GELİNDİ' : durumEtiketi(s)),
+      h('td', h('strong', s.fatura_no)), h('td', s.fatura_tarihi),
+      h('td', { title: cari }, cari),
+      h('td.num.sag', `${tl(s.xml_matrah)} / ${tl(s.xml_kdv)}`), h('td.num.sag', tl(s.defter_kdv)),
+      h('td.num.sag', tl(s.fark, true)), h('td', s.yevmiye_no), h('td', s.hesap_kodu),
+      h('td.aciklama', { title: aciklama }, aciklama));
+  };
+
+  // The rows in the chosen order, sorted once per column and direction
+  // for the answer shown.
+  let siraliOnbellek = new Map();
+  const siraliTum = () => {
+    const tum = durum.satirlar;
+    if (durum.sirala === null || !SUTUNLAR[durum.sirala]) return tum;
+    const anahtar = durum.sirala + '|' + durum.yon;
+    if (!siraliOnbellek.has(anahtar)) {
+      let k = siraliOnbellek.get('k|' + durum.sirala);
+      if (!k) { k = siraAnahtarlari(tum, SUTUNLAR[durum.sirala][1]); siraliOnbellek.set('k|' + durum.sirala, k); }
+      siraliOnbellek.set(anahtar, anahtarlaSirala(tum, k, durum.yon === -1));
     }
-    const ciz_ = gorulen.slice(0, SINIR);
-    const satirlar = ciz_.map((s) => ({
-      veri: s,
-      tr: h('tr', { sinif: satirTonu(s) },
-        h('td', s.yok_sayildi ? '🙈 GÖRMEZDEN GELİNDİ' : durumEtiketi(s)),
-        h('td', h('strong', s.fatura_no)), h('td', s.fatura_tarihi),
-        h('td', { title: s.cari_unvan || '' }, String(s.cari_unvan || '').length > 40 ? String(s.cari_unvan).slice(0, 39) + '…' : s.cari_unvan),
-        h('td.num', `${tl(s.xml_matrah)} / ${tl(s.xml_kdv)}`), h('td.num', tl(s.defter_kdv)), h('td.num', tl(s.fark, true)),
-        h('td', s.yevmiye_no), h('td', s.hesap_kodu),
-        aciklamaHucresi((s.yok_sayildi ? `[Neden: ${s.yok_neden}] ` : '') + (s.aciklama || ''))),
-    }));
+    return siraliOnbellek.get(anahtar);
+  };
+
+  let tablo = null;
+  let tabloYenile = () => {};
+  const tabloKur = (tabloAlani, sayac) => {
     const basliklar = SUTUNLAR.map(([ad, , sag], i) => h('th', {
-      sinif: sag ? 'num tikla' : 'tikla', title: 'Sıralamak için tıklayın',
+      sinif: sag ? 'num sag tikla' : 'tikla', title: 'Sıralamak için tıklayın',
       onclick: () => {
         if (durum.sirala === i) durum.yon = -durum.yon; else { durum.sirala = i; durum.yon = 1; }
         ciz2();
       },
-    }, ad, durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
-    bosalt(tabloAlani).append(tabloKutusu(h('table.mutabakat', h('thead', h('tr', basliklar)),
-      h('tbody', satirlar.map((s) => s.tr)))),
-    gorulen.length > SINIR && h('p.soluk', `İlk ${SINIR} kayıt gösteriliyor (${gorulen.length}). Aramayla daraltın.`));
-    return secimliSatirlar(satirlar, { ac: satirAc, menu });
+    }, ad));
+    tablo = sanalTablo({
+      sinif: 'mutabakat', baslik: h('tr', basliklar), sutunlar: SUTUNLAR.map((x) => ({ genislik: x[3] })),
+      satirCiz, ac: satirAc, menu, etiket: 'Mutabakat satırları',
+    });
+    const bosYeri = h('div');
+    bosalt(tabloAlani).append(tablo.el, bosYeri);
+    tabloYenile = () => {
+      const tum = durum.satirlar;
+      const gorulen = gorunum(tum, durum, siraliTum());
+      sayac.textContent = `${gorulen.length} / ${tum.length} satır`;
+      basliklar.forEach((th, i) => metinYaz(th, SUTUNLAR[i][0] + (durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : '')));
+      tablo.satirlariKoy(gorulen);
+      tablo.el.hidden = gorulen.length === 0;
+      bosalt(bosYeri);
+      if (!gorulen.length) {
+        bosYeri.append(bosEkran('Bu filtrede kayıt yok', durum.filtre === 'sorunlu' ? 'Tüm faturalar defterle eşleşiyor.' : null));
+      }
+    };
   };
 
   let ciz2 = () => {};
@@ -305,21 +349,28 @@ export function ciz(kap, { S, git, donemSecici }) {
     const kart = (baslik, deger, satir, renk) => h('div.kart', h('div.soluk', baslik),
       h('div.deger', { sinif: renk }, deger), h('div.soluk', satir));
     const filtreAlani = h('div.arac-cubugu.filtreler');
-    const arama = h('input.arama', { type: 'search', placeholder: 'Fatura no, cari, yevmiye ara…', deger: durum.arama });
+    const arama = h('input.arama', { type: 'search', placeholder: 'Fatura no, cari, yevmiye ara…', 'aria-label': 'Ara',
+      deger: durum.arama });
     const sayac = h('span.soluk.sayac');
     const tabloAlani = h('div.tablo-alani');
-    let secim = { secili: () => [] };
+    const secili = () => (tablo ? tablo.secili() : []);
+    tabloKur(tabloAlani, sayac);
     ciz2 = () => {
       filtreAlani.replaceChildren(...FILTRELER.map(([k, ad]) => h('button.filtre', {
         type: 'button', 'aria-pressed': String(durum.filtre === k), sinif: durum.filtre === k ? 'secili' : null,
         onclick: () => { durum.filtre = k; ciz2(); },
       }, ad(o))));
-      secim = tabloCiz(tabloAlani, sayac);
+      tabloYenile();
     };
-    arama.addEventListener('input', () => { durum.arama = arama.value; secim = tabloCiz(tabloAlani, sayac); });
+    // The table follows the typing after a short pause, not at every key.
+    arama.addEventListener('input', () => {
+      durum.arama = arama.value;
+      clearTimeout(aramaZamani);
+      aramaZamani = setTimeout(() => { if (canli) tabloYenile(); }, 250);
+    });
     // Nothing compared is no agreement.
     const veriYok = Number(c.toplam_xml_adet || 0) === 0 && Number(c.toplam_defter_adet || 0) === 0 &&
-      !(c.satirlar || []).length;
+      !durum.satirlar.length;
     bosalt(govde).append(
       // A store that could not be read (the ignore list) is said before the figures,
       // and so is a folder the figures came without.
@@ -342,9 +393,9 @@ export function ciz(kap, { S, git, donemSecici }) {
       filtreAlani,
       h('div.arac-cubugu', arama, sayac,
         h('button.btn', { type: 'button', title: 'Seçili uyarı veren satırları görmezden gel',
-          onclick: () => secileniYokSay(secim.secili()) }, '🙈 Görmezden Gel'),
+          onclick: () => secileniYokSay(secili()) }, '🙈 Görmezden Gel'),
         h('button.btn', { type: 'button', title: 'Seçili satırlarda görmezden gelmeyi geri al',
-          onclick: () => geriAl(secim.secili()) }, '↩ Geri Al'),
+          onclick: () => geriAl(secili()) }, '↩ Geri Al'),
         h('button.btn', { type: 'button', onclick: () => csvKaydet(firma.id, `mutabakat_${yil}_${iki}.csv`, csvSatirlari(c)) }, 'CSV')),
       tabloAlani,
       h('p.soluk.ipucu', 'İpucu: sütun başlığına tıklayarak sıralayın • çift tıklayın (veya Enter): fatura + yevmiye kaydı • ' +
@@ -355,9 +406,12 @@ export function ciz(kap, { S, git, donemSecici }) {
   async function yukle() {
     bosalt(govde).append(bekle('Mutabakat hazırlanıyor…'));
     try {
-      const c = await Api.mutabakat(firma.id, yil, ay);
+      const c = await Api.mutabakat(firma.id, yil, ay, ALANLAR);
       if (!canli) return;
       durum.cevap = c;
+      durum.satirlar = satirlariAc(c);
+      c.satirlar = durum.satirlar;
+      siraliOnbellek = new Map();
       ciz1();
     } catch (e) {
       if (!canli) return;
@@ -366,7 +420,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     }
   }
   yukle();
-  return () => { canli = false; };
+  return () => { canli = false; clearTimeout(aramaZamani); };
 }
 
 export function csvSatirlari(c) {

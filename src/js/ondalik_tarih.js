@@ -34,10 +34,15 @@ const degerOku = (t) => (typeof t === 'number' && Number.isInteger(t) ? { n: Big
 
 // The exact sum, with the places of its longest term, as the engine adds
 // ("0.1" and "0.2" give "0.3"; "1.50" and "2" give "3.50").
+// A loop, not Math.max(...): a long month's list would pass the script
+// engine's limit on arguments (65,536 in WebKit).
 export function topla(metinler) {
   const d = Array.from(metinler ?? [], degerOku);
-  const o = Math.max(0, ...d.map((x) => x.o));
-  return ondalikMetni({ n: d.reduce((t, x) => t + olcekle(x, o), 0n), o });
+  let o = 0;
+  for (const x of d) if (x.o > o) o = x.o;
+  let t = 0n;
+  for (const x of d) t += olcekle(x, o);
+  return ondalikMetni({ n: t, o });
 }
 
 // a - b, exactly.

@@ -109,8 +109,9 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
   const nolar = (await satirlar()).map((s) => s[1]);
   assert.deepEqual(nolar, [...nolar].sort(new Intl.Collator('tr').compare).reverse());
 
-  // A search narrows the table; the CSV still holds every row.
+  // A search narrows the table once the typing pauses; the CSV still holds every row.
   await sayfa.fill('input.arama', 'krt2025');
+  await sayfa.waitForFunction(() => /^1 \//.test(document.querySelector('.sayac').textContent));
   assert.equal((await satirlar()).length, 1);
   assert.match(await sayfa.textContent('.sayac'), /^1 \/ \d+ satır$/);
   const metin = await csvKaydedildi(o, sayfa, sayfa.locator('button:text-is("CSV")'), 'mutabakat_2025_03.csv');
@@ -128,6 +129,7 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
 
   // The row menu's detail drawer: the row's figures and its ledger lines.
   await sayfa.fill('input.arama', '');
+  await sayfa.waitForFunction((n) => document.querySelector('.sayac').textContent.startsWith(n + ' /'), nolar.length);
   await sayfa.click('table.mutabakat tbody tr.ton-tamam >> nth=0', { button: 'right' });
   await sayfa.click('.baglam-menu button:text-is("Ayrıntı")');
   await sayfa.waitForSelector('aside.cekmece');

@@ -1,0 +1,75 @@
+// The rows of a long list as the screens work on them: from the listings'
+// compact form (each row an array of the values of the answer's `alanlar`),
+// and sorted by keys prepared once per column, so a click on a column head
+// compares numbers, not 50,000 texts in Turkish order again.
+import { TR_SIRALAMA } from './yardimci.js';
+
+// Row objects of a list: arrays of the values of `alanlar` (null where the
+// row has no such key) become objects without those keys; without `alanlar`
+// the list is taken as objects already. `ek` is copied into every row.
+export function satirNesneleri(liste, alanlar, ek = {}) {
+  const l = Array.isArray(liste) ? liste : [];
+  const sonuc = new Array(l.length);
+  const ekler = Object.entries(ek);
+  for (let i = 0; i < l.length; i++) {
+    const v = l[i];
+    let r;
+    if (Array.isArray(alanlar) && Array.isArray(v)) {
+      r = {};
+      for (let k = 0; k < alanlar.length; k++) if (v[k] !== null && v[k] !== undefined) r[alanlar[k]] = v[k];
+    } else {
+      r = { ...v };
+    }
+    for (const [k, d] of ekler) r[k] = d;
+    sonuc[i] = r;
+  }
+  return sonuc;
+}
+
+// Texts of upper-case letters and digits only sort in Turkish as by their
+// code units (digits before letters, A to Z with I in its place).
+const DUZ_BUYUK = /^[0-9A-Z]*$/;
+const DUZ_KUCUK = /^[0-9a-z]*$/;
+
+// One key per row of `satirlar`, in their order: numbers as they are, texts
+// as their rank in Turkish order (equal texts, equal ranks).
+export function siraAnahtarlari(satirlar, anahtar) {
+  const n = satirlar.length;
+  const ham = new Array(n);
+  let metin = false;
+  for (let i = 0; i < n; i++) {
+    const k = anahtar(satirlar[i]);
+    ham[i] = k;
+    if (typeof k !== 'number') metin = true;
+  }
+  const sonuc = new Float64Array(n);
+  if (!metin) {
+    for (let i = 0; i < n; i++) sonuc[i] = ham[i];
+    return sonuc;
+  }
+  const tekil = [...new Set(ham.map((k) => (k === null || k === undefined ? '' : String(k))))];
+  const duz = tekil.every((t) => DUZ_BUYUK.test(t)) || tekil.every((t) => DUZ_KUCUK.test(t));
+  tekil.sort(duz ? (a, b) => (a < b ? -1 : a > b ? 1 : 0) : TR_SIRALAMA.compare);
+  const sira = new Map();
+  for (let i = 0; i < tekil.length; i++) sira.set(tekil[i], i);
+  for (let i = 0; i < n; i++) sonuc[i] = sira.get(ham[i] === null || ham[i] === undefined ? '' : String(ham[i]));
+  return sonuc;
+}
+
+// `satirlar` sorted by `anahtarlar` (the key of row r is anahtarlar[konum(r)],
+// by default its position in `satirlar`), equal keys in their order, the
+// descending direction reversing only the comparison.
+export function anahtarlaSirala(satirlar, anahtarlar, azalan, konum = null) {
+  const n = satirlar.length;
+  const k = new Float64Array(n);
+  const sira = new Array(n);
+  for (let i = 0; i < n; i++) {
+    k[i] = anahtarlar[konum ? konum(satirlar[i]) : i];
+    sira[i] = i;
+  }
+  const yon = azalan ? -1 : 1;
+  sira.sort((a, b) => (k[a] < k[b] ? -yon : k[a] > k[b] ? yon : a - b));
+  const sonuc = new Array(n);
+  for (let i = 0; i < n; i++) sonuc[i] = satirlar[sira[i]];
+  return sonuc;
+}
