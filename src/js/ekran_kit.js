@@ -226,9 +226,9 @@ export function ciz(kap, { S, git, donemSecici }) {
         tr: h('tr', { sinif: satirTonu(f.sinif) },
           h('td', f.yapilacak ? '✔ EVET' : '—'),
           h('td', sinifEtiketi(f.sinif) + (f.elle ? ' ✎' : '')),
-          h('td', h('strong', f.unvan), h('div.kit-vkn', f.vkn || 'VKN yok')),
-          h('td.sag', tl(f.matrah)), h('td.sag', tl(f.en_buyuk)), h('td.sag', tl(f.indirilen)),
-          h('td.sag', String((f.belgeler || []).length)), h('td', f.neden)),
+          h('td.kit-satici', { title: f.unvan }, h('strong', f.unvan), h('div.kit-vkn', f.vkn || 'VKN yok')),
+          h('td.sag.num', tl(f.matrah)), h('td.sag.num', tl(f.en_buyuk)), h('td.sag.num', tl(f.indirilen)),
+          h('td.sag.num', String((f.belgeler || []).length)), h('td.kit-neden', { title: f.neden }, f.neden)),
       }));
       tablo = h('div.tablo-kutu', h('table.kit-tablo',
         h('thead', h('tr', h('th', 'Yapılacak'), h('th', 'Sınıf'), h('th', 'Satıcı'), h('th.sag', 'Matrah'),

@@ -9,6 +9,7 @@ import {
   tabloKutusu,
 } from './yardimci.js';
 import { karsilastir, topla } from './ondalik_tarih.js';
+import { sutunDuzeni } from './sanal_tablo.js';
 
 export const ayKisa = (ay) => AYLAR[Number(ay) - 1].slice(0, 3);
 export const ayAdi = (ay) => AYLAR[Number(ay) - 1];
@@ -45,6 +46,15 @@ const ZINCIR_ALANLARI = ['hesaplanan', 'indirim_yeni', 'odenecek', 'out_oncesi',
 
 // A claim by its month ("Mart 2025"); its folder's name is for the files.
 export const talepAdi = (t, yil) => ((t.aylar || []).length ? t.aylar.map((a) => `${ayAdi(a)} ${yil}`).join(' + ') : t.ad);
+
+// With the chain the table is wider than a small window: the month stays in
+// view at the left, the claim and its offset and cash parts at the right.
+const ZINCIRLI_SUTUNLAR = [
+  { genislik: 92, sabit: 'sol' }, { genislik: 140 }, { genislik: 92 }, { genislik: 132 }, { genislik: 170 },
+  { genislik: 112 }, { genislik: 112 }, { genislik: 104 }, { genislik: 116 },
+  { genislik: 112, sabit: 'sag' }, { genislik: 104, sabit: 'sag' }, { genislik: 104, sabit: 'sag' },
+  { genislik: 122 }, { genislik: 300 },
+];
 
 const sayiHucresi = (metin, kalin = false) => h('td.num.sag', kalin ? h('strong', tl(metin)) : tl(metin));
 const aciklamaMetni = (satir) => (satir && Array.isArray(satir.aciklama) ? satir.aciklama.join(' ') : '');
@@ -97,8 +107,9 @@ function anaTablo(plan, tablo) {
       sutunToplami('nakden'), h('td'), h('td'));
   }
   govde.append(toplamSatiri);
-  return tabloKutusu(h('table.plan-tablosu',
-    h('thead', h('tr', basliklar.map((b) => h('th', { sinif: sagda.has(b) ? 'num sag' : null }, b)))), govde));
+  const t = h('table.plan-tablosu',
+    h('thead', h('tr', basliklar.map((b) => h('th', { sinif: sagda.has(b) ? 'num sag' : null }, b)))), govde);
+  return tabloKutusu(tablo ? sutunDuzeni(t, ZINCIRLI_SUTUNLAR) : t);
 }
 
 function grupKarti(plan) {

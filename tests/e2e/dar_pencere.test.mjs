@@ -119,7 +119,7 @@ test('every amount column of the invoices can be reached at 1024×768, beside th
   assert.deepEqual(o.hatalar, []);
 });
 
-test('the plan\'s claim, offset and cash columns can be reached at 1024×768', async () => {
+test('the plan\'s claim, offset and cash columns stay in view at 1024×768, the chain reached beside them', async () => {
   const o = await ortam({ width: 1024, height: 768 });
   const f = firmaKur(o.veri, o.ev);
   const sayfa = await girisliSayfaAc(o, { ayar_oku: { ay: 3, yil: 2025, son_firma: f.id } });
@@ -127,9 +127,17 @@ test('the plan\'s claim, offset and cash columns can be reached at 1024×768', a
   await sayfa.click('button:has-text("Tabloyu ve GİB listelerini hazırla")');
   await sayfa.waitForSelector('table.plan-tablosu th:text-is("Nakden")', { timeout: 120000 });
   const t = 'table.plan-tablosu';
-  assert.deepEqual(await golgeler(sayfa, t), { sol: false, sag: true, sabit: null });
-  for (const ad of ['İade talebi', 'Mahsuben', 'Nakden']) {
+  // The claim columns are pinned at the right: their edge is shaded while columns lie beneath.
+  assert.deepEqual(await golgeler(sayfa, t), { sol: false, sag: false, sabit: true });
+  const gorunen = () => sayfa.evaluate((t) => ['Dönem', 'İade talebi', 'Mahsuben', 'Nakden'].filter((ad) => {
+    const th = [...document.querySelectorAll(t + ' thead th')].find((x) => x.textContent === ad);
+    const r = th.getBoundingClientRect();
+    return r.left >= 216 && r.right <= innerWidth && th.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+  }), t);
+  assert.deepEqual(await gorunen(), ['Dönem', 'İade talebi', 'Mahsuben', 'Nakden']);
+  for (const ad of ['Hesaplanan KDV', 'İndirimler', 'Ödenecek', 'Devreden öncesi']) {
     assert.equal(await sutunuGoster(sayfa, t, ad), 'gorunur', ad);
+    assert.deepEqual(await gorunen(), ['Dönem', 'İade talebi', 'Mahsuben', 'Nakden'], ad);
   }
   assert.deepEqual(o.hatalar, []);
 });
