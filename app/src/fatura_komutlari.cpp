@@ -148,6 +148,7 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
       const motor::DurumDizini dizin(durumlar->kayitlar);
       auto liste = [&](const std::vector<motor::Fatura>& faturalar, const std::vector<bool>* isaret) {
         std::string o = "[";
+        o.reserve(faturalar.size() * 64 * alanlar->size() / 4 + 2);
         for (std::size_t i = 0; i < faturalar.size(); ++i) {
           if (i) o.push_back(',');
           const motor::Fatura& f = faturalar[i];

@@ -350,6 +350,7 @@ motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, s
   j["alanlar"] = std::move(*alanlar_json);
   const MutabakatSatiriYazici yazici(*alanlar);
   std::string metin = "[";
+  metin.reserve(satirlar.size() * 16 * alanlar->size() + 2);
   for (std::size_t i = 0; i < satirlar.size(); ++i) {
     if (i) metin.push_back(',');
     yazici.yaz(metin, satirlar[i]);

@@ -9,7 +9,7 @@ import {
 } from './yardimci.js';
 import { topla } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
-import { siraAnahtarlari, anahtarlaSirala, satirNesneleri } from './tablo_verisi.js';
+import { siraAnahtarlari, anahtarlaSirala, satirNesneleri, aramaMetinleriniHazirla } from './tablo_verisi.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
 const DURUM_SINIFI = { IPTAL: 'hata', RED: 'hata', ITIRAZ: 'dikkat', DIGER: 'dikkat' };
@@ -50,12 +50,12 @@ export function satirlariKur(veri) {
   for (const [liste, t] of [[veri.faturalar, 'gecerli'], [veri.iptal, 'iptal'], [veri.haric, 'haric']]) {
     for (const r of satirNesneleri(liste, veri.alanlar, { _tur: t })) l.push(r);
   }
-  l.forEach((r, i) => {
-    r._n = i;
-    r._ara = trKucuk([r.fatura_no, r.karsi_unvan, r.karsi_vkn, r.uyari, r.durum].map((x) => x ?? '').join(' '));
-  });
+  l.forEach((r, i) => { r._n = i; });
   return l;
 }
+
+// What the search looks in: number, counterparty, tax number, note and status, lower-cased once.
+const aramaMetni = (r) => trKucuk([r.fatura_no, r.karsi_unvan, r.karsi_vkn, r.uyari, r.durum].map((x) => x ?? '').join(' '));
 
 export function filtrele(satirlar, filtre, arama) {
   let l = satirlar;
@@ -64,10 +64,7 @@ export function filtrele(satirlar, filtre, arama) {
   else if (filtre === 'HARIC') l = l.filter((r) => r._tur === 'haric');
   else if (filtre === 'TEVKIFATLI') l = l.filter((r) => sayiOku(r.tevkif_edilen_kdv) > 0);
   const a = trKucuk(String(arama ?? '').trim());
-  if (a !== '') {
-    l = l.filter((r) => (r._ara ?? trKucuk([r.fatura_no, r.karsi_unvan, r.karsi_vkn, r.uyari, r.durum]
-      .map((x) => x ?? '').join(' '))).includes(a));
-  }
+  if (a !== '') l = l.filter((r) => (r._ara ??= aramaMetni(r)).includes(a));
   return l;
 }
 
@@ -151,6 +148,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     };
     D.ozetSonu = ' fatura · ' + sayilan.length + ' geçerli fatura · matrah ' + tl(topla(sayilan.map(matrahi))) +
       ' · KDV ' + tl(topla(sayilan.map((r) => r.toplam_kdv)));
+    aramaMetinleriniHazirla(D.hepsi, aramaMetni);
   }
 
   // The whole list in the chosen order, sorted once per column and direction.

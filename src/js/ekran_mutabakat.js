@@ -9,7 +9,7 @@ import {
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
-import { anahtarlaSirala, satirNesneleri, siraAnahtarlari } from './tablo_verisi.js';
+import { anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari } from './tablo_verisi.js';
 
 export const DURUMLAR = {
   TAM_ESLESTI: ['Tam eşleşti', 'tamam'],
@@ -29,8 +29,10 @@ export const ALANLAR = ['fatura_no', 'fatura_tarihi', 'cari_unvan', 'cari_vkn', 
   'fark', 'durum', 'durum_etiketi', 'aciklama', 'yevmiye_no', 'hesap_kodu', 'dosya_yolu', 'yok_sayildi', 'yok_neden',
   { defter_detaylari: DETAY_ALANLARI }];
 
-// The answer's rows as objects, whichever form they came in, each with the
-// text the search looks in, lower-cased once.
+// What the search looks in, lower-cased once per row.
+const aramaMetni = (s) => kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${s.yevmiye_no} ${s.aciklama}`);
+
+// The answer's rows as objects, whichever form they came in.
 export function satirlariAc(c) {
   const adlar = Array.isArray(c.alanlar) ? c.alanlar.map((a) => (typeof a === 'string' ? a : Object.keys(a)[0])) : null;
   const satirlar = satirNesneleri(c.satirlar, adlar);
@@ -40,8 +42,8 @@ export function satirlariAc(c) {
       const [ad, alt] = Object.entries(a)[0];
       if (Array.isArray(s[ad])) s[ad] = satirNesneleri(s[ad], alt);
     }
-    s._ara = kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${s.yevmiye_no} ${s.aciklama}`);
   }
+  aramaMetinleriniHazirla(satirlar, aramaMetni);
   return satirlar;
 }
 const DURUM_SIRASI = ['DEFTERDE_YOK', 'TUTAR_FARKI', 'XML_YOK', 'TAM_ESLESTI'];
@@ -113,7 +115,7 @@ export function gorunum(satirlar, { filtre, arama, sirala, yon }, sirali = null)
     r = anahtarlaSirala(r, siraAnahtarlari(r, SUTUNLAR[sirala][1]), yon === -1);
   }
   r = r.filter(f);
-  if (a) r = r.filter((s) => (s._ara ?? kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${s.yevmiye_no} ${s.aciklama}`)).includes(a));
+  if (a) r = r.filter((s) => (s._ara ??= aramaMetni(s)).includes(a));
   return r;
 }
 

@@ -34,15 +34,46 @@ const degerOku = (t) => (typeof t === 'number' && Number.isInteger(t) ? { n: Big
 
 // The exact sum, with the places of its longest term, as the engine adds
 // ("0.1" and "0.2" give "0.3"; "1.50" and "2" give "3.50").
-// A loop, not Math.max(...): a long month's list would pass the script
-// engine's limit on arguments (65,536 in WebKit).
+// A month's amounts (plain texts of a few places) are added as whole
+// numbers of their smallest unit in doubles, exact while every term and the
+// sum stay below 2^53; anything else goes the BigInt way. Loops, not
+// Math.max(...): a long list would pass the script engine's limit on
+// arguments (65,536 in WebKit).
+const KISA_ONDALIK = /^(-?)(\d{1,15})(?:\.(\d{0,6}))?$/;
 export function topla(metinler) {
-  const d = Array.from(metinler ?? [], degerOku);
+  const l = Array.from(metinler ?? []);
+  const hizli = hizliTopla(l);
+  if (hizli !== null) return hizli;
+  const d = l.map(degerOku);
   let o = 0;
   for (const x of d) if (x.o > o) o = x.o;
   let t = 0n;
   for (const x of d) t += olcekle(x, o);
   return ondalikMetni({ n: t, o });
+}
+
+function hizliTopla(l) {
+  const parcalar = new Array(l.length);
+  let o = 0;
+  for (let i = 0; i < l.length; i++) {
+    const t = l[i];
+    if (t === null || t === undefined || t === '') { parcalar[i] = null; continue; }
+    const m = typeof t === 'string' ? KISA_ONDALIK.exec(t) : null;
+    if (!m) return null;
+    parcalar[i] = m;
+    if (m[3] && m[3].length > o) o = m[3].length;
+  }
+  const olcek = 10 ** o;
+  let toplam = 0;
+  for (const m of parcalar) {
+    if (!m) continue;
+    const kesir = (m[3] || '').padEnd(o, '0');
+    const n = Number(m[2]) * olcek + (o ? Number(kesir) : 0);
+    if (!Number.isSafeInteger(n)) return null;
+    toplam += m[1] === '-' ? -n : n;
+    if (!Number.isSafeInteger(toplam)) return null;
+  }
+  return ondalikMetni({ n: BigInt(toplam), o });
 }
 
 // a - b, exactly.

@@ -5,8 +5,9 @@
 import { TR_SIRALAMA } from './yardimci.js';
 
 // Row objects of a list: arrays of the values of `alanlar` (null where the
-// row has no such key) become objects without those keys; without `alanlar`
-// the list is taken as objects already. `ek` is copied into every row.
+// row has no such key) become objects with every one of those keys, set in
+// the same order, so the script engine gives all rows one shape; without
+// `alanlar` the list is taken as objects already. `ek` is copied into every row.
 export function satirNesneleri(liste, alanlar, ek = {}) {
   const l = Array.isArray(liste) ? liste : [];
   const sonuc = new Array(l.length);
@@ -16,7 +17,7 @@ export function satirNesneleri(liste, alanlar, ek = {}) {
     let r;
     if (Array.isArray(alanlar) && Array.isArray(v)) {
       r = {};
-      for (let k = 0; k < alanlar.length; k++) if (v[k] !== null && v[k] !== undefined) r[alanlar[k]] = v[k];
+      for (let k = 0; k < alanlar.length; k++) r[alanlar[k]] = v[k] ?? null;
     } else {
       r = { ...v };
     }
@@ -72,4 +73,17 @@ export function anahtarlaSirala(satirlar, anahtarlar, azalan, konum = null) {
   const sonuc = new Array(n);
   for (let i = 0; i < n; i++) sonuc[i] = satirlar[sira[i]];
   return sonuc;
+}
+
+// The lower-cased texts a search looks in (`_ara` of each row), made in
+// slices between the page's other work once the first rows are on screen;
+// a search before they are all made makes the rest as it goes.
+export function aramaMetinleriniHazirla(satirlar, metin, dilim = 5000) {
+  let i = 0;
+  const yap = () => {
+    const son = Math.min(satirlar.length, i + dilim);
+    for (; i < son; i++) satirlar[i]._ara ??= metin(satirlar[i]);
+    if (i < satirlar.length) setTimeout(yap, 0);
+  };
+  setTimeout(yap, 0);
 }
