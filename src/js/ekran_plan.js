@@ -81,7 +81,9 @@ function anaTablo(plan, tablo) {
     const oran = Math.max(0, Math.min(100, Math.round(((Number(i.tutar) || 0) / enBuyuk) * 100)));
     const tr = h('tr', { 'data-ay': i.ay },
       h('td', h('strong', ayAdi(ay))),
-      h('td.num.sag.plan-tutar', h('span.plan-cubuk', { style: `width:${oran}%`, 'aria-hidden': 'true' }),
+      // A capped month's note may not fit its fixed column: the whole text in the hint.
+      h('td.num.sag.plan-tutar', { title: sinirli ? `${tl(i.tutar)} (tevkif edilen ${tl(i.tevkifat)})` : null },
+        h('span.plan-cubuk', { style: `width:${oran}%`, 'aria-hidden': 'true' }),
         h('span', tl(i.tutar)), sinirli && h('small.soluk.plan-tevkif', ` (tevkif edilen ${tl(i.tevkifat)})`)),
       h('td.num.sag.soluk', tl(i.asgari)),
       h('td', rozet(durumAdi, durumTuru)),

@@ -35,6 +35,9 @@ test('the plan: minimums, badges, groups; the table adds the chain and the claim
     [...Array(3).fill('2.000,00'), ...Array(9).fill('10.000,00')]);
   // January's KDV-1 leaves VAT to pay: its 700,00 withheld give no claim, and its badge says so.
   assert.deepEqual(s[0], ['Ocak', '0,00 (tevkif edilen 700,00)', '2.000,00', 'İade yok', '']);
+  // Its note may be cut in the fixed column of a small window: the whole of it in the hint.
+  assert.deepEqual(await sayfa.$$eval('table.plan-tablosu tbody td.plan-tutar', (l) => l.slice(0, 2).map((td) => td.title)),
+    ['0,00 (tevkif edilen 700,00)', '']);
   assert.deepEqual(s[1], ['Şubat', '0,00', '2.000,00', 'İade yok', '']);
   assert.deepEqual(s[2], ['Mart', '9.750,00', '2.000,00', 'Tek başına yeterli', 'Tek başına']);
   assert.deepEqual(s[12], ['Toplam', '9.750,00', '', '', '']);
