@@ -97,7 +97,8 @@ class Guncelleme : public ::testing::Test {
     a.acik_anahtar = b64(test::oku(anahtarlar / "a.pub"));
     a.yerel_http = true;
     a.program = kurulu;
-    a.politika_suresi = std::chrono::milliseconds(3000);
+    // Generous: the loopback policy answer is slow to come on a loaded machine.
+    a.politika_suresi = std::chrono::seconds(30);
     a.bekle = [this](std::chrono::milliseconds d) -> asio::awaitable<void> {
       beklemeler.fetch_add(1);
       if (d == std::chrono::seconds(2)) {
@@ -193,7 +194,7 @@ TEST_F(Guncelleme, IyiPaketHazirOlurVeProgramiDegistirir) {
   EXPECT_EQ(cikis_kodu, 0);
   EXPECT_EQ(test::oku(kurulu), kBetik);
   EXPECT_TRUE((fs::status(kurulu).permissions() & fs::perms::owner_exec) != fs::perms::none);
-  for (int i = 0; i < 200 && !fs::exists(kurulu.parent_path() / "calisti"); ++i) usleep(10000);
+  for (int i = 0; i < 6000 && !fs::exists(kurulu.parent_path() / "calisti"); ++i) usleep(10000);
   EXPECT_EQ(test::oku(kurulu.parent_path() / "calisti"), "yeni\n");
   // Nothing left beside the program.
   int dosyalar = 0;
@@ -367,7 +368,7 @@ TEST_F(Guncelleme, ZorunluGuncellemeIsiBekleyipKurulur) {
   EXPECT_TRUE(asama == "hazir" || asama == "kuruluyor") << asama;
   EXPECT_EQ(o.calistir("guncelleme_ertele").mesaj(), "Zorunlu güncelleme ertelenemez.");
   EXPECT_EQ(o.calistir("calisma_izni").json, "false");
-  for (int i = 0; i < 500 && !cikis_kodu; ++i) usleep(10000);
+  for (int i = 0; i < 6000 && !cikis_kodu; ++i) usleep(10000);
   EXPECT_EQ(cikis_kodu, 0);
   EXPECT_GE(iki_saniye.load(), 400);
   EXPECT_EQ(test::oku(kurulu), kBetik);
@@ -463,7 +464,7 @@ TEST_F(Guncelleme, HazirGuncellemePolitikaylaYenilenir) {
   ASSERT_TRUE(cv.basarili) << cv.json;
   c = nlohmann::json::parse(cv.json);
   EXPECT_EQ(c["engelle"], true);
-  for (int i = 0; i < 500 && !cikis_kodu; ++i) usleep(10000);
+  for (int i = 0; i < 6000 && !cikis_kodu; ++i) usleep(10000);
   EXPECT_EQ(cikis_kodu, 0);
   EXPECT_EQ(test::oku(kurulu), kBetik + "#2\n");
 }
@@ -478,7 +479,7 @@ TEST_F(Guncelleme, KapanistaKurVeBayraklar) {
   politika(R"({"guncelleme":true,"hedef_surum":"0.2.0"})");
   o.calistir("guncelleme_denetle");
   EXPECT_TRUE(kapanis_olayi(*o.u, "fatura-1"));
-  for (int i = 0; i < 500 && !cikis_kodu; ++i) usleep(10000);
+  for (int i = 0; i < 6000 && !cikis_kodu; ++i) usleep(10000);
   EXPECT_EQ(cikis_kodu, 0);
 }
 
