@@ -176,7 +176,7 @@ motor::Sonuc<fs::path> firmalar_klasoru(const Uygulama& u) {
   auto veri = veri_klasoru(u.yollar());
   if (!veri) return motor::hata(veri.hata());
   fs::path k = *veri / "firmalar";
-  if (int e = motor::ozel_klasor_olustur(k)) return motor::hata(motor::sistem_hatasi_metni(e));
+  if (int e = motor::ozel_klasor_olustur(k)) return motor::hata(motor::yollu_sistem_hatasi_metni(k, e));
   return k;
 }
 

@@ -51,7 +51,7 @@ motor::Sonuc<ordered_json> firma_kaydet(Uygulama& u, Firma f) {
   }
   auto klasor = firma_veri_klasoru(u, f.id);
   if (!klasor) return motor::hata(klasor.hata());
-  if (int e = motor::ozel_klasor_olustur(*klasor)) return motor::hata(motor::sistem_hatasi_metni(e));
+  if (int e = motor::ozel_klasor_olustur(*klasor)) return motor::hata(motor::yollu_sistem_hatasi_metni(*klasor, e));
   // A damaged record must not push the last good one out of "firma.bak".
   auto okunur = [](const json& j) { return firma_json_oku(j).has_value(); };
   if (auto d = motor::json_yaz_atomik(*klasor / kFirmaDosyasi, firma_guzel_metni(f), okunur); !d)

@@ -26,6 +26,7 @@
 #include "platform/dosya_yaz.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
+#include "platform/sistem_hatasi.hpp"
 
 namespace fs = std::filesystem;
 using motor::json_yaz_atomik;
@@ -197,7 +198,7 @@ void dolan_diskte_kaydet(const fs::path& kok) {
   }
   auto d = json_yaz_atomik(hedef, v3);
   ASSERT_FALSE(d.ok());
-  EXPECT_NE(d.hata().find("(os error 28)"), std::string::npos) << d.hata();
+  EXPECT_EQ(d.hata(), hedef.string() + ": " + motor::sistem_hatasi_metni(ENOSPC));
   EXPECT_EQ(cikti::dosya_oku(hedef), v2);
   EXPECT_EQ(cikti::dosya_oku(kok / "firma.bak"), v1);
   EXPECT_EQ(geciciler(kok), std::vector<std::string>{});

@@ -143,14 +143,13 @@ class DosyaKilidi {
 };
 
 // Writes, flushes and closes a fresh temporary file; on any failure the file
-// is removed again. Failure: the system text alone.
-Durum gecici_yaz(GeciciDosya& g, std::string_view veri) {
+// is removed again. Failure: the error number.
+int gecici_yaz(GeciciDosya& g, std::string_view veri) {
   int e = hepsini_yaz(g.fd, veri);
   if (e == 0 && ::fsync(g.fd) != 0) e = errno;
   if (::close(std::exchange(g.fd, -1)) != 0 && e == 0) e = errno;
-  if (e == 0) return {};
-  ::unlink(g.yol.c_str());
-  return hata(sistem_hatasi_metni(e));
+  if (e != 0) ::unlink(g.yol.c_str());
+  return e;
 }
 
 // Makes `yedek` the target's current content, never by rewriting it in place:
@@ -170,7 +169,7 @@ void yedegi_degistir(const fs::path& hedef, const fs::path& yedek, const fs::pat
     int fd = ::open(g.yol.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       g.fd = fd;
-      hazir = gecici_yaz(g, eski).ok();
+      hazir = gecici_yaz(g, eski) == 0;
     }
   }
   if (!hazir || ::rename(g.yol.c_str(), yedek.c_str()) != 0) ::unlink(g.yol.c_str());
@@ -371,7 +370,8 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
 
   GeciciDosya g;
   if (int e = gecici_dosya_ac(klasor, g, 0600)) return hata(yollu_sistem_hatasi_metni(hedef, e));
-  if (auto d = gecici_yaz(g, veri); !d) return d;
+  // The temporary is not the user's file: a full disk is named by the store.
+  if (int e = gecici_yaz(g, veri)) return hata(yollu_sistem_hatasi_metni(hedef, e));
 
   // Only a target that still reads as a good store may replace the backup;
   // one past the size limit is not read.
