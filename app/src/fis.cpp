@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 #include "belgeler.hpp"
@@ -54,10 +54,11 @@ bool takvim_tarihi_mi(const json& t) {
 }
 
 // The total with two decimals, the double's exact value rounded, ties to even.
+// to_chars, as printf's "%.2f" in the C locale: the window's toolkit sets the
+// desktop's, where printf writes a comma.
 std::string iki_ondalik(double d) {
   char b[400];
-  std::snprintf(b, sizeof b, "%.2f", d);
-  return b;
+  return std::string(b, std::to_chars(b, b + sizeof b, d, std::chars_format::fixed, 2).ptr);
 }
 
 std::string kayit_zamani(const Uygulama& u) {

@@ -17,6 +17,7 @@
 #include "komut_yardimci.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "virgullu_yerel.hpp"
 
 namespace {
 
@@ -242,6 +243,19 @@ TEST_F(FisKomutlari, FisKlasorundekiBaglantiIzlenmez) {
   const json liste = json::parse(c.json)["fisler"];
   ASSERT_EQ(liste.size(), 1u) << liste.dump();
   EXPECT_EQ(liste[0]["kayit"]["toplam"], 5);
+}
+
+// Under a desktop locale with a decimal comma (the window's toolkit sets it
+// on the process) the name and the record come out as anywhere else.
+TEST_F(FisKomutlari, VirgulluYereldeAdVeKayitAyni) {
+  virgullu_yerel::Kapsam yerel;
+  if (!yerel.kuruldu()) GTEST_SKIP() << yerel.neden();
+  auto c = o.calistir("fis_kaydet", {{"firmaId", id}, {"kayit", {{"tarih", "2025-03-14"}, {"toplam", 1250.5}}}},
+                      nullptr, kBekle);
+  ASSERT_TRUE(c.basarili) << c.json;
+  const fs::path dosya = kok / "7_Fisler" / "2025-03" / "2025-03-14_fis_1250,50.json";
+  ASSERT_TRUE(fs::exists(dosya)) << c.json;
+  EXPECT_EQ(json::parse(test::oku(dosya))["toplam"], 1250.5);
 }
 
 // The photo is in place before its record appears: watching the month folder,

@@ -14,6 +14,7 @@
 
 #include "beyanname_raporu.hpp"
 #include "cikti_yardimci.hpp"
+#include "virgullu_yerel.hpp"
 #include "yetkisiz.hpp"
 #include "platform/xlsx.hpp"
 
@@ -692,6 +693,37 @@ TEST(XlsxSatirSirasiyla, MetinlerAyniDonerGeriDonulmez) {
   EXPECT_EQ(sayfa["birlesik"], json::array({"A6:C6"})) << sayfa.dump();
   EXPECT_EQ(sayfa["hucreler"]["B7"]["v"], 2.5);
   EXPECT_FALSE(sayfa["hucreler"].contains("B2"));
+}
+
+// Under a desktop locale with a decimal comma (the window's toolkit sets it
+// on the process) a workbook keeps its numbers, widths, heights and sizes
+// with a point, either way it is written: the library formats with printf.
+TEST(XlsxVirgulluYerel, SayilarNoktaylaYazilir) {
+  virgullu_yerel::Kapsam yerel;
+  if (!yerel.kuruldu()) GTEST_SKIP() << yerel.neden();
+  for (XlsxYazim yazim : {XlsxYazim::Serbest, XlsxYazim::SatirSirasiyla}) {
+    SCOPED_TRACE(yazim == XlsxYazim::Serbest ? "serbest" : "satır sırasıyla");
+    GeciciKlasor k;
+    const fs::path yol = k.yol() / "v.xlsx";
+    auto kitap = XlsxKitabi::ac(yol, yazim);
+    ASSERT_TRUE(kitap) << kitap.hata();
+    auto s = kitap->sayfa_ekle("Sayfa");
+    ASSERT_TRUE(s) << s.hata();
+    XlsxBicimi kucuk;
+    kucuk.boyut = 10.5;
+    ASSERT_TRUE(s->sutun_genisligi(0, 13));
+    ASSERT_TRUE(s->satir_yuksekligi_piksel(0, 30));
+    ASSERT_TRUE(s->sayi_yaz(0, 0, 125.5, kucuk));
+    ASSERT_TRUE(kitap->kaydet());
+
+    const json sayfalar = oku(yol);
+    ASSERT_EQ(sayfalar.size(), 1u);
+    const json& sayfa = sayfalar[0];
+    EXPECT_EQ(sayfa["hucreler"]["A1"]["v"], 125.5) << sayfa.dump();
+    EXPECT_EQ(sayfa["hucreler"]["A1"]["boyut"], 10.5);
+    EXPECT_DOUBLE_EQ(karakter(sayfa, "A"), 13);
+    EXPECT_EQ(sayfa["yukseklik"]["1"], 22.5);
+  }
 }
 
 TEST(XlsxHucreAdi, SutunHarfleri) {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "pdf/icerik_okuyucu.hpp"
 #include "pdf/yorumlayici.hpp"
 #include "pdf_metin.hpp"
 #include "pdf_yardimci.hpp"
+#include "virgullu_yerel.hpp"
 
 using namespace motor;
 using pdf_yardimci::akis;
@@ -88,6 +90,23 @@ TEST(IcerikOkuyucu, AdlarSayilarSozcukler) {
   }
   size_t i = 0;
   EXPECT_TRUE(std::holds_alternative<VeriSonu>(sonraki_oge("  % yorum\n  ", i)));
+}
+
+// A desktop locale with a decimal comma (the window's toolkit sets it on the
+// process) changes no number of a page, out of the double's range included.
+TEST(IcerikOkuyucu, SayilarVirgulluYereldeAyni) {
+  virgullu_yerel::Kapsam yerel;
+  if (!yerel.kuruldu()) GTEST_SKIP() << yerel.neden();
+  const double sonsuz = std::numeric_limits<double>::infinity();
+  struct S {
+    const char* girdi;
+    double deger;
+  } sayilar[] = {{"-3.5", -3.5}, {"12.75", 12.75}, {"1.5e-400", 0}, {"2.5e400", sonsuz}, {"-2.5e400", -sonsuz}};
+  for (const S& s : sayilar) {
+    Islenen o = islenen(s.girdi);
+    EXPECT_EQ(o.tur, Islenen::Tur::Sayi) << s.girdi;
+    EXPECT_EQ(o.sayi, s.deger) << s.girdi;
+  }
 }
 
 TEST(IcerikOkuyucu, DiziVeSozluk) {

@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 
 namespace orvanta {
@@ -42,7 +40,9 @@ size_t baslik_yaz(char* p, size_t boyut, size_t n, void* hedef) {
   auto ik = satir.find(':');
   if (ik == std::string::npos) return boyut * n;
   std::string ad = satir.substr(0, ik);
-  std::transform(ad.begin(), ad.end(), ad.begin(), [](unsigned char c) { return std::tolower(c); });
+  // ASCII only: tolower follows the locale, and Turkish keeps "I" as it is.
+  for (char& c : ad)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   std::string deger = satir.substr(ik + 1);
   auto bas = deger.find_first_not_of(" \t");
   auto son = deger.find_last_not_of(" \t\r\n");

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -627,6 +628,9 @@ int MasaustuKabuk::calistir(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", ekran_yok_mesaji(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
     std::exit(1);
   }
+  // The toolkit took the desktop's locale, whose numbers have a comma; what
+  // the program writes and reads through printf and strtod keeps the point.
+  std::setlocale(LC_NUMERIC, "C");
   uygulama_ = gtk_application_new(ayarlar_.kimlik.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(uygulama_, "command-line", G_CALLBACK(komut_satiri), this);
   GError* e = nullptr;

@@ -5,6 +5,7 @@
 
 #include "pdf/ortak.hpp"
 #include "platform/metin.hpp"
+#include "platform/noktali_sayilar.hpp"
 
 namespace motor {
 
@@ -143,6 +144,7 @@ bool sayi_coz(std::string_view w, double& d) {
   auto [p, ec] = std::from_chars(g.data(), g.data() + g.size(), d, std::chars_format::general);
   if (p != g.data() + g.size()) return false;
   if (ec == std::errc::result_out_of_range) {
+    const NoktaliSayilar noktali;  // "1.5e-400" is 0 here, not 1 under a comma locale
     d = std::strtod(std::string(g).c_str(), nullptr);
     return true;
   }

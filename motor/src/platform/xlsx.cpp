@@ -13,6 +13,7 @@
 #include "platform/dosya_yaz.hpp"
 #include "platform/kutuphane_gunlugu.hpp"
 #include "platform/metin.hpp"
+#include "platform/noktali_sayilar.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "platform/xlsx_satirlari.hpp"
 
@@ -387,9 +388,16 @@ Durum XlsxKitabi::kaydet() {
   };
   // The library numbers formats as it writes each sheet's last row out.
   for (const auto& s : ic.satirli_sayfalar) s->bitir();
-  errno = 0;
-  const lxw_error e = workbook_close(ic.kitap);  // frees the workbook, success or not
-  const int sistem = errno;
+  lxw_error e;
+  int sistem;
+  {
+    // Widths, heights, margins and the cells the library holds are written
+    // here, with printf.
+    const NoktaliSayilar noktali;
+    errno = 0;
+    e = workbook_close(ic.kitap);  // frees the workbook, success or not
+    sistem = errno;
+  }
   ic.kitap = nullptr;
   if (e != LXW_NO_ERROR) {
     gunlukle(ic.yol_metni, "kaydetme", e);
