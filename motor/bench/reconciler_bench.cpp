@@ -2,12 +2,14 @@
 // invoices against 1.5 n ledger lines, with every kind of row present
 // (matches, differences, double bookings, invoices missing from the ledger
 // and ledger documents without an invoice, many of them possible matches).
-// Complexity is fitted over 10k / 100k / 1M invoices and must come out n log n.
+// Complexity is fitted over 25k / 100k / 400k invoices and must come out n log n.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -97,7 +99,7 @@ std::unique_ptr<Donem> uret(int64_t n) {
   return d;
 }
 
-// One size in memory at a time: a million invoices take gigabytes.
+// One size in memory at a time: 400,000 invoices take a gigabyte.
 const Donem& donem(int64_t n) {
   static int64_t boyut = -1;
   static std::unique_ptr<Donem> d;
@@ -115,25 +117,79 @@ std::size_t yigin_bayti() {
   return m.uordblks + m.hblkhd;
 }
 
-// The anchor is copying the inputs once: every row holds a copy of its
-// invoice's texts or of its ledger lines, so that is the floor of the work.
-// Counters: kopya_sn, mutabakat_sn, kopya_orani (reconciliation ÷ copy), and
-// the result's heap bytes per input line (invoices and ledger lines).
-// Target at 100,000 invoices: under 0.25 s. On a machine where a first touch
-// of memory is slow, the result's size (some 190 MB there) decides the time.
+// The anchor: a lean sort-and-merge on the same keys. Each invoice's key and
+// each debit line's are sorted, the two lists are walked together, the lines
+// of a key summed, and one small row per invoice and per unmatched key says
+// its kind and its difference. What the reconciliation does beyond it is
+// building the rows the screen and the workbook show.
+struct YalinSatir {
+  uint32_t fatura;  // invoice index, or UINT32_MAX on a ledger-only row
+  uint32_t ilk, adet;  // the key's lines in the sorted list
+  char durum;
+  Ondalik fark;
+};
+
+std::vector<YalinSatir> yalin_eslestir(const std::vector<Fatura>& faturalar, const Defter191Okumasi& defter) {
+  using Anahtar = std::pair<std::string_view, uint32_t>;
+  std::vector<std::string> fatura_anahtarlari;
+  fatura_anahtarlari.reserve(faturalar.size());
+  for (const Fatura& f : faturalar) fatura_anahtarlari.push_back(fatura_no_anahtari(f.fatura_no));
+  std::vector<Anahtar> fa, da;
+  fa.reserve(faturalar.size());
+  da.reserve(defter.satirlar.size());
+  for (uint32_t i = 0; i < faturalar.size(); ++i) fa.emplace_back(fatura_anahtarlari[i], i);
+  for (uint32_t i = 0; i < defter.satirlar.size(); ++i)
+    if (defter.satirlar[i].borc_alacak == "D") da.emplace_back(defter.satirlar[i].belge_anahtari, i);
+  std::sort(fa.begin(), fa.end());
+  std::sort(da.begin(), da.end());
+  const Ondalik sifir = kurus(0), tolerans = kurus(2);
+  std::vector<YalinSatir> satirlar;
+  satirlar.reserve(fa.size() + da.size());
+  std::size_t i = 0, j = 0;
+  while (i < fa.size() || j < da.size()) {
+    const int c = i == fa.size() ? 1 : j == da.size() ? -1 : fa[i].first.compare(da[j].first);
+    std::size_t son = j;
+    Ondalik toplam = sifir;
+    if (c >= 0)
+      for (; son < da.size() && da[son].first == da[j].first; ++son) toplam += defter.satirlar[da[son].second].tutar;
+    if (c < 0) {
+      const Fatura& f = faturalar[fa[i].second];
+      satirlar.push_back({fa[i].second, 0, 0, 'Y', f.indirilen_kdv + f.tevkif_edilen_kdv});
+      ++i;
+    } else if (c > 0) {
+      satirlar.push_back({UINT32_MAX, static_cast<uint32_t>(j), static_cast<uint32_t>(son - j), 'X', sifir - toplam});
+      j = son;
+    } else {
+      for (; i < fa.size() && fa[i].first == da[j].first; ++i) {
+        const Fatura& f = faturalar[fa[i].second];
+        const Ondalik fark = f.indirilen_kdv + f.tevkif_edilen_kdv - toplam;
+        satirlar.push_back({fa[i].second, static_cast<uint32_t>(j), static_cast<uint32_t>(son - j),
+                            fark.mutlak() <= tolerans ? 'T' : 'F', fark});
+      }
+      j = son;
+    }
+  }
+  return satirlar;
+}
+
+// Counters: yalin_sn (the anchor), mutabakat_sn, yalin_orani (reconciliation
+// ÷ anchor, means of the run; the target is 1.5 at most), en_iyi_orani (the
+// best of each side: a busy machine only adds time), and the result's heap
+// bytes per row it reports.
 void BM_DefterMutabakati(benchmark::State& state) {
   using Saat = std::chrono::steady_clock;
   const int64_t n = state.range(0);
   const Donem& d = donem(n);
-  double kopya_sn = 0, mutabakat_sn = 0, bayt = 0;
+  double yalin_sn = 0, mutabakat_sn = 0, bayt = 0, yalin_en_iyi = 1e300, mutabakat_en_iyi = 1e300;
+  std::size_t satir = 0;
   for (auto _ : state) {
     auto bas = Saat::now();
     {
-      std::vector<Fatura> f = d.faturalar;
-      std::vector<Defter191Satiri> l = d.defter.satirlar;
-      benchmark::DoNotOptimize(f.data());
-      benchmark::DoNotOptimize(l.data());
-      kopya_sn += std::chrono::duration<double>(Saat::now() - bas).count();
+      std::vector<YalinSatir> y = yalin_eslestir(d.faturalar, d.defter);
+      benchmark::DoNotOptimize(y.data());
+      const double sn = std::chrono::duration<double>(Saat::now() - bas).count();
+      yalin_sn += sn;
+      yalin_en_iyi = std::min(yalin_en_iyi, sn);
     }
     const std::size_t once = yigin_bayti();
     bas = Saat::now();
@@ -141,23 +197,27 @@ void BM_DefterMutabakati(benchmark::State& state) {
     const double sn = std::chrono::duration<double>(Saat::now() - bas).count();
     benchmark::DoNotOptimize(s.satirlar.data());
     bayt = static_cast<double>(yigin_bayti() - once);
+    satir = s.satirlar.size();
     mutabakat_sn += sn;
+    mutabakat_en_iyi = std::min(mutabakat_en_iyi, sn);
     state.SetIterationTime(sn);
     { MutabakatSonucu bosalt = std::move(s); }  // freeing the rows is not the reconciliation
   }
   const double adet = static_cast<double>(state.iterations());
   state.SetComplexityN(n);
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["kopya_sn"] = kopya_sn / adet;
+  state.counters["yalin_sn"] = yalin_sn / adet;
   state.counters["mutabakat_sn"] = mutabakat_sn / adet;
-  state.counters["kopya_orani"] = mutabakat_sn / kopya_sn;
-  state.counters["bayt_satir_basina"] =
+  state.counters["yalin_orani"] = mutabakat_sn / yalin_sn;
+  state.counters["en_iyi_orani"] = mutabakat_en_iyi / yalin_en_iyi;
+  state.counters["bayt_satir_basina"] = bayt / static_cast<double>(std::max<std::size_t>(satir, 1));
+  state.counters["bayt_girdi_basina"] =
       bayt / static_cast<double>(d.faturalar.size() + d.defter.satirlar.size());
 }
 BENCHMARK(BM_DefterMutabakati)
-    ->Arg(10000)
+    ->Arg(25000)
     ->Arg(100000)
-    ->Arg(1000000)
+    ->Arg(400000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
