@@ -1,6 +1,8 @@
 #include "fatura_durum.hpp"
 
+#include <iterator>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -109,19 +111,31 @@ Durum durum_isaretle(FaturaDurumlari& depo, const std::string& fatura_no, const 
   return durum_kaydet(depo);
 }
 
+// Written as json_guzel_yaz writes the tree of the same records (keys in
+// byte order), without the tree: a store of a hundred thousand records
+// would take some 60 MB as one.
 std::string durumlar_metni(const FaturaDurumlari& depo) {
-  nlohmann::json dizi = nlohmann::json::array();
+  if (depo.kayitlar.empty()) return "{\n  \"kayitlar\": []\n}";
+  std::string o;
+  o.reserve(64 + depo.kayitlar.size() * 256);
+  o += "{\n  \"kayitlar\": [";
+  bool ilk = true;
   for (const FaturaDurumu& k : depo.kayitlar) {
-    dizi.push_back({{"durum", k.durum},
-                    {"ettn", k.ettn},
-                    {"fatura_no", k.fatura_no},
-                    {"kaynak", k.kaynak},
-                    {"neden", k.neden},
-                    {"tarih", k.tarih}});
+    o += ilk ? "\n    {" : ",\n    {";
+    ilk = false;
+    const std::pair<const char*, const std::string*> alanlar[] = {{"durum", &k.durum},   {"ettn", &k.ettn},
+                                                                  {"fatura_no", &k.fatura_no}, {"kaynak", &k.kaynak},
+                                                                  {"neden", &k.neden}, {"tarih", &k.tarih}};
+    for (std::size_t i = 0; i < std::size(alanlar); ++i) {
+      o += i ? ",\n      \"" : "\n      \"";
+      o += alanlar[i].first;
+      o += "\": ";
+      json_metni_ekle(o, *alanlar[i].second);
+    }
+    o += "\n    }";
   }
-  nlohmann::json j = nlohmann::json::object();
-  j["kayitlar"] = std::move(dizi);
-  return json_guzel_yaz(j);
+  o += "\n  ]\n}";
+  return o;
 }
 
 Durum durum_kaydet(const FaturaDurumlari& depo) {

@@ -3,8 +3,11 @@
 // the company's status store.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <memory_resource>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +23,7 @@
 #include "platform/xls_okuyucu.hpp"
 #include "platform/xlsx_okuyucu.hpp"
 #include "platform/yerel_saat.hpp"
+#include "utils.hpp"
 
 namespace motor {
 
@@ -121,24 +125,36 @@ std::string birlestir(const std::vector<std::string>& satir, const std::vector<s
 // Marks with the same outcome as one `durum_isaretle` per row (every earlier
 // record sharing a key with the new one goes, the new one is appended), but
 // through a key index, so that a large export costs no more than its rows.
+// A key mostly names one live record (a mark removes the others): the first
+// is kept inline and only a store that already held duplicates needs more.
 class TopluIsaretleyici {
  public:
-  explicit TopluIsaretleyici(std::vector<FaturaDurumu>& kayitlar) : kayitlar_(kayitlar) {
+  explicit TopluIsaretleyici(std::vector<FaturaDurumu>& kayitlar)
+      : kayitlar_(kayitlar), dizin_(&bellek_) {
     canli_.assign(kayitlar_.size(), 1);
-    for (size_t i = 0; i < kayitlar_.size(); ++i) dizine_ekle(i, durum_anahtarlari(kayitlar_[i].fatura_no, kayitlar_[i].ettn));
+    dizin_.reserve(2 * kayitlar_.size() + 16);
+    for (size_t i = 0; i < kayitlar_.size(); ++i)
+      anahtarlar(kayitlar_[i], [&](Anahtar k) {
+        auto [it, ilk] = dizin_.try_emplace(std::move(k), Kayitlar{i, {}});
+        if (!ilk) it->second.diger.push_back(i);
+      });
   }
 
+  void hazirlan(size_t adet) { dizin_.reserve(dizin_.size() + 2 * adet); }
+
   void isaretle(FaturaDurumu yeni) {
-    const std::set<std::string> a = durum_anahtarlari(yeni.fatura_no, yeni.ettn);
-    for (const std::string& k : a) {
-      auto it = dizin_.find(k);
-      if (it == dizin_.end()) continue;
-      for (size_t i : it->second) canli_[i] = 0;
-      it->second.clear();
-    }
+    const size_t i = kayitlar_.size();
+    anahtarlar(yeni, [&](Anahtar k) {
+      auto [it, ilk] = dizin_.try_emplace(std::move(k), Kayitlar{i, {}});
+      if (ilk) return;
+      Kayitlar& v = it->second;
+      if (v.ilk != kYok) canli_[v.ilk] = 0;
+      for (size_t d : v.diger) canli_[d] = 0;
+      v.ilk = i;
+      v.diger.clear();
+    });
     kayitlar_.push_back(std::move(yeni));
     canli_.push_back(1);
-    dizine_ekle(kayitlar_.size() - 1, a);
   }
 
   void bitir() {
@@ -152,12 +168,39 @@ class TopluIsaretleyici {
   }
 
  private:
-  void dizine_ekle(size_t i, const std::set<std::string>& a) {
-    for (const std::string& k : a) dizin_[k].push_back(i);
+  static constexpr size_t kYok = SIZE_MAX;
+  using Anahtar = std::pmr::string;
+  struct Kayitlar {
+    size_t ilk = kYok;
+    std::vector<size_t> diger;  // only a store that held duplicates fills it
+  };
+
+  // The keys `durum_anahtarlari` gives, without a set of them, in the index's
+  // own memory: a large export's keys are freed at once, not one by one.
+  template <class F>
+  void anahtarlar(const FaturaDurumu& d, F f) {
+    if (!d.fatura_no.empty())
+      if (const std::string k = fatura_no_anahtari(d.fatura_no); !k.empty()) {
+        Anahtar a(&bellek_);
+        a.reserve(3 + k.size());
+        a += "NO:";
+        a += k;
+        f(std::move(a));
+      }
+    if (!d.ettn.empty())
+      if (const std::string k = kucuk_harf(kirp(d.ettn)); !k.empty()) {
+        Anahtar a(&bellek_);
+        a.reserve(5 + k.size());
+        a += "ETTN:";
+        a += k;
+        f(std::move(a));
+      }
   }
+
   std::vector<FaturaDurumu>& kayitlar_;
   std::vector<char> canli_;
-  std::unordered_map<std::string, std::vector<size_t>> dizin_;
+  std::pmr::monotonic_buffer_resource bellek_;
+  std::pmr::unordered_map<Anahtar, Kayitlar> dizin_;
 };
 
 // The import's marks go onto the store as it is at the end, under its lock
@@ -175,6 +218,7 @@ Durum isaretleri_birlestir(FaturaDurumlari& durumlar, std::vector<FaturaDurumu> 
     durumlar.kayitlar = std::move(simdiki->kayitlar);
   }
   TopluIsaretleyici isaretci(durumlar.kayitlar);
+  isaretci.hazirlan(isaretler.size());
   for (FaturaDurumu& i : isaretler) isaretci.isaretle(std::move(i));
   isaretci.bitir();
   if (auto d = durum_kaydet(durumlar); !d) return hata("Fatura durumları kaydedilemedi: " + d.hata());
@@ -188,44 +232,51 @@ std::string ozet(const PortalAktarimSonucu& s) {
          " onaylı/normal (kayıt gerekmedi).";
 }
 
-struct TabloOkumasi {
-  Tablo tablo;
-  std::vector<std::string> uyarilar;
-};
+using SatirAlici = std::function<void(std::vector<std::string>&)>;
 
-Sonuc<TabloOkumasi> tabloyu_oku(const std::filesystem::path& dosya) {
+// The file's rows handed to `al` one at a time (it may take them over), so a
+// large CSV's rows are never all held at once. Gives what the file made
+// doubtful.
+Sonuc<std::vector<std::string>> satirlari_oku(const std::filesystem::path& dosya, const SatirAlici& al) {
   const std::string u = uzanti(dosya);
   if (u == "xls" || u == "xlsx" || u == "xlsm") {
     auto k = u == "xls" ? xls_dosyasi_oku(dosya) : xlsx_dosyasi_oku(dosya, 1);
     if (!k) return k.hata_al();
     auto t = sayfa_tablosu(*k);
     if (!t) return t.hata_al();
-    return TabloOkumasi{*std::move(t), {}};
+    *k = {};
+    for (std::vector<std::string>& satir : *t) {
+      al(satir);
+      std::vector<std::string>().swap(satir);
+    }
+    return std::vector<std::string>{};
   }
   auto b = baytlari_oku(dosya);
   if (!b) return b.hata_al();
   const std::string metin = csv_metni(*b);
+  *b = {};
   const char ayirici = ayirici_sec(metin);
   // Every field ends at a separator or a line break: a bound on the cells
   // before any is made (a file of separators alone would cost 32 bytes each).
   const uint64_t alan = 1 + static_cast<uint64_t>(std::count_if(
                                 metin.begin(), metin.end(), [&](char c) { return c == ayirici || c == '\n' || c == '\r'; }));
   if (alan > kEnCokTabloHucresi) return hata(dosya.filename().string() + ": dosyada çok fazla alan var");
-  CsvOkumasi okuma = csv_oku(metin, ayirici);
-  TabloOkumasi r{std::move(okuma.kayitlar), {}};
+  const size_t tirnak_satiri = csv_kayitlari(metin, ayirici, al);
+  std::vector<std::string> uyarilar;
   // The rows a stray quote swallows lose their statuses without a word.
-  if (okuma.tirnak_satiri)
-    r.uyarilar.push_back(utf8_kayipli(dosya.filename().string()) + ": " + std::to_string(okuma.tirnak_satiri) +
-                         ". satırda kapanmayan tırnak; sonraki satırlar tek hücre olarak okundu, dosyayı kontrol edin.");
-  return r;
+  if (tirnak_satiri)
+    uyarilar.push_back(utf8_kayipli(dosya.filename().string()) + ": " + std::to_string(tirnak_satiri) +
+                       ". satırda kapanmayan tırnak; sonraki satırlar tek hücre olarak okundu, dosyayı kontrol edin.");
+  return uyarilar;
 }
 
 }  // namespace
 
 Sonuc<Tablo> tablo_oku(const std::filesystem::path& dosya) {
-  auto t = tabloyu_oku(dosya);
-  if (!t) return t.hata_al();
-  return std::move(t->tablo);
+  Tablo t;
+  auto u = satirlari_oku(dosya, [&](std::vector<std::string>& satir) { t.push_back(std::move(satir)); });
+  if (!u) return u.hata_al();
+  return t;
 }
 
 std::string portal_durum_kelimesi(std::string_view durum_metni) {
@@ -245,63 +296,68 @@ std::string portal_durum_kelimesi(std::string_view durum_metni) {
 }
 
 Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std::filesystem::path& dosya) {
-  auto tablo = tabloyu_oku(dosya);
-  if (!tablo) return tablo.hata_al();
-  const Tablo& t = tablo->tablo;
-
   PortalAktarimSonucu s;
-  s.uyarilar = std::move(tablo->uyarilar);
-  size_t baslik = 0;
-  std::vector<size_t> numara_sutunlari, durum_sutunlari;
-  for (size_t r = 0; r < t.size() && r < kBaslikAramaSatiri; ++r) {
-    std::vector<size_t> n, d;
-    for (size_t c = 0; c < t[r].size(); ++c) {
-      const std::string k = kucuk_harf(t[r][c]);
-      if (std::any_of(std::begin(kNumaraBasliklari), std::end(kNumaraBasliklari),
-                      [&](const char* b) { return icerir(k, b); }))
-        n.push_back(c);
-      if (icerir(k, "durum")) d.push_back(c);
-    }
-    if (!n.empty() && !d.empty()) {
-      baslik = r;
-      numara_sutunlari = std::move(n);
-      durum_sutunlari = std::move(d);
-      s.baslik_bulundu = true;
-      break;
-    }
-  }
-  if (!s.baslik_bulundu) {
-    s.mesaj = "Başlık satırı bulunamadı: dosyada 'Fatura No' (veya ETTN) ve 'Durum' sütunları olmalı.";
-    return s;
-  }
-
   const std::string kaynak = "portal: " + utf8_kayipli(dosya.filename().string());
   const std::string tarih = simdi_metni("%d.%m.%Y %H:%M");
   const Duzenli numara_deseni = Duzenli::yerlesik(R"(\b([A-Za-z0-9]{3}\d{4}\d{9})\b)");
   const Duzenli ettn_deseni =
       Duzenli::yerlesik("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
 
+  size_t sira = 0;
+  std::vector<size_t> numara_sutunlari, durum_sutunlari;
   std::vector<FaturaDurumu> isaretler;
+  std::unordered_map<std::string, std::string> kelimeler;
   bool degisti = false;
-  for (size_t r = baslik + 1; r < t.size(); ++r) {
-    const std::string numara_metni = birlestir(t[r], numara_sutunlari);
+  // The header is looked for in the first rows; the rows after it are marked.
+  auto baslik_mi = [&](const std::vector<std::string>& satir) {
+    std::vector<size_t> n, d;
+    for (size_t c = 0; c < satir.size(); ++c) {
+      const std::string k = kucuk_harf(satir[c]);
+      if (std::any_of(std::begin(kNumaraBasliklari), std::end(kNumaraBasliklari),
+                      [&](const char* b) { return icerir(k, b); }))
+        n.push_back(c);
+      if (icerir(k, "durum")) d.push_back(c);
+    }
+    if (n.empty() || d.empty()) return false;
+    numara_sutunlari = std::move(n);
+    durum_sutunlari = std::move(d);
+    return true;
+  };
+  auto satir_isle = [&](std::vector<std::string>& satir) {
+    if (!s.baslik_bulundu) {
+      if (sira++ < kBaslikAramaSatiri) s.baslik_bulundu = baslik_mi(satir);
+      return;
+    }
+    const std::string numara_metni = birlestir(satir, numara_sutunlari);
     std::string numara, ettn;
     if (auto e = numara_deseni.ara(numara_metni)) numara = std::string(e->grup_ya_da_bos(1));
     if (auto e = ettn_deseni.ara(numara_metni)) ettn = std::string(e->metin());
-    if (numara.empty() && ettn.empty()) continue;
+    if (numara.empty() && ettn.empty()) return;
     ++s.okunan;
-    const std::string durum_metni = birlestir(t[r], durum_sutunlari);
-    const std::string kelime = portal_durum_kelimesi(durum_metni);
+    const std::string durum_metni = birlestir(satir, durum_sutunlari);
+    // An export holds a handful of status texts; their lower case is an ICU
+    // call each, which a hundred thousand rows would repeat.
+    auto [kelime_yeri, yeni] = kelimeler.try_emplace(durum_metni);
+    if (yeni) kelime_yeri->second = portal_durum_kelimesi(durum_metni);
+    const std::string& kelime = kelime_yeri->second;
     if (kelime.empty()) {
       ++s.onayli;
-      continue;
+      return;
     }
-    isaretler.push_back(FaturaDurumu{numara, ettn, kelime, kaynak, std::string(kirp(durum_metni)), tarih});
+    isaretler.push_back(FaturaDurumu{std::move(numara), std::move(ettn), kelime, kaynak,
+                                     std::string(kirp(durum_metni)), tarih});
     degisti = true;
     if (kelime == "IPTAL") ++s.iptal;
     else if (kelime == "RED") ++s.red;
     else if (kelime == "ITIRAZ") ++s.itiraz;
     else ++s.diger;
+  };
+  auto uyarilar = satirlari_oku(dosya, satir_isle);
+  if (!uyarilar) return uyarilar.hata_al();
+  s.uyarilar = std::move(*uyarilar);
+  if (!s.baslik_bulundu) {
+    s.mesaj = "Başlık satırı bulunamadı: dosyada 'Fatura No' (veya ETTN) ve 'Durum' sütunları olmalı.";
+    return s;
   }
   s.mesaj = ozet(s);
   if (degisti)

@@ -7,7 +7,10 @@
 #include <regex>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "cikti_yardimci.hpp"
+#include "platform/json_metin.hpp"
 #include "ornek_fatura.hpp"
 
 namespace {
@@ -109,6 +112,25 @@ TEST(FaturaDurum, IsaretleKaldirVeDosyaBicimi) {
   ASSERT_EQ(fatura_durumlari_oku(k.yol()).kayitlar.size(), 1u);
   ASSERT_TRUE(durum_kaldir(yeniden, "ABC1", "", true).ok());
   EXPECT_EQ(dosya(depo.yol), "{\n  \"kayitlar\": []\n}");
+}
+
+// The store is written without a tree; the text must stay what the tree gave.
+TEST(FaturaDurum, DepoMetniAgacinYazdigiyla) {
+  const std::vector<FaturaDurumu> kayitlar = {
+      {"ABC2025000000001", "1d2e-ETTN", "IPTAL", "portal: liste.csv", "İptal Edildi", "01.01.2025 10:00"},
+      {"", "", "", "", "", ""},
+      {"tırnak \"içinde\" \\ ters", "sekme\tsatır\nbaşı\r", "DIGER", "elle", "\x01\x1f\x7f", "x"},
+      {"bozuk \xff\xc3 utf-8 \xed\xa0\x80", "\xf0\x9f\x98\x80", "RED", "portal: \xfe.xlsx", "\xe2\x82", "é"},
+  };
+  for (std::size_t n = 0; n <= kayitlar.size(); ++n) {
+    FaturaDurumlari depo;
+    depo.kayitlar.assign(kayitlar.begin(), kayitlar.begin() + static_cast<std::ptrdiff_t>(n));
+    nlohmann::json dizi = nlohmann::json::array();
+    for (const FaturaDurumu& k : depo.kayitlar)
+      dizi.push_back({{"durum", k.durum}, {"ettn", k.ettn}, {"fatura_no", k.fatura_no},
+                      {"kaynak", k.kaynak}, {"neden", k.neden}, {"tarih", k.tarih}});
+    EXPECT_EQ(durumlar_metni(depo), json_guzel_yaz(nlohmann::json{{"kayitlar", dizi}})) << n << " kayıt";
+  }
 }
 
 TEST(FaturaDurum, BozukDosyaSilinmez) {

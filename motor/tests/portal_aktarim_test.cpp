@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -393,6 +394,12 @@ TEST(PortalAktarim, TopluIsaretlemeTekTekIleAyni) {
   baslangic.kayitlar.push_back({"ABC2025000000002", "", "RED", "elle", "", "01.01.2025 10:00"});
   baslangic.kayitlar.push_back({"", "", "DIGER", "elle", "", "01.01.2025 10:00"});
   baslangic.kayitlar.push_back({"X9", "aaaaaaaa-2222-3333-4444-555555555555", "ITIRAZ", "elle", "", "01.01.2025 10:00"});
+  // A store written by hand may hold one invoice twice: both go when it is
+  // marked, both stay when it is not.
+  baslangic.kayitlar.push_back({"ABC2025000000003", "", "RED", "elle", "", "01.01.2025 10:00"});
+  baslangic.kayitlar.push_back({"abc2025000000003", "", "IPTAL", "elle", "", "01.01.2025 10:00"});
+  baslangic.kayitlar.push_back({"ZZZ2025000000009", "", "IPTAL", "elle", "", "01.01.2025 10:00"});
+  baslangic.kayitlar.push_back({"ZZZ2025000000009", "", "RED", "elle", "", "01.01.2025 10:00"});
 
   FaturaDurumlari toplu = baslangic;
   auto s = portal_ice_aktar(toplu, k.yaz("d.csv", csv));
@@ -404,6 +411,9 @@ TEST(PortalAktarim, TopluIsaretlemeTekTekIleAyni) {
     if (!w.empty()) ASSERT_TRUE(durum_isaretle(tek, is.no, w, is.ettn, "portal: d.csv", is.durum_metni).ok());
   }
   ASSERT_EQ(toplu.kayitlar.size(), tek.kayitlar.size());
+  EXPECT_EQ(std::count_if(toplu.kayitlar.begin(), toplu.kayitlar.end(),
+                          [](const FaturaDurumu& d) { return d.fatura_no == "ZZZ2025000000009"; }),
+            2);
   for (size_t i = 0; i < tek.kayitlar.size(); ++i) {
     EXPECT_EQ(toplu.kayitlar[i].fatura_no, tek.kayitlar[i].fatura_no) << i;
     EXPECT_EQ(toplu.kayitlar[i].ettn, tek.kayitlar[i].ettn) << i;

@@ -19,7 +19,12 @@ std::vector<CsvKaydi> csv_coz(std::string_view m, char ayirici) { return csv_oku
 
 CsvOkumasi csv_oku(std::string_view m, char ayirici) {
   CsvOkumasi okuma;
-  std::vector<CsvKaydi>& kayitlar = okuma.kayitlar;
+  okuma.tirnak_satiri = csv_kayitlari(m, ayirici, [&](CsvKaydi& k) { okuma.kayitlar.push_back(std::move(k)); });
+  return okuma;
+}
+
+size_t csv_kayitlari(std::string_view m, char ayirici, const std::function<void(CsvKaydi&)>& al) {
+  size_t tirnak_satiri = 0;
   size_t satir = 1;  // the line the scan is on
   CsvKaydi kayit;
   std::string alan;
@@ -27,11 +32,17 @@ CsvOkumasi csv_oku(std::string_view m, char ayirici) {
   const size_t n = m.size();
   size_t i = 0;
   auto kayit_bitir = [&] {
+    // A record is mostly as long as the one before: one allocation for it,
+    // not one per doubling.
+    size_t uzunluk = kayit.size() + 1;
     if (alan_var) {
       kayit.push_back(std::move(alan));
-      kayitlar.push_back(std::move(kayit));
+      al(kayit);
+    } else {
+      uzunluk = 0;
     }
     kayit = {};
+    if (uzunluk) kayit.reserve(uzunluk);
     alan.clear();
     alan_var = false;
   };
@@ -46,7 +57,7 @@ CsvOkumasi csv_oku(std::string_view m, char ayirici) {
         const size_t q = m.find('"', i);
         const std::string_view parca = m.substr(i, q == std::string_view::npos ? std::string_view::npos : q - i);
         satir += satir_sonlari(parca);
-        if (satir != acilis_satiri && okuma.tirnak_satiri == 0) okuma.tirnak_satiri = acilis_satiri;
+        if (satir != acilis_satiri && tirnak_satiri == 0) tirnak_satiri = acilis_satiri;
         alan.append(parca);
         if (q == std::string_view::npos) {
           i = n;
@@ -79,7 +90,7 @@ CsvOkumasi csv_oku(std::string_view m, char ayirici) {
     }
   }
   kayit_bitir();
-  return okuma;
+  return tirnak_satiri;
 }
 
 }  // namespace motor

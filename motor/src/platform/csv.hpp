@@ -3,6 +3,8 @@
 // mark as the only quote character (a doubled one inside quotes stands for
 // one), records ending at CR, LF or CR LF, fields kept as they are (no
 // trimming), records of any length.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +26,10 @@ struct CsvOkumasi {
   std::size_t tirnak_satiri = 0;
 };
 CsvOkumasi csv_oku(std::string_view metin, char ayirici);
+
+// The same records handed to `al` one at a time, which may take the record
+// over: a large file's rows need not all be held at once. Gives the line of
+// an open quote as `tirnak_satiri`.
+std::size_t csv_kayitlari(std::string_view metin, char ayirici, const std::function<void(CsvKaydi&)>& al);
 
 }  // namespace motor

@@ -22,7 +22,8 @@ std::string json_kisa_yaz(const nlohmann::json& deger);
 std::string json_kisa_yaz(const nlohmann::ordered_json& deger);
 
 // One text as a JSON string in the forms above, appended to `hedef`: for
-// writers that put many small values into one answer without building it.
+// writers that put many small values into one answer or store without
+// building a tree.
 void json_metni_ekle(std::string& hedef, std::string_view metin);
 
 // A double in the shortest round-trip form ("1.5", "1234.0", "1e16", "0.00001",
