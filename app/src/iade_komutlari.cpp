@@ -1,11 +1,14 @@
 #include "iade_komutlari.hpp"
 
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "donem_mutabakati.hpp"
@@ -307,6 +310,13 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
     u.gunluk("UYARI", "İade çalışması bitmedi: " + sonuc.hata());
     return motor::hata(sonuc.hata());
   }
+#ifdef ORVANTA_TEST_DERLEMESI
+  // Window tests hold a written run here, its guard still taken, until the
+  // file they name is there: a fast machine must not end the run before the
+  // test has closed the window.
+  if (const char* b = std::getenv("ORVANTA_DENEME_IADE_BEKLETME"); b && *b)
+    for (int i = 0; i < 6000 && !fs::exists(b); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#endif
   sonuc->uyarilar.insert(sonuc->uyarilar.begin(), eksik_klasorler.begin(), eksik_klasorler.end());
   sonuc->uyari_adet = sonuc->uyarilar.size();
   json j = motor::iade_sonucu_json(*sonuc);

@@ -19,8 +19,8 @@ exe=$1; g=$2; kok=$3
 oturum_kur "$g"
 openbox >/dev/null 2>&1 & wm=$!
 hata=0
-# The engine's test company, its purchases repeated as links until the run
-# takes seconds; the data folder made 0755 first, as WebKit would.
+# The engine's test company, its purchases repeated as links so that the run
+# has files to write after the window has gone; the data folder made 0755 first, as WebKit would.
 mkdir -p "$veri" && chmod 0755 "$veri"
 /usr/bin/python3 - "$kok/motor/tests/veri/iade_firma" "$g/firma" "$veri" "$g/Ciktilar" <<'PY' || exit 1
 import json, os, shutil, sys
@@ -29,7 +29,7 @@ for d in ("1_Alis_Faturalari", "2_Satis_Faturalari", "3_eDefter", "4_KDV2_Beyann
     shutil.copytree(os.path.join(kaynak, d), os.path.join(firma, d))
 alis = os.path.join(firma, "1_Alis_Faturalari")
 adlar = sorted(os.listdir(alis))
-for i in range(40000):
+for i in range(5000):
     os.link(os.path.join(alis, adlar[i % len(adlar)]), os.path.join(alis, "k%05d_%s" % (i, adlar[i % len(adlar)])))
 f = json.load(open(os.path.join(kaynak, "firma.json"), encoding="utf-8"))
 for k in ("alis_dir", "satis_dir", "edefter_dir", "pdf_dir", "kdv1_dir"):
@@ -67,6 +67,9 @@ pencereyi_kapat() {
   return 1
 }
 
+# The run, once written, is held until $g/birak exists (a door of the test
+# build), so the window is always closed while it works.
+ORVANTA_DENEME_IADE_BEKLETME="$g/birak" \
 ORVANTA_DENEME_ACILIS_KOMUTU='{"ad":"iade_calistir","arg":{"istek":{"firma_id":"karacam-makine","yil":"2025","ay":"03"}}}' \
   "$exe" 2>"$g/ilk.err" >/dev/null & ilk=$!
 bekle 60 satir 'İade çalışması başladı' || { echo "HATA: iade çalışması başlamadı"; cat "$g/ilk.err"; kapat; exit 1; }
@@ -77,7 +80,7 @@ bekle 60 temizlendi || { echo "HATA: kurulum kalıntıları açılışta silinme
 [ "$(stat -c %a "$veri")" = 700 ] || { echo "HATA: veri klasörü $(stat -c %a "$veri"), beklenen 700"; hata=1; }
 pencereyi_kapat || { echo "HATA: pencere kapanmadı"; kapat; exit 1; }
 bekle 30 satir 'İş bitene kadar bekleniyor' || { echo "HATA: bekleme satırı yok"; cat "$gunluk"; hata=1; }
-satir 'Deneme komutu iade_calistir' && { echo "HATA: çalışma pencere kapanmadan bitti; klasör büyütülmeli"; hata=1; }
+satir 'Deneme komutu iade_calistir' && { echo "HATA: çalışma bekletilmedi"; hata=1; }
 kill -0 "$ilk" 2>/dev/null || { echo "HATA: süreç iş bitmeden sona erdi"; hata=1; }
 
 # Without a bus the lock file turns a second start away.
@@ -91,6 +94,7 @@ timeout 60 "$exe" >"$g/ucuncu.out" 2>&1 || { echo "HATA: üçüncü açılış: 
 bekle 60 pencere || { echo "HATA: ikinci açılış pencereyi geri getirmedi"; hata=1; }
 satir 'Pencere yeniden açıldı' || { echo "HATA: yeniden açılış satırı yok"; hata=1; }
 
+touch "$g/birak"
 bekle 300 satir 'Deneme komutu iade_calistir' || { echo "HATA: iade çalışması bitmedi"; kapat; exit 1; }
 satir 'Deneme komutu iade_calistir bitti' || { echo "HATA: iade çalışması: $(grep 'Deneme komutu' "$gunluk")"; hata=1; }
 # The window came back: the process lives on with it until it closes.
