@@ -263,3 +263,84 @@ TEST(XmlAkis, BinDuzeydenDerinOkunmaz) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hands out a document `boy` bytes at a time, as a part unpacks.
+struct ParcaParca {
+  std::string_view belge;
+  size_t boy;
+  motor::Sonuc<bool> ekle(std::string& hedef) {
+    if (belge.empty()) return false;
+    const size_t n = std::min(boy, belge.size());
+    hedef.append(belge.substr(0, n));
+    belge.remove_prefix(n);
+    return true;
+  }
+};
+
+// Dokum with each start tag's attributes after its name.
+struct NitelikliDokum : Dokum {
+  void nitelik(std::string_view ad, std::string_view deger) {
+    cikti += "  @" + std::string(ad) + "=[" + std::string(deger) + "]\n";
+  }
+};
+
+template <class D>
+std::string dokum_al(std::string_view xml, size_t parca) {
+  D d;
+  ParcaParca k{xml, parca};
+  motor::Durum s = parca ? motor::xml_akis::oku_parcali(k, d) : motor::xml_akis::oku(xml, d);
+  return s ? d.cikti : "HATA: " + s.hata();
+}
+
+}  // namespace
+
+// A document that comes in pieces is read, or refused with the same message
+// and line, as it is read whole, wherever the pieces end: inside a name, an
+// attribute value, a reference, a CR LF, a comment's or CDATA's end.
+TEST(XmlAkis, ParcaParcaOkumaButunOkumaylaAyni) {
+  std::vector<std::string> belgeler = {
+      "<a/>", "<a/><b/>", "metin<a/>", "<a/>metin", "", "  ", "<a x=\"1\" x=\"2\"/>", "<a>&#0;</a>",
+      "<a>&bilinmeyen;</a>", "<a x=\"<>\" y='\">'/>", "<a><![CDATA[&#0; ]] ]>]]></a>", "<a><!-- &#0; -- > --></a>",
+      "<p:a/>", "<a q:x=\"1\"/>", "<a>]]></a>", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>",
+      "<a><b></a></b>", "<a><b>", "<a x=\"1\" x2></a>", "<a x=1/>", "<a x='1'y='2'/>", "<a><!-- açık</a>",
+      "<a><![CDATA[x</a>", "<!DOCTYPE a><a/>", "<!DOCTYP", "<a>&#x110000;</a>", "<a>&#65;&#x42;&amp;&lt;</a>",
+      "<a/><!-- c --> <?pi?>", "<a>&amp x;</a>", "<a>\x01</a>", "<a>x\xEF\xBF\xBEy</a>", "<a></a", "<a/ >",
+      "<a>x<b>y</b>z</a>", "<a><?pi</a>", "<a xmlns='urn:x' xmlns:p='urn:p'><p:b xmlns=''><c p:d=' 1&amp;\t2\r\n'/></p:b></a>",
+      "<a>\r\n\r\n<b></c></a>", "<a>\r\nçok\rsatır\r\n</a\n>", "<a x='1'\n y = \"2\" >t</a>", "<",
+      "<a><b x='unclosed></b></a>",
+  };
+  std::string uzun = "<kok xmlns:x='urn:x'>";
+  for (int i = 0; i < 300; ++i)
+    uzun += "<x:satir r='" + std::to_string(i) + "'>&#x130;stanbul &amp; \r\nİzmir<!-- " + std::string(i % 7, '-') +
+            " --><![CDATA[<" + std::to_string(i) + ">]]></x:satir>\n";
+  belgeler.push_back(uzun + "</kok>");
+  belgeler.push_back(uzun);  // unclosed after 300 rows
+  belgeler.push_back(uzun + "<x:satir>\x02</x:satir></kok>");
+  for (const std::string& b : belgeler) {
+    const std::string butun = dokum_al<NitelikliDokum>(b, 0);
+    for (size_t parca : {1, 2, 3, 5, 8, 13, 64, 4096}) {
+      EXPECT_EQ(dokum_al<NitelikliDokum>(b, parca), butun) << "parça " << parca << ": " << b.substr(0, 80);
+    }
+  }
+  // Attribute values come resolved, but for the namespace declarations.
+  EXPECT_EQ(dokum_al<NitelikliDokum>("<a xmlns:p='urn:p' p:b=' 1&amp;\t2' c='3'/>", 2),
+            "0 a {} = \n  @p:b=[ 1& 2]\n  @c=[3]\n");
+}
+
+// A handler that asks to stop ends the walk at once, as a success; what
+// follows is not looked at.
+TEST(XmlAkis, IsleyiciDurdurabilir) {
+  struct Duran : Dokum {
+    int kalan = 2;
+    bool dur() { return kalan-- <= 0; }
+  };
+  for (size_t parca : {0, 1, 7}) {
+    Duran d;
+    ParcaParca k{"<a><b/><c/></a><bozuk", parca};
+    motor::Durum s = parca ? motor::xml_akis::oku_parcali(k, d) : motor::xml_akis::oku("<a><b/><c/></a><bozuk", d);
+    EXPECT_TRUE(s.ok()) << s.hata();
+    EXPECT_EQ(d.kalan, -1);
+  }
+}

@@ -14,9 +14,9 @@ namespace motor::xml_akis {
 
 namespace ic {
 
-Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden) {
+Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, size_t onceki_satir) {
   konum = std::min(konum, belge.size());
-  size_t satir = 1 + static_cast<size_t>(std::count(belge.begin(), belge.begin() + konum, '\n'));
+  size_t satir = 1 + onceki_satir + static_cast<size_t>(std::count(belge.begin(), belge.begin() + konum, '\n'));
   return hata("XML hatası (satır " + std::to_string(satir) + "): " + std::string(neden));
 }
 

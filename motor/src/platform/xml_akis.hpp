@@ -20,7 +20,18 @@
 //   void metin(std::string_view parca);  // character data (text, CDATA, references), maybe in pieces
 //   void diger();                        // comment or processing instruction inside an element
 //   void bitis();                        // element end
+// and, when it has them:
+//   void nitelik(std::string_view ad, std::string_view deger);  // after baslangic, each attribute but
+//                                        // the namespace declarations: qualified name, value resolved
+//   bool dur();                          // true: stop the walk here (the handler keeps its reason)
+//
+// `oku_parcali` walks a document that comes in pieces (a part unpacked from
+// a zip as it is read): a piece of markup or text is looked at only once it
+// is whole, so the walk accepts and refuses exactly what `oku` does on the
+// same bytes, and holds only the longest such piece at a time.
+#include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,8 +59,9 @@ struct Acik {
   size_t baglama_sayisi;
 };
 
-// Builds "XML hatası (satır N): ..." for the byte offset.
-Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden);
+// Builds "XML hatası (satır N): ..." for the byte offset; `onceki_satir`
+// line breaks went before `belge`.
+Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, size_t onceki_satir = 0);
 // Appends the UTF-8 form of a numeric reference; false for an impossible code point.
 bool kod_noktasi_ekle(uint32_t kp, std::string& hedef);
 // Resolves "&...;" at s[p] (s[p] == '&'): the text it stands for and its length.
@@ -88,23 +100,59 @@ inline bool ad_karakteri(unsigned char c) { return kAdKarakterleri[c]; }
 
 }  // namespace ic
 
-// Walks `belge` (UTF-8 without byte-order marks) and reports it to `o`.
-// On a malformed document the walk stops with a Turkish message; what was
-// reported up to then is left to the handler to drop.
+namespace ic {
+
+// The whole document at once.
+struct TekParca {
+  static constexpr bool kParcali = false;
+};
+
+// `ekle(tampon)` appends the next piece to `tampon` and gives false at the
+// end (a Sonuc<bool>; a failure ends the walk with its message).
+template <class Kaynak>
+struct Parcali {
+  static constexpr bool kParcali = true;
+  Kaynak& kaynak;
+};
+
 template <class Isleyici>
-Durum oku(std::string_view belge, Isleyici& o) {
-  using namespace ic;
+inline constexpr bool kNitelikIster = requires(Isleyici& o, std::string_view a) { o.nitelik(a, a); };
+template <class Isleyici>
+inline constexpr bool kDurabilir = requires(Isleyici& o) { { o.dur() } -> std::convertible_to<bool>; };
+
+inline bool cozulecek_mi(std::string_view d) {
+  for (char c : d)
+    if (c == '&' || c == '\t' || c == '\n' || c == '\r') return true;
+  return false;
+}
+
+template <class Isleyici, class Girdi>
+Durum yuru(std::string_view belge, Girdi girdi, Isleyici& o) {
+  constexpr bool kParcali = Girdi::kParcali;
+  // A walk in pieces keeps the bytes not yet walked in `parcalar`; the names
+  // of the open elements and prefixes move to `adlar` when those before them go.
+  std::string parcalar, adlar;
+  bool son = !kParcali;
+  size_t onceki_satir = 0, denetlenen = 0;
   const char* s = belge.data();
-  const size_t n = belge.size();
+  size_t n = belge.size();
   size_t p = 0;
   std::vector<Acik> acik;
   std::vector<Baglama> baglamalar;
   std::string tampon;
   bool kok_bitti = false;
   bool kok_var = false;
-  auto hata_ = [&](size_t k, std::string_view neden) -> Durum { return hata_olustur(belge, k, neden); };
-  if (auto k = yasak_karakter_konumu(belge)) return hata_(*k, "XML'in izin vermediği karakter");
+  auto hata_ = [&](size_t k, std::string_view neden) -> Durum {
+    return hata_olustur(std::string_view(s, n), k, neden, onceki_satir);
+  };
+  if constexpr (!kParcali) {
+    if (auto k = yasak_karakter_konumu(belge)) return hata_(*k, "XML'in izin vermediği karakter");
+  }
   std::vector<std::string_view> nitelik_adlari;
+  struct Nitelik {
+    std::string_view ad, deger;
+  };
+  std::vector<Nitelik> nitelikler;
 
   // Prefix -> namespace URI; "xml" is bound by XML itself. A journal names
   // the same two or three prefixes in every element: the last two answers
@@ -146,6 +194,77 @@ Durum oku(std::string_view belge, Isleyici& o) {
     return yeni.uri;
   };
 
+  // Drops the bytes before `tut` and appends the next piece, or as many as
+  // double the bytes kept: a piece of markup or text that is not yet whole
+  // is looked at again, and a long one would otherwise be scanned once for
+  // every piece it spans.
+  [[maybe_unused]] auto doldur = [&](size_t tut) -> Durum {
+    if constexpr (kParcali) {
+      std::string yeni;
+      for (const Acik& a : acik) yeni += a.ad;
+      for (const Baglama& b : baglamalar) yeni += b.onek;
+      adlar.swap(yeni);  // a short text lives inside its object: the views are made after the swap
+      size_t k = 0;
+      for (Acik& a : acik) {
+        a.ad = std::string_view(adlar.data() + k, a.ad.size());
+        k += a.ad.size();
+      }
+      for (Baglama& b : baglamalar) {
+        b.onek = std::string_view(adlar.data() + k, b.onek.size());
+        k += b.onek.size();
+      }
+      ++surum;  // the remembered prefixes named the old bytes
+      onceki_satir += static_cast<size_t>(std::count(parcalar.data(), parcalar.data() + tut, '\n'));
+      parcalar.erase(0, tut);
+      denetlenen -= std::min(denetlenen, tut);
+      const size_t hedef = 2 * parcalar.size();
+      do {
+        auto e = girdi.kaynak.ekle(parcalar);
+        if (!e) return e.hata_al();
+        if (!*e) son = true;
+      } while (!son && parcalar.size() < hedef);
+      s = parcalar.data();
+      n = parcalar.size();
+      // Whole characters only: a character split between pieces is looked at again.
+      const size_t bas = denetlenen - std::min<size_t>(denetlenen, 2);
+      if (auto y = yasak_karakter_konumu(std::string_view(s + bas, n - bas)))
+        return hata_(bas + *y, "XML'in izin vermediği karakter");
+      denetlenen = n;
+      return {};
+    } else {
+      (void)tut;
+      return {};
+    }
+  };
+  // Whether the markup at s[q] == '<' is whole in the bytes at hand.
+  [[maybe_unused]] auto butun_mu = [&](size_t q) -> bool {
+    if (son) return true;
+    if (q + 1 >= n) return false;
+    const char c = s[q + 1];
+    if (c == '!') {
+      if (n - q < 9) return false;  // "<![CDATA[" and "<!DOCTYPE" are told apart by then
+      if (std::memcmp(s + q, "<!--", 4) == 0) return memmem(s + q + 4, n - q - 4, "-->", 3) != nullptr;
+      if (std::memcmp(s + q, "<![CDATA[", 9) == 0) return memmem(s + q + 9, n - q - 9, "]]>", 3) != nullptr;
+      return true;
+    }
+    if (c == '?') return memmem(s + q + 2, n - q - 2, "?>", 2) != nullptr;
+    char tirnak = 0;
+    for (size_t i = q + 1; i < n; ++i) {
+      const char d = s[i];
+      if (tirnak) {
+        if (d == tirnak) tirnak = 0;
+      } else if (d == '"' || d == '\'') {
+        tirnak = d;
+      } else if (d == '>') {
+        return true;
+      }
+    }
+    return false;
+  };
+  if constexpr (kParcali) {
+    if (Durum d = doldur(0); !d) return d;
+  }
+
   // Character data between markup, inside an element.
   auto metin_bildir = [&](size_t bas, size_t son) -> Durum {
     size_t i = bas;
@@ -169,9 +288,23 @@ Durum oku(std::string_view belge, Isleyici& o) {
     return {};
   };
 
-  while (p < n) {
+  for (;;) {
+    if (p >= n) {
+      if (son) break;
+      if (Durum d = doldur(p); !d) return d;
+      p = 0;
+      continue;
+    }
     const void* lt = std::memchr(s + p, '<', n - p);
     size_t q = lt ? static_cast<size_t>(static_cast<const char*>(lt) - s) : n;
+    if constexpr (kParcali) {
+      // Text is reported whole, its references and line ends with it.
+      if (!son && (q >= n || !butun_mu(q))) {
+        if (Durum d = doldur(p); !d) return d;
+        p = 0;
+        continue;
+      }
+    }
     // Text outside the root element is dropped, as the tree parser drops it.
     if (q > p && !acik.empty()) {
       if (Durum d = metin_bildir(p, q); !d) return d;
@@ -179,6 +312,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
     if (q >= n) break;
     p = q + 1;
     if (p >= n) return hata_(q, "beklenmeyen dosya sonu");
+    const std::string_view gorunen(s, n);
     char c = s[p];
     if (c == '/') {  // end tag
       size_t ad_bas = ++p;
@@ -193,14 +327,16 @@ Durum oku(std::string_view belge, Isleyici& o) {
       acik.pop_back();
       ++p;
       o.bitis();
+      if constexpr (kDurabilir<Isleyici>)
+        if (o.dur()) return {};
       if (acik.empty()) kok_bitti = true;
     } else if (c == '!') {
-      if (belge.substr(p, 3) == "!--") {
+      if (gorunen.substr(p, 3) == "!--") {
         const char* son = static_cast<const char*>(memmem(s + p + 3, n - p - 3, "-->", 3));
         if (!son) return hata_(q, "yorum kapanmamış");
         p = static_cast<size_t>(son - s) + 3;
         if (!acik.empty()) o.diger();
-      } else if (belge.substr(p, 8) == "![CDATA[") {
+      } else if (gorunen.substr(p, 8) == "![CDATA[") {
         if (acik.empty()) return hata_(q, "kök elemanın dışında CDATA");
         const char* son = static_cast<const char*>(memmem(s + p + 8, n - p - 8, "]]>", 3));
         if (!son) return hata_(q, "CDATA bölümü kapanmamış");
@@ -217,7 +353,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
           i = j;
         }
         p = bit + 3;
-      } else if (belge.substr(p, 8) == "!DOCTYPE") {
+      } else if (gorunen.substr(p, 8) == "!DOCTYPE") {
         return hata_(q, "belge türü bildirimi (DOCTYPE) kabul edilmiyor");
       } else {
         return hata_(q, "tanınmayan biçimlendirme");
@@ -237,6 +373,7 @@ Durum oku(std::string_view belge, Isleyici& o) {
       bool bos = false;
       bool ad_alani_nitelikleri = false;
       nitelik_adlari.clear();
+      nitelikler.clear();
       for (;;) {
         size_t b = p;
         while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
@@ -276,8 +413,9 @@ Durum oku(std::string_view belge, Isleyici& o) {
             ++surum;
             if (baglamalar.back().uri.empty()) return hata_(na, "ad alanı öneki boş URI'ye bağlanamaz");
           }
-        } else if (nitelik.find(':') != std::string_view::npos) {
-          ad_alani_nitelikleri = true;
+        } else {
+          if (nitelik.find(':') != std::string_view::npos) ad_alani_nitelikleri = true;
+          if constexpr (kNitelikIster<Isleyici>) nitelikler.push_back({nitelik, deger});
         }
         if (p < n && !bosluk(static_cast<unsigned char>(s[p])) && s[p] != '>' && s[p] != '/')
           return hata_(p, "nitelikler arasında boşluk yok");
@@ -319,9 +457,19 @@ Durum oku(std::string_view belge, Isleyici& o) {
       }
       kok_var = true;
       o.baslangic(yerel, ad_alani);
+      if constexpr (kNitelikIster<Isleyici>) {
+        for (const Nitelik& a : nitelikler) {
+          if (cozulecek_mi(a.deger)) o.nitelik(a.ad, nitelik_degeri(a.deger));
+          else o.nitelik(a.ad, a.deger);
+        }
+      }
+      if constexpr (kDurabilir<Isleyici>)
+        if (o.dur()) return {};
       if (bos) {
         baglamalari_kisalt(onceki_baglama);
         o.bitis();
+        if constexpr (kDurabilir<Isleyici>)
+          if (o.dur()) return {};
         if (acik.empty()) kok_bitti = true;
       } else {
         // Counted as the tree parser counts: an empty element opens no level.
@@ -333,6 +481,22 @@ Durum oku(std::string_view belge, Isleyici& o) {
   if (!acik.empty()) return hata_(n, "beklenmeyen dosya sonu: <" + std::string(acik.back().ad) + "> kapanmamış");
   if (!kok_var) return hata_(n, "belgede kök eleman yok");
   return {};
+}
+
+}  // namespace ic
+
+// Walks `belge` (UTF-8 without byte-order marks) and reports it to `o`.
+// On a malformed document the walk stops with a Turkish message; what was
+// reported up to then is left to the handler to drop.
+template <class Isleyici>
+Durum oku(std::string_view belge, Isleyici& o) {
+  return ic::yuru(belge, ic::TekParca{}, o);
+}
+
+// The same walk over the pieces `kaynak.ekle` gives (see above).
+template <class Kaynak, class Isleyici>
+Durum oku_parcali(Kaynak& kaynak, Isleyici& o) {
+  return ic::yuru(std::string_view(), ic::Parcali<Kaynak>{kaynak}, o);
 }
 
 }  // namespace motor::xml_akis
