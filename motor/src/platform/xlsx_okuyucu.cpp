@@ -7,14 +7,17 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "platform/dosya_oku.hpp"
+#include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/xml_akis.hpp"
 
 namespace motor {
 
@@ -105,6 +108,38 @@ struct OgeSayaci {
   static bool ad_sonu(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
 };
 
+class Arsiv;
+
+// A part unpacked piece by piece, counted as it unpacks (see Arsiv::oku):
+// `ekle` appends the next piece, false at the end. A piece keeps back the
+// last bytes of what is unpacked, so that a tag's name is counted whole.
+class ParcaAkisi {
+ public:
+  static Sonuc<ParcaAkisi> ac(const Arsiv& a, const std::string& ad);
+
+  Sonuc<bool> ekle(std::string& hedef);
+  uint64_t boyut_tahmini() const { return tahmin_; }
+
+ private:
+  ParcaAkisi(zip_file_t* f, const XlsxSinirlari& s, const std::string& ad, uint64_t tahmin)
+      : f_(f), s_(s), ad_(ad), tahmin_(tahmin) {
+    oge_siniri_ = 3 * s_.hucre_sayisi + 500'000;
+    nitelik_siniri_ = 4 * s_.hucre_sayisi + 1'000'000;
+  }
+  Hata cok_buyuk() const;
+
+  std::unique_ptr<zip_file_t, DosyaKapat> f_;
+  XlsxSinirlari s_;
+  std::string ad_;
+  uint64_t tahmin_;
+  size_t oge_siniri_, nitelik_siniri_;
+  std::string v_;        // unpacked and not yet given, the bytes kept back included
+  size_t taranan_ = 0;   // in v_, where the next count starts
+  uint64_t toplam_ = 0;  // bytes unpacked
+  bool bitti_ = false;
+  OgeSayaci sayac_;
+};
+
 class Arsiv {
  public:
   Arsiv(zip_t* z, const XlsxSinirlari& s) : z_(z), s_(s) {}
@@ -117,59 +152,76 @@ class Arsiv {
   // elements or attributes than its limits, so a bomb of empty elements is
   // refused after a fraction of it is unpacked, before any tree is built.
   Sonuc<std::string> oku(const std::string& ad) const {
-    const zip_int64_t i = bul(ad);
-    if (i < 0) return bozuk("'" + ad + "' bölümü yok");
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z_.get(), i, 0, &st) != 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(z_.get()))));
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > s_.parca_boyutu) return cok_buyuk(ad);
-    std::unique_ptr<zip_file_t, DosyaKapat> f(zip_fopen_index(z_.get(), i, 0));
-    if (!f) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(z_.get()))));
-    // A kept cell takes two or three elements and as many attributes; the
-    // rest is room for the formatting a real workbook carries.
-    const size_t oge_siniri = 3 * s_.hucre_sayisi + 500'000;
-    const size_t nitelik_siniri = 4 * s_.hucre_sayisi + 1'000'000;
+    auto akis = ParcaAkisi::ac(*this, ad);
+    if (!akis) return akis.hata_al();
     std::string v;
     // The claimed size is only a first guess, never more than a few MiB of it.
-    v.resize((st.valid & ZIP_STAT_SIZE) ? std::min<size_t>(static_cast<size_t>(st.size), 4 << 20) : 0);
-    size_t dolu = 0, taranan = 0;
-    OgeSayaci sayac;
-    for (bool bitti = false; !bitti;) {
-      if (dolu == v.size()) {
-        if (v.size() > s_.parca_boyutu) return cok_buyuk(ad);
-        v.resize(std::max<size_t>(v.size() * 2, 1 << 16));
-      }
-      const zip_int64_t n = zip_fread(f.get(), v.data() + dolu, v.size() - dolu);
-      if (n < 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_file_get_error(f.get()))));
-      bitti = n == 0;
-      dolu += static_cast<size_t>(n);
-      // A start tag's name is read whole: the last few bytes wait for the next piece.
-      const size_t kadar = bitti ? dolu : dolu - std::min<size_t>(dolu, kAdPayi);
-      if (kadar > taranan) taranan = sayac.say(std::string_view(v.data(), dolu), taranan, kadar);
-      if (sayac.hucre > s_.hucre_sayisi) return hata(cok_hucre_metni(s_.hucre_sayisi));
-      if (sayac.dize > s_.hucre_sayisi) return hata(cok_dize_metni(s_.hucre_sayisi));
-      if (sayac.oge > oge_siniri || sayac.nitelik > nitelik_siniri)
-        return hata("Çalışma kitabının '" + ad + "' bölümünde çok fazla XML öğesi var (en fazla " +
-                    std::to_string(oge_siniri) + ")");
+    v.reserve(static_cast<size_t>(std::min<uint64_t>(akis->boyut_tahmini(), 4 << 20)));
+    for (;;) {
+      auto e = akis->ekle(v);
+      if (!e) return e.hata_al();
+      if (!*e) return v;
     }
-    if (dolu > s_.parca_boyutu) return cok_buyuk(ad);
-    v.resize(dolu);
-    return v;
   }
 
  private:
+  friend class ParcaAkisi;
   zip_int64_t bul(const std::string& ad) const {
     zip_int64_t i = zip_name_locate(z_.get(), ad.c_str(), 0);
     if (i < 0) i = zip_name_locate(z_.get(), ad.c_str(), ZIP_FL_NOCASE);
     return i;
   }
-  Hata cok_buyuk(const std::string& ad) const {
-    return hata(".xlsx dosyasının '" + ad + "' bölümü çok büyük (en fazla " +
-                std::to_string(s_.parca_boyutu >> 20) + " MiB)");
-  }
   std::unique_ptr<zip_t, ZipKapat> z_;
   XlsxSinirlari s_;
 };
+
+Hata ParcaAkisi::cok_buyuk() const {
+  return hata(".xlsx dosyasının '" + ad_ + "' bölümü çok büyük (en fazla " + std::to_string(s_.parca_boyutu >> 20) +
+              " MiB)");
+}
+
+Sonuc<ParcaAkisi> ParcaAkisi::ac(const Arsiv& a, const std::string& ad) {
+  const zip_int64_t i = a.bul(ad);
+  if (i < 0) return bozuk("'" + ad + "' bölümü yok");
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(a.z_.get(), i, 0, &st) != 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(a.z_.get()))));
+  const uint64_t tahmin = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  if (tahmin > a.s_.parca_boyutu)
+    return hata(".xlsx dosyasının '" + ad + "' bölümü çok büyük (en fazla " + std::to_string(a.s_.parca_boyutu >> 20) +
+                " MiB)");
+  zip_file_t* f = zip_fopen_index(a.z_.get(), i, 0);
+  if (!f) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(a.z_.get()))));
+  return ParcaAkisi(f, a.s_, ad, tahmin);
+}
+
+Sonuc<bool> ParcaAkisi::ekle(std::string& hedef) {
+  constexpr size_t kParca = 256 << 10;
+  while (!bitti_) {
+    const size_t dolu = v_.size();
+    v_.resize(dolu + kParca);
+    const zip_int64_t n = zip_fread(f_.get(), v_.data() + dolu, kParca);
+    if (n < 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_file_get_error(f_.get()))));
+    v_.resize(dolu + static_cast<size_t>(n));
+    bitti_ = n == 0;
+    toplam_ += static_cast<uint64_t>(n);
+    // A start tag's name is read whole: the last few bytes wait for the next piece.
+    const size_t kadar = bitti_ ? v_.size() : v_.size() - std::min<size_t>(v_.size(), kAdPayi);
+    if (kadar > taranan_) taranan_ = sayac_.say(v_, taranan_, kadar);
+    if (sayac_.hucre > s_.hucre_sayisi) return hata(cok_hucre_metni(s_.hucre_sayisi));
+    if (sayac_.dize > s_.hucre_sayisi) return hata(cok_dize_metni(s_.hucre_sayisi));
+    if (sayac_.oge > oge_siniri_ || sayac_.nitelik > nitelik_siniri_)
+      return hata("Çalışma kitabının '" + ad_ + "' bölümünde çok fazla XML öğesi var (en fazla " +
+                  std::to_string(oge_siniri_) + ")");
+    if (toplam_ > s_.parca_boyutu) return cok_buyuk();
+    if (kadar == 0) continue;
+    hedef.append(v_, 0, kadar);
+    v_.erase(0, kadar);
+    taranan_ -= std::min(taranan_, kadar);
+    return true;
+  }
+  return false;
+}
 
 // The XML of a part; a document type declaration is refused, since a workbook
 // never needs one and it is the door to entity tricks.
@@ -298,34 +350,191 @@ void metin_ekle(std::string& hedef, std::string_view s) {
   }
 }
 
-// The text of a string item: its <t>, or its rich runs' <t> joined; phonetic
-// guides (<rPh>) are not part of the text.
-std::string dize_metni(pugi::xml_node si) {
-  std::string s;
-  for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const std::string_view ad = yerel_ad(c.name());
-    if (ad == "t") {
-      metin_ekle(s, c.child_value());
-    } else if (ad == "r") {
-      if (pugi::xml_node t = cocuk(c, "t")) metin_ekle(s, t.child_value());
+// The text of an element as the tree reader gave it: its first text node.
+// Text before a child element is a node of its own, and white space alone
+// is one only when it is the element's whole content.
+class IlkMetin {
+ public:
+  void sifirla() {
+    metin_.clear();
+    bitti_ = cocuk_var_ = false;
+  }
+  void metin(std::string_view p) {
+    if (!bitti_) metin_.append(p);
+  }
+  void cocuk() {
+    cocuk_var_ = true;
+    if (bitti_ || metin_.empty()) return;
+    if (bosluk_mu()) metin_.clear();
+    else bitti_ = true;
+  }
+  std::string_view sonuc() const { return !bitti_ && cocuk_var_ && bosluk_mu() ? std::string_view() : metin_; }
+
+ private:
+  bool bosluk_mu() const {
+    return metin_.find_first_not_of(" \t\r\n") == std::string::npos;
+  }
+  std::string metin_;
+  bool bitti_ = false, cocuk_var_ = false;
+};
+
+// The text of a string item (<si>, or a cell's <is>): its <t>, or its rich
+// runs' first <t> joined; phonetic guides (<rPh>) are not part of the text.
+// Fed the elements below the item, `derinlik` 1 for its children.
+class DizeToplayici {
+ public:
+  void basla() {
+    metin_.clear();
+    tde_ = false;
+    ilk_t_gecti_ = false;
+  }
+  void baslangic(size_t derinlik, std::string_view ad) {
+    if (tde_) t_.cocuk();
+    if (derinlik == 1) {
+      run_ = ad == "r";
+      ilk_t_gecti_ = false;
+      if (ad == "t") t_ac(derinlik);
+    } else if (derinlik == 2 && run_ && ad == "t" && !ilk_t_gecti_) {
+      ilk_t_gecti_ = true;
+      t_ac(derinlik);
     }
   }
-  return s;
+  void metin(size_t derinlik, std::string_view p) {
+    if (tde_ && derinlik == t_derinligi_) t_.metin(p);
+  }
+  void diger(size_t derinlik) {
+    if (tde_ && derinlik == t_derinligi_) t_.cocuk();
+  }
+  // `derinlik`: that of the element that ends.
+  void bitis(size_t derinlik) {
+    if (tde_ && derinlik == t_derinligi_) {
+      metin_ekle(metin_, t_.sonuc());
+      tde_ = false;
+    }
+    if (derinlik == 1) run_ = false;
+  }
+  std::string& metin() { return metin_; }
+
+ private:
+  void t_ac(size_t derinlik) {
+    tde_ = true;
+    t_derinligi_ = derinlik;
+    t_.sifirla();
+  }
+  std::string metin_;
+  IlkMetin t_;
+  bool tde_ = false, run_ = false, ilk_t_gecti_ = false;
+  size_t t_derinligi_ = 0;
+};
+
+// A part's XML walked as it unpacks. A part in UTF-16 (which no known
+// writer makes, but the tree reader took) is unpacked whole and walked as
+// UTF-8; a UTF-8 byte-order mark is passed over.
+template <class Isleyici>
+Durum xml_yuru(const Arsiv& a, const std::string& ad, Isleyici& o) {
+  auto akis = ParcaAkisi::ac(a, ad);
+  if (!akis) return akis.hata_al();
+  std::string bas;
+  bool son = false;
+  while (!son && bas.size() < 4) {
+    auto e = akis->ekle(bas);
+    if (!e) return e.hata_al();
+    son = !*e;
+  }
+  auto xml_hatasi = [&](const Durum& d) -> Durum {
+    if (d.hata().find("(DOCTYPE)") != std::string::npos) return bozuk("'" + ad + "' belge türü bildirimi içeriyor");
+    // The walk's own reasons (the handler's) come as they are.
+    if (d.hata().rfind("XML hatası", 0) != 0 && d.hata() != xml_akis::kCokDerin) return d;
+    return bozuk("'" + ad + "' XML olarak okunamadı: " + d.hata());
+  };
+  const bool le = bas.rfind("\xFF\xFE", 0) == 0 || bas.rfind(std::string_view("<\0?\0", 4), 0) == 0;
+  const bool be = bas.rfind("\xFE\xFF", 0) == 0 || bas.rfind(std::string_view("\0<\0?", 4), 0) == 0;
+  if (le || be) {
+    while (!son) {
+      auto e = akis->ekle(bas);
+      if (!e) return e.hata_al();
+      son = !*e;
+    }
+    std::string_view g(bas);
+    if (g.rfind("\xFF\xFE", 0) == 0 || g.rfind("\xFE\xFF", 0) == 0) g.remove_prefix(2);
+    auto m = le ? utf16le_coz(g) : utf16be_coz(g);
+    if (!m) return bozuk("'" + ad + "' XML olarak okunamadı: " + m.hata());
+    std::string().swap(bas);
+    if (Durum d = xml_akis::oku(std::string_view(*m), o); !d) return xml_hatasi(d);
+    return {};
+  }
+  if (bas.rfind("\xEF\xBB\xBF", 0) == 0) bas.erase(0, 3);
+  struct Kaynak {
+    ParcaAkisi& akis;
+    std::string ilk;
+    bool son;
+    Sonuc<bool> ekle(std::string& hedef) {
+      if (!ilk.empty()) {
+        hedef += ilk;
+        std::string().swap(ilk);
+        return true;
+      }
+      if (son) return false;
+      return akis.ekle(hedef);
+    }
+  } kaynak{*akis, std::move(bas), son};
+  if (Durum d = xml_akis::oku_parcali(kaynak, o); !d) return xml_hatasi(d);
+  return {};
 }
 
-Sonuc<std::vector<std::string>> paylasilan_dizeler(const Arsiv& a, const std::string& ad, size_t en_fazla) {
-  std::vector<std::string> v;
-  auto veri = a.oku(ad);
-  if (!veri) return veri.hata_al();
-  pugi::xml_document b;
-  if (auto d = xml_yukle(b, *veri, ad); !d) return d.hata_al();
-  for (pugi::xml_node si = b.document_element().first_child(); si; si = si.next_sibling())
-    if (si.type() == pugi::node_element && yerel_ad(si.name()) == "si") {
-      if (v.size() >= en_fazla) return hata(cok_dize_metni(en_fazla));
-      v.push_back(dize_metni(si));
+// The shared strings, kept once: their texts end to end and where each ends.
+struct Dizeler {
+  std::string metin;
+  std::vector<size_t> sonlar;
+  size_t size() const { return sonlar.size(); }
+  std::string_view operator[](size_t i) const {
+    const size_t bas = i == 0 ? 0 : sonlar[i - 1];
+    return std::string_view(metin).substr(bas, sonlar[i] - bas);
+  }
+};
+
+Sonuc<Dizeler> paylasilan_dizeler(const Arsiv& a, const std::string& ad, size_t en_fazla) {
+  struct Isleyici {
+    explicit Isleyici(size_t n) : en_fazla(n) {}
+    Dizeler d;
+    size_t en_fazla;
+    size_t derinlik = 0;  // open elements; the root is 1
+    bool si = false;
+    DizeToplayici t;
+    std::optional<Hata> hata;
+    void baslangic(std::string_view yerel, std::string_view) {
+      ++derinlik;
+      if (derinlik == 2) {
+        si = yerel == "si";
+        if (si) {
+          if (d.size() >= en_fazla) hata = motor::hata(cok_dize_metni(en_fazla));
+          t.basla();
+        }
+      } else if (si) {
+        t.baslangic(derinlik - 2, yerel);
+      }
     }
-  return v;
+    void metin(std::string_view p) {
+      if (si && derinlik > 2) t.metin(derinlik - 2, p);
+    }
+    void diger() {
+      if (si && derinlik > 2) t.diger(derinlik - 2);
+    }
+    void bitis() {
+      if (si && derinlik > 2) t.bitis(derinlik - 2);
+      if (si && derinlik == 2) {
+        d.metin += t.metin();
+        d.sonlar.push_back(d.metin.size());
+        si = false;
+      }
+      --derinlik;
+    }
+    bool dur() const { return hata.has_value(); }
+  } o(en_fazla);
+  if (Durum d = xml_yuru(a, ad, o); !d) return d.hata_al();
+  if (o.hata) return *o.hata;
+  o.d.metin.shrink_to_fit();
+  return std::move(o.d);
 }
 
 bool sayi_oku(std::string_view s, double& d) {
@@ -357,109 +566,359 @@ Sonuc<std::vector<bool>> tarih_bicimleri(const Arsiv& a, const std::string& ad) 
   return v;
 }
 
+// An attribute as pugixml's as_uint reads it: white space, a sign, decimal
+// or "0x" hexadecimal digits up to the first other character; a negative
+// number is 0 and one too large the largest.
+uint32_t isaretsiz_oku(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+  bool eksi = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) eksi = s[i++] == '-';
+  uint64_t v = 0;
+  bool tasti = false;
+  if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    for (i += 2; i < s.size(); ++i) {
+      const int h = onaltilik(s[i]);
+      if (h < 0) break;
+      v = v * 16 + static_cast<uint64_t>(h);
+      if (v > UINT32_MAX) tasti = true, v = UINT32_MAX;
+    }
+  } else {
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      v = v * 10 + static_cast<uint64_t>(s[i] - '0');
+      if (v > UINT32_MAX) tasti = true, v = UINT32_MAX;
+    }
+  }
+  if (eksi) return 0;
+  return tasti ? UINT32_MAX : static_cast<uint32_t>(v);
+}
+
 struct KitapBilgisi {
-  const std::vector<std::string>& dizeler;
+  const Dizeler& dizeler;
   const std::vector<bool>& tarih_xf;
   bool tarih_1904;
 };
 
-Durum sayfa_oku(const Arsiv& a, const std::string& ad, const KitapBilgisi& kb,
-                const XlsxSinirlari& sinir, size_t& toplam_hucre, XlsOkunanSayfa& sayfa) {
-  const std::vector<std::string>& dizeler = kb.dizeler;
-  auto veri = a.oku(ad);
-  if (!veri) return veri.hata_al();
-  pugi::xml_document b;
-  if (auto d = xml_yukle(b, *veri, ad); !d) return d.hata_al();
-  pugi::xml_node veriler = cocuk(b.document_element(), "sheetData");
-  int64_t satir = -1;
-  for (pugi::xml_node row = veriler.first_child(); row; row = row.next_sibling()) {
-    if (row.type() != pugi::node_element || yerel_ad(row.name()) != "row") continue;
-    // Row and cell references are optional: without them the position counts on.
-    if (pugi::xml_attribute r = row.attribute("r")) {
-      uint32_t n = 0;
-      auto s = std::string_view(r.value());
-      auto p = std::from_chars(s.data(), s.data() + s.size(), n);
-      if (p.ec != std::errc() || p.ptr != s.data() + s.size() || n == 0 || n > kEnCokSatir)
-        return bozuk("geçersiz satır numarası '" + std::string(s) + "'");
-      satir = static_cast<int64_t>(n) - 1;
-    } else {
-      ++satir;
+// Walks a sheet's rows as they unpack, handing each row element's cells (in
+// file order) to `al`; the cells of one row only are held at a time.
+Durum sayfa_satirlari(const Arsiv& a, const std::string& ad, const KitapBilgisi& kb, const XlsxSinirlari& sinir,
+                      size_t& toplam_hucre, const XlsxSatirAlici& al) {
+  struct Isleyici {
+    Isleyici(const KitapBilgisi& k, const XlsxSinirlari& s, size_t& t, const XlsxSatirAlici& a)
+        : kb(k), sinir(s), toplam_hucre(t), al(a) {}
+    const KitapBilgisi& kb;
+    const XlsxSinirlari& sinir;
+    size_t& toplam_hucre;
+    const XlsxSatirAlici& al;
+    // Elements open: 1 the root, 2 sheetData, 3 a row, 4 a cell, 5 its <v> or <is>.
+    size_t derinlik = 0;
+    bool veri_gecti = false, veride = false, satirda = false, hucrede = false;
+    bool v_de = false, v_gecti = false, is_de = false, is_gecti = false, v_var = false, is_var = false;
+    std::optional<Hata> hata;
+    bool durdu = false;
+    int64_t satir = -1, sutun = -1;
+    std::vector<XlsOkunanHucre> hucreler;
+    XlsOkunanHucre h;
+    std::string t, s_niteligi;
+    bool r_var = false, t_var = false, s_var = false;
+    std::string r_niteligi;
+    IlkMetin v;
+    DizeToplayici is;
+
+    void baslangic(std::string_view yerel, std::string_view) {
+      ++derinlik;
+      if (hucrede && derinlik > 5) {
+        if (v_de) v.cocuk();
+        if (is_de) is.baslangic(derinlik - 5, yerel);
+        return;
+      }
+      if (hucrede && derinlik == 5) {
+        if (v_de) v.cocuk();
+        if (yerel == "v" && !v_gecti) {
+          v_gecti = v_de = v_var = true;
+          v.sifirla();
+        } else if (yerel == "is" && !is_gecti) {
+          is_gecti = is_de = is_var = true;
+          is.basla();
+        }
+        return;
+      }
+      if (derinlik == 2 && !veri_gecti && yerel == "sheetData") {
+        veri_gecti = veride = true;
+      } else if (derinlik == 3 && veride && yerel == "row") {
+        satirda = true;
+        r_var = false;
+        hucreler.clear();
+      } else if (derinlik == 4 && satirda && yerel == "c") {
+        hucrede = true;
+        r_var = t_var = s_var = false;
+        v_gecti = is_gecti = v_var = is_var = false;
+        t.clear();
+      }
+      satir_basi_bekliyor = derinlik == 3 && satirda;
+      hucre_basi_bekliyor = derinlik == 4 && hucrede;
     }
-    if (satir >= kEnCokSatir) return bozuk("satır sayısı sınırı aşıldı");
-    int64_t sutun = -1;
-    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || yerel_ad(c.name()) != "c") continue;
-      if (pugi::xml_attribute r = c.attribute("r")) {
+    bool satir_basi_bekliyor = false, hucre_basi_bekliyor = false;
+
+    void nitelik(std::string_view ad, std::string_view deger) {
+      if (satir_basi_bekliyor && derinlik == 3) {
+        if (ad == "r" && !r_var) {
+          r_var = true;
+          r_niteligi.assign(deger);
+        }
+      } else if (hucre_basi_bekliyor && derinlik == 4) {
+        if (ad == "r" && !r_var) {
+          r_var = true;
+          r_niteligi.assign(deger);
+        } else if (ad == "t" && !t_var) {
+          t_var = true;
+          t.assign(deger);
+        } else if (ad == "s" && !s_var) {
+          s_var = true;
+          s_niteligi.assign(deger);
+        }
+      }
+    }
+
+    // The start tag's attributes are all in once the walk asks whether to stop.
+    bool dur() {
+      if (satir_basi_bekliyor) {
+        satir_basi_bekliyor = false;
+        satir_basi();
+      } else if (hucre_basi_bekliyor) {
+        hucre_basi_bekliyor = false;
+        hucre_basi();
+      }
+      return hata.has_value() || durdu;
+    }
+
+    void satir_basi() {
+      // Row and cell references are optional: without them the position counts on.
+      if (r_var) {
+        uint32_t n = 0;
+        const std::string_view s(r_niteligi);
+        auto p = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (p.ec != std::errc() || p.ptr != s.data() + s.size() || n == 0 || n > kEnCokSatir) {
+          hata = bozuk("geçersiz satır numarası '" + std::string(s) + "'");
+          return;
+        }
+        satir = static_cast<int64_t>(n) - 1;
+      } else {
+        ++satir;
+      }
+      if (satir >= kEnCokSatir) {
+        hata = bozuk("satır sayısı sınırı aşıldı");
+        return;
+      }
+      sutun = -1;
+    }
+
+    void hucre_basi() {
+      if (r_var) {
         uint32_t rs = 0, rc = 0;
-        if (!hucre_basvurusu_coz(r.value(), rs, rc))
-          return bozuk("geçersiz hücre başvurusu '" + std::string(r.value()) + "'");
+        if (!hucre_basvurusu_coz(r_niteligi, rs, rc)) {
+          hata = bozuk("geçersiz hücre başvurusu '" + r_niteligi + "'");
+          return;
+        }
         sutun = rc;
       } else {
         ++sutun;
       }
-      if (sutun >= kEnCokSutun) return bozuk("sütun sayısı sınırı aşıldı");
-      if (++toplam_hucre > sinir.hucre_sayisi) return hata(cok_hucre_metni(sinir.hucre_sayisi));
-      XlsOkunanHucre h;
+      if (sutun >= kEnCokSutun) {
+        hata = bozuk("sütun sayısı sınırı aşıldı");
+        return;
+      }
+      if (++toplam_hucre > sinir.hucre_sayisi) hata = motor::hata(cok_hucre_metni(sinir.hucre_sayisi));
+    }
+
+    void metin(std::string_view p) {
+      if (v_de && derinlik == 5) v.metin(p);
+      else if (is_de && derinlik > 5) is.metin(derinlik - 5, p);
+    }
+    void diger() {
+      if (v_de && derinlik == 5) v.cocuk();
+      else if (is_de && derinlik > 5) is.diger(derinlik - 5);
+    }
+
+    void bitis() {
+      if (hucrede && derinlik > 5) {
+        if (is_de) is.bitis(derinlik - 5);
+      } else if (hucrede && derinlik == 5) {
+        v_de = is_de = false;
+      } else if (derinlik == 4 && hucrede) {
+        hucrede = false;
+        hucre_bitti();
+      } else if (derinlik == 3 && satirda) {
+        satirda = false;
+        if (!hucreler.empty() && !al(static_cast<uint32_t>(satir), hucreler)) durdu = true;
+      } else if (derinlik == 2 && veride) {
+        veride = false;
+      }
+      --derinlik;
+    }
+
+    void hucre_bitti() {
+      h = XlsOkunanHucre{};
       h.satir = static_cast<uint32_t>(satir);
       h.sutun = static_cast<uint32_t>(sutun);
-      const std::string_view t = c.attribute("t").value();
-      pugi::xml_node v = cocuk(c, "v");
-      const char* vm = v.child_value();
+      const std::string_view vm = v_var ? v.sonuc() : std::string_view();
       if (t == "inlineStr") {
         h.tur = XlsHucreTuru::Metin;
-        if (pugi::xml_node is = cocuk(c, "is")) h.metin = dize_metni(is);
-      } else if (!v || *vm == '\0') {
+        if (is_var) h.metin = std::move(is.metin());
+      } else if (!v_var || vm.empty()) {
         // Script-made workbooks leave a formula's cached value empty.
         h.tur = XlsHucreTuru::Bos;
       } else if (t == "s") {
         double d = 0;
-        if (!sayi_oku(vm, d) || d < 0 || d >= static_cast<double>(dizeler.size()) || d != static_cast<double>(static_cast<size_t>(d)))
-          return bozuk("paylaşılan dize dizini geçersiz '" + std::string(vm) + "'");
+        if (!sayi_oku(vm, d) || d < 0 || d >= static_cast<double>(kb.dizeler.size()) ||
+            d != static_cast<double>(static_cast<size_t>(d))) {
+          hata = bozuk("paylaşılan dize dizini geçersiz '" + std::string(vm) + "'");
+          return;
+        }
         h.tur = XlsHucreTuru::Metin;
-        h.metin = dizeler[static_cast<size_t>(d)];
+        h.metin = kb.dizeler[static_cast<size_t>(d)];
       } else if (t == "str" || t == "d") {
         h.tur = XlsHucreTuru::Metin;
         metin_ekle(h.metin, vm);
       } else if (t == "b") {
         h.tur = XlsHucreTuru::Mantiksal;
-        const std::string_view s(vm);
-        h.mantik = s == "1" || s == "true";
+        h.mantik = vm == "1" || vm == "true";
       } else if (t == "e") {
         h.tur = XlsHucreTuru::Hata;
         h.metin = vm;
       } else {
-        if (!sayi_oku(vm, h.sayi)) return bozuk("geçersiz sayı '" + std::string(vm) + "'");
+        if (!sayi_oku(vm, h.sayi)) {
+          hata = bozuk("geçersiz sayı '" + std::string(vm) + "'");
+          return;
+        }
         h.tur = XlsHucreTuru::Sayi;
         // Dates come back as serials of the 1900 system whatever the file
         // counts from, as the .xls reader gives them.
-        const uint32_t xf = c.attribute("s").as_uint();
+        const uint32_t xf = s_var ? isaretsiz_oku(s_niteligi) : 0;
         if (xf < kb.tarih_xf.size() && kb.tarih_xf[xf]) {
           h.tur = XlsHucreTuru::Tarih;
           h.xf = static_cast<uint16_t>(std::min<uint32_t>(xf, 0xFFFF));
           if (kb.tarih_1904) h.sayi += 1462;
         }
       }
-      sayfa.hucreler.push_back(std::move(h));
+      hucreler.push_back(std::move(h));
     }
-  }
-  // Cells in row-then-column order, as the .xls reader gives them.
-  auto once = [](const XlsOkunanHucre& x, const XlsOkunanHucre& y) {
-    return x.satir != y.satir ? x.satir < y.satir : x.sutun < y.sutun;
-  };
-  if (!std::is_sorted(sayfa.hucreler.begin(), sayfa.hucreler.end(), once))
-    std::stable_sort(sayfa.hucreler.begin(), sayfa.hucreler.end(), once);
-  for (const XlsOkunanHucre& h : sayfa.hucreler) {
-    if (sayfa.bos) {
-      sayfa.bos = false;
-      sayfa.ilk_satir = sayfa.son_satir = h.satir;
-      sayfa.ilk_sutun = sayfa.son_sutun = h.sutun;
-    }
-    sayfa.ilk_satir = std::min(sayfa.ilk_satir, h.satir);
-    sayfa.son_satir = std::max(sayfa.son_satir, h.satir);
-    sayfa.ilk_sutun = std::min(sayfa.ilk_sutun, h.sutun);
-    sayfa.son_sutun = std::max(sayfa.son_sutun, h.sutun);
-  }
+  } o(kb, sinir, toplam_hucre, al);
+  if (Durum d = xml_yuru(a, ad, o); !d) return d;
+  if (o.hata) return *o.hata;
   return {};
+}
+
+// An opened workbook: its sheets' names and parts, the shared strings and
+// which formats are dates, ready for any sheet to be walked.
+class Kitap {
+ public:
+  static Sonuc<std::unique_ptr<Kitap>> ac(std::string_view dosya, const XlsxSinirlari& sinir);
+
+  struct SayfaYeri {
+    std::string ad, parca;
+  };
+  const std::vector<SayfaYeri>& yerler() const { return yerler_; }
+  bool tarih_1904() const { return tarih_1904_; }
+  Durum satirlar(size_t i, const XlsxSatirAlici& al) {
+    const KitapBilgisi kb{dizeler_, tarih_xf_, tarih_1904_};
+    return sayfa_satirlari(*arsiv_, yerler_[i].parca, kb, sinir_, toplam_hucre_, al);
+  }
+
+ private:
+  explicit Kitap(const XlsxSinirlari& s) : sinir_(s) {}
+  XlsxSinirlari sinir_;
+  std::unique_ptr<Arsiv> arsiv_;
+  std::vector<SayfaYeri> yerler_;
+  Dizeler dizeler_;
+  std::vector<bool> tarih_xf_;
+  bool tarih_1904_ = false;
+  size_t toplam_hucre_ = 0;  // over all sheets walked
+};
+
+Sonuc<std::unique_ptr<Kitap>> Kitap::ac(std::string_view dosya, const XlsxSinirlari& sinir) {
+  if (dosya.empty()) return hata("Dosya boş; bir .xlsx çalışma kitabı değil");
+  if (dosya.size() >= 8 && std::memcmp(dosya.data(), "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) == 0)
+    return hata("Dosya parolayla korunuyor ya da eski .xls biçiminde; .xlsx olarak açılamıyor");
+  zip_error_t hata_z;
+  zip_error_init(&hata_z);
+  zip_source_t* kaynak = zip_source_buffer_create(dosya.data(), dosya.size(), 0, &hata_z);
+  if (!kaynak) {
+    const int k = zip_error_code_zip(&hata_z);
+    zip_error_fini(&hata_z);
+    return hata(zip_hatasi_metni(k));
+  }
+  zip_t* z = zip_open_from_source(kaynak, ZIP_RDONLY, &hata_z);
+  if (!z) {
+    int k = zip_error_code_zip(&hata_z);
+    // A zip cut short has lost its directory at the end, but still starts like one.
+    if (k == ZIP_ER_NOZIP && dosya.size() >= 4 && std::memcmp(dosya.data(), "PK\x03\x04", 4) == 0) k = ZIP_ER_INCONS;
+    zip_source_free(kaynak);
+    zip_error_fini(&hata_z);
+    return hata(zip_hatasi_metni(k));
+  }
+  zip_error_fini(&hata_z);
+  std::unique_ptr<Kitap> kitap_p(new Kitap(sinir));
+  Kitap& k = *kitap_p;
+  k.arsiv_ = std::make_unique<Arsiv>(z, sinir);
+  const Arsiv& a = *k.arsiv_;
+  const zip_int64_t girdi = zip_get_num_entries(z, 0);
+  if (girdi < 0 || static_cast<uint64_t>(girdi) > sinir.girdi_sayisi)
+    return hata(".xlsx dosyasında çok fazla bölüm var (en fazla " + std::to_string(sinir.girdi_sayisi) + ")");
+
+  // The main part is named by the package relationships; older writers are
+  // trusted to use the usual name when those are missing.
+  std::string kitap_adi = "xl/workbook.xml";
+  auto kok_iliskileri = iliskiler(a, "");
+  if (!kok_iliskileri) return kok_iliskileri.hata_al();
+  for (const Iliski& i : *kok_iliskileri)
+    if (tur_sonu(i.tur, "/officeDocument")) {
+      kitap_adi = i.hedef;
+      break;
+    }
+  if (!a.var(kitap_adi)) return hata("Dosya bir .xlsx çalışma kitabı değil (çalışma kitabı bölümü yok)");
+  auto kitap_iliskileri = iliskiler(a, kitap_adi);
+  if (!kitap_iliskileri) return kitap_iliskileri.hata_al();
+
+  auto kitap_veri = a.oku(kitap_adi);
+  if (!kitap_veri) return kitap_veri.hata_al();
+  pugi::xml_document kitap;
+  if (auto d = xml_yukle(kitap, *kitap_veri, kitap_adi); !d) return d.hata_al();
+
+  pugi::xml_node sayfalar = cocuk(kitap.document_element(), "sheets");
+  for (pugi::xml_node s = sayfalar.first_child(); s; s = s.next_sibling()) {
+    if (s.type() != pugi::node_element || yerel_ad(s.name()) != "sheet") continue;
+    std::string kimlik;
+    for (pugi::xml_attribute at = s.first_attribute(); at; at = at.next_attribute()) {
+      const std::string_view n = at.name();
+      if (n.size() > 3 && n.substr(n.size() - 3) == ":id") kimlik = at.value();
+    }
+    std::string parca;
+    for (const Iliski& i : *kitap_iliskileri)
+      if (i.kimlik == kimlik) parca = i.hedef;
+    if (parca.empty()) return bozuk("'" + std::string(s.attribute("name").value()) + "' sayfasının bölümü bulunamadı");
+    k.yerler_.push_back({s.attribute("name").value(), parca});
+  }
+
+  for (const Iliski& i : *kitap_iliskileri)
+    if (tur_sonu(i.tur, "/sharedStrings")) {
+      auto d = paylasilan_dizeler(a, i.hedef, sinir.hucre_sayisi);
+      if (!d) return d.hata_al();
+      k.dizeler_ = std::move(*d);
+      break;
+    }
+
+  for (const Iliski& i : *kitap_iliskileri)
+    if (tur_sonu(i.tur, "/styles") && a.var(i.hedef)) {
+      auto t = tarih_bicimleri(a, i.hedef);
+      if (!t) return t.hata_al();
+      k.tarih_xf_ = std::move(*t);
+      break;
+    }
+
+  const std::string_view d1904 = cocuk(kitap.document_element(), "workbookPr").attribute("date1904").value();
+  k.tarih_1904_ = d1904 == "1" || d1904 == "true";
+  return kitap_p;
 }
 
 }  // namespace
@@ -490,98 +949,38 @@ bool hucre_basvurusu_coz(std::string_view r, uint32_t& satir, uint32_t& sutun) {
 }
 
 Sonuc<XlsOkunanKitap> xlsx_oku(std::string_view dosya, size_t en_fazla_sayfa, const XlsxSinirlari& sinir) {
-  if (dosya.empty()) return hata("Dosya boş; bir .xlsx çalışma kitabı değil");
-  if (dosya.size() >= 8 && std::memcmp(dosya.data(), "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) == 0)
-    return hata("Dosya parolayla korunuyor ya da eski .xls biçiminde; .xlsx olarak açılamıyor");
-  zip_error_t hata_z;
-  zip_error_init(&hata_z);
-  zip_source_t* kaynak = zip_source_buffer_create(dosya.data(), dosya.size(), 0, &hata_z);
-  if (!kaynak) {
-    const int k = zip_error_code_zip(&hata_z);
-    zip_error_fini(&hata_z);
-    return hata(zip_hatasi_metni(k));
-  }
-  zip_t* z = zip_open_from_source(kaynak, ZIP_RDONLY, &hata_z);
-  if (!z) {
-    int k = zip_error_code_zip(&hata_z);
-    // A zip cut short has lost its directory at the end, but still starts like one.
-    if (k == ZIP_ER_NOZIP && dosya.size() >= 4 && std::memcmp(dosya.data(), "PK\x03\x04", 4) == 0) k = ZIP_ER_INCONS;
-    zip_source_free(kaynak);
-    zip_error_fini(&hata_z);
-    return hata(zip_hatasi_metni(k));
-  }
-  zip_error_fini(&hata_z);
-  Arsiv a(z, sinir);
-  const zip_int64_t girdi = zip_get_num_entries(z, 0);
-  if (girdi < 0 || static_cast<uint64_t>(girdi) > sinir.girdi_sayisi)
-    return hata(".xlsx dosyasında çok fazla bölüm var (en fazla " + std::to_string(sinir.girdi_sayisi) + ")");
-
-  // The main part is named by the package relationships; older writers are
-  // trusted to use the usual name when those are missing.
-  std::string kitap_adi = "xl/workbook.xml";
-  auto kok_iliskileri = iliskiler(a, "");
-  if (!kok_iliskileri) return kok_iliskileri.hata_al();
-  for (const Iliski& i : *kok_iliskileri)
-    if (tur_sonu(i.tur, "/officeDocument")) {
-      kitap_adi = i.hedef;
-      break;
-    }
-  if (!a.var(kitap_adi)) return hata("Dosya bir .xlsx çalışma kitabı değil (çalışma kitabı bölümü yok)");
-  auto kitap_iliskileri = iliskiler(a, kitap_adi);
-  if (!kitap_iliskileri) return kitap_iliskileri.hata_al();
-
-  auto kitap_veri = a.oku(kitap_adi);
-  if (!kitap_veri) return kitap_veri.hata_al();
-  pugi::xml_document kitap;
-  if (auto d = xml_yukle(kitap, *kitap_veri, kitap_adi); !d) return d.hata_al();
-
-  struct SayfaYeri {
-    std::string ad, parca;
-  };
-  std::vector<SayfaYeri> yerler;
-  pugi::xml_node sayfalar = cocuk(kitap.document_element(), "sheets");
-  for (pugi::xml_node s = sayfalar.first_child(); s; s = s.next_sibling()) {
-    if (s.type() != pugi::node_element || yerel_ad(s.name()) != "sheet") continue;
-    std::string kimlik;
-    for (pugi::xml_attribute at = s.first_attribute(); at; at = at.next_attribute()) {
-      const std::string_view n = at.name();
-      if (n.size() > 3 && n.substr(n.size() - 3) == ":id") kimlik = at.value();
-    }
-    std::string parca;
-    for (const Iliski& i : *kitap_iliskileri)
-      if (i.kimlik == kimlik) parca = i.hedef;
-    if (parca.empty()) return bozuk("'" + std::string(s.attribute("name").value()) + "' sayfasının bölümü bulunamadı");
-    yerler.push_back({s.attribute("name").value(), parca});
-  }
-
-  std::vector<std::string> dizeler;
-  for (const Iliski& i : *kitap_iliskileri)
-    if (tur_sonu(i.tur, "/sharedStrings")) {
-      auto d = paylasilan_dizeler(a, i.hedef, sinir.hucre_sayisi);
-      if (!d) return d.hata_al();
-      dizeler = std::move(*d);
-      break;
-    }
-
-  std::vector<bool> tarih_xf;
-  for (const Iliski& i : *kitap_iliskileri)
-    if (tur_sonu(i.tur, "/styles") && a.var(i.hedef)) {
-      auto t = tarih_bicimleri(a, i.hedef);
-      if (!t) return t.hata_al();
-      tarih_xf = std::move(*t);
-      break;
-    }
-
+  auto k = Kitap::ac(dosya, sinir);
+  if (!k) return k.hata_al();
+  Kitap& kitap = **k;
   XlsOkunanKitap sonuc;
-  const std::string_view d1904 = cocuk(kitap.document_element(), "workbookPr").attribute("date1904").value();
-  sonuc.tarih_1904 = d1904 == "1" || d1904 == "true";
-  const KitapBilgisi kb{dizeler, tarih_xf, sonuc.tarih_1904};
-  size_t toplam = 0;
-  for (size_t i = 0; i < yerler.size(); ++i) {
+  sonuc.tarih_1904 = kitap.tarih_1904();
+  for (size_t i = 0; i < kitap.yerler().size(); ++i) {
     XlsOkunanSayfa sayfa;
-    sayfa.ad = yerler[i].ad;
-    if (i < en_fazla_sayfa)
-      if (auto d = sayfa_oku(a, yerler[i].parca, kb, sinir, toplam, sayfa); !d) return d.hata_al();
+    sayfa.ad = kitap.yerler()[i].ad;
+    if (i < en_fazla_sayfa) {
+      auto d = kitap.satirlar(i, [&](uint32_t, std::vector<XlsOkunanHucre>& hucreler) {
+        for (XlsOkunanHucre& h : hucreler) sayfa.hucreler.push_back(std::move(h));
+        return true;
+      });
+      if (!d) return d.hata_al();
+      // Cells in row-then-column order, as the .xls reader gives them.
+      auto once = [](const XlsOkunanHucre& x, const XlsOkunanHucre& y) {
+        return x.satir != y.satir ? x.satir < y.satir : x.sutun < y.sutun;
+      };
+      if (!std::is_sorted(sayfa.hucreler.begin(), sayfa.hucreler.end(), once))
+        std::stable_sort(sayfa.hucreler.begin(), sayfa.hucreler.end(), once);
+      for (const XlsOkunanHucre& h : sayfa.hucreler) {
+        if (sayfa.bos) {
+          sayfa.bos = false;
+          sayfa.ilk_satir = sayfa.son_satir = h.satir;
+          sayfa.ilk_sutun = sayfa.son_sutun = h.sutun;
+        }
+        sayfa.ilk_satir = std::min(sayfa.ilk_satir, h.satir);
+        sayfa.son_satir = std::max(sayfa.son_satir, h.satir);
+        sayfa.ilk_sutun = std::min(sayfa.ilk_sutun, h.sutun);
+        sayfa.son_sutun = std::max(sayfa.son_sutun, h.sutun);
+      }
+    }
     sonuc.sayfalar.push_back(std::move(sayfa));
   }
   return sonuc;
@@ -594,6 +993,22 @@ Sonuc<XlsOkunanKitap> xlsx_dosyasi_oku(const std::filesystem::path& yol, size_t 
   auto v = duzenli_dosya_oku(yol, sinir.parca_boyutu * 4);
   if (!v) return hata(yol.string() + ": " + v.hata());
   return xlsx_oku(*v, en_fazla_sayfa, sinir);
+}
+
+Sonuc<bool> xlsx_satirlari_oku(std::string_view dosya, const XlsxSatirAlici& al, size_t sayfa,
+                               const XlsxSinirlari& sinir) {
+  auto k = Kitap::ac(dosya, sinir);
+  if (!k) return k.hata_al();
+  if (sayfa >= (*k)->yerler().size()) return false;
+  if (auto d = (*k)->satirlar(sayfa, al); !d) return d.hata_al();
+  return true;
+}
+
+Sonuc<bool> xlsx_dosyasi_satirlari_oku(const std::filesystem::path& yol, const XlsxSatirAlici& al, size_t sayfa,
+                                       const XlsxSinirlari& sinir) {
+  auto v = duzenli_dosya_oku(yol, sinir.parca_boyutu * 4);
+  if (!v) return hata(yol.string() + ": " + v.hata());
+  return xlsx_satirlari_oku(*v, al, sayfa, sinir);
 }
 
 }  // namespace motor

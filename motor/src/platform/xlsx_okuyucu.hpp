@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/sonuc.hpp"
 #include "platform/xls_okuyucu.hpp"
@@ -35,6 +37,20 @@ Sonuc<XlsOkunanKitap> xlsx_oku(std::string_view dosya, size_t en_fazla_sayfa = S
 Sonuc<XlsOkunanKitap> xlsx_dosyasi_oku(const std::filesystem::path& yol,
                                        size_t en_fazla_sayfa = SIZE_MAX,
                                        const XlsxSinirlari& sinir = {});
+
+// One row element of a sheet as it is read: its row (0-based) and its cells
+// in file order, as the whole reading would give them before its sort (the
+// callee may take them over). False stops the reading there.
+using XlsxSatirAlici = std::function<bool(uint32_t satir, std::vector<XlsOkunanHucre>& hucreler)>;
+
+// The rows of sheet `sayfa` (0: the first in workbook order) handed to `al`
+// one at a time as the sheet unpacks: only the shared strings and one row
+// are held. The same checks, limits and messages as `xlsx_oku`; false when
+// the workbook has no such sheet.
+Sonuc<bool> xlsx_satirlari_oku(std::string_view dosya, const XlsxSatirAlici& al, size_t sayfa = 0,
+                               const XlsxSinirlari& sinir = {});
+Sonuc<bool> xlsx_dosyasi_satirlari_oku(const std::filesystem::path& yol, const XlsxSatirAlici& al,
+                                       size_t sayfa = 0, const XlsxSinirlari& sinir = {});
 
 // "B12" -> row 11, column 1 (0-based); false when the text is no cell reference.
 bool hucre_basvurusu_coz(std::string_view r, uint32_t& satir, uint32_t& sutun);
