@@ -127,6 +127,9 @@ namespace ic {
 // The test's hook: runs once an import has read its table, before it merges
 // its marks into the store.
 extern std::function<void()> portal_birlestirme_oncesi;
+// `tablo_oku` with a workbook's sheet read whole before its table is made,
+// as it was before sheets were read row by row: what the rows must equal.
+Sonuc<Tablo> butun_tablo_oku(const std::filesystem::path& dosya);
 }  // namespace ic
 
 }  // namespace motor

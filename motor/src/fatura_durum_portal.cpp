@@ -234,22 +234,103 @@ std::string ozet(const PortalAktarimSonucu& s) {
 
 using SatirAlici = std::function<void(std::vector<std::string>&)>;
 
+// What reading a file gave beside its rows.
+struct Okuma {
+  std::vector<std::string> uyarilar;  // what the file made doubtful
+  size_t genislik = 0;                // a sheet's used range: its width, which a row may fall short of
+};
+
+Sonuc<Tablo> butun_tablo(const std::filesystem::path& dosya, bool xls) {
+  auto k = xls ? xls_dosyasi_oku(dosya) : xlsx_dosyasi_oku(dosya, 1);
+  if (!k) return k.hata_al();
+  return sayfa_tablosu(*k);
+}
+
+// The rows of the table `sayfa_tablosu` makes of the first sheet, handed on
+// as the sheet unpacks, without the empty cells after a row's last: rows
+// are handed on from the first used one, empty ones between them included,
+// from the first used column on. A sheet whose rows or cells go back (a row
+// before one handed on, a cell left of the columns so far) gives
+// `geri_gider`: its rows are then read again, whole.
+struct SatirAkisi {
+  bool geri_gider = false;
+  size_t genislik = 0;
+};
+Sonuc<SatirAkisi> xlsx_satirlari(const std::filesystem::path& dosya, const SatirAlici& al) {
+  SatirAkisi a;
+  bool ilk = true;
+  uint32_t ilk_satir = 0, son_satir = 0, ilk_sutun = 0, son_sutun = 0;
+  std::vector<std::string> satir;
+  auto o = xlsx_dosyasi_satirlari_oku(dosya, [&](uint32_t r, std::vector<XlsOkunanHucre>& hucreler) {
+    uint32_t en_az = UINT32_MAX, en_cok = 0;
+    for (const XlsOkunanHucre& h : hucreler) {
+      en_az = std::min(en_az, h.sutun);
+      en_cok = std::max(en_cok, h.sutun);
+    }
+    if (ilk) {
+      ilk = false;
+      ilk_satir = son_satir = r;
+      ilk_sutun = en_az;
+      son_sutun = en_cok;
+    } else {
+      if (r <= son_satir || en_az < ilk_sutun) {
+        a.geri_gider = true;
+        return false;
+      }
+      for (uint32_t k = son_satir + 1; k < r; ++k) {
+        std::vector<std::string> bos;
+        al(bos);
+      }
+      son_satir = r;
+      son_sutun = std::max(son_sutun, en_cok);
+    }
+    satir.clear();
+    satir.resize(en_cok - ilk_sutun + 1);
+    // The later of two cells at one place, as in the table.
+    for (XlsOkunanHucre& h : hucreler)
+      satir[h.sutun - ilk_sutun] =
+          h.tur == XlsHucreTuru::Metin || h.tur == XlsHucreTuru::Hata ? std::move(h.metin) : hucre_metni(h);
+    al(satir);
+    return true;
+  });
+  if (!o) return o.hata_al();
+  if (!*o) return hata("Çalışma sayfası yok");
+  if (a.geri_gider || ilk) return a;
+  // The whole reading refuses a range this large before it makes a row.
+  const uint64_t satirlar = uint64_t{son_satir} - ilk_satir + 1;
+  const uint64_t sutunlar = uint64_t{son_sutun} - ilk_sutun + 1;
+  if (satirlar * sutunlar > kEnCokTabloHucresi)
+    return hata("Çalışma sayfasının kullanılan alanı çok büyük (" + std::to_string(satirlar) + " satır, " +
+                std::to_string(sutunlar) + " sütun)");
+  a.genislik = static_cast<size_t>(sutunlar);
+  return a;
+}
+
 // The file's rows handed to `al` one at a time (it may take them over), so a
-// large CSV's rows are never all held at once. Gives what the file made
-// doubtful.
-Sonuc<std::vector<std::string>> satirlari_oku(const std::filesystem::path& dosya, const SatirAlici& al) {
+// large file's rows are never all held at once. When a sheet must be read
+// again, `bastan` is called first and the rows come once more from the top.
+Sonuc<Okuma> satirlari_oku(const std::filesystem::path& dosya, const SatirAlici& al,
+                           const std::function<void()>& bastan) {
   const std::string u = uzanti(dosya);
+  Okuma okuma;
+  if (u == "xlsx" || u == "xlsm") {
+    auto a = xlsx_satirlari(dosya, al);
+    if (!a) return a.hata_al();
+    if (!a->geri_gider) {
+      okuma.genislik = a->genislik;
+      return okuma;
+    }
+    bastan();
+  }
   if (u == "xls" || u == "xlsx" || u == "xlsm") {
-    auto k = u == "xls" ? xls_dosyasi_oku(dosya) : xlsx_dosyasi_oku(dosya, 1);
-    if (!k) return k.hata_al();
-    auto t = sayfa_tablosu(*k);
+    auto t = butun_tablo(dosya, u == "xls");
     if (!t) return t.hata_al();
-    *k = {};
+    okuma.genislik = t->empty() ? 0 : t->front().size();
     for (std::vector<std::string>& satir : *t) {
       al(satir);
       std::vector<std::string>().swap(satir);
     }
-    return std::vector<std::string>{};
+    return okuma;
   }
   auto b = baytlari_oku(dosya);
   if (!b) return b.hata_al();
@@ -262,22 +343,33 @@ Sonuc<std::vector<std::string>> satirlari_oku(const std::filesystem::path& dosya
                                 metin.begin(), metin.end(), [&](char c) { return c == ayirici || c == '\n' || c == '\r'; }));
   if (alan > kEnCokTabloHucresi) return hata(dosya.filename().string() + ": dosyada çok fazla alan var");
   const size_t tirnak_satiri = csv_kayitlari(metin, ayirici, al);
-  std::vector<std::string> uyarilar;
   // The rows a stray quote swallows lose their statuses without a word.
   if (tirnak_satiri)
-    uyarilar.push_back(utf8_kayipli(dosya.filename().string()) + ": " + std::to_string(tirnak_satiri) +
-                       ". satırda kapanmayan tırnak; sonraki satırlar tek hücre olarak okundu, dosyayı kontrol edin.");
-  return uyarilar;
+    okuma.uyarilar.push_back(utf8_kayipli(dosya.filename().string()) + ": " + std::to_string(tirnak_satiri) +
+                             ". satırda kapanmayan tırnak; sonraki satırlar tek hücre olarak okundu, dosyayı kontrol edin.");
+  return okuma;
 }
 
 }  // namespace
 
 Sonuc<Tablo> tablo_oku(const std::filesystem::path& dosya) {
   Tablo t;
-  auto u = satirlari_oku(dosya, [&](std::vector<std::string>& satir) { t.push_back(std::move(satir)); });
-  if (!u) return u.hata_al();
+  auto o = satirlari_oku(
+      dosya, [&](std::vector<std::string>& satir) { t.push_back(std::move(satir)); }, [&] { t.clear(); });
+  if (!o) return o.hata_al();
+  // A sheet's rows, every one as wide as its used range.
+  if (o->genislik)
+    for (std::vector<std::string>& satir : t) satir.resize(o->genislik);
   return t;
 }
+
+namespace ic {
+Sonuc<Tablo> butun_tablo_oku(const std::filesystem::path& dosya) {
+  const std::string u = uzanti(dosya);
+  if (u != "xls" && u != "xlsx" && u != "xlsm") return tablo_oku(dosya);
+  return butun_tablo(dosya, u == "xls");
+}
+}  // namespace ic
 
 std::string portal_durum_kelimesi(std::string_view durum_metni) {
   std::string s = kucuk_harf(durum_metni);
@@ -308,6 +400,14 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
   std::vector<FaturaDurumu> isaretler;
   std::unordered_map<std::string, std::string> kelimeler;
   bool degisti = false;
+  auto bastan = [&] {
+    s = {};
+    sira = 0;
+    numara_sutunlari.clear();
+    durum_sutunlari.clear();
+    isaretler.clear();
+    degisti = false;
+  };
   // The header is looked for in the first rows; the rows after it are marked.
   auto baslik_mi = [&](const std::vector<std::string>& satir) {
     std::vector<size_t> n, d;
@@ -352,9 +452,9 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
     else if (kelime == "ITIRAZ") ++s.itiraz;
     else ++s.diger;
   };
-  auto uyarilar = satirlari_oku(dosya, satir_isle);
-  if (!uyarilar) return uyarilar.hata_al();
-  s.uyarilar = std::move(*uyarilar);
+  auto okuma = satirlari_oku(dosya, satir_isle, bastan);
+  if (!okuma) return okuma.hata_al();
+  s.uyarilar = std::move(okuma->uyarilar);
   if (!s.baslik_bulundu) {
     s.mesaj = "Başlık satırı bulunamadı: dosyada 'Fatura No' (veya ETTN) ve 'Durum' sütunları olmalı.";
     return s;
