@@ -26,8 +26,9 @@ DURUMLAR = [
     ("sayi_hucre.xlsx", HUCRE, 300),
     ("dize_hucre.xlsx", HUCRE, 300),
     ("bos_dize.xlsx", METIN, 300),
-    # A tree of almost a million cells with their attributes: read whole.
-    ("sinirda.xlsx", None, 700),
+    # Almost a million cells with their references and styles, read row by
+    # row: some 50-70 MB; a tree of them took some 500.
+    ("sinirda.xlsx", None, 200),
 ]
 
 

@@ -120,6 +120,7 @@ tohumla() {
       ;;
     xlsx)
       kopyala "$h" "$veri"/portal/*.xlsx "$veri"/portal/*.xlsm
+      python3 "$kok/motor/fuzz/xlsx_tohumlari.py" "$tohum/$h"
       ;;
     csv)
       kopyala "$h" "$veri"/portal/*.csv

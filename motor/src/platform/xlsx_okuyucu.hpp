@@ -23,9 +23,10 @@ namespace motor {
 struct XlsxSinirlari {
   uint64_t parca_boyutu = 256ull << 20;  // uncompressed bytes of one part
   uint64_t girdi_sayisi = 10'000;        // entries of the zip
-  // Cells kept over all sheets read, and shared strings: a portal export
-  // holds 100,000 invoices of a few columns. A kept cell costs some 300
-  // bytes while its sheet is read, so this bounds the reading near 300 MB.
+  // Cells over all sheets read, and shared strings: a portal export holds
+  // 100,000 invoices of a few columns. The whole reading keeps every cell
+  // (some 80 bytes and its text), the row-by-row reading only one row's;
+  // both stop at the same count.
   size_t hucre_sayisi = 1'000'000;
 };
 
