@@ -296,8 +296,10 @@ DefterDetaylari::DefterDetaylari(std::vector<Defter191Satiri> satirlar) {
 namespace mutabakat_detay {
 
 AnahtarTablosu::AnahtarTablosu(std::size_t adet) {
+  // At most two thirds full: short probes, and a third less memory to touch
+  // than a table kept half empty.
   std::size_t kapasite = 16;
-  while (kapasite < 2 * adet) kapasite *= 2;
+  while (2 * kapasite < 3 * adet) kapasite *= 2;
   yuvalar_.resize(kapasite);
   maske_ = kapasite - 1;
 }
@@ -480,14 +482,15 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   enum class Tur : uint8_t { Tam, Fark, DefterdeYok, XmlYok };
   static constexpr std::string_view kDurumlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK"};
   static constexpr uint32_t kGrupYok = std::numeric_limits<uint32_t>::max();
+  // Sixteen bytes: the amounts are worked out again when the row is built,
+  // which costs less than the memory to keep them. Ledger-only drafts follow
+  // the invoices' in the order of `numaralar` and `tarihler`.
   struct Taslak {
     const Fatura* fatura = nullptr;  // null on a ledger-only row
     uint32_t grup = kGrupYok;
-    uint32_t xml_yok = 0;  // a ledger-only row's place in `numaralar` and `tarihler`
     Tur durum = Tur::DefterdeYok;
-    Ondalik xml_kdv = sifir_tl();
-    Ondalik defter_kdv = sifir_tl();
   };
+  const std::size_t fatura_adedi = faturalar.size();
   std::vector<Taslak> taslaklar;
   taslaklar.reserve(faturalar.size() + gruplar.size());
   std::vector<char> eslesti(gruplar.size(), 0);
@@ -496,13 +499,11 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
     s.toplam_xml_kdv += kdv;
     Taslak& t = taslaklar.emplace_back();
     t.fatura = &f;
-    t.xml_kdv = iki_basamak(kdv);
     auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
     if (!g) continue;
     eslesti[*g] = 1;
     t.grup = static_cast<uint32_t>(*g);
-    t.defter_kdv = defter_toplami(gruplar[*g].defter_satirlari);
-    t.durum = eslesir(t.xml_kdv - t.defter_kdv) ? Tur::Tam : Tur::Fark;
+    t.durum = eslesir(iki_basamak(kdv) - defter_toplami(gruplar[*g].defter_satirlari)) ? Tur::Tam : Tur::Fark;
   }
   // Reserved whole: the sort keys point at these texts.
   std::vector<std::string> numaralar, tarihler;
@@ -513,19 +514,18 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
     Taslak& t = taslaklar.emplace_back();
     t.grup = static_cast<uint32_t>(i);
     t.durum = Tur::XmlYok;
-    t.xml_yok = static_cast<uint32_t>(numaralar.size());
-    t.defter_kdv = defter_toplami(gruplar[i].defter_satirlari);
     numaralar.push_back(xml_yok_numarasi(*gruplar[i].defter_satirlari.front()));
     tarihler.push_back(xml_yok_tarihi(*gruplar[i].defter_satirlari.front()));
   }
 
   std::vector<SiraAnahtari> anahtarlar;
   anahtarlar.reserve(taslaklar.size());
-  for (const Taslak& t : taslaklar)
-    anahtarlar.push_back(t.fatura ? sira_anahtari(kDurumlar[static_cast<int>(t.durum)], t.fatura->tarih_gib,
-                                                  t.fatura->fatura_no)
-                                  : sira_anahtari(kDurumlar[static_cast<int>(t.durum)], tarihler[t.xml_yok],
-                                                  numaralar[t.xml_yok]));
+  for (std::size_t i = 0; i < taslaklar.size(); ++i) {
+    const Taslak& t = taslaklar[i];
+    const std::string_view durum = kDurumlar[static_cast<int>(t.durum)];
+    anahtarlar.push_back(t.fatura ? sira_anahtari(durum, t.fatura->tarih_gib, t.fatura->fatura_no)
+                                  : sira_anahtari(durum, tarihler[i - fatura_adedi], numaralar[i - fatura_adedi]));
+  }
   const std::vector<std::size_t> sira = sirali_konumlar(anahtarlar);
   anahtarlar = {};
 
@@ -535,15 +535,17 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
     Taslak& t = taslaklar[i];
     yer[i] = static_cast<uint32_t>(s.satirlar.size());
     MutabakatSatiri& r = s.satirlar.emplace_back();
+    const Ondalik defter_kdv =
+        t.grup == kGrupYok ? sifir_tl() : defter_toplami(gruplar[t.grup].defter_satirlari);
     switch (t.durum) {
       case Tur::XmlYok:
-        xml_yok_satiri(r, gruplar[t.grup], std::move(numaralar[t.xml_yok]), std::move(tarihler[t.xml_yok]),
-                       t.defter_kdv, blok);
+        xml_yok_satiri(r, gruplar[t.grup], std::move(numaralar[i - fatura_adedi]),
+                       std::move(tarihler[i - fatura_adedi]), defter_kdv, blok);
         ++s.xml_olmayan_adet;
         s.xml_olmayan_kdv += r.defter_kdv;
         break;
       case Tur::DefterdeYok:
-        fatura_satiri(r, *t.fatura, t.xml_kdv);
+        fatura_satiri(r, *t.fatura, iki_basamak(fatura_kdv_tutari(*t.fatura)));
         r.fark = r.xml_kdv;
         r.durum = "DEFTERDE_YOK";
         r.durum_etiketi = SatirMetni::sabit("DEFTERDE YOK");
@@ -552,8 +554,8 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
         s.defterde_olmayan_kdv += r.xml_kdv;
         break;
       default:
-        fatura_satiri(r, *t.fatura, t.xml_kdv);
-        eslesen_satiri_doldur(r, *t.fatura, gruplar[t.grup], t.defter_kdv, blok);
+        fatura_satiri(r, *t.fatura, iki_basamak(fatura_kdv_tutari(*t.fatura)));
+        eslesen_satiri_doldur(r, *t.fatura, gruplar[t.grup], defter_kdv, blok);
         if (t.durum == Tur::Tam) {
           ++s.tam_eslesen_adet;
           s.tam_eslesen_kdv += r.xml_kdv;
@@ -567,7 +569,7 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
 
   std::vector<std::size_t> a, b;
   for (std::size_t i = 0; i < taslaklar.size(); ++i) {
-    if (taslaklar[i].durum == Tur::DefterdeYok && pozitif(taslaklar[i].xml_kdv)) a.push_back(yer[i]);
+    if (taslaklar[i].durum == Tur::DefterdeYok && pozitif(s.satirlar[yer[i]].xml_kdv)) a.push_back(yer[i]);
     else if (taslaklar[i].durum == Tur::XmlYok) b.push_back(yer[i]);
   }
   olasi_eslesmeleri_isle(s.satirlar, a, b);
