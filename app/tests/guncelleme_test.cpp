@@ -194,7 +194,8 @@ TEST_F(Guncelleme, IyiPaketHazirOlurVeProgramiDegistirir) {
   EXPECT_EQ(cikis_kodu, 0);
   EXPECT_EQ(test::oku(kurulu), kBetik);
   EXPECT_TRUE((fs::status(kurulu).permissions() & fs::perms::owner_exec) != fs::perms::none);
-  for (int i = 0; i < 6000 && !fs::exists(kurulu.parent_path() / "calisti"); ++i) usleep(10000);
+  // The file is there before the script's line is in it: wait for the line.
+  for (int i = 0; i < 6000 && test::oku(kurulu.parent_path() / "calisti") != "yeni\n"; ++i) usleep(10000);
   EXPECT_EQ(test::oku(kurulu.parent_path() / "calisti"), "yeni\n");
   // Nothing left beside the program.
   int dosyalar = 0;

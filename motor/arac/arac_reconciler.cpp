@@ -81,7 +81,7 @@ int defter_kurali(const arac::Argumanlar& a) {
   auto m = oku(s);
   if (!m) return arac::hata(m.hata());
   uyarilari_yaz(m->uyarilar);
-  DefterKuraliSonucu k = defter_kurali_uygula(m->faturalar, m->defter.satirlar);
+  DefterKuraliSonucu k = defter_kurali_uygula(m->faturalar, m->defter->satirlar);
   nlohmann::json j = nlohmann::json::object();
   j["kalanlar"] = nlohmann::json::array();
   for (const Fatura& f : k.kalanlar) j["kalanlar"].push_back(fatura_json(f));

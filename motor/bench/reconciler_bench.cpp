@@ -21,9 +21,10 @@ namespace {
 
 using namespace motor;
 
+// The reading is shared as the refund run shares it with the reconciliation.
 struct Donem {
   std::vector<Fatura> faturalar;
-  Defter191Okumasi defter;
+  std::shared_ptr<Defter191Okumasi> defter = std::make_shared<Defter191Okumasi>();
 };
 
 Ondalik kurus(int64_t k) { return *Ondalik::parcalardan(static_cast<unsigned __int128>(k), 2, false); }
@@ -56,7 +57,7 @@ Defter191Satiri defter_satiri(const std::string& belge, int64_t yevmiye, Ondalik
 std::unique_ptr<Donem> uret(int64_t n) {
   auto d = std::make_unique<Donem>();
   d->faturalar.reserve(n);
-  d->defter.satirlar.reserve(n + n / 2);
+  d->defter->satirlar.reserve(n + n / 2);
   uint64_t tohum = 88172645463325252ull;
   auto rastgele = [&] {
     tohum ^= tohum << 13;
@@ -78,24 +79,24 @@ std::unique_ptr<Donem> uret(int64_t n) {
     f.tevkif_edilen_kdv = kurus(0);
     const int tur = static_cast<int>(i % 20);
     if (tur < 16) {  // booked as invoiced
-      d->defter.satirlar.push_back(defter_satiri(f.fatura_no, yevmiye++, f.indirilen_kdv));
+      d->defter->satirlar.push_back(defter_satiri(f.fatura_no, yevmiye++, f.indirilen_kdv));
     } else if (tur == 16) {  // booked with another amount
-      d->defter.satirlar.push_back(defter_satiri(f.fatura_no, yevmiye++, kurus(kdv + 500)));
+      d->defter->satirlar.push_back(defter_satiri(f.fatura_no, yevmiye++, kurus(kdv + 500)));
     } else if (tur == 17) {  // booked twice
-      d->defter.satirlar.push_back(defter_satiri(f.fatura_no, yevmiye, f.indirilen_kdv));
-      d->defter.satirlar.push_back(defter_satiri(f.fatura_no, yevmiye++, f.indirilen_kdv));
+      d->defter->satirlar.push_back(defter_satiri(f.fatura_no, yevmiye, f.indirilen_kdv));
+      d->defter->satirlar.push_back(defter_satiri(f.fatura_no, yevmiye++, f.indirilen_kdv));
     } else {  // not booked; every other one under a mistyped number
-      if (tur == 18) d->defter.satirlar.push_back(defter_satiri("XYZ" + f.fatura_no, yevmiye++, f.indirilen_kdv));
+      if (tur == 18) d->defter->satirlar.push_back(defter_satiri("XYZ" + f.fatura_no, yevmiye++, f.indirilen_kdv));
     }
     d->faturalar.push_back(std::move(f));
   }
   // Ledger documents without an invoice up to 1.5 n lines.
-  for (int64_t i = 0; static_cast<int64_t>(d->defter.satirlar.size()) < n + n / 2; ++i)
-    d->defter.satirlar.push_back(
+  for (int64_t i = 0; static_cast<int64_t>(d->defter->satirlar.size()) < n + n / 2; ++i)
+    d->defter->satirlar.push_back(
         defter_satiri("DEF" + std::to_string(i), yevmiye++, kurus(static_cast<int64_t>(rastgele() % 2000000))));
-  d->defter.borc_toplami = kurus(0);
-  for (const auto& s : d->defter.satirlar) d->defter.borc_toplami += s.tutar;
-  d->defter.dosyalar = {"f-202503-Y-000001.xml"};
+  d->defter->borc_toplami = kurus(0);
+  for (const auto& s : d->defter->satirlar) d->defter->borc_toplami += s.tutar;
+  d->defter->dosyalar = {"f-202503-Y-000001.xml"};
   return d;
 }
 
@@ -185,7 +186,7 @@ void BM_DefterMutabakati(benchmark::State& state) {
   for (auto _ : state) {
     auto bas = Saat::now();
     {
-      std::vector<YalinSatir> y = yalin_eslestir(d.faturalar, d.defter);
+      std::vector<YalinSatir> y = yalin_eslestir(d.faturalar, *d.defter);
       benchmark::DoNotOptimize(y.data());
       const double sn = std::chrono::duration<double>(Saat::now() - bas).count();
       yalin_sn += sn;
@@ -212,7 +213,7 @@ void BM_DefterMutabakati(benchmark::State& state) {
   state.counters["en_iyi_orani"] = mutabakat_en_iyi / yalin_en_iyi;
   state.counters["bayt_satir_basina"] = bayt / static_cast<double>(std::max<std::size_t>(satir, 1));
   state.counters["bayt_girdi_basina"] =
-      bayt / static_cast<double>(d.faturalar.size() + d.defter.satirlar.size());
+      bayt / static_cast<double>(d.faturalar.size() + d.defter->satirlar.size());
 }
 BENCHMARK(BM_DefterMutabakati)
     ->Arg(25000)
@@ -225,7 +226,7 @@ BENCHMARK(BM_DefterMutabakati)
 void BM_DefterKurali(benchmark::State& state) {
   const Donem& d = donem(state.range(0));
   for (auto _ : state) {
-    DefterKuraliSonucu s = defter_kurali_uygula(d.faturalar, d.defter.satirlar);
+    DefterKuraliSonucu s = defter_kurali_uygula(d.faturalar, d.defter->satirlar);
     benchmark::DoNotOptimize(s.kalanlar.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -28,7 +28,7 @@ Sonuc<DonemMutabakati> donem_mutabakati(const std::string& alis_klasoru,
   if (!defter) return defter.hata_al();
   m.defter_bulundu = !defter->dosyalar.empty();
   for (const std::string& u : defter->uyarilar) m.uyarilar.push_back(u);
-  m.defter = std::move(*defter);
+  m.defter = std::make_shared<const Defter191Okumasi>(std::move(*defter));
   m.sonuc = defter_mutabakati(m.faturalar, m.defter, donem->yil, donem->ay);
   hukumsuz_fatura_notlari(m.sonuc.satirlar, m.hukumsuzlar);
   return m;

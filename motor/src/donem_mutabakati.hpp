@@ -3,6 +3,7 @@
 // it: purchase folder with portal statuses and repeated copies applied,
 // ledger read, reconciled, void invoices noted. The ignore list is the
 // caller's last step.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct DonemMutabakati {
   MutabakatSonucu sonuc;
   std::vector<Fatura> faturalar;       // the invoices reconciled
   std::vector<Fatura> hukumsuzlar;     // set aside by their portal status
-  Defter191Okumasi defter;             // the period's ledger reading, for the official-ledger rule
+  // The period's ledger reading, for the official-ledger rule; the rows share it.
+  std::shared_ptr<const Defter191Okumasi> defter;
   std::vector<std::string> uyarilar;   // folder, duplicate and ledger warnings
   bool defter_bulundu = false;         // at least one journal file of the period
 };

@@ -281,11 +281,13 @@ Durum detay_sayfasi_yaz(XlsxSayfasi& s, const MutabakatSonucu& m) {
   uint32_t satir = 1;
   for (const MutabakatSatiri& r : m.satirlar) {
     const XlsxHazirBicim& durum = bicimler->durumlar[satir_rengi(r)];
-    const std::string not_metni =
-        r.yok_sayildi ? "[Görmezden gelindi - neden: " + r.yok_neden + "] " + r.aciklama : r.aciklama;
+    const std::string yok_notu =
+        r.yok_sayildi ? "[Görmezden gelindi - neden: " + r.yok_neden + "] " + r.aciklama : std::string();
+    const std::string_view not_metni = r.yok_sayildi ? std::string_view(yok_notu) : r.aciklama.gorunum();
     DENE(s.satir_yuksekligi_piksel(satir, 27));
     DENE(s.sayi_yaz(satir, 0, static_cast<double>(satir), orta));
-    DENE(s.metin_veya_bos_yaz(satir, 1, r.yok_sayildi ? std::string("GÖRMEZDEN GELİNDİ") : r.durum_etiketi, durum));
+    const std::string_view etiket = r.yok_sayildi ? std::string_view("GÖRMEZDEN GELİNDİ") : r.durum_etiketi.gorunum();
+    DENE(s.metin_veya_bos_yaz(satir, 1, etiket, durum));
     DENE(s.metin_veya_bos_yaz(satir, 2, r.fatura_no, orta));
     DENE(s.metin_veya_bos_yaz(satir, 3, r.fatura_tarihi, orta));
     DENE(s.metin_veya_bos_yaz(satir, 4, metni_sadelestir(r.cari_unvan, 255), sol));
@@ -402,9 +404,11 @@ Durum mutabakat_raporu_yaz(const MutabakatSonucu& sonuc, const std::filesystem::
   // the summary's texts are the period's digits and the program's own.
   bool kacisli = false;
   for (const MutabakatSatiri& r : sonuc.satirlar)
-    for (const std::string* m : {&r.durum_etiketi, &r.fatura_no, &r.fatura_tarihi, &r.cari_unvan, &r.cari_vkn,
-                                 &r.yevmiye_no, &r.hesap_kodu, &r.aciklama, &r.yok_neden})
-      kacisli = kacisli || xlsx_kacis_dizisi_var(*m);
+    for (std::string_view m : {r.durum_etiketi.gorunum(), std::string_view(r.fatura_no),
+                               std::string_view(r.fatura_tarihi), std::string_view(r.cari_unvan),
+                               std::string_view(r.cari_vkn), std::string_view(r.yevmiye_no),
+                               std::string_view(r.hesap_kodu), r.aciklama.gorunum(), std::string_view(r.yok_neden)})
+      kacisli = kacisli || xlsx_kacis_dizisi_var(m);
   auto kitap = XlsxKitabi::ac(yol, kacisli ? XlsxYazim::Serbest : XlsxYazim::SatirSirasiyla);
   if (!kitap) return kitap.hata_al();
   auto ozet = kitap->sayfa_ekle("Mutabakat Özeti");

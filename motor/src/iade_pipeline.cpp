@@ -342,7 +342,7 @@ SatisAyrimi tevkifatli_satislari_ayir(std::vector<Fatura> satislar, const std::s
 // bookings, so its warning goes on. The company's ignore list is applied to
 // the reconciliation kept and written, so the report agrees with the screen.
 struct DefterMutabakati {
-  Defter191Okumasi defter;
+  std::shared_ptr<const Defter191Okumasi> defter;  // shared with the reconciliation's rows
   MutabakatSonucu mutabakat;
 };
 
@@ -355,20 +355,21 @@ Sonuc<DefterMutabakati> defteri_mutabakatla(const IadeGirdisi& girdi, const Iade
   Sonuc<Defter191Okumasi>& defter = *cevap.okuma;
   if (!defter) return defter.hata_al();
   uyarilari_ekle(uyarilar, defter->uyarilar);
+  auto okuma = std::make_shared<const Defter191Okumasi>(std::move(*defter));
   MutabakatSonucu mutabakat;
   if (girdi.sadece_secilen_donem) {
-    mutabakat = defter_mutabakati(alislar.faturalar, *defter, yil, ay2);
+    mutabakat = defter_mutabakati(alislar.faturalar, okuma, yil, ay2);
   } else {
     auto donemlik = fatura_klasoru_oku(girdi.alis_dir, false, d.firma_vkn, d.red_kelimeleri, FaturaDonemi{yil, ay2});
     if (!donemlik) return donemlik.hata_al();
-    mutabakat = defter_mutabakati(donemlik->faturalar, *defter, yil, ay2);
+    mutabakat = defter_mutabakati(donemlik->faturalar, okuma, yil, ay2);
   }
   hukumsuz_fatura_notlari(mutabakat.satirlar, alislar.iptal);
   if (yok_sayilanlar) {
     yok_say_uygula(mutabakat, yok_sayilanlar->kayitlar);
     if (!yok_sayilanlar->uyari.empty()) uyarilar.push_back(yok_sayilanlar->uyari);
   }
-  return DefterMutabakati{std::move(*defter), std::move(mutabakat)};
+  return DefterMutabakati{std::move(okuma), std::move(mutabakat)};
 }
 
 DefterOzeti defter_ozeti(const Defter191Okumasi& defter) {
@@ -662,12 +663,12 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
 
   auto defter = defteri_mutabakatla(girdi, d, std::move(okumalar.defter), *alislar, yok_sayilanlar, uyarilar);
   if (!defter) return defter.hata_al();
-  ilerleme.yaz(defter_ozeti(defter->defter));
+  ilerleme.yaz(defter_ozeti(*defter->defter));
   Ondalik red = sifir_tl();
-  for (const DefterdekiIptalAlis& a : defterdeki_iptal_alislar(alislar->iptal, defter->defter)) red += a.tutar;
+  for (const DefterdekiIptalAlis& a : defterdeki_iptal_alislar(alislar->iptal, *defter->defter)) red += a.tutar;
 
   tevkifatlari_denetle(ayrim.tevkifatli, alislar->faturalar, d.secili_kod, uyarilar);
-  SuzulenAlislar suzulen = alislari_suz(std::move(alislar->faturalar), girdi, d, defter->defter, uyarilar);
+  SuzulenAlislar suzulen = alislari_suz(std::move(alislar->faturalar), girdi, d, *defter->defter, uyarilar);
   if (suzulen.kural) ilerleme.yaz(*suzulen.kural);
 
   PdfSayfaDeposu kendi_pdfleri;
@@ -682,7 +683,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
 
   IadeSonucu& s = h.sonuc;
   s.mutabakat = std::move(defter->mutabakat);
-  s.defter_borc = defter->defter.borc_toplami;
+  s.defter_borc = defter->defter->borc_toplami;
   s.defter_cikarilan = suzulen.defter_cikarilan;
   s.pdf_adet = kdv2.fisler.size();
   s.kdv2_toplam = kdv2.tutar;

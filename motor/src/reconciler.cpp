@@ -60,13 +60,6 @@ std::string birlesik_hesap(const Grup& g) {
   return birlesik(g.defter_satirlari, [](const Defter191Satiri& s) -> const std::string& { return s.hesap_kodu; });
 }
 
-std::vector<Defter191Satiri> kopyalar(const Grup& g) {
-  std::vector<Defter191Satiri> v;
-  v.reserve(g.defter_satirlari.size());
-  for (const Defter191Satiri* s : g.defter_satirlari) v.push_back(*s);
-  return v;
-}
-
 int durum_sirasi(std::string_view durum) {
   if (durum == "DEFTERDE_YOK") return 1;
   if (durum == "TUTAR_FARKI") return 2;
@@ -75,6 +68,22 @@ int durum_sirasi(std::string_view durum) {
   return 99;
 }
 
+
+// The fixed sentences of the rows: every row points at one of them until a
+// note is appended.
+constexpr std::string_view kTamUyumlu = "Fatura ve KDV tutarı e-Defter 191 kaydı ile birebir uyuşuyor.";
+constexpr std::string_view kDefterdeYok =
+    "Fatura XML klasöründe mevcut ancak e-Defter 191 hesabında kayıtlı değil! (GİB iade kuralı: "
+    "Deftere girmeyen fatura iadeye konu edilemez)";
+constexpr std::string_view kXmlYok =
+    "E-Defter 191 hesabında borç kaydı mevcut fakat alis_faturalari klasöründe e-Fatura/e-Arşiv "
+    "XML'i bulunamadı.";
+
+// A group's window on the lines the result holds once.
+DefterDetaylari detaylar(const std::shared_ptr<const MutabakatDefteri>& defter, const Grup& g) {
+  return DefterDetaylari(defter, static_cast<std::size_t>(g.defter_satirlari.data() - defter->duz.data()),
+                         g.defter_satirlari.size());
+}
 
 // Rows are filled where they stand in the result: a row is some 550 bytes,
 // and a quarter of a million moves show in the time.
@@ -97,7 +106,7 @@ std::string xml_yok_tarihi(const Defter191Satiri& ilk) {
 }
 
 void xml_yok_satiri(MutabakatSatiri& r, const Grup& g, std::string fatura_no, std::string fatura_tarihi,
-                    const Ondalik& defter_kdv) {
+                    const Ondalik& defter_kdv, const std::shared_ptr<const MutabakatDefteri>& defter) {
   const Defter191Satiri& ilk = *g.defter_satirlari.front();
   r.fatura_no = std::move(fatura_no);
   r.fatura_tarihi = std::move(fatura_tarihi);
@@ -107,31 +116,30 @@ void xml_yok_satiri(MutabakatSatiri& r, const Grup& g, std::string fatura_no, st
   r.defter_kdv = defter_kdv;
   r.fark = -r.defter_kdv;
   r.durum = "XML_YOK";
-  r.durum_etiketi = "XML'İ YOK";
-  r.aciklama =
-      "E-Defter 191 hesabında borç kaydı mevcut fakat alis_faturalari klasöründe e-Fatura/e-Arşiv "
-      "XML'i bulunamadı.";
+  r.durum_etiketi = SatirMetni::sabit("XML'İ YOK");
+  r.aciklama = SatirMetni::sabit(kXmlYok);
   r.yevmiye_no = birlesik_yevmiye(g);
   r.hesap_kodu = birlesik_hesap(g);
-  r.defter_detaylari = kopyalar(g);
+  r.defter_detaylari = detaylar(defter, g);
 }
 
 bool eslesir(const Ondalik& fark) { return fark.sifir_mi() || tolerans_icinde(fark); }
 
-void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const Grup& g, const Ondalik& defter_kdv) {
+void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const Grup& g, const Ondalik& defter_kdv,
+                           const std::shared_ptr<const MutabakatDefteri>& defter) {
   r.defter_kdv = defter_kdv;
   r.fark = r.xml_kdv - r.defter_kdv;
   r.yevmiye_no = birlesik_yevmiye(g);
   r.hesap_kodu = birlesik_hesap(g);
-  r.defter_detaylari = kopyalar(g);
+  r.defter_detaylari = detaylar(defter, g);
   if (eslesir(r.fark)) {
     r.durum = "TAM_ESLESTI";
-    r.durum_etiketi = "TAM UYUMLU";
-    r.aciklama = "Fatura ve KDV tutarı e-Defter 191 kaydı ile birebir uyuşuyor.";
+    r.durum_etiketi = SatirMetni::sabit("TAM UYUMLU");
+    r.aciklama = SatirMetni::sabit(kTamUyumlu);
     return;
   }
   r.durum = "TUTAR_FARKI";
-  r.durum_etiketi = "TUTAR FARKI";
+  r.durum_etiketi = SatirMetni::sabit("TUTAR FARKI");
   r.aciklama = "XML KDV'si (" + tl_metni(r.xml_kdv) + " TL) ile resmi defterdeki 191 KDV'si (" +
                tl_metni(r.defter_kdv) + " TL) farklı! Fark: " + tl_metni(r.fark) + " TL";
   if (pozitif(f.tevkif_edilen_kdv) && tolerans_icinde(r.defter_kdv - f.indirilen_kdv)) {
@@ -140,7 +148,7 @@ void eslesen_satiri_doldur(MutabakatSatiri& r, const Fatura& f, const Grup& g, c
                   " TL 191'e işlenmemiş (KDV-2 ile ayrıca indirim konusu yapılır).";
   }
   if (mukerrer_kayit_mi(g.defter_satirlari, r.xml_kdv, f.indirilen_kdv, f.tevkif_edilen_kdv)) {
-    r.durum_etiketi = "TUTAR FARKI (MÜKERRER KAYIT)";
+    r.durum_etiketi = SatirMetni::sabit("TUTAR FARKI (MÜKERRER KAYIT)");
     r.aciklama += " | Aynı belge e-Defter'de " + std::to_string(g.defter_satirlari.size()) +
                   " satır olarak kayıtlı (Yevmiye: " + r.yevmiye_no +
                   "); mükerrer kayıt şüphesi, muhasebeci düzeltmeli.";
@@ -271,34 +279,27 @@ std::vector<std::size_t> sirali_konumlar(const std::vector<SiraAnahtari>& anahta
   return sira;
 }
 
-void sayimlari_yap(MutabakatSonucu& s) {
-  for (const MutabakatSatiri& r : s.satirlar) {
-    if (r.durum == "TAM_ESLESTI") {
-      ++s.tam_eslesen_adet;
-      s.tam_eslesen_kdv += r.xml_kdv;
-    } else if (r.durum == "TUTAR_FARKI") {
-      ++s.tutar_farki_adet;
-      s.toplam_fark += r.fark.mutlak();
-    } else if (r.durum == "DEFTERDE_YOK") {
-      ++s.defterde_olmayan_adet;
-      s.defterde_olmayan_kdv += r.xml_kdv;
-    } else if (r.durum == "XML_YOK") {
-      ++s.xml_olmayan_adet;
-      s.xml_olmayan_kdv += r.defter_kdv;
-    }
-  }
-  s.tam_uyumlu_mu = s.tutar_farki_adet == 0 && s.defterde_olmayan_adet == 0 && s.xml_olmayan_adet == 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
+DefterDetaylari::DefterDetaylari(std::vector<Defter191Satiri> satirlar) {
+  if (satirlar.empty()) return;
+  auto d = std::make_shared<MutabakatDefteri>();
+  d->kendi = std::move(satirlar);
+  d->duz.reserve(d->kendi.size());
+  for (const Defter191Satiri& s : d->kendi) d->duz.push_back(&s);
+  adet_ = static_cast<uint32_t>(d->kendi.size());
+  defter_ = std::move(d);
+}
+
 namespace mutabakat_detay {
 
 AnahtarTablosu::AnahtarTablosu(std::size_t adet) {
+  // At most two thirds full: short probes, and a third less memory to touch
+  // than a table kept half empty.
   std::size_t kapasite = 16;
-  while (kapasite < 2 * adet) kapasite *= 2;
+  while (2 * kapasite < 3 * adet) kapasite *= 2;
   yuvalar_.resize(kapasite);
   maske_ = kapasite - 1;
 }
@@ -451,27 +452,45 @@ void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar) {
 
 MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defter191Okumasi& defter,
                                   const std::string& yil, const std::string& ay) {
+  return defter_mutabakati(faturalar, std::make_shared<const Defter191Okumasi>(defter), yil, ay);
+}
+
+MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared_ptr<const Defter191Okumasi> okuma,
+                                  const std::string& yil, const std::string& ay) {
   MutabakatSonucu s;
   s.yil = yil;
   s.ay = ay;
+  if (!okuma) okuma = std::make_shared<const Defter191Okumasi>();
+  const Defter191Okumasi& defter = *okuma;
   const std::vector<const Defter191Satiri*> borc = borc_satirlari(defter.satirlar);
-  const BelgeGruplamasi dizin = belge_grupla(borc);
+  BelgeGruplamasi dizin = belge_grupla(borc);
   const std::vector<Grup>& gruplar = dizin.gruplar;
   s.toplam_xml_adet = faturalar.size();
   s.toplam_defter_adet = borc.size();
   s.toplam_defter_borc = defter.borc_toplami;
+  // The rows' lines: the groups' array moves into the block the rows share,
+  // its buffer and so the groups' views stay where they are.
+  auto paylasilan = std::make_shared<MutabakatDefteri>();
+  paylasilan->okuma = std::move(okuma);
+  paylasilan->duz = std::move(dizin.duz);
+  const std::shared_ptr<const MutabakatDefteri> blok = std::move(paylasilan);
 
   // Each row is first decided and keyed, then built once in its final place:
-  // moving a quarter of a million finished rows into order costs more than
-  // the rest of the work.
+  // a finished row is some 550 bytes, and moving a quarter of a million of
+  // them into order costs more than the rest of the work. The draft holds
+  // no text; a ledger-only row's number and date wait in their own lists.
+  enum class Tur : uint8_t { Tam, Fark, DefterdeYok, XmlYok };
+  static constexpr std::string_view kDurumlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK"};
+  static constexpr uint32_t kGrupYok = std::numeric_limits<uint32_t>::max();
+  // Sixteen bytes: the amounts are worked out again when the row is built,
+  // which costs less than the memory to keep them. Ledger-only drafts follow
+  // the invoices' in the order of `numaralar` and `tarihler`.
   struct Taslak {
     const Fatura* fatura = nullptr;  // null on a ledger-only row
-    const Grup* grup = nullptr;
-    const char* durum;
-    Ondalik xml_kdv = sifir_tl();
-    Ondalik defter_kdv = sifir_tl();
-    std::string no, tarih;  // ledger-only rows
+    uint32_t grup = kGrupYok;
+    Tur durum = Tur::DefterdeYok;
   };
+  const std::size_t fatura_adedi = faturalar.size();
   std::vector<Taslak> taslaklar;
   taslaklar.reserve(faturalar.size() + gruplar.size());
   std::vector<char> eslesti(gruplar.size(), 0);
@@ -480,67 +499,80 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defte
     s.toplam_xml_kdv += kdv;
     Taslak& t = taslaklar.emplace_back();
     t.fatura = &f;
-    t.xml_kdv = iki_basamak(kdv);
     auto g = dizin.bul(fatura_no_anahtari(f.fatura_no));
-    if (!g) {
-      t.durum = "DEFTERDE_YOK";
-      continue;
-    }
+    if (!g) continue;
     eslesti[*g] = 1;
-    t.grup = &gruplar[*g];
-    t.defter_kdv = defter_toplami(t.grup->defter_satirlari);
-    t.durum = eslesir(t.xml_kdv - t.defter_kdv) ? "TAM_ESLESTI" : "TUTAR_FARKI";
+    t.grup = static_cast<uint32_t>(*g);
+    t.durum = eslesir(iki_basamak(kdv) - defter_toplami(gruplar[*g].defter_satirlari)) ? Tur::Tam : Tur::Fark;
   }
+  // Reserved whole: the sort keys point at these texts.
+  std::vector<std::string> numaralar, tarihler;
+  numaralar.reserve(gruplar.size());
+  tarihler.reserve(gruplar.size());
   for (std::size_t i = 0; i < gruplar.size(); ++i) {
     if (eslesti[i]) continue;
     Taslak& t = taslaklar.emplace_back();
-    t.grup = &gruplar[i];
-    t.durum = "XML_YOK";
-    t.defter_kdv = defter_toplami(t.grup->defter_satirlari);
-    t.no = xml_yok_numarasi(*t.grup->defter_satirlari.front());
-    t.tarih = xml_yok_tarihi(*t.grup->defter_satirlari.front());
+    t.grup = static_cast<uint32_t>(i);
+    t.durum = Tur::XmlYok;
+    numaralar.push_back(xml_yok_numarasi(*gruplar[i].defter_satirlari.front()));
+    tarihler.push_back(xml_yok_tarihi(*gruplar[i].defter_satirlari.front()));
   }
 
   std::vector<SiraAnahtari> anahtarlar;
   anahtarlar.reserve(taslaklar.size());
-  for (const Taslak& t : taslaklar)
-    anahtarlar.push_back(t.fatura ? sira_anahtari(t.durum, t.fatura->tarih_gib, t.fatura->fatura_no)
-                                  : sira_anahtari(t.durum, t.tarih, t.no));
-  const std::vector<std::size_t> sira =
-      taslaklar.size() >= 2 ? sirali_konumlar(anahtarlar) : std::vector<std::size_t>(taslaklar.size(), 0);
-  anahtarlar.clear();
+  for (std::size_t i = 0; i < taslaklar.size(); ++i) {
+    const Taslak& t = taslaklar[i];
+    const std::string_view durum = kDurumlar[static_cast<int>(t.durum)];
+    anahtarlar.push_back(t.fatura ? sira_anahtari(durum, t.fatura->tarih_gib, t.fatura->fatura_no)
+                                  : sira_anahtari(durum, tarihler[i - fatura_adedi], numaralar[i - fatura_adedi]));
+  }
+  const std::vector<std::size_t> sira = sirali_konumlar(anahtarlar);
+  anahtarlar = {};
 
-  std::vector<std::size_t> yer(taslaklar.size());
+  std::vector<uint32_t> yer(taslaklar.size());
   s.satirlar.reserve(taslaklar.size());
   for (std::size_t i : sira) {
     Taslak& t = taslaklar[i];
-    yer[i] = s.satirlar.size();
+    yer[i] = static_cast<uint32_t>(s.satirlar.size());
     MutabakatSatiri& r = s.satirlar.emplace_back();
-    if (!t.fatura) {
-      xml_yok_satiri(r, *t.grup, std::move(t.no), std::move(t.tarih), t.defter_kdv);
-      continue;
-    }
-    fatura_satiri(r, *t.fatura, t.xml_kdv);
-    if (t.grup) {
-      eslesen_satiri_doldur(r, *t.fatura, *t.grup, t.defter_kdv);
-    } else {
-      r.fark = r.xml_kdv;
-      r.durum = "DEFTERDE_YOK";
-      r.durum_etiketi = "DEFTERDE YOK";
-      r.aciklama =
-          "Fatura XML klasöründe mevcut ancak e-Defter 191 hesabında kayıtlı değil! (GİB iade kuralı: "
-          "Deftere girmeyen fatura iadeye konu edilemez)";
+    const Ondalik defter_kdv =
+        t.grup == kGrupYok ? sifir_tl() : defter_toplami(gruplar[t.grup].defter_satirlari);
+    switch (t.durum) {
+      case Tur::XmlYok:
+        xml_yok_satiri(r, gruplar[t.grup], std::move(numaralar[i - fatura_adedi]),
+                       std::move(tarihler[i - fatura_adedi]), defter_kdv, blok);
+        ++s.xml_olmayan_adet;
+        s.xml_olmayan_kdv += r.defter_kdv;
+        break;
+      case Tur::DefterdeYok:
+        fatura_satiri(r, *t.fatura, iki_basamak(fatura_kdv_tutari(*t.fatura)));
+        r.fark = r.xml_kdv;
+        r.durum = "DEFTERDE_YOK";
+        r.durum_etiketi = SatirMetni::sabit("DEFTERDE YOK");
+        r.aciklama = SatirMetni::sabit(kDefterdeYok);
+        ++s.defterde_olmayan_adet;
+        s.defterde_olmayan_kdv += r.xml_kdv;
+        break;
+      default:
+        fatura_satiri(r, *t.fatura, iki_basamak(fatura_kdv_tutari(*t.fatura)));
+        eslesen_satiri_doldur(r, *t.fatura, gruplar[t.grup], defter_kdv, blok);
+        if (t.durum == Tur::Tam) {
+          ++s.tam_eslesen_adet;
+          s.tam_eslesen_kdv += r.xml_kdv;
+        } else {
+          ++s.tutar_farki_adet;
+          s.toplam_fark += r.fark.mutlak();
+        }
     }
   }
+  s.tam_uyumlu_mu = s.tutar_farki_adet == 0 && s.defterde_olmayan_adet == 0 && s.xml_olmayan_adet == 0;
 
   std::vector<std::size_t> a, b;
   for (std::size_t i = 0; i < taslaklar.size(); ++i) {
-    const std::string_view durum = taslaklar[i].durum;
-    if (durum == "DEFTERDE_YOK" && pozitif(taslaklar[i].xml_kdv)) a.push_back(yer[i]);
-    else if (durum == "XML_YOK") b.push_back(yer[i]);
+    if (taslaklar[i].durum == Tur::DefterdeYok && pozitif(s.satirlar[yer[i]].xml_kdv)) a.push_back(yer[i]);
+    else if (taslaklar[i].durum == Tur::XmlYok) b.push_back(yer[i]);
   }
   olasi_eslesmeleri_isle(s.satirlar, a, b);
-  sayimlari_yap(s);
   return s;
 }
 
@@ -641,8 +673,8 @@ nlohmann::json mutabakat_json(const MutabakatSonucu& s) {
                                       {"defter_kdv", r.defter_kdv.metin()},
                                       {"fark", r.fark.metin()},
                                       {"durum", r.durum},
-                                      {"durum_etiketi", r.durum_etiketi},
-                                      {"aciklama", r.aciklama},
+                                      {"durum_etiketi", r.durum_etiketi.gorunum()},
+                                      {"aciklama", r.aciklama.gorunum()},
                                       {"yevmiye_no", r.yevmiye_no},
                                       {"hesap_kodu", r.hesap_kodu},
                                       {"defter_detaylari", std::move(detay)},

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <ostream>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +28,111 @@
 
 namespace motor {
 
+// A row text that is nearly always one of a few fixed sentences: those are
+// pointed at where they stand in the program, not copied into every row;
+// a text that gets a note, or one read back from a file, is owned.
+class SatirMetni {
+ public:
+  SatirMetni() = default;
+  SatirMetni(std::string metin) : sahip_(std::move(metin)) {}
+  SatirMetni(const char* metin) : sahip_(metin) {}
+  // `metin` must outlive every copy: a literal or another static text.
+  static SatirMetni sabit(std::string_view metin) {
+    SatirMetni m;
+    m.sabit_ = metin.data();
+    m.sabit_uz_ = metin.size();
+    return m;
+  }
+
+  std::string_view gorunum() const { return sabit_ ? std::string_view(sabit_, sabit_uz_) : std::string_view(sahip_); }
+  operator std::string_view() const { return gorunum(); }
+  std::string metin() const { return std::string(gorunum()); }
+  bool empty() const { return gorunum().empty(); }
+  std::size_t size() const { return gorunum().size(); }
+  std::size_t find(std::string_view parca, std::size_t bas = 0) const { return gorunum().find(parca, bas); }
+
+  SatirMetni& operator+=(std::string_view ek) {
+    if (sabit_) {
+      sahip_.assign(sabit_, sabit_uz_);
+      sabit_ = nullptr;
+    }
+    sahip_ += ek;
+    return *this;
+  }
+
+  friend bool operator==(const SatirMetni& a, std::string_view b) { return a.gorunum() == b; }
+  friend std::string operator+(const SatirMetni& a, std::string_view b) { return std::string(a.gorunum()).append(b); }
+  friend std::string operator+(std::string a, const SatirMetni& b) { return std::move(a.append(b.gorunum())); }
+  friend std::string operator+(const char* a, const SatirMetni& b) { return std::string(a).append(b.gorunum()); }
+  friend std::ostream& operator<<(std::ostream& o, const SatirMetni& m) { return o << m.gorunum(); }
+  friend void to_json(nlohmann::json& j, const SatirMetni& m) { j = m.gorunum(); }
+
+ private:
+  std::string sahip_;
+  const char* sabit_ = nullptr;  // set: the text is this fixed one, not sahip_
+  std::size_t sabit_uz_ = 0;
+};
+
+// The debit lines behind the rows of one reconciliation, held once for all of
+// them: the ledger reading the reconciliation was made from, shared with its
+// caller, and the lines' addresses group after group. Rows made by hand keep
+// their lines in `kendi`.
+struct MutabakatDefteri {
+  std::shared_ptr<const Defter191Okumasi> okuma;
+  std::vector<Defter191Satiri> kendi;
+  std::vector<const Defter191Satiri*> duz;
+};
+
+// A row's ledger lines, in ledger order: a window on the lines the
+// reconciliation holds once. The window keeps them alive, so a row may
+// outlive its result and be copied freely; the lines are never changed.
+class DefterDetaylari {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Defter191Satiri;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Defter191Satiri*;
+    using reference = const Defter191Satiri&;
+    iterator() = default;
+    explicit iterator(const Defter191Satiri* const* p) : p_(p) {}
+    reference operator*() const { return **p_; }
+    pointer operator->() const { return *p_; }
+    iterator& operator++() {
+      ++p_;
+      return *this;
+    }
+    iterator operator++(int) { return iterator(p_++); }
+    difference_type operator-(const iterator& b) const { return p_ - b.p_; }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    const Defter191Satiri* const* p_ = nullptr;
+  };
+
+  DefterDetaylari() = default;
+  // Copies of the lines, for rows made by hand or read back.
+  DefterDetaylari(std::vector<Defter191Satiri> satirlar);
+  DefterDetaylari(std::shared_ptr<const MutabakatDefteri> defter, std::size_t bas, std::size_t adet)
+      : defter_(std::move(defter)), bas_(static_cast<uint32_t>(bas)), adet_(static_cast<uint32_t>(adet)) {}
+
+  std::size_t size() const { return adet_; }
+  bool empty() const { return adet_ == 0; }
+  std::span<const Defter191Satiri* const> satirlar() const {
+    if (!adet_) return {};
+    return {defter_->duz.data() + bas_, adet_};
+  }
+  const Defter191Satiri& operator[](std::size_t i) const { return *defter_->duz[bas_ + i]; }
+  const Defter191Satiri& front() const { return (*this)[0]; }
+  iterator begin() const { return iterator(satirlar().data()); }
+  iterator end() const { return iterator(satirlar().data() + adet_); }
+
+ private:
+  std::shared_ptr<const MutabakatDefteri> defter_;
+  uint32_t bas_ = 0, adet_ = 0;
+};
+
 // One reconciliation row. The status codes are "TAM_ESLESTI", "TUTAR_FARKI",
 // "DEFTERDE_YOK" and "XML_YOK".
 struct MutabakatSatiri {
@@ -37,11 +145,11 @@ struct MutabakatSatiri {
   Ondalik defter_kdv = sifir_tl();  // ledger amount of the matching document
   Ondalik fark = sifir_tl();        // normally xml_kdv - defter_kdv
   std::string durum;
-  std::string durum_etiketi;
-  std::string aciklama;  // notes appended, each starting with " | "
+  SatirMetni durum_etiketi;
+  SatirMetni aciklama;  // notes appended, each starting with " | "
   std::string yevmiye_no;  // distinct journal numbers of the document's lines, ", "-joined
   std::string hesap_kodu;  // distinct account codes of the document's lines, ", "-joined
-  std::vector<Defter191Satiri> defter_detaylari;  // copies of the document's lines, ledger order
+  DefterDetaylari defter_detaylari;  // the document's lines, ledger order
   std::string dosya_yolu;  // invoice file; empty on a ledger-only row
   bool yok_sayildi = false;  // set by the company's ignore list
   std::string yok_neden;     // the ignore list's reason when yok_sayildi
@@ -165,6 +273,10 @@ void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar);
 
 // One row per invoice and one per ledger document no invoice matches, with
 // counts, sums and the problems first. Never fails; the inputs stay as given.
+// The rows share the ledger reading instead of copying its lines; a caller
+// that holds the reading alone hands it over, the other form copies it once.
+MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared_ptr<const Defter191Okumasi> defter,
+                                  const std::string& yil, const std::string& ay);
 MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defter191Okumasi& defter,
                                   const std::string& yil, const std::string& ay);
 

@@ -141,6 +141,70 @@ TEST(DefterMutabakati, MukerrerKayitVeTevkifatNotu) {
             "işlenmemiş (KDV-2 ile ayrıca indirim konusu yapılır).");
 }
 
+// --- The rows' ledger lines and texts ---------------------------------------
+
+TEST(DefterMutabakati, SatirlarDefteriPaylasir) {
+  // The rows point at the reading's own debit lines, the credit line between
+  // them left out, and keep them alive after the result and the caller's
+  // handle are gone.
+  auto defter = std::make_shared<Defter191Okumasi>(
+      okuma({satir("A1", "50.00", "3"), satir("A1", "9.00", "4", "C"), satir("A1", "50.00", "5"), satir("B7", "8.00")}));
+  const Defter191Okumasi* ham = defter.get();
+  MutabakatSatiri a1, b7;
+  {
+    auto s = defter_mutabakati(std::vector{fatura("A1", "100.00")}, defter, "2025", "03");
+    ASSERT_EQ(s.satirlar.size(), 2u);
+    a1 = s.satirlar[0].fatura_no == "A1" ? s.satirlar[0] : s.satirlar[1];
+    b7 = s.satirlar[0].fatura_no == "B7" ? s.satirlar[0] : s.satirlar[1];
+    ASSERT_EQ(a1.defter_detaylari.size(), 2u);
+    EXPECT_EQ(&a1.defter_detaylari[0], &ham->satirlar[0]);
+    EXPECT_EQ(&a1.defter_detaylari[1], &ham->satirlar[2]);
+    EXPECT_EQ(&b7.defter_detaylari.front(), &ham->satirlar[3]);
+  }
+  defter.reset();
+  std::vector<std::string> yevmiyeler;
+  for (const Defter191Satiri& d : a1.defter_detaylari) yevmiyeler.push_back(d.yevmiye_no + ":" + d.tutar.metin());
+  EXPECT_EQ(yevmiyeler, (std::vector<std::string>{"3:50.00", "5:50.00"}));
+  EXPECT_EQ(b7.durum, "XML_YOK");
+  EXPECT_EQ(b7.defter_detaylari[0].belge_no, "B7");
+
+  // The copying form gives the same rows.
+  auto kopya = defter_mutabakati(std::vector{fatura("A1", "100.00")}, okuma({satir("A1", "100.00")}), "2025", "03");
+  ASSERT_EQ(kopya.satirlar.size(), 1u);
+  EXPECT_EQ(kopya.satirlar[0].defter_detaylari[0].tutar.metin(), "100.00");
+}
+
+TEST(DefterMutabakati, SabitMetinlerVeNotlar) {
+  // Rows start from the same fixed sentence; a note on one leaves the other.
+  auto s = defter_mutabakati(std::vector{fatura("A1", "180.00"), fatura("B1", "180.00")},
+                             okuma({satir("X9", "180.00")}), "2025", "03");
+  ASSERT_EQ(s.satirlar.size(), 3u);
+  const std::string yok =
+      "Fatura XML klasöründe mevcut ancak e-Defter 191 hesabında kayıtlı değil! (GİB iade kuralı: Deftere "
+      "girmeyen fatura iadeye konu edilemez)";
+  EXPECT_EQ(bul(s, "B1")->aciklama, yok);
+  EXPECT_EQ(bul(s, "A1")->aciklama.gorunum().substr(0, yok.size()), yok);
+  EXPECT_NE(bul(s, "A1")->aciklama.find(" | OLASI EŞLEŞME"), std::string::npos);
+
+  MutabakatSatiri kopya = *bul(s, "B1");
+  kopya.aciklama += " | not";
+  EXPECT_EQ(kopya.aciklama, yok + " | not");
+  EXPECT_EQ(bul(s, "B1")->aciklama, yok);
+  kopya.durum_etiketi = std::string("ELLE");
+  EXPECT_EQ(kopya.durum_etiketi + "!", "ELLE!");
+  EXPECT_EQ(bul(s, "B1")->durum_etiketi, "DEFTERDE YOK");
+
+  // Rows made by hand hold lines of their own.
+  MutabakatSatiri elle;
+  elle.defter_detaylari = DefterDetaylari(std::vector{satir("C3", "1.00")});
+  MutabakatSatiri ikinci = elle;
+  elle = MutabakatSatiri();
+  ASSERT_EQ(ikinci.defter_detaylari.size(), 1u);
+  EXPECT_EQ(ikinci.defter_detaylari[0].belge_no, "C3");
+  EXPECT_TRUE(elle.defter_detaylari.empty());
+  EXPECT_EQ(elle.defter_detaylari.begin(), elle.defter_detaylari.end());
+}
+
 TEST(MukerrerKayitMi, Kosullar) {
   struct Durum {
     std::vector<const char*> satirlar;
