@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, csvTutari, csvTarihi, alan,
-  firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi,
+  firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi, siraDurumu,
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
@@ -333,7 +333,10 @@ export function ciz(kap, { S, git, donemSecici }) {
       const tum = durum.satirlar;
       const gorulen = gorunum(tum, durum, siraliTum());
       sayac.textContent = `${gorulen.length} / ${tum.length} satır`;
-      basliklar.forEach((th, i) => metinYaz(th, SUTUNLAR[i][0] + (durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : '')));
+      basliklar.forEach((th, i) => {
+        metinYaz(th, SUTUNLAR[i][0] + (durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
+        siraDurumu(th, durum.sirala === i ? durum.yon : 0);
+      });
       tablo.satirlariKoy(gorulen);
       tablo.el.hidden = gorulen.length === 0;
       bosalt(bosYeri);

@@ -48,14 +48,28 @@ const sunucu = await sunucuBaslat();
 const tarayici = await chromium.launch({ executablePath: chromiumYolu(), headless: true, args: KROM_BAYRAKLARI });
 try {
   const baglam = await tarayici.newContext({ viewport: { width: 1280, height: 800 }, locale: 'tr-TR' });
-  // The time each answer of the bridge arrives, before the page reads it.
+  // The time each answer of the bridge arrives, before the page reads it,
+  // and the time its call left; the text of the last big answer is kept, so
+  // that reading it can be timed on its own.
   await baglam.addInitScript(() => {
     const Asil = window.WebSocket;
     window.__cevaplar = [];
+    window.__gidenler = new Map();
+    window.__sonBuyuk = null;
     window.WebSocket = class extends Asil {
+      send(d) {
+        const m = typeof d === 'string' && /^\{"id":(\d+)/.exec(d);
+        if (m) window.__gidenler.set(Number(m[1]), performance.now());
+        super.send(d);
+      }
       set onmessage(f) {
         super.onmessage = (m) => {
-          if (typeof m.data === 'string' && m.data.startsWith('{"id"')) window.__cevaplar.push(performance.now());
+          if (typeof m.data === 'string' && m.data.startsWith('{"id"')) {
+            const t = performance.now();
+            window.__cevaplar.push(t);
+            const id = Number(/^\{"id":(\d+)/.exec(m.data)?.[1]);
+            if (m.data.length > 1e6) window.__sonBuyuk = { metin: m.data, sure: t - (window.__gidenler.get(id) ?? t) };
+          }
           f(m);
         };
       }
@@ -81,17 +95,33 @@ try {
     window.__firmaId = firmaId;
     window.__kare = () => new Promise((c) => requestAnimationFrame(() => requestAnimationFrame(c)));
     window.__bekle = async (kosul) => { while (!kosul()) await new Promise((c) => setTimeout(c, 4)); };
+    // The windowed table's draw count: raised once a new list of rows is drawn.
+    window.__surum = (tablo) => document.querySelector(tablo)?.dataset.surum ?? '';
     window.__kap = () => {
       document.querySelectorAll('.bench-kap').forEach((k) => k.remove());
       const kap = document.body.appendChild(document.createElement('main'));
       kap.className = 'icerik bench-kap';
       return kap;
     };
+    // The last big answer: from its call leaving to its arrival (the command
+    // and the way back), and its text read on its own once more.
+    window.__okuma = () => {
+      const b = window.__sonBuyuk;
+      if (!b) return { yol: 0, json: 0 };
+      const t = performance.now();
+      JSON.parse(b.metin);
+      window.__sonBuyuk = null;
+      return { yol: b.sure, json: performance.now() - t };
+    };
     window.__uzunGorev = () => {
       const l = [];
       const g = new PerformanceObserver((x) => x.getEntries().forEach((e) => l.push(e.duration)));
       g.observe({ type: 'longtask' });
-      return () => { g.disconnect(); return l.length ? Math.max(...l) : 0; };
+      return () => {
+        g.takeRecords().forEach((e) => l.push(e.duration));
+        g.disconnect();
+        return l.length ? Math.max(...l) : 0;
+      };
     };
     // A plain table of rows of texts, as one innerHTML, painted; taken away
     // after, beside the screen, which stays for the next measurements.
@@ -107,7 +137,7 @@ try {
   }, firmaId);
 
   // ---- Faturalar --------------------------------------------------------
-  const fatura = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], bayt: 0, satir: 0 };
+  const fatura = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], bayt: 0, satir: 0 };
   for (let t = 0; t < TEKRAR; t++) {
     const r = await sayfa.evaluate(async () => {
       const { S } = await import('/js/durum.js');
@@ -121,13 +151,16 @@ try {
       await window.__bekle(() => kap.querySelector('.fatura-sonuc tbody tr') || kap.querySelector('.hata-kutu'));
       await window.__kare();
       const son = performance.now();
-      return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: uzun(),
+      const okuma = window.__okuma();
+      return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: uzun(), ...okuma,
         hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector('.fatura-ozet')?.textContent };
     });
     if (r.hata) throw new Error(r.hata);
     fatura.ilk.push(r.ilk);
     fatura.sayfa.push(r.sayfa);
     fatura.uzun.push(r.uzun);
+    fatura.yol.push(r.yol);
+    fatura.json.push(r.json);
     if (t === 0) console.log(`# Faturalar: ${r.ozet}`);
     const d = await sayfa.evaluate(async () => {
       const { cagri } = await import('/js/api.js');
@@ -158,6 +191,8 @@ try {
   console.log(`# fatura_listesi (sıkışık biçim): ${fatura.satir} satır, ${(fatura.bayt / 1e6).toFixed(1)} MB JSON, ` +
     `en iyi ${ms(enIyi(fatura.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(fatura.sayfa))}, ` +
     `en uzun görevi ${ms(enIyi(fatura.uzun))}`);
+  console.log(`# Faturalar'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(fatura.yol))} (komut ve aktarım), ` +
+    `cevabın JSON okuması ${ms(enIyi(fatura.json))}, ondan sonra sayfanın işi ${ms(enIyi(fatura.sayfa) - enIyi(fatura.json))}`);
   satir('Faturalar: ilk satırlar', fatura.ilk, fatura.duz, 'düz tablo');
 
   // Sorting, filtering and typing on the screen drawn last, against 100 ms.
@@ -176,22 +211,26 @@ try {
     }
     for (const [ad, l] of Object.entries(sonuc)) satir(`${ekran}: ${ad}`, l, HEDEF, 'hedef');
   };
-  const tikla = (secici, degisen) => () => sayfa.evaluate(async ({ secici, degisen }) => {
+  // A click on a head or a button, until the table has drawn its new rows
+  // (and, for a head, shows the sort it was asked for): a sort may leave the
+  // first row where it was, so the table's own state is what is waited for.
+  const tikla = (secici, tablo, sira = null) => () => sayfa.evaluate(async ({ secici, tablo, sira }) => {
     const el = [...document.querySelectorAll(secici[0])].find((e) => e.textContent.startsWith(secici[1]));
-    const once = document.querySelector(degisen)?.textContent;
+    if (!el) throw new Error('bulunamadı: ' + secici.join(' '));
+    const once = window.__surum(tablo);
     const t0 = performance.now();
     el.click();
     const islem = performance.now() - t0;
-    await window.__bekle(() => document.querySelector(degisen)?.textContent !== once);
+    await window.__bekle(() => window.__surum(tablo) !== once && (!sira || el.getAttribute('aria-sort') === sira));
     await window.__kare();
     return { islem, ekranda: performance.now() - t0 };
-  }, { secici, degisen });
+  }, { secici, tablo, sira });
   // Typing: the longest a key keeps the page (key to its next frame), and the
-  // redraw once the pause has passed (its 250 ms taken off).
-  const yaz = (kutu, metin, degisen) => async () => {
-    await sayfa.evaluate(({ kutu, degisen }) => {
+  // redraw once the pause has passed (its 250 ms taken off); then the box is
+  // emptied and its redraw waited for.
+  const yaz = (kutu, metin, tablo) => async () => {
+    await sayfa.evaluate(({ kutu, tablo }) => {
       const k = document.querySelector(kutu);
-      k.value = '';
       window.__tuslar = [];
       window.__sonTus = 0;
       window.__degisti = 0;
@@ -200,27 +239,29 @@ try {
         window.__sonTus = t;
         requestAnimationFrame(() => window.__tuslar.push(performance.now() - t));
       });
-      const hedef = document.querySelector(degisen);
-      new MutationObserver(() => { window.__degisti = performance.now(); })
-        .observe(hedef, { childList: true, characterData: true, subtree: true });
+      window.__gozcu?.disconnect();
+      window.__gozcu = new MutationObserver(() => { window.__degisti = performance.now(); });
+      window.__gozcu.observe(document.querySelector(tablo), { attributes: true, attributeFilter: ['data-surum'] });
       k.focus();
-    }, { kutu, degisen });
+    }, { kutu, tablo });
     await sayfa.keyboard.type(metin, { delay: 40 });
-    await sayfa.waitForFunction(() => window.__degisti > window.__sonTus);
+    await sayfa.waitForFunction(() => window.__degisti > window.__sonTus && window.__tuslar.length > 0);
     const r = await sayfa.evaluate(() => ({ tus: Math.max(...window.__tuslar), cizim: window.__degisti - window.__sonTus - 250 }));
-    await sayfa.evaluate(({ kutu }) => {
+    await sayfa.evaluate(async ({ kutu, tablo }) => {
       const k = document.querySelector(kutu);
+      const once = window.__surum(tablo);
       k.value = '';
       k.dispatchEvent(new Event('input'));
-    }, { kutu });
-    await sayfa.waitForTimeout(400);
+      await window.__bekle(() => window.__surum(tablo) !== once);
+      window.__gozcu.disconnect();
+    }, { kutu, tablo });
     return r;
   };
-  const yazma = async (ekran, kutu, metin, degisen) => {
+  const yazma = async (ekran, kutu, metin, tablo) => {
     const tus = [];
     const cizim = [];
     for (let t = 0; t < TEKRAR; t++) {
-      const r = await yaz(kutu, metin, degisen)();
+      const r = await yaz(kutu, metin, tablo)();
       tus.push(r.tus);
       cizim.push(Math.max(0, r.cizim));
     }
@@ -228,16 +269,16 @@ try {
     satir(`${ekran}: aramadan sonra çizim`, cizim, HEDEF, 'hedef');
   };
   await etkilesim('Faturalar', [
-    ['"Matrah" sıralaması', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc tbody tr:first-child')],
-    ['"Matrah" ters sıralama', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc tbody tr:first-child')],
-    ['"Satıcı" sıralaması', tikla(['.fatura-sonuc th', 'Satıcı'], '.fatura-sonuc tbody tr:first-child')],
-    ['"İptal/red" süzgeci', tikla(['.fatura-sonuc button.filtre', 'İptal/red'], '.fatura-ozet')],
-    ['"Tümü" süzgeci', tikla(['.fatura-sonuc button.filtre', 'Tümü'], '.fatura-ozet')],
+    ['"Matrah" sıralaması', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc table.sanal', 'ascending')],
+    ['"Matrah" ters sıralama', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc table.sanal', 'descending')],
+    ['"Satıcı" sıralaması', tikla(['.fatura-sonuc th', 'Satıcı'], '.fatura-sonuc table.sanal', 'ascending')],
+    ['"İptal/red" süzgeci', tikla(['.fatura-sonuc button.filtre', 'İptal/red'], '.fatura-sonuc table.sanal')],
+    ['"Tümü" süzgeci', tikla(['.fatura-sonuc button.filtre', 'Tümü'], '.fatura-sonuc table.sanal')],
   ]);
-  await yazma('Faturalar', '.fatura-sonuc input.arama', 'ılıca lojistik 12', '.fatura-ozet');
+  await yazma('Faturalar', '.fatura-sonuc input.arama', 'ılıca lojistik 12', '.fatura-sonuc table.sanal');
 
   // ---- e-Defter mutabakatı ----------------------------------------------
-  const mut = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], bayt: 0, satir: 0 };
+  const mut = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], bayt: 0, satir: 0 };
   for (let t = 0; t < TEKRAR; t++) {
     const r = await sayfa.evaluate(async () => {
       const { S } = await import('/js/durum.js');
@@ -251,13 +292,16 @@ try {
       await window.__bekle(() => kap.querySelector('table.mutabakat tbody tr') || kap.querySelector('.hata-kutu'));
       await window.__kare();
       const son = performance.now();
-      return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: uzun(),
+      const okuma = window.__okuma();
+      return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: uzun(), ...okuma,
         hata: kap.querySelector('.hata-kutu')?.textContent, sayac: kap.querySelector('.sayac')?.textContent };
     });
     if (r.hata) throw new Error(r.hata);
     mut.ilk.push(r.ilk);
     mut.sayfa.push(r.sayfa);
     mut.uzun.push(r.uzun);
+    mut.yol.push(r.yol);
+    mut.json.push(r.json);
     if (t === 0) console.log(`# Mutabakat: ${r.sayac}`);
     const d = await sayfa.evaluate(async () => {
       const { cagri } = await import('/js/api.js');
@@ -281,14 +325,17 @@ try {
   console.log(`# mutabakat_getir (sıkışık biçim): ${mut.satir} satır, ${(mut.bayt / 1e6).toFixed(1)} MB JSON, ` +
     `en iyi ${ms(enIyi(mut.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(mut.sayfa))}, ` +
     `en uzun görevi ${ms(enIyi(mut.uzun))}`);
+  console.log(`# Mutabakat'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(mut.yol))} (komut ve aktarım), ` +
+    `cevabın JSON okuması ${ms(enIyi(mut.json))}, ondan sonra sayfanın işi ${ms(enIyi(mut.sayfa) - enIyi(mut.json))}`);
   satir('Mutabakat: ilk satırlar', mut.ilk, mut.duz, 'düz tablo');
   await etkilesim('Mutabakat', [
-    ['"Fark" sıralaması', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat tbody tr:first-child')],
-    ['"Cari Ünvan" sıralaması', tikla(['table.mutabakat th', 'Cari'], 'table.mutabakat tbody tr:first-child')],
-    ['"Sorunlular" süzgeci', tikla(['.filtreler button', 'Sorunlular'], '.sayac')],
-    ['"Tümü" süzgeci', tikla(['.filtreler button', 'Tümü'], '.sayac')],
+    ['"Fark" sıralaması', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat', 'ascending')],
+    ['"Fark" ters sıralama', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat', 'descending')],
+    ['"Cari Ünvan" sıralaması', tikla(['table.mutabakat th', 'Cari'], 'table.mutabakat', 'ascending')],
+    ['"Sorunlular" süzgeci', tikla(['.filtreler button', 'Sorunlular'], 'table.mutabakat')],
+    ['"Tümü" süzgeci', tikla(['.filtreler button', 'Tümü'], 'table.mutabakat')],
   ]);
-  await yazma('Mutabakat', '.mut-govde input.arama', 'ılıca lojistik 12', '.sayac');
+  await yazma('Mutabakat', '.mut-govde input.arama', 'ılıca lojistik 12', 'table.mutabakat');
 
   // ---- A refund run's progress lines -----------------------------------
   const iade = { ekranda: [], duz: [], uzun: [], satir: 0 };
@@ -304,10 +351,10 @@ try {
       await ciz(kap, { S, git: () => {}, donemSecici: () => {} });
       const dugme = [...kap.querySelectorAll('button')].find((b) => b.textContent === 'Listeleri hazırla');
       const once = window.__cevaplar.length;
+      const uzun = window.__uzunGorev();
       dugme.click();
       await window.__bekle(() => kap.querySelector('.band') || kap.querySelector('.sonuc-alani .hata-kutu'));
       const cevap = window.__cevaplar.slice(once).pop();
-      const uzun = window.__uzunGorev();
       await window.__kare();
       const bitti = performance.now();
       const sonuc = sonuclar.get(`${window.__firmaId}|2025|3`);
@@ -318,6 +365,7 @@ try {
     if (r.hata) throw new Error(r.hata);
     if (!r.tamam) throw new Error('günlükte satır eksik');
     iade.ekranda.push(r.ekranda);
+    iade.uzun.push(r.uzun);
     iade.satir = r.satir;
     const d = await sayfa.evaluate(async (gunluk) => {
       const kap = document.body;
@@ -334,6 +382,7 @@ try {
   }
   satir('İade: cevaptan satırlar ve sonuç ekranda', iade.ekranda, [2000], 'hedef');
   satir('İade: cevaptan satırlar ve sonuç ekranda', iade.ekranda, iade.duz, 'düz <pre>');
+  satir('İade: sayfanın en uzun görevi', iade.uzun, [2000], 'hedef');
   console.log(`# yük sonunda ${yuk()}`);
 } finally {
   await tarayici.close();
