@@ -75,7 +75,7 @@ try {
             const t = performance.now();
             window.__cevaplar.push(t);
             const id = Number(/^\{"id":(\d+)/.exec(m.data)?.[1]);
-            if (m.data.length > 1e6) window.__sonBuyuk = { metin: m.data, sure: t - (window.__gidenler.get(id) ?? t) };
+            if (m.data.length > 1e6) window.__sonBuyuk = { metin: m.data, varis: t, sure: t - (window.__gidenler.get(id) ?? t) };
           } else if (typeof m.data === 'string') {
             window.__olaylar.push(performance.now());
           }
@@ -153,7 +153,7 @@ try {
     // and the way back), and its text read on its own once more.
     window.__okuma = () => {
       const b = window.__sonBuyuk;
-      if (!b) return { yol: 0, json: 0, bayt: 0, parcalar: '' };
+      if (!b) return { yol: 0, json: 0, bayt: 0, parcalar: '', varis: null };
       const t = performance.now();
       const c = JSON.parse(b.metin);
       const json = performance.now() - t;
@@ -162,7 +162,7 @@ try {
       const parcalar = Object.entries(c.v && typeof c.v === 'object' ? c.v : {})
         .map(([k, x]) => [k, JSON.stringify(x).length]).sort((a, b) => b[1] - a[1]).slice(0, 4)
         .map(([k, n]) => `${k} ${(n / 1e6).toFixed(1)} MB`).join(', ');
-      return { yol: b.sure, json, bayt: b.metin.length, parcalar };
+      return { yol: b.sure, json, bayt: b.metin.length, parcalar, varis: b.varis };
     };
     window.__uzunGorev = () => {
       const l = [];
@@ -263,7 +263,7 @@ try {
 
   if (EKRANLAR.has('fatura')) {
     // ---- Faturalar --------------------------------------------------------
-    const fatura = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], bayt: 0, satir: 0 };
+    const fatura = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
     for (let t = 0; t < TEKRAR; t++) {
       const r = await profil(t === 0 ? 'faturalar' : '', () => sayfa.evaluate(async () => {
         const { S } = await import('/js/durum.js');
@@ -272,13 +272,16 @@ try {
         const kap = window.__kap();
         const uzun = window.__uzunGorev();
         const once = window.__cevaplar.length;
+        window.__sonBuyuk = null;
         const t0 = performance.now();
         ciz(kap, { S, git: () => {}, donemSecici: () => {} });
         await window.__bekle(() => kap.querySelector('.fatura-sonuc tbody tr') || kap.querySelector('.hata-kutu'));
         await window.__kare();
         const son = performance.now();
         const enUzun = uzun();
-        return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: enUzun, ...window.__okuma(),
+        // From the listing's own answer: a smaller call may answer after it.
+        const ok = window.__okuma();
+        return { ilk: son - t0, sayfa: son - (ok.varis ?? window.__cevaplar.slice(once).pop()), uzun: enUzun, ...ok,
           hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector('.fatura-ozet')?.textContent };
       }));
       if (r.hata) throw new Error(r.hata);
@@ -287,6 +290,7 @@ try {
       fatura.uzun.push(r.uzun);
       fatura.yol.push(r.yol);
       fatura.json.push(r.json);
+      fatura.sonra.push(r.sayfa - r.json);
       if (t === 0) console.log(`# Faturalar: ${r.ozet}`);
       const d = await sayfa.evaluate(async () => {
         const { cagri } = await import('/js/api.js');
@@ -318,7 +322,7 @@ try {
       `en iyi ${ms(enIyi(fatura.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(fatura.sayfa))}, ` +
       `en uzun görevi ${ms(enIyi(fatura.uzun))}`);
     console.log(`# Faturalar'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(fatura.yol))} (komut ve aktarım), ` +
-      `cevabın JSON okuması ${ms(enIyi(fatura.json))}, ondan sonra sayfanın işi ${ms(enIyi(fatura.sayfa) - enIyi(fatura.json))}`);
+      `cevabın JSON okuması ${ms(enIyi(fatura.json))}, ondan sonra sayfanın işi ${ms(enIyi(fatura.sonra))}`);
     satir('Faturalar: ilk satırlar', fatura.ilk, fatura.duz, 'düz tablo');
 
     await etkilesim('Faturalar', [
@@ -333,7 +337,7 @@ try {
 
   if (EKRANLAR.has('mutabakat')) {
     // ---- e-Defter mutabakatı ----------------------------------------------
-    const mut = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], bayt: 0, satir: 0 };
+    const mut = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
     for (let t = 0; t < TEKRAR; t++) {
       const r = await profil(t === 0 ? 'mutabakat' : '', () => sayfa.evaluate(async () => {
         const { S } = await import('/js/durum.js');
@@ -342,13 +346,16 @@ try {
         const kap = window.__kap();
         const uzun = window.__uzunGorev();
         const once = window.__cevaplar.length;
+        window.__sonBuyuk = null;
         const t0 = performance.now();
         ciz(kap, { S, git: () => {}, donemSecici: () => {} });
         await window.__bekle(() => kap.querySelector('table.mutabakat tbody tr') || kap.querySelector('.hata-kutu'));
         await window.__kare();
         const son = performance.now();
         const enUzun = uzun();
-        return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: enUzun, ...window.__okuma(),
+        // From the listing's own answer: a smaller call may answer after it.
+        const ok = window.__okuma();
+        return { ilk: son - t0, sayfa: son - (ok.varis ?? window.__cevaplar.slice(once).pop()), uzun: enUzun, ...ok,
           hata: kap.querySelector('.hata-kutu')?.textContent, sayac: kap.querySelector('.sayac')?.textContent };
       }));
       if (r.hata) throw new Error(r.hata);
@@ -357,6 +364,7 @@ try {
       mut.uzun.push(r.uzun);
       mut.yol.push(r.yol);
       mut.json.push(r.json);
+      mut.sonra.push(r.sayfa - r.json);
       if (t === 0) console.log(`# Mutabakat: ${r.sayac}`);
       const d = await sayfa.evaluate(async () => {
         const { cagri } = await import('/js/api.js');
@@ -381,7 +389,7 @@ try {
       `en iyi ${ms(enIyi(mut.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(mut.sayfa))}, ` +
       `en uzun görevi ${ms(enIyi(mut.uzun))}`);
     console.log(`# Mutabakat'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(mut.yol))} (komut ve aktarım), ` +
-      `cevabın JSON okuması ${ms(enIyi(mut.json))}, ondan sonra sayfanın işi ${ms(enIyi(mut.sayfa) - enIyi(mut.json))}`);
+      `cevabın JSON okuması ${ms(enIyi(mut.json))}, ondan sonra sayfanın işi ${ms(enIyi(mut.sonra))}`);
     satir('Mutabakat: ilk satırlar', mut.ilk, mut.duz, 'düz tablo');
     await etkilesim('Mutabakat', [
       ['"Fark" sıralaması', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat', 'ascending')],
@@ -408,13 +416,14 @@ try {
         await ciz(kap, { S, git: () => {}, donemSecici: () => {} });
         const dugme = [...kap.querySelectorAll('button')].find((b) => b.textContent === 'Listeleri hazırla');
         const once = window.__cevaplar.length;
+        window.__sonBuyuk = null;
         window.__olaylar = [];
         const uzun = window.__uzunGorev();
         dugme.click();
         await window.__bekle(() => kap.querySelector('.band') || kap.querySelector('.sonuc-alani .hata-kutu'));
-        const cevap = window.__cevaplar.slice(once).pop();
         await window.__kare();
         const bitti = performance.now();
+        const cevap = window.__sonBuyuk?.varis ?? window.__cevaplar.slice(once).pop();
         const sonuc = sonuclar.get(`${window.__firmaId}|2025|3`);
         const gunluk = kap.querySelector('pre.gunluk').textContent.trimEnd().split('\n');
         const enUzun = uzun();
