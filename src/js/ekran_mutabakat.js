@@ -36,10 +36,11 @@ const aramaMetni = (s) => kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${
 export function satirlariAc(c) {
   const adlar = Array.isArray(c.alanlar) ? c.alanlar.map((a) => (typeof a === 'string' ? a : Object.keys(a)[0])) : null;
   const satirlar = satirNesneleri(c.satirlar, adlar);
-  const altlar = Array.isArray(c.alanlar) ? c.alanlar.filter((a) => typeof a === 'object' && a) : [];
+  // Each row's own list (its ledger lines) in the same form, the key lists taken apart once.
+  const altlar = (Array.isArray(c.alanlar) ? c.alanlar.filter((a) => typeof a === 'object' && a) : [])
+    .map((a) => Object.entries(a)[0]);
   for (const s of satirlar) {
-    for (const a of altlar) {
-      const [ad, alt] = Object.entries(a)[0];
+    for (const [ad, alt] of altlar) {
       if (Array.isArray(s[ad])) s[ad] = satirNesneleri(s[ad], alt);
     }
   }

@@ -25,8 +25,19 @@ export function satirNesneleri(liste, alanlar, ek = {}) {
 }
 
 // The type of the rows of one `alanlar`: each key a property of the type,
-// read from and written to its place in the row's array.
+// read from and written to its place in the row's array. Made once per key
+// list: a reconciliation's 50,000 rows each carry a list of ledger lines.
+const turler = new WeakMap();
 function satirTuru(alanlar) {
+  let tur = turler.get(alanlar);
+  if (!tur) {
+    tur = yeniSatirTuru(alanlar);
+    turler.set(alanlar, tur);
+  }
+  return tur;
+}
+
+function yeniSatirTuru(alanlar) {
   class Satir {
     constructor(v) { this._v = v; }
   }
