@@ -43,7 +43,7 @@ const ms = (x) => `${Math.round(x)} ms`;
 function satir(ad, olculen, capa, capaAdi) {
   const e = enIyi(olculen);
   const c = enIyi(capa);
-  console.log(`${ad.padEnd(44)} en iyi ${ms(e).padStart(8)}  orta ${ms(orta(olculen)).padStart(8)}  | ${capaAdi} ` +
+  console.log(`${ad.padEnd(50)} en iyi ${ms(e).padStart(8)}  orta ${ms(orta(olculen)).padStart(8)}  | ${capaAdi} ` +
     `${ms(c).padStart(8)}  oran ${(e / c).toFixed(2)}`);
 }
 
@@ -192,13 +192,16 @@ try {
   // Each action twice: the page's own work (the click's handlers, which
   // redraw at once) and until the change is painted, which on a loaded
   // machine also waits for the browser's frames.
+  // The screens keep a column's order once made: the first round (a column
+  // sorted for the first time) is printed on its own, the later ones after it.
   const etkilesim = async (ekran, eylemler) => {
     const sonuc = {};
     for (let t = 0; t < TEKRAR; t++) {
       for (const [ad, is] of eylemler) {
         const { islem, ekranda } = await is();
-        (sonuc[ad + ' (iş)'] ||= []).push(islem);
-        (sonuc[ad + ' (ekranda)'] ||= []).push(ekranda);
+        const tur = t === 0 ? ', ilk' : '';
+        (sonuc[ad + ' (iş' + tur + ')'] ||= []).push(islem);
+        (sonuc[ad + ' (ekranda' + tur + ')'] ||= []).push(ekranda);
       }
     }
     for (const [ad, l] of Object.entries(sonuc)) satir(`${ekran}: ${ad}`, l, HEDEF, 'hedef');
