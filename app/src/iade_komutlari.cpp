@@ -287,7 +287,15 @@ std::vector<std::string> eksik_girdi_klasorleri(const Firma& f) {
 
 }  // namespace
 
-motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
+// With `alanlar` the deductible list's rows (`ind_satirlar`, a month's tens
+// of thousands) come in the compact form (satir_bicimi.hpp), the keys beside
+// them as `alanlar`; the other members stay as they are.
+motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek, std::optional<json> alanlar_json) {
+  std::optional<SatirAlanlari> alanlar;
+  if (alanlar_json) {
+    alanlar = satir_alanlari_oku(*alanlar_json);
+    if (!alanlar) return motor::hata(komut::arguman_hatasi("iade_calistir", "alanlar"));
+  }
   std::optional<motor::IadeGirdisi> girdi;
   IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
   is.cikti_gerekli = true;
@@ -321,6 +329,10 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek) {
   sonuc->uyari_adet = sonuc->uyarilar.size();
   json j = motor::iade_sonucu_json(*sonuc);
   j["dosyalar"] = dosya_listesi_json(sonuc->dosyalar);
+  if (alanlar) {
+    satirlari_sikistir(j["ind_satirlar"], *alanlar);
+    j["alanlar"] = std::move(*alanlar_json);
+  }
   return j;
 }
 
@@ -373,7 +385,7 @@ namespace {
 
 using komut::Bicim;
 komut::kayit<DonemIstegi> donem_istegi() { return {"istek", "DonemIstegi", donem_istegi_oku}; }
-const komut::Kayit k1{"iade_calistir", Bicim::B, iade_calistir, donem_istegi()};
+const komut::Kayit k1{"iade_calistir", Bicim::B, iade_calistir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
 const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
 
 }  // namespace

@@ -143,7 +143,7 @@ struct IsHazirligi {
 motor::Sonuc<IsHazirligi> is_hazirla(Uygulama& u, const IsIstegi& istek);
 
 // The command bodies (registered as iade_calistir and mutabakat_getir).
-motor::Sonuc<nlohmann::json> iade_calistir(Uygulama& u, DonemIstegi istek);
+motor::Sonuc<nlohmann::json> iade_calistir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar);
 // `alanlar`: the rows' compact form (satir_bicimi.hpp), or nullopt for objects.
 motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar);
 

@@ -174,6 +174,46 @@ TEST(IadeCalistir, OrnekFirmaninAyi) {
   EXPECT_FALSE(r["tevkifatli_satislar"].empty());
 }
 
+// Asked for, the deductible list comes as rows of the named keys' values;
+// the rest of the answer is the one without it, and a malformed key list is
+// refused before anything runs.
+TEST(IadeCalistir, SikistirilmisIndirilecekListesi) {
+  FirmaOrtami f;
+  auto t = f.o.calistir("iade_calistir", istek("2025", "03"));
+  ASSERT_TRUE(t.basarili) << t.json;
+  json tam = json::parse(t.json);
+  ASSERT_FALSE(tam["ind_satirlar"].empty());
+  EXPECT_FALSE(tam.contains("alanlar"));
+  const json alanlar = json::array({"fatura_no", "m", "k", "yok"});
+  json arg = istek("2025", "03");
+  arg["alanlar"] = alanlar;
+  auto c = f.o.calistir("iade_calistir", arg);
+  ASSERT_TRUE(c.basarili) << c.json;
+  json k = json::parse(c.json);
+  EXPECT_EQ(k["alanlar"], alanlar);
+  ASSERT_EQ(k["ind_satirlar"].size(), tam["ind_satirlar"].size());
+  for (std::size_t i = 0; i < tam["ind_satirlar"].size(); ++i) {
+    const json& r = tam["ind_satirlar"][i];
+    EXPECT_EQ(k["ind_satirlar"][i], json::array({r["fatura_no"], r["m"], r["k"], nullptr}));
+  }
+  // The files of the second run, and the lines naming them, carry its own time.
+  EXPECT_EQ(k["dosyalar"].size(), tam["dosyalar"].size());
+  EXPECT_EQ(k["gunluk"].size(), tam["gunluk"].size());
+  for (const char* uye : {"ind_satirlar", "alanlar", "dosyalar", "gunluk"}) k.erase(uye);
+  for (const char* uye : {"ind_satirlar", "dosyalar", "gunluk"}) tam.erase(uye);
+  EXPECT_EQ(k, tam);
+
+  for (const json& bozuk : {json("fatura_no"), json::array({1}), json::array({json::object({{"a", 1}})})}) {
+    json a = istek("2025", "03");
+    a["alanlar"] = bozuk;
+    const std::size_t olay = f.olaylar().size();
+    auto h = f.o.calistir("iade_calistir", a);
+    EXPECT_FALSE(h.basarili);
+    EXPECT_EQ(h.mesaj(), "iade_calistir: 'alanlar' argümanı eksik veya geçersiz.");
+    EXPECT_EQ(f.olaylar().size(), olay);
+  }
+}
+
 TEST(IadeCalistir, HatalarKorumaAlmaz) {
   struct Durum {
     std::function<void(json&)> degistir;

@@ -92,10 +92,12 @@ const char* const kBeklenen[] = {
 // companies screen names the companies whose record cannot be read, which
 // the list leaves out; the counter-examination needs to be told whether
 // exempt purchases count, so a call without the flag is refused; the long
-// listings can be asked for in their compact row form.
+// listings, and the refund run's deductible list, can be asked for in their
+// compact row form.
 const std::map<std::string, std::string> kDegisiklikler = {
     {"fatura_listesi", "fatura_listesi B istek:R:FaturaIstegi alanlar:J?"},
     {"mutabakat_getir", "mutabakat_getir B istek:R:DonemIstegi alanlar:J?"},
+    {"iade_calistir", "iade_calistir B istek:R:DonemIstegi alanlar:J?"},
     {"fatura_durum_portal_ice_aktar", "fatura_durum_portal_ice_aktar B firmaId:T dosya:T"},
     {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T? olustur:B?"},
     {"okunamayan_firmalar", "okunamayan_firmalar S"},

@@ -71,7 +71,9 @@ export const Api = {
 
   // engine
   tevkifatSecenekleri: () => cagri('tevkifat_secenekleri'),
-  iadeCalistir: (firmaId, yil, ay) => cagri('iade_calistir', donemIstegi(firmaId, yil, ay)),
+  // With `alanlar` the deductible list comes in the compact row form.
+  iadeCalistir: (firmaId, yil, ay, alanlar) => cagri('iade_calistir',
+    { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}) }),
   mutabakat: (firmaId, yil, ay, alanlar) => cagri('mutabakat_getir',
     { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}) }),
   yokSayEkle: (firmaId, donem, faturaNo, neden, etiket) =>

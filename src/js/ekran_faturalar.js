@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, ikon, rozet, bildir, bekle, bosEkran, hataGoster, modal, sekmeler,
-  calistir, kisalt, firmaYokEkrani, hataMetni,
+  calistir, kisalt, firmaYokEkrani, hataMetni, siraDurumu,
 } from './yardimci.js';
 import { topla } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
@@ -209,6 +209,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         if (!s.anahtar) return;
         const isaret = D.sutun === s.ad ? (D.azalan ? ' ▼' : ' ▲') : '';
         basliklar[i].textContent = basliklar[i].dataset.ad + isaret;
+        siraDurumu(basliklar[i], D.sutun === s.ad ? (D.azalan ? -1 : 1) : 0);
       });
       ozet.textContent = l.length + ' / ' + D.hepsi.length + D.ozetSonu;
       tablo.satirlariKoy(l);

@@ -6,6 +6,7 @@ import {
   h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, ilerlemeyle, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster, hataMetni,
 } from './yardimci.js';
 import { sanalTablo } from './sanal_tablo.js';
+import { satirNesneleri } from './tablo_verisi.js';
 
 // Last result per "{company}|{year}|{month}", for the life of the page.
 export const sonuclar = new Map();
@@ -25,6 +26,10 @@ export const BELGELER = {
   '5_': ['ZAZEVA çözüm raporu', 'Metin (.txt)', 'Dosyanız'],
   '6_': ['e-Defter 191 mutabakat raporu', 'Excel (.xlsx)', 'Dosyanız'],
 };
+
+// The deductible list's keys the screen reads: a big month's tens of
+// thousands of rows come as arrays of these, a fraction of the answer.
+export const IND_ALANLAR = ['fatura_no', 'tarih', 'unvan', 'vkn', 'matrah', 'kdv', 'k', 'l', 'm'];
 
 const IADE_TURLERI = ['MAHSUBEN VE NAKDEN', 'MAHSUBEN', 'NAKDEN'];
 const DIKKAT_ETIKETLERI = ['ÇIKAR', 'HATA', 'UYUŞMAZ', 'REDDED', 'İPTAL', 'YOK', 'BULUNAMADI', 'SINIRLANDI'];
@@ -157,7 +162,10 @@ function sonucCiz(kap, r, firma, git) {
     sutunlar, satirlar, satirCiz, ac, tikAc: true, etiket,
   }).el;
   const para = (t, kalin = false) => h('td.num.sag', kalin ? h('strong', t) : t);
-  const ind = r.ind_satirlar || [];
+  // The list's rows as objects, made when its tab is first opened.
+  const indHam = Array.isArray(r.ind_satirlar) ? r.ind_satirlar : [];
+  let indSatirlari = null;
+  const ind = () => (indSatirlari ??= Array.isArray(r.alanlar) ? satirNesneleri(indHam, r.alanlar) : indHam);
   const indAc = async (s) => {
     let yol = '';
     try { yol = await Api.faturaYolu(firma.id, s.fatura_no); } catch (_) { yol = ''; }
@@ -167,7 +175,7 @@ function sonucCiz(kap, r, firma, git) {
     [{ genislik: 140 }, { genislik: 82 }, { genislik: 240 }, { genislik: 92 }, { genislik: 104, sag: true },
       { genislik: 96, sag: true }, { genislik: 100, sag: true }, { genislik: 100, sag: true },
       { genislik: 112, sag: true, sabit: 'sag' }],
-    ind, (s) => h('tr', { title: 'Faturayı ayrı pencerede aç' }, h('td', h('strong', s.fatura_no)), h('td', s.tarih),
+    ind(), (s) => h('tr', { title: 'Faturayı ayrı pencerede aç' }, h('td', h('strong', s.fatura_no)), h('td', s.tarih),
       h('td', { title: s.unvan }, s.unvan), h('td', s.vkn), para(tl(s.matrah)), para(tl(s.kdv)),
       para(s.k == null ? '' : tl(s.k)), para(s.l == null ? '' : tl(s.l)), para(tl(s.m), true)),
     indAc, 'İndirilecek KDV listesi');
@@ -185,7 +193,7 @@ function sonucCiz(kap, r, firma, git) {
   const sekmeAlani = h('div.sekme-alani', ozet);
   const sekme = sekmeler([
     ['ozet', 'Özet'],
-    ['ind', `İndirilecek KDV listesi (${ind.length})`],
+    ['ind', `İndirilecek KDV listesi (${indHam.length})`],
     ['sat', `Tevkifatlı satışlar (${sat.length})`],
     ['uyari', `Uyarılar (${uyarilar.length})`],
   ], 'ozet', (k) => {
@@ -306,7 +314,7 @@ export async function ciz(kap, { S, git, donemSecici, ayarKaydet }) {
 
   calistirDugmesi.addEventListener('click', () => calistir(calistirDugmesi, async () => {
     try {
-      const r = await ilerlemeyle(S, gunluk, () => Api.iadeCalistir(firma.id, yil, ay));
+      const r = await ilerlemeyle(S, gunluk, () => Api.iadeCalistir(firma.id, yil, ay, IND_ALANLAR));
       sonuclar.set(anahtar, r);
       if (sonucAlani.isConnected) sonucCiz(sonucAlani, r, firma, git);
       bildir('Listeler hazırlandı.', 'tamam');

@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, csvTutari, csvTarihi, alan,
-  firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi,
+  firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi, siraDurumu,
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
@@ -36,10 +36,11 @@ const aramaMetni = (s) => kucuk(`${s.fatura_no} ${s.cari_unvan} ${s.cari_vkn} ${
 export function satirlariAc(c) {
   const adlar = Array.isArray(c.alanlar) ? c.alanlar.map((a) => (typeof a === 'string' ? a : Object.keys(a)[0])) : null;
   const satirlar = satirNesneleri(c.satirlar, adlar);
-  const altlar = Array.isArray(c.alanlar) ? c.alanlar.filter((a) => typeof a === 'object' && a) : [];
+  // Each row's own list (its ledger lines) in the same form, the key lists taken apart once.
+  const altlar = (Array.isArray(c.alanlar) ? c.alanlar.filter((a) => typeof a === 'object' && a) : [])
+    .map((a) => Object.entries(a)[0]);
   for (const s of satirlar) {
-    for (const a of altlar) {
-      const [ad, alt] = Object.entries(a)[0];
+    for (const [ad, alt] of altlar) {
       if (Array.isArray(s[ad])) s[ad] = satirNesneleri(s[ad], alt);
     }
   }
@@ -333,7 +334,10 @@ export function ciz(kap, { S, git, donemSecici }) {
       const tum = durum.satirlar;
       const gorulen = gorunum(tum, durum, siraliTum());
       sayac.textContent = `${gorulen.length} / ${tum.length} satır`;
-      basliklar.forEach((th, i) => metinYaz(th, SUTUNLAR[i][0] + (durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : '')));
+      basliklar.forEach((th, i) => {
+        metinYaz(th, SUTUNLAR[i][0] + (durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
+        siraDurumu(th, durum.sirala === i ? durum.yon : 0);
+      });
       tablo.satirlariKoy(gorulen);
       tablo.el.hidden = gorulen.length === 0;
       bosalt(bosYeri);

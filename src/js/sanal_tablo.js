@@ -10,6 +10,9 @@
 //   kap.append(t.el);  t.satirlariKoy(yeni);  t.secili();
 //
 // With `tikAc` a click opens its row too (lists without a selection to act on).
+// Each new list of rows raises the table's `data-surum`, once its window is
+// drawn: what a waiting test or benchmark watches, since a sort or filter may
+// leave the first rows as they were.
 // `sabit: 'sol' | 'sag'` keeps a column in view at that edge while the rest
 // scroll beneath it; the style sheet's `table.sanal` rules keep every cell
 // on one line (the screens give long texts their whole value as a hint).
@@ -73,6 +76,7 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
   let ilk = 0;
   let son = 0;
   let kendim = false;  // the focus moved by the table itself, not by the user
+  let surum = 0;
 
   const kolonlar = kolonGrubu(sutunlar);
   const sabitle = sabitleyici(sutunlar);
@@ -236,6 +240,7 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
       secim.sifirla();
       kutu.scrollTop = 0;
       ciz(true);
+      tablo.dataset.surum = String(++surum);
     },
     // The focus on the focused row (the first one at first).
     odakla() { if (veri.length > 0) goster(secim.odak); },

@@ -5,26 +5,50 @@
 import { TR_SIRALAMA } from './yardimci.js';
 
 // Row objects of a list: arrays of the values of `alanlar` (null where the
-// row has no such key) become objects with every one of those keys, set in
-// the same order, so the script engine gives all rows one shape; without
-// `alanlar` the list is taken as objects already. `ek` is copied into every row.
+// row has no such key) become objects that read each of those keys from
+// their array (one small object a row instead of one of every key: a month's
+// 50,000 rows are made in a few milliseconds, with a fraction of the memory);
+// without `alanlar` the list is taken as objects already. `ek` is copied
+// into every row, as its own keys, in the same order for all of them.
 export function satirNesneleri(liste, alanlar, ek = {}) {
   const l = Array.isArray(liste) ? liste : [];
   const sonuc = new Array(l.length);
   const ekler = Object.entries(ek);
+  const Satir = Array.isArray(alanlar) ? satirTuru(alanlar) : null;
   for (let i = 0; i < l.length; i++) {
     const v = l[i];
-    let r;
-    if (Array.isArray(alanlar) && Array.isArray(v)) {
-      r = {};
-      for (let k = 0; k < alanlar.length; k++) r[alanlar[k]] = v[k] ?? null;
-    } else {
-      r = { ...v };
-    }
+    const r = Satir && Array.isArray(v) ? new Satir(v) : { ...v };
     for (const [k, d] of ekler) r[k] = d;
     sonuc[i] = r;
   }
   return sonuc;
+}
+
+// The type of the rows of one `alanlar`: each key a property of the type,
+// read from and written to its place in the row's array. Made once per key
+// list: a reconciliation's 50,000 rows each carry a list of ledger lines.
+const turler = new WeakMap();
+function satirTuru(alanlar) {
+  let tur = turler.get(alanlar);
+  if (!tur) {
+    tur = yeniSatirTuru(alanlar);
+    turler.set(alanlar, tur);
+  }
+  return tur;
+}
+
+function yeniSatirTuru(alanlar) {
+  class Satir {
+    constructor(v) { this._v = v; }
+  }
+  alanlar.forEach((a, k) => {
+    Object.defineProperty(Satir.prototype, a, {
+      get() { return this._v[k] ?? null; },
+      set(x) { this._v[k] = x; },
+      enumerable: true,
+    });
+  });
+  return Satir;
 }
 
 // Texts of upper-case letters and digits only sort in Turkish as by their
@@ -76,8 +100,10 @@ export function anahtarlaSirala(satirlar, anahtarlar, azalan, konum = null) {
 }
 
 // The lower-cased texts a search looks in (`_ara` of each row), made in
-// slices between the page's other work once the first rows are on screen;
-// a search before they are all made makes the rest as it goes.
+// slices between the page's other work once the first rows are on screen:
+// the first slice waits for the next frame to be painted (a timer set now
+// would run before it); a search before they are all made makes the rest as
+// it goes.
 export function aramaMetinleriniHazirla(satirlar, metin, dilim = 5000) {
   let i = 0;
   const yap = () => {
@@ -85,5 +111,6 @@ export function aramaMetinleriniHazirla(satirlar, metin, dilim = 5000) {
     for (; i < son; i++) satirlar[i]._ara ??= metin(satirlar[i]);
     if (i < satirlar.length) setTimeout(yap, 0);
   };
-  setTimeout(yap, 0);
+  if (typeof requestAnimationFrame === 'function' && !document.hidden) requestAnimationFrame(() => setTimeout(yap, 0));
+  else setTimeout(yap, 0);
 }

@@ -230,6 +230,13 @@ export function metinYaz(el, metin) {
   return el;
 }
 
+// A sortable column head's order for assistive technology: 1 ascending, -1
+// descending, 0 not the sorted column.
+export function siraDurumu(th, yon) {
+  th.setAttribute('aria-sort', yon === 1 ? 'ascending' : yon === -1 ? 'descending' : 'none');
+  return th;
+}
+
 export function logo(boyut = 28, ters = false) {
   // Its colours are the style sheet's; reversed, it sits on the sign-in page's dark half.
   const s = svg('svg', { class: ters ? 'logo ters' : 'logo', width: boyut, height: boyut, viewBox: '0 0 28 28',

@@ -12,11 +12,15 @@
 //
 //   ORVANTA_EXE=build/bench/app/orvanta node tests/bench/ekranlar.mjs
 //   ORVANTA_BENCH_ALIS (purchases, 50000), ORVANTA_BENCH_IPTAL (cancelled,
-//   each a warning of the run, 3000), ORVANTA_BENCH_TEKRAR (runs, 3).
+//   each a warning of the run, 3000), ORVANTA_BENCH_TEKRAR (runs, 3),
+//   ORVANTA_BENCH_EKRANLAR (some of fatura,mutabakat,iade; all by default),
+//   ORVANTA_BENCH_PROFIL (a folder: the page's CPU profile and trace of each
+//   screen's first run are written there, its costliest functions and
+//   timeline events printed).
 // An optimised build with the test transport is what the figures mean:
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=ON \
 //     -DORVANTA_MOTOR_TESTLERI=OFF && cmake --build build/bench --target orvanta
-import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { loadavg, cpus } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -26,6 +30,8 @@ import { ayKlasoru, FIRMA_VKN } from './ay_uret.mjs';
 const ALIS = Number(process.env.ORVANTA_BENCH_ALIS || 50000);
 const IPTAL = Number(process.env.ORVANTA_BENCH_IPTAL || 3000);
 const TEKRAR = Math.max(1, Number(process.env.ORVANTA_BENCH_TEKRAR || 3));
+const PROFIL = process.env.ORVANTA_BENCH_PROFIL || '';
+const EKRANLAR = new Set((process.env.ORVANTA_BENCH_EKRANLAR || 'fatura,mutabakat,iade').split(','));
 if (!process.env.ORVANTA_EXE && existsSync(path.join(KOK, 'build/bench/app/orvanta'))) {
   process.env.ORVANTA_EXE = path.join(KOK, 'build/bench/app/orvanta');
 }
@@ -37,7 +43,7 @@ const ms = (x) => `${Math.round(x)} ms`;
 function satir(ad, olculen, capa, capaAdi) {
   const e = enIyi(olculen);
   const c = enIyi(capa);
-  console.log(`${ad.padEnd(44)} en iyi ${ms(e).padStart(8)}  orta ${ms(orta(olculen)).padStart(8)}  | ${capaAdi} ` +
+  console.log(`${ad.padEnd(50)} en iyi ${ms(e).padStart(8)}  orta ${ms(orta(olculen)).padStart(8)}  | ${capaAdi} ` +
     `${ms(c).padStart(8)}  oran ${(e / c).toFixed(2)}`);
 }
 
@@ -48,14 +54,31 @@ const sunucu = await sunucuBaslat();
 const tarayici = await chromium.launch({ executablePath: chromiumYolu(), headless: true, args: KROM_BAYRAKLARI });
 try {
   const baglam = await tarayici.newContext({ viewport: { width: 1280, height: 800 }, locale: 'tr-TR' });
-  // The time each answer of the bridge arrives, before the page reads it.
+  // The time each answer of the bridge arrives, before the page reads it,
+  // and the time its call left; the text of the last big answer is kept, so
+  // that reading it can be timed on its own.
   await baglam.addInitScript(() => {
     const Asil = window.WebSocket;
     window.__cevaplar = [];
+    window.__gidenler = new Map();
+    window.__sonBuyuk = null;
+    window.__olaylar = [];
     window.WebSocket = class extends Asil {
+      send(d) {
+        const m = typeof d === 'string' && /^\{"id":(\d+)/.exec(d);
+        if (m) window.__gidenler.set(Number(m[1]), performance.now());
+        super.send(d);
+      }
       set onmessage(f) {
         super.onmessage = (m) => {
-          if (typeof m.data === 'string' && m.data.startsWith('{"id"')) window.__cevaplar.push(performance.now());
+          if (typeof m.data === 'string' && m.data.startsWith('{"id"')) {
+            const t = performance.now();
+            window.__cevaplar.push(t);
+            const id = Number(/^\{"id":(\d+)/.exec(m.data)?.[1]);
+            if (m.data.length > 1e6) window.__sonBuyuk = { metin: m.data, varis: t, sure: t - (window.__gidenler.get(id) ?? t) };
+          } else if (typeof m.data === 'string') {
+            window.__olaylar.push(performance.now());
+          }
           f(m);
         };
       }
@@ -63,6 +86,43 @@ try {
     };
   });
   const sayfa = await baglam.newPage();
+  // Where a screen's time goes: the page's CPU profile over `is`, its
+  // functions by their own time.
+  const cdp = PROFIL ? await baglam.newCDPSession(sayfa) : null;
+  const profil = async (ad, is) => {
+    if (!cdp || !ad) return is();
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
+    await cdp.send('Profiler.start');
+    mkdirSync(PROFIL, { recursive: true });
+    await tarayici.startTracing(sayfa, { path: path.join(PROFIL, ad + '.iz.json'),
+      categories: (process.env.ORVANTA_BENCH_IZ || 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute').split(',') });
+    const r = await is();
+    const iz = JSON.parse(String(await tarayici.stopTracing()));
+    // The renderer's main thread: its events of the timeline by name, each
+    // counted for its whole length (a parent holds its children's time too).
+    const olaylar = iz.traceEvents || iz;
+    const ana = olaylar.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+    const adlar = new Map();
+    for (const e of olaylar) {
+      if (e.ph !== 'X' || !ana || e.tid !== ana.tid || e.pid !== ana.pid) continue;
+      adlar.set(e.name, (adlar.get(e.name) || 0) + e.dur / 1000);
+    }
+    console.log(`# iz ${ad}: ` + [...adlar].sort((a, b) => b[1] - a[1]).slice(0, 14)
+      .map(([k, t]) => `${k} ${ms(t)}`).join('; '));
+    const { profile: p } = await cdp.send('Profiler.stop');
+    writeFileSync(path.join(PROFIL, ad + '.cpuprofile'), JSON.stringify(p));
+    const dugum = new Map(p.nodes.map((n) => [n.id, n]));
+    const kendi = new Map();
+    p.samples.forEach((id, i) => {
+      const c = dugum.get(id).callFrame;
+      const k = `${c.functionName || '(anonim)'} ${c.url.replace(/^.*\/js\//, '')}:${c.lineNumber + 1}`;
+      kendi.set(k, (kendi.get(k) || 0) + (p.timeDeltas[i] || 0) / 1000);
+    });
+    console.log(`# profil ${ad}: ` + [...kendi].sort((a, b) => b[1] - a[1]).slice(0, 12)
+      .map(([k, t]) => `${k} ${ms(t)}`).join('; '));
+    return r;
+  };
   await sayfa.goto(sunucu.adres);
   await sayfa.waitForFunction(() => window.__ORVANTA__ && document.readyState === 'complete');
   const firmaId = await sayfa.evaluate(async ({ ay, vkn }) => {
@@ -81,17 +141,38 @@ try {
     window.__firmaId = firmaId;
     window.__kare = () => new Promise((c) => requestAnimationFrame(() => requestAnimationFrame(c)));
     window.__bekle = async (kosul) => { while (!kosul()) await new Promise((c) => setTimeout(c, 4)); };
+    // The windowed table's draw count: raised once a new list of rows is drawn.
+    window.__surum = (tablo) => document.querySelector(tablo)?.dataset.surum ?? '';
     window.__kap = () => {
       document.querySelectorAll('.bench-kap').forEach((k) => k.remove());
       const kap = document.body.appendChild(document.createElement('main'));
       kap.className = 'icerik bench-kap';
       return kap;
     };
+    // The last big answer: from its call leaving to its arrival (the command
+    // and the way back), and its text read on its own once more.
+    window.__okuma = () => {
+      const b = window.__sonBuyuk;
+      if (!b) return { yol: 0, json: 0, bayt: 0, parcalar: '', varis: null };
+      const t = performance.now();
+      const c = JSON.parse(b.metin);
+      const json = performance.now() - t;
+      window.__sonBuyuk = null;
+      // The answer's biggest members, by the length of their text.
+      const parcalar = Object.entries(c.v && typeof c.v === 'object' ? c.v : {})
+        .map(([k, x]) => [k, JSON.stringify(x).length]).sort((a, b) => b[1] - a[1]).slice(0, 4)
+        .map(([k, n]) => `${k} ${(n / 1e6).toFixed(1)} MB`).join(', ');
+      return { yol: b.sure, json, bayt: b.metin.length, parcalar, varis: b.varis };
+    };
     window.__uzunGorev = () => {
       const l = [];
       const g = new PerformanceObserver((x) => x.getEntries().forEach((e) => l.push(e.duration)));
       g.observe({ type: 'longtask' });
-      return () => { g.disconnect(); return l.length ? Math.max(...l) : 0; };
+      return () => {
+        g.takeRecords().forEach((e) => l.push(e.duration));
+        g.disconnect();
+        return l.length ? Math.max(...l) : 0;
+      };
     };
     // A plain table of rows of texts, as one innerHTML, painted; taken away
     // after, beside the screen, which stays for the next measurements.
@@ -106,92 +187,45 @@ try {
     };
   }, firmaId);
 
-  // ---- Faturalar --------------------------------------------------------
-  const fatura = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], bayt: 0, satir: 0 };
-  for (let t = 0; t < TEKRAR; t++) {
-    const r = await sayfa.evaluate(async () => {
-      const { S } = await import('/js/durum.js');
-      const { ciz } = await import('/js/ekran_faturalar.js');
-      Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
-      const kap = window.__kap();
-      const uzun = window.__uzunGorev();
-      const once = window.__cevaplar.length;
-      const t0 = performance.now();
-      ciz(kap, { S, git: () => {}, donemSecici: () => {} });
-      await window.__bekle(() => kap.querySelector('.fatura-sonuc tbody tr') || kap.querySelector('.hata-kutu'));
-      await window.__kare();
-      const son = performance.now();
-      return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: uzun(),
-        hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector('.fatura-ozet')?.textContent };
-    });
-    if (r.hata) throw new Error(r.hata);
-    fatura.ilk.push(r.ilk);
-    fatura.sayfa.push(r.sayfa);
-    fatura.uzun.push(r.uzun);
-    if (t === 0) console.log(`# Faturalar: ${r.ozet}`);
-    const d = await sayfa.evaluate(async () => {
-      const { cagri } = await import('/js/api.js');
-      const { ALANLAR } = await import('/js/ekran_faturalar.js');
-      const { tl } = await import('/js/yardimci.js');
-      const { satirNesneleri } = await import('/js/tablo_verisi.js');
-      const t0 = performance.now();
-      const v = await cagri('fatura_listesi', { istek: { firma_id: window.__firmaId, yil: '2025', ay: '03', yon: 'ALIS' },
-        alanlar: ALANLAR });
-      const komut = performance.now() - t0;
-      const satirlar = [];
-      for (const liste of [v.faturalar, v.iptal, v.haric]) {
-        for (const r of satirNesneleri(liste, v.alanlar)) {
-          satirlar.push([r.fatura_no, r.tarih_gib, r.karsi_unvan, r.karsi_vkn, tl(r.toplam_matrah ?? r.matrah), tl(r.toplam_kdv),
-            tl(r.indirilen_kdv), tl(r.tevkif_edilen_kdv), r.tevkifat_kodu, r.uyari, r.portal_durum]);
-        }
-      }
-      const kaldir = await window.__duzTablo(satirlar);
-      const duz = performance.now() - t0;
-      kaldir();
-      return { duz, komut, bayt: JSON.stringify(v).length, satir: satirlar.length };
-    });
-    fatura.duz.push(d.duz);
-    fatura.komut.push(d.komut);
-    fatura.bayt = d.bayt;
-    fatura.satir = d.satir;
-  }
-  console.log(`# fatura_listesi (sıkışık biçim): ${fatura.satir} satır, ${(fatura.bayt / 1e6).toFixed(1)} MB JSON, ` +
-    `en iyi ${ms(enIyi(fatura.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(fatura.sayfa))}, ` +
-    `en uzun görevi ${ms(enIyi(fatura.uzun))}`);
-  satir('Faturalar: ilk satırlar', fatura.ilk, fatura.duz, 'düz tablo');
-
   // Sorting, filtering and typing on the screen drawn last, against 100 ms.
   const HEDEF = [100];
   // Each action twice: the page's own work (the click's handlers, which
   // redraw at once) and until the change is painted, which on a loaded
   // machine also waits for the browser's frames.
+  // The screens keep a column's order once made: the first round (a column
+  // sorted for the first time) is printed on its own, the later ones after it.
   const etkilesim = async (ekran, eylemler) => {
     const sonuc = {};
     for (let t = 0; t < TEKRAR; t++) {
       for (const [ad, is] of eylemler) {
         const { islem, ekranda } = await is();
-        (sonuc[ad + ' (iş)'] ||= []).push(islem);
-        (sonuc[ad + ' (ekranda)'] ||= []).push(ekranda);
+        const tur = t === 0 ? ', ilk' : '';
+        (sonuc[ad + ' (iş' + tur + ')'] ||= []).push(islem);
+        (sonuc[ad + ' (ekranda' + tur + ')'] ||= []).push(ekranda);
       }
     }
     for (const [ad, l] of Object.entries(sonuc)) satir(`${ekran}: ${ad}`, l, HEDEF, 'hedef');
   };
-  const tikla = (secici, degisen) => () => sayfa.evaluate(async ({ secici, degisen }) => {
+  // A click on a head or a button, until the table has drawn its new rows
+  // (and, for a head, shows the sort it was asked for): a sort may leave the
+  // first row where it was, so the table's own state is what is waited for.
+  const tikla = (secici, tablo, sira = null) => () => sayfa.evaluate(async ({ secici, tablo, sira }) => {
     const el = [...document.querySelectorAll(secici[0])].find((e) => e.textContent.startsWith(secici[1]));
-    const once = document.querySelector(degisen)?.textContent;
+    if (!el) throw new Error('bulunamadı: ' + secici.join(' '));
+    const once = window.__surum(tablo);
     const t0 = performance.now();
     el.click();
     const islem = performance.now() - t0;
-    await window.__bekle(() => document.querySelector(degisen)?.textContent !== once);
+    await window.__bekle(() => window.__surum(tablo) !== once && (!sira || el.getAttribute('aria-sort') === sira));
     await window.__kare();
     return { islem, ekranda: performance.now() - t0 };
-  }, { secici, degisen });
+  }, { secici, tablo, sira });
   // Typing: the longest a key keeps the page (key to its next frame), and the
-  // redraw once the pause has passed (its 250 ms taken off).
-  const yaz = (kutu, metin, degisen) => async () => {
-    await sayfa.evaluate(({ kutu, degisen }) => {
+  // redraw once the pause has passed (its 250 ms taken off); then the box is
+  // emptied and its redraw waited for.
+  const yaz = (kutu, metin, tablo) => async () => {
+    await sayfa.evaluate(({ kutu, tablo }) => {
       const k = document.querySelector(kutu);
-      k.value = '';
       window.__tuslar = [];
       window.__sonTus = 0;
       window.__degisti = 0;
@@ -200,140 +234,238 @@ try {
         window.__sonTus = t;
         requestAnimationFrame(() => window.__tuslar.push(performance.now() - t));
       });
-      const hedef = document.querySelector(degisen);
-      new MutationObserver(() => { window.__degisti = performance.now(); })
-        .observe(hedef, { childList: true, characterData: true, subtree: true });
+      window.__gozcu?.disconnect();
+      window.__gozcu = new MutationObserver(() => { window.__degisti = performance.now(); });
+      window.__gozcu.observe(document.querySelector(tablo), { attributes: true, attributeFilter: ['data-surum'] });
       k.focus();
-    }, { kutu, degisen });
+    }, { kutu, tablo });
     await sayfa.keyboard.type(metin, { delay: 40 });
-    await sayfa.waitForFunction(() => window.__degisti > window.__sonTus);
+    await sayfa.waitForFunction(() => window.__degisti > window.__sonTus && window.__tuslar.length > 0);
     const r = await sayfa.evaluate(() => ({ tus: Math.max(...window.__tuslar), cizim: window.__degisti - window.__sonTus - 250 }));
-    await sayfa.evaluate(({ kutu }) => {
+    await sayfa.evaluate(async ({ kutu, tablo }) => {
       const k = document.querySelector(kutu);
+      const once = window.__surum(tablo);
       k.value = '';
       k.dispatchEvent(new Event('input'));
-    }, { kutu });
-    await sayfa.waitForTimeout(400);
+      await window.__bekle(() => window.__surum(tablo) !== once);
+      window.__gozcu.disconnect();
+    }, { kutu, tablo });
     return r;
   };
-  const yazma = async (ekran, kutu, metin, degisen) => {
+  const yazma = async (ekran, kutu, metin, tablo) => {
     const tus = [];
     const cizim = [];
     for (let t = 0; t < TEKRAR; t++) {
-      const r = await yaz(kutu, metin, degisen)();
+      const r = await yaz(kutu, metin, tablo)();
       tus.push(r.tus);
       cizim.push(Math.max(0, r.cizim));
     }
     satir(`${ekran}: bir tuş (en yavaşı)`, tus, HEDEF, 'hedef');
     satir(`${ekran}: aramadan sonra çizim`, cizim, HEDEF, 'hedef');
   };
-  await etkilesim('Faturalar', [
-    ['"Matrah" sıralaması', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc tbody tr:first-child')],
-    ['"Matrah" ters sıralama', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc tbody tr:first-child')],
-    ['"Satıcı" sıralaması', tikla(['.fatura-sonuc th', 'Satıcı'], '.fatura-sonuc tbody tr:first-child')],
-    ['"İptal/red" süzgeci', tikla(['.fatura-sonuc button.filtre', 'İptal/red'], '.fatura-ozet')],
-    ['"Tümü" süzgeci', tikla(['.fatura-sonuc button.filtre', 'Tümü'], '.fatura-ozet')],
-  ]);
-  await yazma('Faturalar', '.fatura-sonuc input.arama', 'ılıca lojistik 12', '.fatura-ozet');
 
-  // ---- e-Defter mutabakatı ----------------------------------------------
-  const mut = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], bayt: 0, satir: 0 };
-  for (let t = 0; t < TEKRAR; t++) {
-    const r = await sayfa.evaluate(async () => {
-      const { S } = await import('/js/durum.js');
-      const { ciz } = await import('/js/ekran_mutabakat.js');
-      Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
-      const kap = window.__kap();
-      const uzun = window.__uzunGorev();
-      const once = window.__cevaplar.length;
-      const t0 = performance.now();
-      ciz(kap, { S, git: () => {}, donemSecici: () => {} });
-      await window.__bekle(() => kap.querySelector('table.mutabakat tbody tr') || kap.querySelector('.hata-kutu'));
-      await window.__kare();
-      const son = performance.now();
-      return { ilk: son - t0, sayfa: son - window.__cevaplar.slice(once).pop(), uzun: uzun(),
-        hata: kap.querySelector('.hata-kutu')?.textContent, sayac: kap.querySelector('.sayac')?.textContent };
-    });
-    if (r.hata) throw new Error(r.hata);
-    mut.ilk.push(r.ilk);
-    mut.sayfa.push(r.sayfa);
-    mut.uzun.push(r.uzun);
-    if (t === 0) console.log(`# Mutabakat: ${r.sayac}`);
-    const d = await sayfa.evaluate(async () => {
-      const { cagri } = await import('/js/api.js');
-      const { ALANLAR, satirlariAc } = await import('/js/ekran_mutabakat.js');
-      const { tl } = await import('/js/yardimci.js');
-      const t0 = performance.now();
-      const v = await cagri('mutabakat_getir', { istek: { firma_id: window.__firmaId, yil: '2025', ay: '03' }, alanlar: ALANLAR });
-      const komut = performance.now() - t0;
-      const satirlar = satirlariAc(v).map((s) => [s.durum_etiketi, s.fatura_no, s.fatura_tarihi, s.cari_unvan,
-        `${tl(s.xml_matrah)} / ${tl(s.xml_kdv)}`, tl(s.defter_kdv), tl(s.fark, true), s.yevmiye_no, s.hesap_kodu, s.aciklama]);
-      const kaldir = await window.__duzTablo(satirlar);
-      const duz = performance.now() - t0;
-      kaldir();
-      return { duz, komut, bayt: JSON.stringify(v).length, satir: satirlar.length };
-    });
-    mut.duz.push(d.duz);
-    mut.komut.push(d.komut);
-    mut.bayt = d.bayt;
-    mut.satir = d.satir;
-  }
-  console.log(`# mutabakat_getir (sıkışık biçim): ${mut.satir} satır, ${(mut.bayt / 1e6).toFixed(1)} MB JSON, ` +
-    `en iyi ${ms(enIyi(mut.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(mut.sayfa))}, ` +
-    `en uzun görevi ${ms(enIyi(mut.uzun))}`);
-  satir('Mutabakat: ilk satırlar', mut.ilk, mut.duz, 'düz tablo');
-  await etkilesim('Mutabakat', [
-    ['"Fark" sıralaması', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat tbody tr:first-child')],
-    ['"Cari Ünvan" sıralaması', tikla(['table.mutabakat th', 'Cari'], 'table.mutabakat tbody tr:first-child')],
-    ['"Sorunlular" süzgeci', tikla(['.filtreler button', 'Sorunlular'], '.sayac')],
-    ['"Tümü" süzgeci', tikla(['.filtreler button', 'Tümü'], '.sayac')],
-  ]);
-  await yazma('Mutabakat', '.mut-govde input.arama', 'ılıca lojistik 12', '.sayac');
+  if (EKRANLAR.has('fatura')) {
+    // ---- Faturalar --------------------------------------------------------
+    const fatura = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
+    for (let t = 0; t < TEKRAR; t++) {
+      const r = await profil(t === 0 ? 'faturalar' : '', () => sayfa.evaluate(async () => {
+        const { S } = await import('/js/durum.js');
+        const { ciz } = await import('/js/ekran_faturalar.js');
+        Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
+        const kap = window.__kap();
+        const uzun = window.__uzunGorev();
+        const once = window.__cevaplar.length;
+        window.__sonBuyuk = null;
+        const t0 = performance.now();
+        ciz(kap, { S, git: () => {}, donemSecici: () => {} });
+        await window.__bekle(() => kap.querySelector('.fatura-sonuc tbody tr') || kap.querySelector('.hata-kutu'));
+        await window.__kare();
+        const son = performance.now();
+        const enUzun = uzun();
+        // From the listing's own answer: a smaller call may answer after it.
+        const ok = window.__okuma();
+        return { ilk: son - t0, sayfa: son - (ok.varis ?? window.__cevaplar.slice(once).pop()), uzun: enUzun, ...ok,
+          hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector('.fatura-ozet')?.textContent };
+      }));
+      if (r.hata) throw new Error(r.hata);
+      fatura.ilk.push(r.ilk);
+      fatura.sayfa.push(r.sayfa);
+      fatura.uzun.push(r.uzun);
+      fatura.yol.push(r.yol);
+      fatura.json.push(r.json);
+      fatura.sonra.push(r.sayfa - r.json);
+      if (t === 0) console.log(`# Faturalar: ${r.ozet}`);
+      const d = await sayfa.evaluate(async () => {
+        const { cagri } = await import('/js/api.js');
+        const { ALANLAR } = await import('/js/ekran_faturalar.js');
+        const { tl } = await import('/js/yardimci.js');
+        const { satirNesneleri } = await import('/js/tablo_verisi.js');
+        const t0 = performance.now();
+        const v = await cagri('fatura_listesi', { istek: { firma_id: window.__firmaId, yil: '2025', ay: '03', yon: 'ALIS' },
+          alanlar: ALANLAR });
+        const komut = performance.now() - t0;
+        const satirlar = [];
+        for (const liste of [v.faturalar, v.iptal, v.haric]) {
+          for (const r of satirNesneleri(liste, v.alanlar)) {
+            satirlar.push([r.fatura_no, r.tarih_gib, r.karsi_unvan, r.karsi_vkn, tl(r.toplam_matrah ?? r.matrah), tl(r.toplam_kdv),
+              tl(r.indirilen_kdv), tl(r.tevkif_edilen_kdv), r.tevkifat_kodu, r.uyari, r.portal_durum]);
+          }
+        }
+        const kaldir = await window.__duzTablo(satirlar);
+        const duz = performance.now() - t0;
+        kaldir();
+        return { duz, komut, bayt: JSON.stringify(v).length, satir: satirlar.length };
+      });
+      fatura.duz.push(d.duz);
+      fatura.komut.push(d.komut);
+      fatura.bayt = d.bayt;
+      fatura.satir = d.satir;
+    }
+    console.log(`# fatura_listesi (sıkışık biçim): ${fatura.satir} satır, ${(fatura.bayt / 1e6).toFixed(1)} MB JSON, ` +
+      `en iyi ${ms(enIyi(fatura.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(fatura.sayfa))}, ` +
+      `en uzun görevi ${ms(enIyi(fatura.uzun))}`);
+    console.log(`# Faturalar'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(fatura.yol))} (komut ve aktarım), ` +
+      `cevabın JSON okuması ${ms(enIyi(fatura.json))}, ondan sonra sayfanın işi ${ms(enIyi(fatura.sonra))}`);
+    satir('Faturalar: ilk satırlar', fatura.ilk, fatura.duz, 'düz tablo');
 
-  // ---- A refund run's progress lines -----------------------------------
-  const iade = { ekranda: [], duz: [], uzun: [], satir: 0 };
-  for (let t = 0; t < TEKRAR; t++) {
-    const r = await sayfa.evaluate(async () => {
-      const { S } = await import('/js/durum.js');
-      const { ciz, sonuclar } = await import('/js/ekran_iade.js');
-      const { Api } = await import('/js/api.js');
-      S.firma = (await Api.firmalar()).find((f) => f.id === window.__firmaId);
-      Object.assign(S, { yil: 2025, ay: 3 });
-      sonuclar.clear();
-      const kap = window.__kap();
-      await ciz(kap, { S, git: () => {}, donemSecici: () => {} });
-      const dugme = [...kap.querySelectorAll('button')].find((b) => b.textContent === 'Listeleri hazırla');
-      const once = window.__cevaplar.length;
-      dugme.click();
-      await window.__bekle(() => kap.querySelector('.band') || kap.querySelector('.sonuc-alani .hata-kutu'));
-      const cevap = window.__cevaplar.slice(once).pop();
-      const uzun = window.__uzunGorev();
-      await window.__kare();
-      const bitti = performance.now();
-      const sonuc = sonuclar.get(`${window.__firmaId}|2025|3`);
-      const gunluk = kap.querySelector('pre.gunluk').textContent.trimEnd().split('\n');
-      return { ekranda: bitti - cevap, uzun: uzun(), satir: gunluk.length, tamam: sonuc && sonuc.gunluk.length === gunluk.length,
-        hata: kap.querySelector('.sonuc-alani .hata-kutu')?.textContent, uyari: sonuc && sonuc.uyarilar.length, gunluk: sonuc?.gunluk };
-    });
-    if (r.hata) throw new Error(r.hata);
-    if (!r.tamam) throw new Error('günlükte satır eksik');
-    iade.ekranda.push(r.ekranda);
-    iade.satir = r.satir;
-    const d = await sayfa.evaluate(async (gunluk) => {
-      const kap = document.body;
-      const t0 = performance.now();
-      const pre = kap.appendChild(document.createElement('pre'));
-      pre.textContent = gunluk.join('\n');
-      await window.__kare();
-      const sure = performance.now() - t0;
-      pre.remove();
-      return sure;
-    }, r.gunluk);
-    iade.duz.push(d);
-    if (t === 0) console.log(`# İade çalışması: ${r.satir} ilerleme satırı, ${r.uyari} uyarı`);
+    await etkilesim('Faturalar', [
+      ['"Matrah" sıralaması', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc table.sanal', 'ascending')],
+      ['"Matrah" ters sıralama', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc table.sanal', 'descending')],
+      ['"Satıcı" sıralaması', tikla(['.fatura-sonuc th', 'Satıcı'], '.fatura-sonuc table.sanal', 'ascending')],
+      ['"İptal/red" süzgeci', tikla(['.fatura-sonuc button.filtre', 'İptal/red'], '.fatura-sonuc table.sanal')],
+      ['"Tümü" süzgeci', tikla(['.fatura-sonuc button.filtre', 'Tümü'], '.fatura-sonuc table.sanal')],
+    ]);
+    await yazma('Faturalar', '.fatura-sonuc input.arama', 'ılıca lojistik 12', '.fatura-sonuc table.sanal');
   }
-  satir('İade: cevaptan satırlar ve sonuç ekranda', iade.ekranda, [2000], 'hedef');
-  satir('İade: cevaptan satırlar ve sonuç ekranda', iade.ekranda, iade.duz, 'düz <pre>');
+
+  if (EKRANLAR.has('mutabakat')) {
+    // ---- e-Defter mutabakatı ----------------------------------------------
+    const mut = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
+    for (let t = 0; t < TEKRAR; t++) {
+      const r = await profil(t === 0 ? 'mutabakat' : '', () => sayfa.evaluate(async () => {
+        const { S } = await import('/js/durum.js');
+        const { ciz } = await import('/js/ekran_mutabakat.js');
+        Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
+        const kap = window.__kap();
+        const uzun = window.__uzunGorev();
+        const once = window.__cevaplar.length;
+        window.__sonBuyuk = null;
+        const t0 = performance.now();
+        ciz(kap, { S, git: () => {}, donemSecici: () => {} });
+        await window.__bekle(() => kap.querySelector('table.mutabakat tbody tr') || kap.querySelector('.hata-kutu'));
+        await window.__kare();
+        const son = performance.now();
+        const enUzun = uzun();
+        // From the listing's own answer: a smaller call may answer after it.
+        const ok = window.__okuma();
+        return { ilk: son - t0, sayfa: son - (ok.varis ?? window.__cevaplar.slice(once).pop()), uzun: enUzun, ...ok,
+          hata: kap.querySelector('.hata-kutu')?.textContent, sayac: kap.querySelector('.sayac')?.textContent };
+      }));
+      if (r.hata) throw new Error(r.hata);
+      mut.ilk.push(r.ilk);
+      mut.sayfa.push(r.sayfa);
+      mut.uzun.push(r.uzun);
+      mut.yol.push(r.yol);
+      mut.json.push(r.json);
+      mut.sonra.push(r.sayfa - r.json);
+      if (t === 0) console.log(`# Mutabakat: ${r.sayac}`);
+      const d = await sayfa.evaluate(async () => {
+        const { cagri } = await import('/js/api.js');
+        const { ALANLAR, satirlariAc } = await import('/js/ekran_mutabakat.js');
+        const { tl } = await import('/js/yardimci.js');
+        const t0 = performance.now();
+        const v = await cagri('mutabakat_getir', { istek: { firma_id: window.__firmaId, yil: '2025', ay: '03' }, alanlar: ALANLAR });
+        const komut = performance.now() - t0;
+        const satirlar = satirlariAc(v).map((s) => [s.durum_etiketi, s.fatura_no, s.fatura_tarihi, s.cari_unvan,
+          `${tl(s.xml_matrah)} / ${tl(s.xml_kdv)}`, tl(s.defter_kdv), tl(s.fark, true), s.yevmiye_no, s.hesap_kodu, s.aciklama]);
+        const kaldir = await window.__duzTablo(satirlar);
+        const duz = performance.now() - t0;
+        kaldir();
+        return { duz, komut, bayt: JSON.stringify(v).length, satir: satirlar.length };
+      });
+      mut.duz.push(d.duz);
+      mut.komut.push(d.komut);
+      mut.bayt = d.bayt;
+      mut.satir = d.satir;
+    }
+    console.log(`# mutabakat_getir (sıkışık biçim): ${mut.satir} satır, ${(mut.bayt / 1e6).toFixed(1)} MB JSON, ` +
+      `en iyi ${ms(enIyi(mut.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(mut.sayfa))}, ` +
+      `en uzun görevi ${ms(enIyi(mut.uzun))}`);
+    console.log(`# Mutabakat'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(mut.yol))} (komut ve aktarım), ` +
+      `cevabın JSON okuması ${ms(enIyi(mut.json))}, ondan sonra sayfanın işi ${ms(enIyi(mut.sonra))}`);
+    satir('Mutabakat: ilk satırlar', mut.ilk, mut.duz, 'düz tablo');
+    await etkilesim('Mutabakat', [
+      ['"Fark" sıralaması', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat', 'ascending')],
+      ['"Fark" ters sıralama', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat', 'descending')],
+      ['"Cari Ünvan" sıralaması', tikla(['table.mutabakat th', 'Cari'], 'table.mutabakat', 'ascending')],
+      ['"Sorunlular" süzgeci', tikla(['.filtreler button', 'Sorunlular'], 'table.mutabakat')],
+      ['"Tümü" süzgeci', tikla(['.filtreler button', 'Tümü'], 'table.mutabakat')],
+    ]);
+    await yazma('Mutabakat', '.mut-govde input.arama', 'ılıca lojistik 12', 'table.mutabakat');
+  }
+
+  if (EKRANLAR.has('iade')) {
+    // ---- A refund run's progress lines -----------------------------------
+    const iade = { ekranda: [], duz: [], uzun: [], yol: [], json: [], sonOlay: [], satir: 0, bayt: 0, olay: 0 };
+    for (let t = 0; t < TEKRAR; t++) {
+      const r = await profil(t === 0 ? 'iade' : '', () => sayfa.evaluate(async () => {
+        const { S } = await import('/js/durum.js');
+        const { ciz, sonuclar } = await import('/js/ekran_iade.js');
+        const { Api } = await import('/js/api.js');
+        S.firma = (await Api.firmalar()).find((f) => f.id === window.__firmaId);
+        Object.assign(S, { yil: 2025, ay: 3 });
+        sonuclar.clear();
+        const kap = window.__kap();
+        await ciz(kap, { S, git: () => {}, donemSecici: () => {} });
+        const dugme = [...kap.querySelectorAll('button')].find((b) => b.textContent === 'Listeleri hazırla');
+        const once = window.__cevaplar.length;
+        window.__sonBuyuk = null;
+        window.__olaylar = [];
+        const uzun = window.__uzunGorev();
+        dugme.click();
+        await window.__bekle(() => kap.querySelector('.band') || kap.querySelector('.sonuc-alani .hata-kutu'));
+        await window.__kare();
+        const bitti = performance.now();
+        const cevap = window.__sonBuyuk?.varis ?? window.__cevaplar.slice(once).pop();
+        const sonuc = sonuclar.get(`${window.__firmaId}|2025|3`);
+        const gunluk = kap.querySelector('pre.gunluk').textContent.trimEnd().split('\n');
+        const enUzun = uzun();
+        return { ekranda: bitti - cevap, uzun: enUzun, satir: gunluk.length, tamam: sonuc && sonuc.gunluk.length === gunluk.length,
+          hata: kap.querySelector('.sonuc-alani .hata-kutu')?.textContent, uyari: sonuc && sonuc.uyarilar.length, gunluk: sonuc?.gunluk,
+          ...window.__okuma(), olay: window.__olaylar.length, sonOlay: cevap - window.__olaylar.at(-1) };
+      }));
+      if (r.hata) throw new Error(r.hata);
+      if (!r.tamam) throw new Error('günlükte satır eksik');
+      iade.ekranda.push(r.ekranda);
+      iade.uzun.push(r.uzun);
+      iade.yol.push(r.yol);
+      iade.json.push(r.json);
+      iade.sonOlay.push(r.sonOlay);
+      iade.bayt = r.bayt;
+      iade.olay = r.olay;
+      iade.parcalar = r.parcalar;
+      iade.satir = r.satir;
+      const d = await sayfa.evaluate(async (gunluk) => {
+        const kap = document.body;
+        const t0 = performance.now();
+        const pre = kap.appendChild(document.createElement('pre'));
+        pre.textContent = gunluk.join('\n');
+        await window.__kare();
+        const sure = performance.now() - t0;
+        pre.remove();
+        return sure;
+      }, r.gunluk);
+      iade.duz.push(d);
+      if (t === 0) console.log(`# İade çalışması: ${r.satir} ilerleme satırı, ${r.uyari} uyarı`);
+    }
+    console.log(`# İade: çağrıdan cevaba ${ms(enIyi(iade.yol))}, cevabın JSON okuması ${ms(enIyi(iade.json))} ` +
+      `(${(iade.bayt / 1e6).toFixed(1)} MB: ${iade.parcalar}); ${iade.olay} ilerleme olayı, sonuncusundan cevaba ` +
+      `${ms(enIyi(iade.sonOlay))}`);
+    satir('İade: cevaptan satırlar ve sonuç ekranda', iade.ekranda, [2000], 'hedef');
+    satir('İade: cevaptan satırlar ve sonuç ekranda', iade.ekranda, iade.duz, 'düz <pre>');
+    satir('İade: sayfanın en uzun görevi', iade.uzun, [2000], 'hedef');
+  }
+
   console.log(`# yük sonunda ${yuk()}`);
 } finally {
   await tarayici.close();

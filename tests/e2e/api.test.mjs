@@ -132,7 +132,7 @@ test('Api shapes the request records', async () => {
   await s2.evaluate(async () => {
     const { Api } = await import('/js/api.js');
     const hepsi = [
-      Api.iadeCalistir('f1', 2025, 3), Api.faturaListesi('f1', 2025, null, 'alis'), Api.faturaListesi('f1', 2025, 11, 'satis'),
+      Api.iadeCalistir('f1', 2025, 3), Api.iadeCalistir('f1', 2025, 4, ['fatura_no', 'm']), Api.faturaListesi('f1', 2025, null, 'alis'), Api.faturaListesi('f1', 2025, 11, 'satis'),
       Api.beyannameKontrol('f1', 2024, '2025-01-31'), Api.kit('f1', 2025, 1, true), Api.iadePlani('f1', 2025),
       Api.yokSayEkle('f1', '2025-03', 'ABC2025', 'neden', 'etiket'),
       Api.faturaDurumIsaretle('f1', 'ABC2025', 'e-1', 'IPTAL', 'n'), Api.kitAyarYaz('f1', ['1'], ['2'], ['k']),
@@ -143,7 +143,8 @@ test('Api shapes the request records', async () => {
   });
   await s2.close();
   const arg = (ad) => gonderilen.filter((g) => g.ad === ad).map((g) => g.arg);
-  assert.deepEqual(arg('iade_calistir'), [{ istek: { firma_id: 'f1', yil: '2025', ay: '03' } }]);
+  assert.deepEqual(arg('iade_calistir'), [{ istek: { firma_id: 'f1', yil: '2025', ay: '03' } },
+    { istek: { firma_id: 'f1', yil: '2025', ay: '04' }, alanlar: ['fatura_no', 'm'] }]);
   assert.deepEqual(arg('fatura_listesi'), [{ istek: { firma_id: 'f1', yil: '2025', ay: null, yon: 'alis' } },
     { istek: { firma_id: 'f1', yil: '2025', ay: '11', yon: 'satis' } }]);
   assert.deepEqual(arg('beyanname_kontrol'), [{ istek: { firma_id: 'f1', yil: '2024', hesap_tarihi: '2025-01-31' } }]);

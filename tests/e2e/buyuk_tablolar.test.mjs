@@ -162,10 +162,15 @@ test('the invoices: a window of 3000 rows, the whole list sorted and searched, w
   const ilkMatrah = () => sayfa.textContent(t + ' tbody tr:first-child td:nth-child(5)');
   const matrahlar = Array.from({ length: N }, (_, i) => Number(para(i)));
   const tl = (x) => new Intl.NumberFormat('tr-TR', { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(x);
+  const siralar = () => sayfa.$$eval(t + ' thead th[aria-sort]', (l) => l.map((th) => th.getAttribute('aria-sort')));
+  assert.ok((await siralar()).every((x) => x === 'none'));
   await sayfa.click(t + ' th:text-is("Matrah")');
   assert.equal(await ilkMatrah(), tl(Math.min(...matrahlar)));
+  assert.equal(await sayfa.getAttribute(t + ' th:text-is("Matrah ▲")', 'aria-sort'), 'ascending');
+  assert.deepEqual((await siralar()).filter((x) => x !== 'none'), ['ascending']);
   await sayfa.click(t + ' th:text-is("Matrah ▲")');
   assert.equal(await ilkMatrah(), tl(Math.max(...matrahlar)));
+  assert.equal(await sayfa.getAttribute(t + ' th:text-is("Matrah ▼")', 'aria-sort'), 'descending');
   // The search, after its pause, over every row; the focus stays in the field.
   await sayfa.getByRole('searchbox', { name: 'Ara' }).fill('tek bir');
   await sayfa.waitForFunction(() => document.querySelector('.fatura-ozet').textContent.startsWith('1 / 3000'));
@@ -192,6 +197,23 @@ test('the reconciliation: a window of 3000 rows, the search after a pause, arrow
   assert.deepEqual(hizalar, ['right', 'right', 'right']);
   assert.deepEqual(await sayfa.$$eval(t + ' thead th.num', (l) => l.map((th) => getComputedStyle(th).textAlign)),
     ['right', 'right', 'right']);
+  // A sort that leaves the first row where it was still says that it was
+  // drawn: the head's order and the table's draw count, which waits go by.
+  const surum = () => sayfa.getAttribute(t, 'data-surum');
+  const ilkNo = () => sayfa.textContent(t + ' tbody tr:first-child td:nth-child(2)');
+  const siralanan = () => sayfa.$$eval(t + ' thead th', (l) => l.filter((th) => th.getAttribute('aria-sort') !== 'none')
+    .map((th) => [th.textContent.trim(), th.getAttribute('aria-sort')]));
+  const ilkSatir = await ilkNo();
+  const once = Number(await surum());
+  const basi = sayfa.locator(t + ' thead th', { hasText: 'Fatura No' });
+  await basi.click();
+  assert.equal(Number(await surum()), once + 1);
+  assert.deepEqual(await siralanan(), [['Fatura No ▲', 'ascending']]);
+  assert.equal(await ilkNo(), ilkSatir);
+  await basi.click();
+  assert.deepEqual(await siralanan(), [['Fatura No ▼', 'descending']]);
+  assert.equal(await ilkNo(), no(N - 1));
+  await basi.click();
   // Typing does not redraw at every key: the table follows once the typing pauses.
   const arama = sayfa.getByRole('searchbox', { name: 'Ara' });
   await arama.pressSequentially('abc2025000002999', { delay: 5 });

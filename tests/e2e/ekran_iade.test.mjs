@@ -55,6 +55,14 @@ test('the run shows its progress lines, the figures and the six documents', asyn
   // The deductible list as a tab.
   await sayfa.click('button.sekme:has-text("İndirilecek KDV listesi")');
   assert.ok((await sayfa.$$('.sekme-alani tbody tr')).length > 0);
+  // It came as rows of the keys the screen reads, and shows as those rows.
+  assert.deepEqual(sonuc.alanlar, ['fatura_no', 'tarih', 'unvan', 'vkn', 'matrah', 'kdv', 'k', 'l', 'm']);
+  const [no, tarih, unvan, vkn, , , , , m] = sonuc.ind_satirlar[0];
+  const hucreler = await sayfa.$$eval('.sekme-alani tbody tr:first-child td', (l) => l.map((td) => td.textContent));
+  const mTl = await sayfa.evaluate(async (m) => (await import('/js/yardimci.js')).tl(m), m);
+  assert.deepEqual([hucreler[0], hucreler[1], hucreler[2], hucreler[3], hucreler[8]], [no, tarih, unvan, vkn, mTl]);
+  assert.match(await sayfa.textContent('button.sekme:has-text("İndirilecek KDV listesi")'),
+    new RegExp(`\\(${sonuc.ind_satirlar.length}\\)`));
 
   // Another period and back: the stored result, without a new run.
   await sayfa.evaluate(async () => {

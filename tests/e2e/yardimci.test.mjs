@@ -313,3 +313,34 @@ test('CSV download: quoting, BOM, line ends and cells that would run as formulas
     '"a""b";"";""\r\n' +
     '"ÇĞİÖŞÜ çğıöşü";"12.5";"\'-12+A1"');
 });
+
+test('rows of the compact form read, write and sort as the objects they stand for', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const t = await import('/js/tablo_verisi.js');
+    const alanlar = ['fatura_no', 'tutar', 'not'];
+    // A short row, a row whose value is null, and one with every value.
+    const satirlar = t.satirNesneleri([['B2', '10.50'], ['A1', null, 'x'], ['C3', '2', '']], alanlar, { _tur: 'gecerli' });
+    const ilk = satirlar[0];
+    const okunan = satirlar.map((s) => [s.fatura_no, s.tutar, s.not, s._tur]);
+    ilk.not = 'yeni';
+    const yazilan = [ilk.not, 'not' in ilk, ilk.yok];
+    const anahtarlar = Object.keys(satirlar[1]).filter((k) => !k.startsWith('_')).concat(
+      Object.keys(Object.getPrototypeOf(satirlar[1])));
+    const sirali = t.anahtarlaSirala(satirlar, t.siraAnahtarlari(satirlar, (s) => Number(s.tutar) || 0), false)
+      .map((s) => s.fatura_no);
+    const yazi = t.anahtarlaSirala(satirlar, t.siraAnahtarlari(satirlar, (s) => s.fatura_no), true).map((s) => s.fatura_no);
+    // Objects stay objects, copied, with the extra keys.
+    const nesne = { fatura_no: 'Z9', tutar: '1' };
+    const nesneler = t.satirNesneleri([nesne], null, { _tur: 'haric' });
+    return { okunan, yazilan, anahtarlar, sirali, yazi, nesne: nesneler[0], ayni: nesneler[0] === nesne,
+      bos: t.satirNesneleri(null, alanlar).length };
+  });
+  assert.deepEqual(r.okunan, [['B2', '10.50', null, 'gecerli'], ['A1', null, 'x', 'gecerli'], ['C3', '2', '', 'gecerli']]);
+  assert.deepEqual(r.yazilan, ['yeni', true, undefined]);
+  assert.deepEqual(r.anahtarlar.sort(), ['fatura_no', 'not', 'tutar']);
+  assert.deepEqual(r.sirali, ['A1', 'C3', 'B2']);
+  assert.deepEqual(r.yazi, ['C3', 'B2', 'A1']);
+  assert.deepEqual(r.nesne, { fatura_no: 'Z9', tutar: '1', _tur: 'haric' });
+  assert.equal(r.ayni, false);
+  assert.equal(r.bos, 0);
+});
