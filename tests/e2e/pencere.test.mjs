@@ -35,6 +35,21 @@ openbox >/dev/null 2>&1 & wm=$!
 "$exe" >"$g/cikti" 2>&1 & p=$!
 bekle() { local s=$1; shift; for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done; return 1; }
 pencere() { w=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1); [ -n "$w" ]; }
+# A menu entry by keyboard: a click on the brand, then $1 Tabs and Enter,
+# until $2 holds. The screen before may still be drawing and take the focus
+# to its heading after the click (its stored name comes before its drawing),
+# so keys that went astray are sent again, after an Escape for anything they
+# opened.
+menuden() {
+  for _ in 1 2 3 4 5; do
+    xdotool key Escape
+    xdotool mousemove --window "$w" 30 22 click 1
+    # shellcheck disable=SC2046
+    xdotool key --delay 30 $(for _ in $(seq "$1"); do printf 'Tab '; done) Return
+    bekle 12 "$2" && return 0
+  done
+  return 1
+}
 kod=0
 # The waits are deadlines against a hang on a loaded machine, not windows.
 if bekle 90 pencere; then
@@ -124,17 +139,13 @@ if bekle 90 pencere; then
       import -window root "$g/ekran2.png" 2>/dev/null
       # From the brand at the top of the side panel: the company button, then
       # the menu; the ninth stop is "Firmalar".
-      xdotool mousemove --window "$w" 30 22 click 1
-      xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
       firmalarda() { grep -q '"ekran": "firmalar"' "$ayar" 2>/dev/null; }
-      bekle 60 firmalarda || kod=5
+      menuden 9 firmalarda || kod=5
       import -window root "$g/ekran3.png" 2>/dev/null
       # The third stop is "Belgeler": the company's 2025 shows March's missing
       # declarations in the status card's red cells.
-      xdotool mousemove --window "$w" 30 22 click 1
-      xdotool key --delay 30 Tab Tab Tab Return
       belgelerde() { grep -q '"ekran": "belgeler"' "$ayar" 2>/dev/null; }
-      bekle 60 belgelerde || kod=6
+      menuden 3 belgelerde || kod=6
       eksikler() {
         import -window root "$g/ekran4.png" 2>/dev/null || return 1
         eval "$(xdotool getwindowgeometry --shell "$w")"
