@@ -264,13 +264,15 @@ try {
     satir(`${ekran}: aramadan sonra çizim`, cizim, HEDEF, 'hedef');
   };
 
-  if (EKRANLAR.has('fatura')) {
-    // ---- Faturalar --------------------------------------------------------
-    const fatura = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
+  // The first rows of a screen drawn from its listing, `TEKRAR` times, each
+  // against a plain table of the same answer's rows built by `duzTablo` in
+  // the page (it answers { duz, komut, bayt, satir }).
+  const ilkSatirlar = async (o) => {
+    const x = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
     for (let t = 0; t < TEKRAR; t++) {
-      const r = await profil(t === 0 ? 'faturalar' : '', () => sayfa.evaluate(async () => {
+      const r = await profil(t === 0 ? o.profil : '', () => sayfa.evaluate(async ({ modul, hazir, ozet }) => {
         const { S } = await import('/js/durum.js');
-        const { ciz } = await import('/js/ekran_faturalar.js');
+        const { ciz } = await import(modul);
         Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
         const kap = window.__kap();
         const uzun = window.__uzunGorev();
@@ -278,24 +280,42 @@ try {
         window.__sonBuyuk = null;
         const t0 = performance.now();
         ciz(kap, { S, git: () => {}, donemSecici: () => {} });
-        await window.__bekle(() => kap.querySelector('.fatura-sonuc tbody tr') || kap.querySelector('.hata-kutu'));
+        await window.__bekle(() => kap.querySelector(hazir) || kap.querySelector('.hata-kutu'));
         await window.__kare();
         const son = performance.now();
         const enUzun = uzun();
         // From the listing's own answer: a smaller call may answer after it.
         const ok = window.__okuma();
         return { ilk: son - t0, sayfa: son - (ok.varis ?? window.__cevaplar.slice(once).pop()), uzun: enUzun, ...ok,
-          hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector('.fatura-ozet')?.textContent };
-      }));
+          hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
+      }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
       if (r.hata) throw new Error(r.hata);
-      fatura.ilk.push(r.ilk);
-      fatura.sayfa.push(r.sayfa);
-      fatura.uzun.push(r.uzun);
-      fatura.yol.push(r.yol);
-      fatura.json.push(r.json);
-      fatura.sonra.push(r.sayfa - r.json);
-      if (t === 0) console.log(`# Faturalar: ${r.ozet}`);
-      const d = await sayfa.evaluate(async () => {
+      x.ilk.push(r.ilk);
+      x.sayfa.push(r.sayfa);
+      x.uzun.push(r.uzun);
+      x.yol.push(r.yol);
+      x.json.push(r.json);
+      x.sonra.push(r.sayfa - r.json);
+      if (t === 0) console.log(`# ${o.ekran}: ${r.ozet}`);
+      const d = await sayfa.evaluate(o.duzTablo);
+      x.duz.push(d.duz);
+      x.komut.push(d.komut);
+      x.bayt = d.bayt;
+      x.satir = d.satir;
+    }
+    console.log(`# ${o.komut} (sıkışık biçim): ${x.satir} satır, ${(x.bayt / 1e6).toFixed(1)} MB JSON, ` +
+      `en iyi ${ms(enIyi(x.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(x.sayfa))}, ` +
+      `en uzun görevi ${ms(enIyi(x.uzun))}`);
+    console.log(`# ${o.ekranin} ilk satırları: çağrıdan cevaba ${ms(enIyi(x.yol))} (komut ve aktarım), ` +
+      `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))}`);
+    satir(`${o.ekran}: ilk satırlar`, x.ilk, x.duz, 'düz tablo');
+  };
+
+  if (EKRANLAR.has('fatura')) {
+    // ---- Faturalar --------------------------------------------------------
+    await ilkSatirlar({ ekran: 'Faturalar', ekranin: "Faturalar'ın", profil: 'faturalar', komut: 'fatura_listesi',
+      modul: '/js/ekran_faturalar.js', hazir: '.fatura-sonuc tbody tr', ozet: '.fatura-ozet',
+      duzTablo: async () => {
         const { cagri } = await import('/js/api.js');
         const { ALANLAR } = await import('/js/ekran_faturalar.js');
         const { tl } = await import('/js/yardimci.js');
@@ -315,18 +335,7 @@ try {
         const duz = performance.now() - t0;
         kaldir();
         return { duz, komut, bayt: JSON.stringify(v).length, satir: satirlar.length };
-      });
-      fatura.duz.push(d.duz);
-      fatura.komut.push(d.komut);
-      fatura.bayt = d.bayt;
-      fatura.satir = d.satir;
-    }
-    console.log(`# fatura_listesi (sıkışık biçim): ${fatura.satir} satır, ${(fatura.bayt / 1e6).toFixed(1)} MB JSON, ` +
-      `en iyi ${ms(enIyi(fatura.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(fatura.sayfa))}, ` +
-      `en uzun görevi ${ms(enIyi(fatura.uzun))}`);
-    console.log(`# Faturalar'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(fatura.yol))} (komut ve aktarım), ` +
-      `cevabın JSON okuması ${ms(enIyi(fatura.json))}, ondan sonra sayfanın işi ${ms(enIyi(fatura.sonra))}`);
-    satir('Faturalar: ilk satırlar', fatura.ilk, fatura.duz, 'düz tablo');
+      } });
 
     await etkilesim('Faturalar', [
       ['"Matrah" sıralaması', tikla(['.fatura-sonuc th', 'Matrah'], '.fatura-sonuc table.sanal', 'ascending')],
@@ -340,36 +349,9 @@ try {
 
   if (EKRANLAR.has('mutabakat')) {
     // ---- e-Defter mutabakatı ----------------------------------------------
-    const mut = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
-    for (let t = 0; t < TEKRAR; t++) {
-      const r = await profil(t === 0 ? 'mutabakat' : '', () => sayfa.evaluate(async () => {
-        const { S } = await import('/js/durum.js');
-        const { ciz } = await import('/js/ekran_mutabakat.js');
-        Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
-        const kap = window.__kap();
-        const uzun = window.__uzunGorev();
-        const once = window.__cevaplar.length;
-        window.__sonBuyuk = null;
-        const t0 = performance.now();
-        ciz(kap, { S, git: () => {}, donemSecici: () => {} });
-        await window.__bekle(() => kap.querySelector('table.mutabakat tbody tr') || kap.querySelector('.hata-kutu'));
-        await window.__kare();
-        const son = performance.now();
-        const enUzun = uzun();
-        // From the listing's own answer: a smaller call may answer after it.
-        const ok = window.__okuma();
-        return { ilk: son - t0, sayfa: son - (ok.varis ?? window.__cevaplar.slice(once).pop()), uzun: enUzun, ...ok,
-          hata: kap.querySelector('.hata-kutu')?.textContent, sayac: kap.querySelector('.sayac')?.textContent };
-      }));
-      if (r.hata) throw new Error(r.hata);
-      mut.ilk.push(r.ilk);
-      mut.sayfa.push(r.sayfa);
-      mut.uzun.push(r.uzun);
-      mut.yol.push(r.yol);
-      mut.json.push(r.json);
-      mut.sonra.push(r.sayfa - r.json);
-      if (t === 0) console.log(`# Mutabakat: ${r.sayac}`);
-      const d = await sayfa.evaluate(async () => {
+    await ilkSatirlar({ ekran: 'Mutabakat', ekranin: "Mutabakat'ın", profil: 'mutabakat', komut: 'mutabakat_getir',
+      modul: '/js/ekran_mutabakat.js', hazir: 'table.mutabakat tbody tr', ozet: '.sayac',
+      duzTablo: async () => {
         const { cagri } = await import('/js/api.js');
         const { ALANLAR, satirlariAc } = await import('/js/ekran_mutabakat.js');
         const { tl } = await import('/js/yardimci.js');
@@ -382,18 +364,7 @@ try {
         const duz = performance.now() - t0;
         kaldir();
         return { duz, komut, bayt: JSON.stringify(v).length, satir: satirlar.length };
-      });
-      mut.duz.push(d.duz);
-      mut.komut.push(d.komut);
-      mut.bayt = d.bayt;
-      mut.satir = d.satir;
-    }
-    console.log(`# mutabakat_getir (sıkışık biçim): ${mut.satir} satır, ${(mut.bayt / 1e6).toFixed(1)} MB JSON, ` +
-      `en iyi ${ms(enIyi(mut.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(mut.sayfa))}, ` +
-      `en uzun görevi ${ms(enIyi(mut.uzun))}`);
-    console.log(`# Mutabakat'ın ilk satırları: çağrıdan cevaba ${ms(enIyi(mut.yol))} (komut ve aktarım), ` +
-      `cevabın JSON okuması ${ms(enIyi(mut.json))}, ondan sonra sayfanın işi ${ms(enIyi(mut.sonra))}`);
-    satir('Mutabakat: ilk satırlar', mut.ilk, mut.duz, 'düz tablo');
+      } });
     await etkilesim('Mutabakat', [
       ['"Fark" sıralaması', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat', 'ascending')],
       ['"Fark" ters sıralama', tikla(['table.mutabakat th', 'Fark'], 'table.mutabakat', 'descending')],
