@@ -1,7 +1,5 @@
 #include "edefter.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -38,7 +36,6 @@ Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol) {
   // would hold the search for ever. The file is closed when `dosya` goes.
   auto dosya = duzenli_dosya_ac(yol);
   if (!dosya) return hata(dosya.hata());
-  const int fd = dosya->fd;
   // A month's journal is read whole; one past this is no real month's and
   // would cost its size in memory.
   if (static_cast<std::uint64_t>(dosya->st.st_size) > kEnBuyukYevmiye)
@@ -47,17 +44,9 @@ Sonuc<YevmiyeMetni> yevmiye_metni_oku(const std::string& yol) {
   size_t boyut = static_cast<size_t>(dosya->st.st_size);
   m.veri.reset(new (std::nothrow) char[boyut + 1]);
   if (!m.veri) return hata(sistem_hatasi_metni(ENOMEM));
-  size_t okunan = 0;
-  while (okunan < boyut) {
-    ssize_t r = ::read(fd, m.veri.get() + okunan, boyut - okunan);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return hata(son_sistem_hatasi_metni());
-    }
-    if (r == 0) break;  // the file shrank while being read
-    okunan += static_cast<size_t>(r);
-  }
-  std::string_view metin(m.veri.get(), okunan);
+  Sonuc<std::size_t> okunan = konumlu_oku(*dosya, m.veri.get(), boyut);  // short: the file shrank meanwhile
+  if (!okunan) return hata(okunan.hata());
+  std::string_view metin(m.veri.get(), *okunan);
   if (Durum d = utf8_dogrula(metin); !d) return hata(d.hata());
   m.metin = bomlari_at(metin);
   return m;

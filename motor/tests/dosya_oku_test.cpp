@@ -79,6 +79,36 @@ TEST(DosyaOku, BoyutSiniriVeTamOkuma) {
   EXPECT_EQ(proc.hata().rfind("dosya çok büyük", 0), 0u) << proc.hata();
 }
 
+
+// Read in pieces or in one go, the bytes are the file's, each in its place;
+// asked for more than the file holds (it shrank after its size was taken),
+// the read stops at its end.
+TEST(DosyaOku, KonumluOkumaParcalardaDosyaninKendisi) {
+  cikti::GeciciKlasor k;
+  const std::size_t mb = 1u << 20;
+  struct Durum {
+    std::size_t dosya, istenen;
+  };
+  const Durum durumlar[] = {{0, 0},           {1, 1},           {4 * mb - 1, 4 * mb - 1}, {12 * mb, 12 * mb},
+                            {13 * mb + 7, 13 * mb + 7}, {9 * mb + 3, 17 * mb}, {5, 20 * mb}};
+  for (const auto& d : durumlar) {
+    std::string icerik(d.dosya, '\0');
+    for (std::size_t i = 0; i < icerik.size(); ++i) icerik[i] = static_cast<char>((i * 2654435761u) >> 13);
+    ornek::yaz(k.yol() / "f", icerik);
+    auto dosya = duzenli_dosya_ac(k.yol() / "f");
+    ASSERT_TRUE(dosya.ok());
+    std::string hedef(d.istenen, 'x');
+    auto n = konumlu_oku(*dosya, hedef.data(), hedef.size());
+    ASSERT_TRUE(n.ok()) << d.dosya << ": " << n.hata();
+    ASSERT_EQ(*n, d.dosya) << d.istenen;
+    EXPECT_TRUE(std::string_view(hedef).substr(0, *n) == icerik) << d.dosya << " / " << d.istenen;
+  }
+  DuzenliDosya kapali;
+  std::string hedef(13 * mb, '\0');
+  auto hata = konumlu_oku(kapali, hedef.data(), hedef.size());
+  ASSERT_FALSE(hata.ok());
+  EXPECT_NE(hata.hata().find("(os error 9)"), std::string::npos) << hata.hata();
+}
 // An entry the listing cannot deliver is passed over; the rest is still listed.
 TEST(DosyaOku, ListelemeBozukGirdiyiAtlar) {
   cikti::GeciciKlasor k;

@@ -7,7 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/isci_havuzu.hpp"
 #include "platform/sistem_hatasi.hpp"
 
 namespace motor {
@@ -50,6 +55,43 @@ Sonuc<std::string> dosya_basi_oku(const std::filesystem::path& yol, std::size_t 
   }
   s.resize(n);
   return s;
+}
+
+namespace {
+
+// Bytes of [bas, bas + n) read into hedef; a short count is the file's end.
+Sonuc<std::size_t> parca_oku(int fd, char* hedef, std::size_t bas, std::size_t n) {
+  std::size_t dolu = 0;
+  while (dolu < n) {
+    const ssize_t r = ::pread(fd, hedef + dolu, n - dolu, static_cast<off_t>(bas + dolu));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return hata(son_sistem_hatasi_metni());
+    if (r == 0) break;
+    dolu += static_cast<std::size_t>(r);
+  }
+  return dolu;
+}
+
+}  // namespace
+
+Sonuc<std::size_t> konumlu_oku(const DuzenliDosya& dosya, char* hedef, std::size_t boyut) {
+  constexpr std::size_t kParca = 4u << 20;
+  const std::size_t adet = (boyut + kParca - 1) / kParca;
+  if (adet <= 2) return parca_oku(dosya.fd, hedef, 0, boyut);
+  std::vector<std::optional<Sonuc<std::size_t>>> parcalar(adet);
+  paralel_yap(adet, isci_sayisi(), [&](std::size_t i) {
+    const std::size_t bas = i * kParca;
+    parcalar[i].emplace(parca_oku(dosya.fd, hedef + bas, bas, std::min(kParca, boyut - bas)));
+  });
+  // As one read from the start would have gone: up to the first error or the
+  // first piece the file's end cut short.
+  std::size_t okunan = 0;
+  for (std::size_t i = 0; i < adet; ++i) {
+    if (!*parcalar[i]) return hata(parcalar[i]->hata());
+    okunan += **parcalar[i];
+    if (**parcalar[i] < std::min(kParca, boyut - i * kParca)) break;
+  }
+  return okunan;
 }
 
 std::string dosya_cok_buyuk_metni(std::uint64_t en_cok) {

@@ -56,6 +56,12 @@ Sonuc<DuzenliDosya> duzenli_dosya_ac(const char* yol);
 Sonuc<std::string> tamamini_oku(DuzenliDosya& dosya, std::uint64_t en_cok);
 // The same into `hedef`, whose storage is reused.
 Durum tamamini_icine_oku(DuzenliDosya& dosya, std::string& hedef, std::uint64_t en_cok = kEnBuyukDosya);
+// The first `boyut` bytes of an opened file into `hedef`: fewer where the
+// file ends sooner. A long file is read in pieces by several workers at
+// once, since what a long read costs is mostly the first writing of fresh
+// memory, and each processor can take a share of it. Fails with the system's
+// text of the error met first in the file.
+Sonuc<std::size_t> konumlu_oku(const DuzenliDosya& dosya, char* hedef, std::size_t boyut);
 // "dosya çok büyük (en fazla 25 MB)"
 std::string dosya_cok_buyuk_metni(std::uint64_t en_cok);
 
