@@ -1,0 +1,17 @@
+#pragma once
+// On the machines this runs on the first touch of each fresh 4 KB page costs
+// a fault of some microseconds, and a month of invoices writes hundreds of
+// megabytes of fresh memory. glibc's malloc can ask the kernel for
+// transparent huge pages instead, but it reads that wish only from the
+// environment at the process's start: so a program sets it and starts itself
+// again, before anything else happens in `main`.
+namespace motor {
+
+// Returns at once where nothing is to gain (the kernel gives huge pages to
+// everyone or to no one, the wish is already set, a memory checker or
+// ORVANTA_BUYUK_SAYFA=0), or where starting again failed; otherwise it does
+// not return. In the started-again process it puts the environment back as
+// it was, so that programs it starts inherit the caller's own.
+void buyuk_sayfalarla_baslat(char** argv);
+
+}  // namespace motor
