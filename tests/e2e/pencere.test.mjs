@@ -34,18 +34,46 @@ eval "$(dbus-launch --sh-syntax --config-file="$g/oturum.conf")" || exit 77
 openbox >/dev/null 2>&1 & wm=$!
 "$exe" >"$g/cikti" 2>&1 & p=$!
 bekle() { local s=$1; shift; for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done; return 1; }
+# The same with the deadline on the clock, for a check that takes a
+# screenshot each time (their count would stretch a loaded machine's wait).
+bekle_saat() { local son=$((SECONDS + $1)); shift; until "$@"; do [ "$SECONDS" -lt "$son" ] || return 1; sleep 0.1; done; }
 pencere() { w=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1); [ -n "$w" ]; }
-# A menu entry by keyboard: a click on the brand, then $1 Tabs and Enter,
-# until $2 holds. The screen before may still be drawing and take the focus
-# to its heading after the click (its stored name comes before its drawing),
-# so keys that went astray are sent again, after an Escape for anything they
-# opened.
+# The keyboard's focus ring in the side panel, right of the logo: the count
+# of its accent pixels and their box (window rows); none while the focus is
+# elsewhere.
+halka() {
+  import -window root "$g/halka.png" 2>/dev/null || return 1
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  convert "$g/halka.png" -crop 140x"$((HEIGHT + 30))"+"$((X + 60))"+"$((Y - 30))" +repage -fuzz 1% -fill '#010203' \
+    -opaque '#1F4FA3' -fuzz 0 -fill black +opaque '#010203' -fill white -opaque '#010203' \
+    -format '%[fx:int(mean*w*h)] %@' info: 2>/dev/null
+}
+# The focus is on the company button, the first stop after the brand: a ring
+# near the top, taller than a menu entry's.
+firmada() {
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  read -r n kutu <<<"$(halka)"
+  [ -n "$n" ] && [ "$n" -gt 0 ] || return 1
+  IFS='x+' read -r _ hh _ hy <<<"$kutu"
+  [ "$hh" -ge 46 ] && [ "$hy" -lt $((HEIGHT / 4)) ]
+}
+# A menu entry by keyboard: a click on the brand and a Tab put the focus on
+# the company button, then $1 - 1 Tabs more and Enter, until $2 holds.
+# WebKit queues the mouse apart from the keyboard, so while the page is busy
+# (the screen before still drawing) the Tab can overtake the click, and that
+# screen may also take the focus to its heading after it: the rest of the
+# keys go only once the ring is seen on the company button, and a start
+# that went astray is made again, after an Escape for anything it opened.
 menuden() {
   for _ in 1 2 3 4 5; do
+    "$2" && return 0
     xdotool key Escape
     xdotool mousemove --window "$w" 30 22 click 1
+    xdotool key Tab
+    # Seen twice: a click still queued behind the Tab would take the ring away.
+    bekle_saat 20 firmada && firmada || continue
     # shellcheck disable=SC2046
-    xdotool key --delay 30 $(for _ in $(seq "$1"); do printf 'Tab '; done) Return
+    xdotool key --delay 30 $(for _ in $(seq $(($1 - 1))); do printf 'Tab '; done) Return
     bekle 12 "$2" && return 0
   done
   return 1
