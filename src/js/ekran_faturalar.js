@@ -54,6 +54,28 @@ export function satirlariKur(veri) {
   return l;
 }
 
+// The counts of the filter buttons and the summary's sums, in one pass over
+// the rows: the totals follow the refund run, which drops repeated purchase
+// invoices.
+export function sayimlar(satirlar) {
+  const adet = { TUMU: satirlar.length, GECERLI: 0, TEVKIFATLI: 0, IPTAL: 0, HARIC: 0 };
+  const matrahlar = [];
+  const kdvler = [];
+  for (const r of satirlar) {
+    const tur = r._tur;
+    if (tur === 'gecerli') {
+      adet.GECERLI++;
+      if (sayiOku(r.tevkif_edilen_kdv) > 0) adet.TEVKIFATLI++;
+      if (r.mukerrer !== true) {
+        matrahlar.push(matrahi(r));
+        kdvler.push(r.toplam_kdv);
+      }
+    } else if (tur === 'iptal') adet.IPTAL++;
+    else if (tur === 'haric') adet.HARIC++;
+  }
+  return { adet, sayilan: matrahlar.length, matrah: topla(matrahlar), kdv: topla(kdvler) };
+}
+
 // What the search looks in: number, counterparty, tax number, note and status, lower-cased once.
 const aramaMetni = (r) => trKucuk([r.fatura_no, r.karsi_unvan, r.karsi_vkn, r.uyari, r.durum].map((x) => x ?? '').join(' '));
 
@@ -138,16 +160,9 @@ export function ciz(kap, { S, git, donemSecici }) {
     D.veri = veri;
     D.hepsi = satirlariKur(veri);
     D.sirali = new Map();
-    const gecerli = D.hepsi.filter((r) => r._tur === 'gecerli');
-    // The totals follow the refund run, which drops repeated purchase invoices.
-    const sayilan = gecerli.filter((r) => r.mukerrer !== true);
-    D.sayilar = {
-      TUMU: D.hepsi.length, GECERLI: gecerli.length,
-      TEVKIFATLI: gecerli.filter((r) => sayiOku(r.tevkif_edilen_kdv) > 0).length,
-      IPTAL: D.hepsi.filter((r) => r._tur === 'iptal').length, HARIC: D.hepsi.filter((r) => r._tur === 'haric').length,
-    };
-    D.ozetSonu = ' fatura · ' + sayilan.length + ' geçerli fatura · matrah ' + tl(topla(sayilan.map(matrahi))) +
-      ' · KDV ' + tl(topla(sayilan.map((r) => r.toplam_kdv)));
+    const s = sayimlar(D.hepsi);
+    D.sayilar = s.adet;
+    D.ozetSonu = ' fatura · ' + s.sayilan + ' geçerli fatura · matrah ' + tl(s.matrah) + ' · KDV ' + tl(s.kdv);
     aramaMetinleriniHazirla(D.hepsi, aramaMetni);
   }
 

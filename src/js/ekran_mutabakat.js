@@ -55,23 +55,41 @@ const kucuk = (t) => String(t ?? '').toLocaleLowerCase('tr');
 export const yokSayDonemi = (yil, ay) => `${yil}-${String(ay).padStart(2, '0')}`;
 
 // The summary the screen shows, from the rows of the answer.
+// The amount each status's card adds up.
+const KART_TUTARI = { DEFTERDE_YOK: 'xml_kdv', TUTAR_FARKI: 'fark', XML_YOK: 'defter_kdv', TAM_ESLESTI: 'xml_kdv' };
+
+// In one pass over the rows: a month has 50,000 of them.
 export function ozet(c) {
   const satirlar = c.satirlar || [];
-  const acik = satirlar.filter((s) => !s.yok_sayildi);
-  const grup = (d) => acik.filter((s) => s.durum === d);
-  // An ignored row leaves the difference too, or the ignore would not show.
-  const yokSayilanFark = topla(satirlar.filter((s) => s.yok_sayildi).map((s) => s.fark));
+  const adet = Object.fromEntries(DURUM_SIRASI.map((d) => [d, 0]));
+  const tutarlar = Object.fromEntries(DURUM_SIRASI.map((d) => [d, []]));
+  const yokSayilanlar = [];
+  let sorunlu = 0;
+  for (const s of satirlar) {
+    // An ignored row leaves the difference too, or the ignore would not show.
+    if (s.yok_sayildi) {
+      yokSayilanlar.push(s.fark);
+      continue;
+    }
+    const d = s.durum;
+    if (d !== 'TAM_ESLESTI') sorunlu++;
+    if (Object.hasOwn(adet, d)) {
+      adet[d]++;
+      tutarlar[d].push(s[KART_TUTARI[d]]);
+    }
+  }
+  const yokSayilanFark = topla(yokSayilanlar);
   const net = fark(fark(c.toplam_xml_kdv, c.toplam_defter_borc), yokSayilanFark);
-  const sorunKalmadi = !acik.some((s) => ['TUTAR_FARKI', 'DEFTERDE_YOK', 'XML_YOK'].includes(s.durum));
+  const sorunKalmadi = adet.TUTAR_FARKI + adet.DEFTERDE_YOK + adet.XML_YOK === 0;
   return {
     tum: satirlar.length,
-    yok: satirlar.length - acik.length,
-    sorunlu: acik.filter((s) => s.durum !== 'TAM_ESLESTI').length,
-    adet: Object.fromEntries(DURUM_SIRASI.map((d) => [d, grup(d).length])),
-    tamKdv: topla(grup('TAM_ESLESTI').map((s) => s.xml_kdv)),
-    farkToplami: topla(grup('TUTAR_FARKI').map((s) => s.fark)),
-    defterdeYokKdv: topla(grup('DEFTERDE_YOK').map((s) => s.xml_kdv)),
-    xmlYokKdv: topla(grup('XML_YOK').map((s) => s.defter_kdv)),
+    yok: yokSayilanlar.length,
+    sorunlu,
+    adet,
+    tamKdv: topla(tutarlar.TAM_ESLESTI),
+    farkToplami: topla(tutarlar.TUTAR_FARKI),
+    defterdeYokKdv: topla(tutarlar.DEFTERDE_YOK),
+    xmlYokKdv: topla(tutarlar.XML_YOK),
     net,
     yokSayilanFark,
     netSifir: kurusAltinda(net),
