@@ -9,7 +9,9 @@ import {
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
-import { anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari } from './tablo_verisi.js';
+import {
+  anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari, siraHazirligi,
+} from './tablo_verisi.js';
 
 export const DURUMLAR = {
   TAM_ESLESTI: ['Tam eşleşti', 'tamam'],
@@ -44,7 +46,6 @@ export function satirlariAc(c) {
       if (Array.isArray(s[ad])) s[ad] = satirNesneleri(s[ad], alt);
     }
   }
-  aramaMetinleriniHazirla(satirlar, aramaMetni);
   return satirlar;
 }
 const DURUM_SIRASI = ['DEFTERDE_YOK', 'TUTAR_FARKI', 'XML_YOK', 'TAM_ESLESTI'];
@@ -317,19 +318,13 @@ export function ciz(kap, { S, git, donemSecici }) {
       h('td.aciklama', { title: aciklama }, aciklama));
   };
 
-  // The rows in the chosen order, sorted once per column and direction
-  // for the answer shown.
-  let siraliOnbellek = new Map();
+  // The rows of the answer shown in the chosen order, each column's order
+  // prepared once the first rows are painted.
+  let siralar = null;
   const siraliTum = () => {
     const tum = durum.satirlar;
     if (durum.sirala === null || !SUTUNLAR[durum.sirala]) return tum;
-    const anahtar = durum.sirala + '|' + durum.yon;
-    if (!siraliOnbellek.has(anahtar)) {
-      let k = siraliOnbellek.get('k|' + durum.sirala);
-      if (!k) { k = siraAnahtarlari(tum, SUTUNLAR[durum.sirala][1]); siraliOnbellek.set('k|' + durum.sirala, k); }
-      siraliOnbellek.set(anahtar, anahtarlaSirala(tum, k, durum.yon === -1));
-    }
-    return siraliOnbellek.get(anahtar);
+    return siralar.sirali(durum.sirala, durum.yon === -1);
   };
 
   let tablo = null;
@@ -433,10 +428,18 @@ export function ciz(kap, { S, git, donemSecici }) {
       const c = await Api.mutabakat(firma.id, yil, ay, ALANLAR);
       if (!canli) return;
       durum.cevap = c;
-      durum.satirlar = satirlariAc(c);
-      c.satirlar = durum.satirlar;
-      siraliOnbellek = new Map();
+      const satirlar = satirlariAc(c);
+      durum.satirlar = satirlar;
+      c.satirlar = satirlar;
+      delete govde.dataset.siralar;
+      siralar = siraHazirligi(satirlar, SUTUNLAR.map((x, i) => [i, x[1]]), {
+        surdur: () => canli && durum.satirlar === satirlar && govde.isConnected,
+        // What a waiting test or benchmark watches.
+        bitince: () => { if (durum.satirlar === satirlar) govde.dataset.siralar = 'hazir'; },
+      });
       ciz1();
+      aramaMetinleriniHazirla(satirlar, aramaMetni);
+      siralar.baslat();
     } catch (e) {
       if (!canli) return;
       bosalt(govde);
