@@ -57,9 +57,9 @@ const DUZ_BUYUK = /^[0-9A-Z]*$/;
 const DUZ_KUCUK = /^[0-9a-z]*$/;
 const kodSirasi = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
-// The work on a column's order is a generator that yields every few hundred
-// rows or comparisons: the same steps run in short slices while the page is
-// idle, or all at once when a click needs them.
+// The work on a column's order is a generator that yields every thousand
+// rows or four thousand comparisons: the same steps run in short slices
+// while the page is idle, or all at once when a click needs them.
 const ADIM = 1024;
 function sonunaDek(is) {
   for (;;) {
