@@ -57,7 +57,8 @@ try {
   const baglam = await tarayici.newContext({ viewport: { width: 1280, height: 800 }, locale: 'tr-TR' });
   // The time each answer of the bridge arrives, before the page reads it,
   // and the time its call left; the text of the last big answer is kept, so
-  // that reading it can be timed on its own.
+  // that reading it can be timed on its own, and the time the bridge has
+  // read it (its caller's code runs next).
   await baglam.addInitScript(() => {
     const Asil = window.WebSocket;
     window.__cevaplar = [];
@@ -81,6 +82,7 @@ try {
             window.__olaylar.push(performance.now());
           }
           f(m);
+          if (window.__sonBuyuk && window.__sonBuyuk.okundu === undefined) window.__sonBuyuk.okundu = performance.now();
         };
       }
       get onmessage() { return super.onmessage; }
@@ -167,7 +169,7 @@ try {
     // and the way back), and its text read on its own once more.
     window.__okuma = () => {
       const b = window.__sonBuyuk;
-      if (!b) return { yol: 0, json: 0, bayt: 0, parcalar: '', varis: null };
+      if (!b) return { yol: 0, json: 0, bayt: 0, parcalar: '', varis: null, okundu: null };
       const t = performance.now();
       const c = JSON.parse(b.metin);
       const json = performance.now() - t;
@@ -176,7 +178,7 @@ try {
       const parcalar = Object.entries(c.v && typeof c.v === 'object' ? c.v : {})
         .map(([k, x]) => [k, JSON.stringify(x).length]).sort((a, b) => b[1] - a[1]).slice(0, 4)
         .map(([k, n]) => `${k} ${(n / 1e6).toFixed(1)} MB`).join(', ');
-      return { yol: b.sure, json, bayt: b.metin.length, parcalar, varis: b.varis };
+      return { yol: b.sure, json, bayt: b.metin.length, parcalar, varis: b.varis, okundu: b.okundu };
     };
     window.__uzunGorev = () => {
       const l = [];
@@ -281,10 +283,11 @@ try {
   // The first rows of a screen drawn from its listing, `TEKRAR` times, each
   // against a plain table of the same answer's rows built by `duzTablo` in
   // the page (it answers { duz, komut, bayt, satir }).
-  // The page's work after the answer is also told in two: its script, until
-  // the first rows are in the page (seen by a mutation observer, which runs
-  // right after the script that put them there), and the rest, until they
-  // are painted. Screens that prepare their columns' orders once the first
+  // The page's work after the answer is also told apart: the screen's own
+  // script, from the bridge having read the answer until the first rows are
+  // in the page (seen by a mutation observer, which runs right after the
+  // script that put them there); the rest is the bridge's reading and the
+  // browser's, until the rows are painted. Screens that prepare their columns' orders once the first
   // rows are painted mark their result area `data-siralar="hazir"` when every
   // order is made: how long after the first rows that is, is printed too, and
   // the next measurements start from there.
@@ -316,7 +319,7 @@ try {
         // From the listing's own answer: a smaller call may answer after it.
         const ok = window.__okuma();
         const varis = ok.varis ?? window.__cevaplar.slice(once).pop();
-        return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - varis, siralar, uzun: enUzun, ...ok,
+        return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, ...ok,
           hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
       }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
       if (r.hata) throw new Error(r.hata);
@@ -326,7 +329,7 @@ try {
       x.yol.push(r.yol);
       x.json.push(r.json);
       x.sonra.push(r.sayfa - r.json);
-      x.betik.push(r.betik - r.json);
+      x.betik.push(r.betik);
       if (r.siralar !== null) x.siralar.push(r.siralar);
       if (t === 0) console.log(`# ${o.ekran}: ${r.ozet}`);
       const d = await sayfa.evaluate(o.duzTablo);
@@ -340,7 +343,7 @@ try {
       `en uzun görevi ${ms(enIyi(x.uzun))}`);
     console.log(`# ${o.ekranin} ilk satırları: çağrıdan cevaba ${ms(enIyi(x.yol))} (komut ve aktarım), ` +
       `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))} ` +
-      `(betiği satırlar sayfada olana dek ${ms(enIyi(x.betik))}, orta ${ms(orta(x.betik))})`);
+      `(ekranın betiği, köprü cevabı okuduktan satırlar sayfada olana dek, ${ms(enIyi(x.betik))}, orta ${ms(orta(x.betik))})`);
     if (x.siralar.length) {
       console.log(`# ${o.ekranin} sütun sıraları ilk satırlardan sonra hazır: en iyi ${ms(enIyi(x.siralar))}, ` +
         `orta ${ms(orta(x.siralar))}`);
