@@ -9,7 +9,9 @@ import {
 } from './yardimci.js';
 import { topla } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
-import { siraAnahtarlari, anahtarlaSirala, satirNesneleri, aramaMetinleriniHazirla } from './tablo_verisi.js';
+import {
+  siraAnahtarlari, anahtarlaSirala, satirNesneleri, aramaMetinleriniHazirla, siraHazirligi,
+} from './tablo_verisi.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
 const DURUM_SINIFI = { IPTAL: 'hata', RED: 'hata', ITIRAZ: 'dikkat', DIGER: 'dikkat' };
@@ -42,16 +44,39 @@ const SUTUNLAR = [
   { ad: 'Portal durumu', genislik: 200, sabit: 'sag' },
 ];
 
-// Rows in list order: valid, then cancelled, then left out; each keeps its
-// place in that order (`_n`, for the prepared sort keys) and the text the
-// search looks in, lower-cased once.
+// Rows in list order: valid, then cancelled, then left out, each marked
+// with its list (`_tur`).
 export function satirlariKur(veri) {
   const l = [];
   for (const [liste, t] of [[veri.faturalar, 'gecerli'], [veri.iptal, 'iptal'], [veri.haric, 'haric']]) {
     for (const r of satirNesneleri(liste, veri.alanlar, { _tur: t })) l.push(r);
   }
-  l.forEach((r, i) => { r._n = i; });
   return l;
+}
+
+// The sortable columns as the prepared orders take them: [name, key].
+const SIRA_SUTUNLARI = SUTUNLAR.filter((s) => s.anahtar).map((s) => [s.ad, s.anahtar]);
+
+// The counts of the filter buttons and the summary's sums, in one pass over
+// the rows: the totals follow the refund run, which drops repeated purchase
+// invoices.
+export function sayimlar(satirlar) {
+  const adet = { TUMU: satirlar.length, GECERLI: 0, TEVKIFATLI: 0, IPTAL: 0, HARIC: 0 };
+  const matrahlar = [];
+  const kdvler = [];
+  for (const r of satirlar) {
+    const tur = r._tur;
+    if (tur === 'gecerli') {
+      adet.GECERLI++;
+      if (sayiOku(r.tevkif_edilen_kdv) > 0) adet.TEVKIFATLI++;
+      if (r.mukerrer !== true) {
+        matrahlar.push(matrahi(r));
+        kdvler.push(r.toplam_kdv);
+      }
+    } else if (tur === 'iptal') adet.IPTAL++;
+    else if (tur === 'haric') adet.HARIC++;
+  }
+  return { adet, sayilan: matrahlar.length, matrah: topla(matrahlar), kdv: topla(kdvler) };
 }
 
 // What the search looks in: number, counterparty, tax number, note and status, lower-cased once.
@@ -122,8 +147,10 @@ export function ciz(kap, { S, git, donemSecici }) {
       const ay = D.yilTumu ? null : String(S.ay).padStart(2, '0');
       const veri = await Api.faturaListesi(firmaId, S.yil, ay, D.yon, ALANLAR);
       if (benim !== yukleme || bitti) return;
-      verileriKur(veri);
+      verileriKur(veri, benim);
       goster();
+      aramaMetinleriniHazirla(D.hepsi, aramaMetni);
+      D.siralar.baslat();
     } catch (e) {
       if (benim !== yukleme || bitti) return;
       D.veri = null;
@@ -132,37 +159,25 @@ export function ciz(kap, { S, git, donemSecici }) {
   }
 
   // What stays the same until the next load is worked out once: the rows,
-  // the search texts, the counts and sums, and each column's sort (on its
-  // first use).
-  function verileriKur(veri) {
+  // the counts and sums now; the search texts and every column's order once
+  // the first rows are painted.
+  function verileriKur(veri, benim) {
     D.veri = veri;
-    D.hepsi = satirlariKur(veri);
-    D.sirali = new Map();
-    const gecerli = D.hepsi.filter((r) => r._tur === 'gecerli');
-    // The totals follow the refund run, which drops repeated purchase invoices.
-    const sayilan = gecerli.filter((r) => r.mukerrer !== true);
-    D.sayilar = {
-      TUMU: D.hepsi.length, GECERLI: gecerli.length,
-      TEVKIFATLI: gecerli.filter((r) => sayiOku(r.tevkif_edilen_kdv) > 0).length,
-      IPTAL: D.hepsi.filter((r) => r._tur === 'iptal').length, HARIC: D.hepsi.filter((r) => r._tur === 'haric').length,
-    };
-    D.ozetSonu = ' fatura · ' + sayilan.length + ' geçerli fatura · matrah ' + tl(topla(sayilan.map(matrahi))) +
-      ' · KDV ' + tl(topla(sayilan.map((r) => r.toplam_kdv)));
-    aramaMetinleriniHazirla(D.hepsi, aramaMetni);
+    const hepsi = satirlariKur(veri);
+    D.hepsi = hepsi;
+    const s = sayimlar(hepsi);
+    D.sayilar = s.adet;
+    D.ozetSonu = ' fatura · ' + s.sayilan + ' geçerli fatura · matrah ' + tl(s.matrah) + ' · KDV ' + tl(s.kdv);
+    delete alan.dataset.siralar;
+    D.siralar = siraHazirligi(hepsi, SIRA_SUTUNLARI, {
+      surdur: () => !bitti && benim === yukleme && alan.isConnected,
+      // What a waiting test or benchmark watches.
+      bitince: () => { alan.dataset.siralar = 'hazir'; },
+    });
   }
 
-  // The whole list in the chosen order, sorted once per column and direction.
-  function siraliHepsi() {
-    if (!D.sutun) return D.hepsi;
-    const anahtar = D.sutun + '|' + D.azalan;
-    if (!D.sirali.has(anahtar)) {
-      const s = SUTUNLAR.find((x) => x.ad === D.sutun);
-      let k = D.sirali.get('k|' + D.sutun);
-      if (!k) { k = siraAnahtarlari(D.hepsi, s.anahtar); D.sirali.set('k|' + D.sutun, k); }
-      D.sirali.set(anahtar, anahtarlaSirala(D.hepsi, k, D.azalan));
-    }
-    return D.sirali.get(anahtar);
-  }
+  // The whole list in the chosen order.
+  const siraliHepsi = () => (D.sutun ? D.siralar.sirali(D.sutun, D.azalan) : D.hepsi);
 
   // The tool bar, the table and the warnings of a load; `yenile` then
   // follows the filter, the search and the sort without drawing them anew.

@@ -9,7 +9,9 @@ import {
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
-import { anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari } from './tablo_verisi.js';
+import {
+  anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari, siraHazirligi,
+} from './tablo_verisi.js';
 
 export const DURUMLAR = {
   TAM_ESLESTI: ['Tam eşleşti', 'tamam'],
@@ -44,7 +46,6 @@ export function satirlariAc(c) {
       if (Array.isArray(s[ad])) s[ad] = satirNesneleri(s[ad], alt);
     }
   }
-  aramaMetinleriniHazirla(satirlar, aramaMetni);
   return satirlar;
 }
 const DURUM_SIRASI = ['DEFTERDE_YOK', 'TUTAR_FARKI', 'XML_YOK', 'TAM_ESLESTI'];
@@ -55,23 +56,41 @@ const kucuk = (t) => String(t ?? '').toLocaleLowerCase('tr');
 export const yokSayDonemi = (yil, ay) => `${yil}-${String(ay).padStart(2, '0')}`;
 
 // The summary the screen shows, from the rows of the answer.
+// The amount each status's card adds up.
+const KART_TUTARI = { DEFTERDE_YOK: 'xml_kdv', TUTAR_FARKI: 'fark', XML_YOK: 'defter_kdv', TAM_ESLESTI: 'xml_kdv' };
+
+// In one pass over the rows: a month has 50,000 of them.
 export function ozet(c) {
   const satirlar = c.satirlar || [];
-  const acik = satirlar.filter((s) => !s.yok_sayildi);
-  const grup = (d) => acik.filter((s) => s.durum === d);
-  // An ignored row leaves the difference too, or the ignore would not show.
-  const yokSayilanFark = topla(satirlar.filter((s) => s.yok_sayildi).map((s) => s.fark));
+  const adet = Object.fromEntries(DURUM_SIRASI.map((d) => [d, 0]));
+  const tutarlar = Object.fromEntries(DURUM_SIRASI.map((d) => [d, []]));
+  const yokSayilanlar = [];
+  let sorunlu = 0;
+  for (const s of satirlar) {
+    // An ignored row leaves the difference too, or the ignore would not show.
+    if (s.yok_sayildi) {
+      yokSayilanlar.push(s.fark);
+      continue;
+    }
+    const d = s.durum;
+    if (d !== 'TAM_ESLESTI') sorunlu++;
+    if (Object.hasOwn(adet, d)) {
+      adet[d]++;
+      tutarlar[d].push(s[KART_TUTARI[d]]);
+    }
+  }
+  const yokSayilanFark = topla(yokSayilanlar);
   const net = fark(fark(c.toplam_xml_kdv, c.toplam_defter_borc), yokSayilanFark);
-  const sorunKalmadi = !acik.some((s) => ['TUTAR_FARKI', 'DEFTERDE_YOK', 'XML_YOK'].includes(s.durum));
+  const sorunKalmadi = adet.TUTAR_FARKI + adet.DEFTERDE_YOK + adet.XML_YOK === 0;
   return {
     tum: satirlar.length,
-    yok: satirlar.length - acik.length,
-    sorunlu: acik.filter((s) => s.durum !== 'TAM_ESLESTI').length,
-    adet: Object.fromEntries(DURUM_SIRASI.map((d) => [d, grup(d).length])),
-    tamKdv: topla(grup('TAM_ESLESTI').map((s) => s.xml_kdv)),
-    farkToplami: topla(grup('TUTAR_FARKI').map((s) => s.fark)),
-    defterdeYokKdv: topla(grup('DEFTERDE_YOK').map((s) => s.xml_kdv)),
-    xmlYokKdv: topla(grup('XML_YOK').map((s) => s.defter_kdv)),
+    yok: yokSayilanlar.length,
+    sorunlu,
+    adet,
+    tamKdv: topla(tutarlar.TAM_ESLESTI),
+    farkToplami: topla(tutarlar.TUTAR_FARKI),
+    defterdeYokKdv: topla(tutarlar.DEFTERDE_YOK),
+    xmlYokKdv: topla(tutarlar.XML_YOK),
     net,
     yokSayilanFark,
     netSifir: kurusAltinda(net),
@@ -299,19 +318,13 @@ export function ciz(kap, { S, git, donemSecici }) {
       h('td.aciklama', { title: aciklama }, aciklama));
   };
 
-  // The rows in the chosen order, sorted once per column and direction
-  // for the answer shown.
-  let siraliOnbellek = new Map();
+  // The rows of the answer shown in the chosen order, each column's order
+  // prepared once the first rows are painted.
+  let siralar = null;
   const siraliTum = () => {
     const tum = durum.satirlar;
     if (durum.sirala === null || !SUTUNLAR[durum.sirala]) return tum;
-    const anahtar = durum.sirala + '|' + durum.yon;
-    if (!siraliOnbellek.has(anahtar)) {
-      let k = siraliOnbellek.get('k|' + durum.sirala);
-      if (!k) { k = siraAnahtarlari(tum, SUTUNLAR[durum.sirala][1]); siraliOnbellek.set('k|' + durum.sirala, k); }
-      siraliOnbellek.set(anahtar, anahtarlaSirala(tum, k, durum.yon === -1));
-    }
-    return siraliOnbellek.get(anahtar);
+    return siralar.sirali(durum.sirala, durum.yon === -1);
   };
 
   let tablo = null;
@@ -415,10 +428,18 @@ export function ciz(kap, { S, git, donemSecici }) {
       const c = await Api.mutabakat(firma.id, yil, ay, ALANLAR);
       if (!canli) return;
       durum.cevap = c;
-      durum.satirlar = satirlariAc(c);
-      c.satirlar = durum.satirlar;
-      siraliOnbellek = new Map();
+      const satirlar = satirlariAc(c);
+      durum.satirlar = satirlar;
+      c.satirlar = satirlar;
+      delete govde.dataset.siralar;
+      siralar = siraHazirligi(satirlar, SUTUNLAR.map((x, i) => [i, x[1]]), {
+        surdur: () => canli && durum.satirlar === satirlar && govde.isConnected,
+        // What a waiting test or benchmark watches.
+        bitince: () => { if (durum.satirlar === satirlar) govde.dataset.siralar = 'hazir'; },
+      });
       ciz1();
+      aramaMetinleriniHazirla(satirlar, aramaMetni);
+      siralar.baslat();
     } catch (e) {
       if (!canli) return;
       bosalt(govde);

@@ -39,9 +39,8 @@ const degerOku = (t) => (typeof t === 'number' && Number.isInteger(t) ? { n: Big
 // sum stay below 2^53; anything else goes the BigInt way. Loops, not
 // Math.max(...): a long list would pass the script engine's limit on
 // arguments (65,536 in WebKit).
-const KISA_ONDALIK = /^(-?)(\d{1,15})(?:\.(\d{0,6}))?$/;
 export function topla(metinler) {
-  const l = Array.from(metinler ?? []);
+  const l = Array.isArray(metinler) ? metinler : Array.from(metinler ?? []);
   const hizli = hizliTopla(l);
   if (hizli !== null) return hizli;
   const d = l.map(degerOku);
@@ -52,25 +51,51 @@ export function topla(metinler) {
   return ondalikMetni({ n: t, o });
 }
 
+// Terms of an optional "-", 1 to 15 digits and at most 6 places read by
+// their characters (a pattern per term made a month's sums cost 50 ms);
+// null for any other term. The sum is kept in units of the longest term's
+// places so far, scaled up when a longer one comes.
+const SIFIR = 48;
+const NOKTA = 46;
+const EKSI = 45;
 function hizliTopla(l) {
-  const parcalar = new Array(l.length);
   let o = 0;
+  let toplam = 0;
   for (let i = 0; i < l.length; i++) {
     const t = l[i];
-    if (t === null || t === undefined || t === '') { parcalar[i] = null; continue; }
-    const m = typeof t === 'string' ? KISA_ONDALIK.exec(t) : null;
-    if (!m) return null;
-    parcalar[i] = m;
-    if (m[3] && m[3].length > o) o = m[3].length;
-  }
-  const olcek = 10 ** o;
-  let toplam = 0;
-  for (const m of parcalar) {
-    if (!m) continue;
-    const kesir = (m[3] || '').padEnd(o, '0');
-    const n = Number(m[2]) * olcek + (o ? Number(kesir) : 0);
-    if (!Number.isSafeInteger(n)) return null;
-    toplam += m[1] === '-' ? -n : n;
+    if (t === null || t === undefined || t === '') continue;
+    if (typeof t !== 'string') return null;
+    const n = t.length;
+    let j = t.charCodeAt(0) === EKSI ? 1 : 0;
+    const eksi = j === 1;
+    let tam = 0;
+    const tamBasi = j;
+    for (; j < n; j++) {
+      const c = t.charCodeAt(j) - SIFIR;
+      if (c < 0 || c > 9) break;
+      tam = tam * 10 + c;
+    }
+    if (j === tamBasi || j - tamBasi > 15) return null;
+    let kesir = 0;
+    let yer = 0;
+    if (j < n) {
+      if (t.charCodeAt(j) !== NOKTA) return null;
+      for (j++; j < n; j++) {
+        const c = t.charCodeAt(j) - SIFIR;
+        if (c < 0 || c > 9) return null;
+        kesir = kesir * 10 + c;
+        yer++;
+      }
+      if (yer > 6) return null;
+    }
+    if (yer > o) {
+      toplam *= 10 ** (yer - o);
+      o = yer;
+      if (!Number.isSafeInteger(toplam)) return null;
+    }
+    const deger = (tam * 10 ** yer + kesir) * 10 ** (o - yer);
+    if (!Number.isSafeInteger(deger)) return null;
+    toplam += eksi ? -deger : deger;
     if (!Number.isSafeInteger(toplam)) return null;
   }
   return ondalikMetni({ n: BigInt(toplam), o });

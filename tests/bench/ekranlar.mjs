@@ -16,7 +16,8 @@
 //   ORVANTA_BENCH_EKRANLAR (some of fatura,mutabakat,iade; all by default),
 //   ORVANTA_BENCH_PROFIL (a folder: the page's CPU profile and trace of each
 //   screen's first run are written there, its costliest functions and
-//   timeline events printed).
+//   timeline events printed), ORVANTA_BENCH_AG_IZI=0 (Playwright's DevTools
+//   network agent off, below).
 // An optimised build with the test transport is what the figures mean:
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=ON \
 //     -DORVANTA_MOTOR_TESTLERI=OFF && cmake --build build/bench --target orvanta
@@ -56,7 +57,8 @@ try {
   const baglam = await tarayici.newContext({ viewport: { width: 1280, height: 800 }, locale: 'tr-TR' });
   // The time each answer of the bridge arrives, before the page reads it,
   // and the time its call left; the text of the last big answer is kept, so
-  // that reading it can be timed on its own.
+  // that reading it can be timed on its own, and the time the bridge has
+  // read it (its caller's code runs next).
   await baglam.addInitScript(() => {
     const Asil = window.WebSocket;
     window.__cevaplar = [];
@@ -80,12 +82,26 @@ try {
             window.__olaylar.push(performance.now());
           }
           f(m);
+          if (window.__sonBuyuk && window.__sonBuyuk.okundu === undefined) window.__sonBuyuk.okundu = performance.now();
         };
       }
       get onmessage() { return super.onmessage; }
     };
   });
   const sayfa = await baglam.newPage();
+  // Playwright follows every WebSocket frame through the browser's DevTools
+  // network agent, which copies each answer of tens of megabytes on the
+  // page's main thread, within the "page's work" below; the program's own
+  // window has no such agent. Its API cannot turn it off, its in-process
+  // objects can: to show what it costs.
+  if (process.env.ORVANTA_BENCH_AG_IZI === '0') {
+    try {
+      await sayfa._connection.toImpl(sayfa).delegate._mainFrameSession._client.send('Network.disable');
+      console.log('# DevTools ağ izlemesi kapalı');
+    } catch (e) {
+      console.log('# DevTools ağ izlemesi kapatılamadı: ' + e.message);
+    }
+  }
   // Where a screen's time goes: the page's CPU profile over `is`, its
   // functions by their own time.
   const cdp = PROFIL ? await baglam.newCDPSession(sayfa) : null;
@@ -153,7 +169,7 @@ try {
     // and the way back), and its text read on its own once more.
     window.__okuma = () => {
       const b = window.__sonBuyuk;
-      if (!b) return { yol: 0, json: 0, bayt: 0, parcalar: '', varis: null };
+      if (!b) return { yol: 0, json: 0, bayt: 0, parcalar: '', varis: null, okundu: null };
       const t = performance.now();
       const c = JSON.parse(b.metin);
       const json = performance.now() - t;
@@ -162,7 +178,7 @@ try {
       const parcalar = Object.entries(c.v && typeof c.v === 'object' ? c.v : {})
         .map(([k, x]) => [k, JSON.stringify(x).length]).sort((a, b) => b[1] - a[1]).slice(0, 4)
         .map(([k, n]) => `${k} ${(n / 1e6).toFixed(1)} MB`).join(', ');
-      return { yol: b.sure, json, bayt: b.metin.length, parcalar, varis: b.varis };
+      return { yol: b.sure, json, bayt: b.metin.length, parcalar, varis: b.varis, okundu: b.okundu };
     };
     window.__uzunGorev = () => {
       const l = [];
@@ -267,26 +283,43 @@ try {
   // The first rows of a screen drawn from its listing, `TEKRAR` times, each
   // against a plain table of the same answer's rows built by `duzTablo` in
   // the page (it answers { duz, komut, bayt, satir }).
+  // The page's work after the answer is also told apart: the screen's own
+  // script, from the bridge having read the answer until the first rows are
+  // in the page (seen by a mutation observer, which runs right after the
+  // script that put them there); the rest is the bridge's reading and the
+  // browser's, until the rows are painted. Screens that prepare their columns' orders once the first
+  // rows are painted mark their result area `data-siralar="hazir"` when every
+  // order is made: how long after the first rows that is, is printed too, and
+  // the next measurements start from there.
   const ilkSatirlar = async (o) => {
-    const x = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], bayt: 0, satir: 0 };
+    const x = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], betik: [], siralar: [],
+      bayt: 0, satir: 0 };
     for (let t = 0; t < TEKRAR; t++) {
       const r = await profil(t === 0 ? o.profil : '', () => sayfa.evaluate(async ({ modul, hazir, ozet }) => {
         const { S } = await import('/js/durum.js');
         const { ciz } = await import(modul);
+        const hazirlar = typeof (await import('/js/tablo_verisi.js')).siraHazirligi === 'function';
         Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
         const kap = window.__kap();
         const uzun = window.__uzunGorev();
         const once = window.__cevaplar.length;
         window.__sonBuyuk = null;
+        let sayfada = null;
+        const gozcu = new MutationObserver(() => { if (sayfada === null && kap.querySelector(hazir)) sayfada = performance.now(); });
+        gozcu.observe(kap, { childList: true, subtree: true });
         const t0 = performance.now();
         ciz(kap, { S, git: () => {}, donemSecici: () => {} });
         await window.__bekle(() => kap.querySelector(hazir) || kap.querySelector('.hata-kutu'));
         await window.__kare();
         const son = performance.now();
+        gozcu.disconnect();
         const enUzun = uzun();
+        if (hazirlar) await window.__bekle(() => kap.querySelector('[data-siralar="hazir"]') || kap.querySelector('.hata-kutu'));
+        const siralar = hazirlar ? performance.now() - son : null;
         // From the listing's own answer: a smaller call may answer after it.
         const ok = window.__okuma();
-        return { ilk: son - t0, sayfa: son - (ok.varis ?? window.__cevaplar.slice(once).pop()), uzun: enUzun, ...ok,
+        const varis = ok.varis ?? window.__cevaplar.slice(once).pop();
+        return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, ...ok,
           hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
       }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
       if (r.hata) throw new Error(r.hata);
@@ -296,6 +329,8 @@ try {
       x.yol.push(r.yol);
       x.json.push(r.json);
       x.sonra.push(r.sayfa - r.json);
+      x.betik.push(r.betik);
+      if (r.siralar !== null) x.siralar.push(r.siralar);
       if (t === 0) console.log(`# ${o.ekran}: ${r.ozet}`);
       const d = await sayfa.evaluate(o.duzTablo);
       x.duz.push(d.duz);
@@ -307,7 +342,12 @@ try {
       `en iyi ${ms(enIyi(x.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(x.sayfa))}, ` +
       `en uzun görevi ${ms(enIyi(x.uzun))}`);
     console.log(`# ${o.ekranin} ilk satırları: çağrıdan cevaba ${ms(enIyi(x.yol))} (komut ve aktarım), ` +
-      `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))}`);
+      `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))} ` +
+      `(ekranın betiği, köprü cevabı okuduktan satırlar sayfada olana dek, ${ms(enIyi(x.betik))}, orta ${ms(orta(x.betik))})`);
+    if (x.siralar.length) {
+      console.log(`# ${o.ekranin} sütun sıraları ilk satırlardan sonra hazır: en iyi ${ms(enIyi(x.siralar))}, ` +
+        `orta ${ms(orta(x.siralar))}`);
+    }
     satir(`${o.ekran}: ilk satırlar`, x.ilk, x.duz, 'düz tablo');
   };
 

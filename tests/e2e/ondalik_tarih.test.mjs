@@ -20,6 +20,10 @@ test('decimal texts add and compare as the engine does, and their money text is 
     // Around the last whole number doubles hold exactly (2^53 kuruş), where the quick sum gives way.
     [['90071992547409.91', '0.01'], '90071992547409.92'], [['999999999999999.99', '0.01', '-0.5'], '999999999999999.50'],
     [['-90071992547409.91', '-90071992547409.91'], '-180143985094819.82'], [['12.5', '', null, '0.125'], '12.625'],
+    // A longer fraction after shorter ones scales the sum so far; past six places or fifteen whole digits, or
+    // scaled past 2^53, the quick sum gives way; digits of other scripts do not read.
+    [['1', '2.5', '0.000001'], '3.500001'], [['0.1234567', '1'], '1.1234567'], [['1234567890123456', '1'], '1234567890123457'],
+    [['90071992547409', '0.000001'], '90071992547409.000001'], [['00012.30', '-5.', '٣'], '7.30'],
   ];
   const karsilastirmalar = [
     [['2.50', '2.5'], 0], [['-0.01', '0'], -1], [['10000', '9999.999'], 1], [['9999.999999999999999999', '10000'], -1],
