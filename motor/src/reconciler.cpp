@@ -31,6 +31,9 @@ Ondalik iki_basamak(const Ondalik& d) { return d.yuvarla(2, Yuvarlama::YarimSifi
 
 using Grup = BelgeGruplamasi::Grup;
 
+// How many keys ahead the lookups fetch their slots.
+constexpr std::size_t kOnde = 16;
+
 // Distinct non-empty values, sorted by bytes, ", "-joined: one journal number
 // repeated over the lines of a document shows once. A document of one line,
 // nearly every one, shows that line's own text, which the result holds.
@@ -256,10 +259,8 @@ DefterDetaylari::DefterDetaylari(std::vector<Defter191Satiri> satirlar) {
 
 namespace mutabakat_detay {
 
-namespace {
-
-// A 64-bit hash of a key; a key of up to sixteen bytes is read as two words.
-uint64_t ozet(std::string_view a) {
+// A key of up to sixteen bytes is read as two words.
+uint64_t AnahtarTablosu::ozet(std::string_view a) {
   if (a.size() > 16) return std::hash<std::string_view>{}(a);
   uint64_t w[2] = {0, 0};
   std::memcpy(w, a.data(), a.size());
@@ -268,8 +269,6 @@ uint64_t ozet(std::string_view a) {
   h *= 0xD6E8FEB86659FD93ull;
   return h ^ (h >> 32);
 }
-
-}  // namespace
 
 AnahtarTablosu::AnahtarTablosu(std::size_t adet) {
   // At most two thirds full: short probes, and a third less memory to touch
@@ -286,8 +285,7 @@ bool AnahtarTablosu::ayni(const Yuva& y, uint64_t h, std::string_view anahtar) {
   return std::memcmp(p, anahtar.data(), anahtar.size()) == 0;
 }
 
-std::pair<std::size_t, bool> AnahtarTablosu::ekle(std::string_view anahtar, std::size_t yeni) {
-  const uint64_t h = ozet(anahtar);
+std::pair<std::size_t, bool> AnahtarTablosu::ekle(uint64_t h, std::string_view anahtar, std::size_t yeni) {
   for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
     Yuva& y = yuvalar_[i];
     if (y.deger == kBos) {
@@ -302,8 +300,7 @@ std::pair<std::size_t, bool> AnahtarTablosu::ekle(std::string_view anahtar, std:
   }
 }
 
-std::optional<std::size_t> AnahtarTablosu::bul(std::string_view anahtar) const {
-  const uint64_t h = ozet(anahtar);
+std::optional<std::size_t> AnahtarTablosu::bul(uint64_t h, std::string_view anahtar) const {
   for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
     const Yuva& y = yuvalar_[i];
     if (y.deger == kBos) return std::nullopt;
@@ -315,32 +312,41 @@ std::optional<std::size_t> AnahtarTablosu::bul(std::string_view anahtar) const {
 
 BelgeGruplamasi belge_grupla(const std::vector<const Defter191Satiri*>& borc) {
   BelgeGruplamasi g(borc.size());
-  std::vector<std::size_t> grup_no(borc.size());
+  const std::size_t n = borc.size();
+  std::vector<uint32_t> grup_no(n);
   std::vector<std::string_view> anahtarlar;
-  std::vector<std::size_t> adet;
-  for (std::size_t i = 0; i < borc.size(); ++i) {
-    const Defter191Satiri& s = *borc[i];
-    std::string_view anahtar = s.belge_anahtari;
-    if (anahtar.empty()) anahtar = g.uretilen.emplace_back(defter_belge_anahtari(s));
-    auto [k, yeni] = g.konum.ekle(anahtar, anahtarlar.size());
-    if (yeni) {
-      anahtarlar.push_back(anahtar);
-      adet.push_back(0);
+  std::vector<uint32_t> adet;
+  std::string_view bekleyen[kOnde];
+  uint64_t ozetler[kOnde];
+  for (std::size_t bas = 0; bas < n; bas += kOnde) {
+    const std::size_t son = std::min(n, bas + kOnde);
+    for (std::size_t i = bas; i < son; ++i) {
+      const Defter191Satiri& s = *borc[i];
+      std::string_view anahtar = s.belge_anahtari;
+      if (anahtar.empty()) anahtar = g.uretilen.emplace_back(defter_belge_anahtari(s));
+      bekleyen[i - bas] = anahtar;
+      g.konum.getir(ozetler[i - bas] = mutabakat_detay::AnahtarTablosu::ozet(anahtar));
     }
-    grup_no[i] = k;
-    ++adet[k];
+    for (std::size_t i = bas; i < son; ++i) {
+      auto [k, yeni] = g.konum.ekle(ozetler[i - bas], bekleyen[i - bas], anahtarlar.size());
+      if (yeni) {
+        anahtarlar.push_back(bekleyen[i - bas]);
+        adet.push_back(0);
+      }
+      grup_no[i] = static_cast<uint32_t>(k);
+      ++adet[k];
+    }
   }
-  std::vector<std::size_t> bas(anahtarlar.size());
-  for (std::size_t k = 0, toplam = 0; k < bas.size(); ++k) {
-    bas[k] = toplam;
+  std::vector<uint32_t> sonraki(anahtarlar.size());
+  for (std::size_t k = 0, toplam = 0; k < sonraki.size(); ++k) {
+    sonraki[k] = static_cast<uint32_t>(toplam);
     toplam += adet[k];
   }
-  g.duz.resize(borc.size());
-  std::vector<std::size_t> sonraki = bas;
-  for (std::size_t i = 0; i < borc.size(); ++i) g.duz[sonraki[grup_no[i]]++] = borc[i];
+  g.duz.resize(n);
   g.gruplar.reserve(anahtarlar.size());
   for (std::size_t k = 0; k < anahtarlar.size(); ++k)
-    g.gruplar.push_back(Grup{anahtarlar[k], {g.duz.data() + bas[k], adet[k]}});
+    g.gruplar.push_back(Grup{anahtarlar[k], {g.duz.data() + sonraki[k], adet[k]}});
+  for (std::size_t i = 0; i < n; ++i) g.duz[sonraki[grup_no[i]]++] = borc[i];
   return g;
 }
 
@@ -486,25 +492,41 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   // Invoices missing from the ledger with a positive VAT, for the possible matches.
   std::vector<uint32_t> a;
   std::vector<Ondalik> a_kdv;
-  std::string anahtar;
-  for (std::size_t i = 0; i < fatura_adedi; ++i) {
-    const Fatura& f = faturalar[i];
-    const Ondalik kdv = fatura_kdv_tutari(f);
-    s.toplam_xml_kdv += kdv;
-    Taslak& t = taslaklar.emplace_back();
-    fatura_no_anahtari_yaz(f.fatura_no, anahtar);
-    auto g = dizin.bul(anahtar);
-    if (!g) {
-      Ondalik x = iki_basamak(kdv);
-      if (pozitif(x)) {
-        a.push_back(static_cast<uint32_t>(i));
-        a_kdv.push_back(std::move(x));
-      }
-      continue;
+  // In steps over a few invoices at a time: their keys, then their slots,
+  // then their groups' sums, each fetched while the step before it ends.
+  std::string anahtarlar[kOnde];
+  uint64_t ozetler[kOnde];
+  uint32_t gruplari[kOnde];
+  for (std::size_t bas = 0; bas < fatura_adedi; bas += kOnde) {
+    const std::size_t son = std::min(fatura_adedi, bas + kOnde);
+    for (std::size_t i = bas; i < son; ++i) {
+      fatura_no_anahtari_yaz(faturalar[i].fatura_no, anahtarlar[i - bas]);
+      dizin.konum.getir(ozetler[i - bas] = mutabakat_detay::AnahtarTablosu::ozet(anahtarlar[i - bas]));
     }
-    eslesti[*g] = 1;
-    t.grup = static_cast<uint32_t>(*g);
-    t.durum = eslesir(iki_basamak(kdv) - grup_toplami[*g]) ? Tur::Tam : Tur::Fark;
+    for (std::size_t i = bas; i < son; ++i) {
+      const std::string& k = anahtarlar[i - bas];
+      auto g = k.empty() ? std::nullopt : dizin.konum.bul(ozetler[i - bas], k);
+      gruplari[i - bas] = g ? static_cast<uint32_t>(*g) : kYok;
+      if (g) __builtin_prefetch(&grup_toplami[*g]);
+    }
+    for (std::size_t i = bas; i < son; ++i) {
+      const Fatura& f = faturalar[i];
+      const Ondalik kdv = fatura_kdv_tutari(f);
+      s.toplam_xml_kdv += kdv;
+      Taslak& t = taslaklar.emplace_back();
+      const uint32_t g = gruplari[i - bas];
+      if (g == kYok) {
+        Ondalik x = iki_basamak(kdv);
+        if (pozitif(x)) {
+          a.push_back(static_cast<uint32_t>(i));
+          a_kdv.push_back(std::move(x));
+        }
+        continue;
+      }
+      eslesti[g] = 1;
+      t.grup = g;
+      t.durum = eslesir(iki_basamak(kdv) - grup_toplami[g]) ? Tur::Tam : Tur::Fark;
+    }
   }
   std::vector<std::string_view> numaralar, tarihler;
   std::vector<Ondalik> b_tutar;

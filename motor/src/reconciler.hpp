@@ -266,8 +266,17 @@ class AnahtarTablosu {
   explicit AnahtarTablosu(std::size_t adet);
   // The position stored for the key, or `yeni` stored and returned when the
   // key is new. A longer key must stay in place while the table is used.
-  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni);
-  std::optional<std::size_t> bul(std::string_view anahtar) const;
+  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni) {
+    return ekle(ozet(anahtar), anahtar, yeni);
+  }
+  std::optional<std::size_t> bul(std::string_view anahtar) const { return bul(ozet(anahtar), anahtar); }
+
+  // The same in steps, for loops that fetch the slots of the next keys while
+  // they place the current one: the table is larger than the cache.
+  static uint64_t ozet(std::string_view anahtar);
+  void getir(uint64_t ozet) const { __builtin_prefetch(&yuvalar_[ozet & maske_]); }
+  std::pair<std::size_t, bool> ekle(uint64_t ozet, std::string_view anahtar, std::size_t yeni);
+  std::optional<std::size_t> bul(uint64_t ozet, std::string_view anahtar) const;
 
  private:
   static constexpr uint32_t kBos = std::numeric_limits<uint32_t>::max();
