@@ -88,15 +88,19 @@ bool eslesir(const Ondalik& fark) { return fark.sifir_mi() || tolerans_icinde(fa
 // Pairs each invoice missing from the ledger with the first unpaired
 // ledger-only document of about the same amount. The ledger-only amounts are
 // sorted once and a segment tree keeps the lowest unpaired one of every
-// amount range, so one lookup costs log n instead of a scan.
+// amount range, so one lookup costs log n instead of a scan. `Tutar` is the
+// exact decimal, or the amounts as whole numbers of one scale when they fit.
+template <class Tutar>
 class OlasiEslesme {
  public:
   // `tutarlar`: the ledger amounts of the ledger-only rows, in row order.
-  explicit OlasiEslesme(std::vector<Ondalik> tutarlar) : tutarlar_(std::move(tutarlar)) {
-    sirali_.resize(tutarlar_.size());
+  OlasiEslesme(const std::vector<Tutar>& tutarlar, Tutar tolerans) : tolerans_(std::move(tolerans)) {
+    sirali_.resize(tutarlar.size());
     std::iota(sirali_.begin(), sirali_.end(), uint32_t{0});
     std::stable_sort(sirali_.begin(), sirali_.end(),
-                     [&](uint32_t x, uint32_t y) { return tutarlar_[x] < tutarlar_[y]; });
+                     [&](uint32_t x, uint32_t y) { return tutarlar[x] < tutarlar[y]; });
+    sirali_tutar_.reserve(sirali_.size());
+    for (uint32_t i : sirali_) sirali_tutar_.push_back(tutarlar[i]);
     boyut_ = 1;
     while (boyut_ < sirali_.size()) boyut_ *= 2;
     agac_.assign(2 * boyut_, kYok);
@@ -109,16 +113,14 @@ class OlasiEslesme {
   }
 
   // The first unpaired ledger-only row within the tolerance of x, paired from now on.
-  std::optional<uint32_t> eslestir(const Ondalik& x) {
+  std::optional<uint32_t> eslestir(const Tutar& x) {
     if (sirali_.empty()) return std::nullopt;
-    const Ondalik alt = x - tolerans(), ust = x + tolerans();
-    auto bas = std::lower_bound(sirali_.begin(), sirali_.end(), alt,
-                                [&](uint32_t i, const Ondalik& v) { return tutarlar_[i] < v; });
-    auto son = std::upper_bound(sirali_.begin(), sirali_.end(), ust,
-                                [&](const Ondalik& v, uint32_t i) { return v < tutarlar_[i]; });
-    if (bas >= son) return std::nullopt;
-    std::size_t l = static_cast<std::size_t>(bas - sirali_.begin());
-    std::size_t r = static_cast<std::size_t>(son - sirali_.begin());
+    const Tutar alt = x - tolerans_, ust = x + tolerans_;
+    std::size_t l = static_cast<std::size_t>(
+        std::lower_bound(sirali_tutar_.begin(), sirali_tutar_.end(), alt) - sirali_tutar_.begin());
+    std::size_t r = static_cast<std::size_t>(
+        std::upper_bound(sirali_tutar_.begin(), sirali_tutar_.end(), ust) - sirali_tutar_.begin());
+    if (l >= r) return std::nullopt;
     uint32_t en_kucuk = en_kucuk_arala(l, r);
     if (en_kucuk == kYok) return std::nullopt;
     std::size_t yaprak = boyut_ + konum_[en_kucuk];
@@ -139,30 +141,76 @@ class OlasiEslesme {
     return m;
   }
 
-  std::vector<Ondalik> tutarlar_;
-  std::vector<uint32_t> sirali_;  // indices by amount
-  std::vector<uint32_t> konum_;   // index -> its place in sirali_
+  Tutar tolerans_;
+  std::vector<uint32_t> sirali_;     // indices by amount
+  std::vector<Tutar> sirali_tutar_;  // the amounts in that order
+  std::vector<uint32_t> konum_;      // index -> its place in sirali_
   std::size_t boyut_ = 1;
-  std::vector<uint32_t> agac_;    // lowest index per range of sirali_
+  std::vector<uint32_t> agac_;       // lowest index per range of sirali_
 };
+
+// The pairing of the possible matches: `a` the amounts of the invoices
+// missing from the ledger, `b` those of the ledger-only documents, both in
+// row order; for each of `a` its partner in `b`. Amounts nearly always have
+// two places: then they are compared as whole kuruş, which is the same order.
+std::vector<uint32_t> olasi_eslesmeler(const std::vector<Ondalik>& a, const std::vector<Ondalik>& b) {
+  constexpr uint32_t kYok = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> ortak(a.size(), kYok);
+  if (a.empty() || b.empty()) return ortak;
+  using Tam = __int128;
+  // Whole numbers of the largest scale, while every value stays far from the
+  // ends of 128 bits.
+  uint32_t olcek = tolerans().olcek();
+  for (const std::vector<Ondalik>* v : {&a, &b})
+    for (const Ondalik& d : *v) olcek = std::max(olcek, d.olcek());
+  auto tam = [&](const Ondalik& d, Tam& sonuc) {
+    const uint32_t fark = olcek - d.olcek();
+    if (fark > 9) return false;
+    unsigned __int128 m = d.mantis();
+    for (uint32_t i = 0; i < fark; ++i) m *= 10;  // < 2^96 * 10^9 < 2^126
+    sonuc = d.negatif_mi() ? -static_cast<Tam>(m) : static_cast<Tam>(m);
+    return true;
+  };
+  std::vector<Tam> ta(a.size()), tb(b.size());
+  Tam tt = 0;
+  bool sigar = tam(tolerans(), tt);
+  for (std::size_t i = 0; sigar && i < a.size(); ++i) sigar = tam(a[i], ta[i]);
+  for (std::size_t i = 0; sigar && i < b.size(); ++i) sigar = tam(b[i], tb[i]);
+  auto eslestir = [&](auto& eslesme, const auto& degerler) {
+    for (std::size_t k = 0; k < degerler.size(); ++k)
+      if (auto bi = eslesme.eslestir(degerler[k])) ortak[k] = *bi;
+  };
+  if (sigar) {
+    OlasiEslesme<Tam> e(tb, tt);
+    eslestir(e, ta);
+  } else {
+    OlasiEslesme<Ondalik> e(b, tolerans());
+    eslestir(e, a);
+  }
+  return ortak;
+}
 
 // Up to eight bytes of `p` as one big-endian number, zeros after the end:
 // numbers compare as their bytes do.
 uint64_t sekiz_bayt(const char* p, std::size_t n) {
+  unsigned char b[8] = {};
+  std::memcpy(b, p, std::min<std::size_t>(n, 8));
   uint64_t v = 0;
-  for (std::size_t i = 0; i < 8; ++i) v = v << 8 | (i < n ? static_cast<unsigned char>(p[i]) : 0u);
+  for (unsigned char c : b) v = v << 8 | c;
   return v;
 }
 
-// The sort key of one row in 32 bytes, so that sorting moves and compares
-// integers: the status rank and the date key's place among the period's
-// distinct date keys, then the number's first sixteen bytes. Only numbers
-// that agree in all sixteen are compared as texts.
-struct SiraAnahtari {
-  uint64_t ust;
+// A row's number in 24 bytes, so that sorting moves and compares integers:
+// its first sixteen bytes, its length and the row's place. Only numbers that
+// agree in all sixteen are compared as texts.
+struct NoAnahtari {
   uint64_t no0, no1;
   uint32_t no_uz;
   uint32_t sira;  // the row's place before sorting: equal keys keep their order
+};
+
+struct KisaOzet {
+  std::size_t operator()(std::string_view a) const { return mutabakat_detay::AnahtarTablosu::ozet(a); }
 };
 
 // The rows' date keys, each distinct raw date text turned into its key once
@@ -191,31 +239,42 @@ class TarihSiralari {
   }
 
  private:
-  std::unordered_map<std::string_view, uint32_t> konum_;
+  std::unordered_map<std::string_view, uint32_t, KisaOzet> konum_;
   std::vector<std::string_view> hamlar_;
 };
 
-// Row positions in row order, for `adet` rows given by their status, date
-// and number; equal rows keep their order. The texts must stay in place
+// The places of `adet` rows, given by their status, date and number, in row
+// order; equal rows keep their order. The rows are first counted out into
+// buckets of one status rank and one date key, a period has a few hundred,
+// and only each bucket is sorted by number. The texts must stay in place
 // until it returns.
 template <class Durum, class Tarih, class No>
-std::vector<SiraAnahtari> sirala(std::size_t adet, Durum durum, Tarih tarih, No no) {
+std::vector<uint32_t> sirala(std::size_t adet, Durum durum, Tarih tarih, No no) {
   TarihSiralari tarihler;
-  std::vector<uint32_t> tarih_no(adet);
-  for (std::size_t i = 0; i < adet; ++i) tarih_no[i] = tarihler.ekle(tarih(i));
+  std::vector<uint32_t> kova(adet);
+  for (std::size_t i = 0; i < adet; ++i) kova[i] = tarihler.ekle(tarih(i));
   const std::vector<uint32_t> derece = tarihler.siralar();
-  std::vector<SiraAnahtari> anahtarlar(adet);
+  const std::size_t tarih_adedi = derece.empty() ? 1 : *std::max_element(derece.begin(), derece.end()) + 1;
+  auto durum_yeri = [](int sira) { return sira == 99 ? 4u : static_cast<uint32_t>(sira - 1); };
+  std::vector<uint32_t> bas(5 * tarih_adedi + 1, 0);
   for (std::size_t i = 0; i < adet; ++i) {
-    const std::string_view n = no(i);
-    SiraAnahtari& a = anahtarlar[i];
-    a.ust = static_cast<uint64_t>(durum_sirasi(durum(i))) << 32 | derece[tarih_no[i]];
-    a.no0 = sekiz_bayt(n.data(), n.size());
-    a.no1 = n.size() > 8 ? sekiz_bayt(n.data() + 8, n.size() - 8) : 0;
-    a.no_uz = static_cast<uint32_t>(n.size());
-    a.sira = static_cast<uint32_t>(i);
+    kova[i] = durum_yeri(durum_sirasi(durum(i))) * static_cast<uint32_t>(tarih_adedi) + derece[kova[i]];
+    ++bas[kova[i] + 1];
   }
-  std::sort(anahtarlar.begin(), anahtarlar.end(), [&](const SiraAnahtari& a, const SiraAnahtari& b) {
-    if (a.ust != b.ust) return a.ust < b.ust;
+  for (std::size_t k = 1; k < bas.size(); ++k) bas[k] += bas[k - 1];
+  std::vector<NoAnahtari> anahtarlar(adet);
+  {
+    std::vector<uint32_t> sonraki(bas.begin(), bas.end() - 1);
+    for (std::size_t i = 0; i < adet; ++i) {
+      const std::string_view n = no(i);
+      NoAnahtari& a = anahtarlar[sonraki[kova[i]]++];
+      a.no0 = sekiz_bayt(n.data(), n.size());
+      a.no1 = n.size() > 8 ? sekiz_bayt(n.data() + 8, n.size() - 8) : 0;
+      a.no_uz = static_cast<uint32_t>(n.size());
+      a.sira = static_cast<uint32_t>(i);
+    }
+  }
+  auto once = [&](const NoAnahtari& a, const NoAnahtari& b) {
     if (a.no0 != b.no0) return a.no0 < b.no0;
     if (a.no1 != b.no1) return a.no1 < b.no1;
     if (a.no_uz > 16 || b.no_uz > 16) {
@@ -224,8 +283,12 @@ std::vector<SiraAnahtari> sirala(std::size_t adet, Durum durum, Tarih tarih, No 
       return a.no_uz < b.no_uz;  // the shorter is a prefix of the other
     }
     return a.sira < b.sira;
-  });
-  return anahtarlar;
+  };
+  for (std::size_t k = 0; k + 1 < bas.size(); ++k)
+    std::sort(anahtarlar.begin() + bas[k], anahtarlar.begin() + bas[k + 1], once);
+  std::vector<uint32_t> sira(adet);
+  for (std::size_t k = 0; k < adet; ++k) sira[k] = anahtarlar[k].sira;
+  return sira;
 }
 
 }  // namespace
@@ -433,13 +496,13 @@ std::strong_ordering mutabakat_sirasi(const MutabakatSatiri& a, const MutabakatS
 
 void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar) {
   if (satirlar.size() < 2) return;
-  const std::vector<SiraAnahtari> sira = sirala(
+  const std::vector<uint32_t> sira = sirala(
       satirlar.size(), [&](std::size_t i) { return satirlar[i].durum.gorunum(); },
       [&](std::size_t i) { return satirlar[i].fatura_tarihi.gorunum(); },
       [&](std::size_t i) { return satirlar[i].fatura_no.gorunum(); });
   std::vector<MutabakatSatiri> yeni;
   yeni.reserve(satirlar.size());
-  for (const SiraAnahtari& a : sira) yeni.push_back(std::move(satirlar[a.sira]));
+  for (uint32_t i : sira) yeni.push_back(std::move(satirlar[i]));
   satirlar = std::move(yeni);
 }
 
@@ -471,7 +534,13 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
 
   std::vector<Ondalik> grup_toplami;
   grup_toplami.reserve(gruplar.size());
-  for (const Grup& g : gruplar) grup_toplami.push_back(defter_toplami(g.defter_satirlari));
+  // A document of one line, nearly every one, sums to that line's amount
+  // (at two places at least, as 0.00 plus it would be).
+  for (const Grup& g : gruplar) {
+    const Ondalik& tek = g.defter_satirlari.front()->tutar;
+    grup_toplami.push_back(g.defter_satirlari.size() == 1 && tek.olcek() >= 2 ? tek
+                                                                               : defter_toplami(g.defter_satirlari));
+  }
 
   // Each row is first decided and keyed, then built once in its final place:
   // moving whole rows into order costs more than the rest of the work.
@@ -492,6 +561,10 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   // Invoices missing from the ledger with a positive VAT, for the possible matches.
   std::vector<uint32_t> a;
   std::vector<Ondalik> a_kdv;
+  // Each invoice's rounded VAT and its difference, kept for its row.
+  std::vector<Ondalik> xml_kdv, fark;
+  xml_kdv.reserve(fatura_adedi);
+  fark.reserve(fatura_adedi);
   // In steps over a few invoices at a time: their keys, then their slots,
   // then their groups' sums, each fetched while the step before it ends.
   std::string anahtarlar[kOnde];
@@ -514,18 +587,19 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
       const Ondalik kdv = fatura_kdv_tutari(f);
       s.toplam_xml_kdv += kdv;
       Taslak& t = taslaklar.emplace_back();
+      const Ondalik& x = xml_kdv.emplace_back(iki_basamak(kdv));
       const uint32_t g = gruplari[i - bas];
       if (g == kYok) {
-        Ondalik x = iki_basamak(kdv);
+        fark.push_back(x);
         if (pozitif(x)) {
           a.push_back(static_cast<uint32_t>(i));
-          a_kdv.push_back(std::move(x));
+          a_kdv.push_back(x);
         }
         continue;
       }
       eslesti[g] = 1;
       t.grup = g;
-      t.durum = eslesir(iki_basamak(kdv) - grup_toplami[g]) ? Tur::Tam : Tur::Fark;
+      t.durum = eslesir(fark.emplace_back(x - grup_toplami[g])) ? Tur::Tam : Tur::Fark;
     }
   }
   std::vector<std::string_view> numaralar, tarihler;
@@ -543,13 +617,12 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
     b_tutar.push_back(grup_toplami[i]);
   }
   eslesti = {};
-  if (!a.empty() && !b_tutar.empty()) {
-    OlasiEslesme eslesme(std::move(b_tutar));
+  {
+    const std::vector<uint32_t> ortak = olasi_eslesmeler(a_kdv, b_tutar);
     for (std::size_t k = 0; k < a.size(); ++k) {
-      auto bi = eslesme.eslestir(a_kdv[k]);
-      if (!bi) continue;
-      taslaklar[a[k]].ortak = static_cast<uint32_t>(fatura_adedi + *bi);
-      taslaklar[fatura_adedi + *bi].ortak = a[k];
+      if (ortak[k] == kYok) continue;
+      taslaklar[a[k]].ortak = static_cast<uint32_t>(fatura_adedi + ortak[k]);
+      taslaklar[fatura_adedi + ortak[k]].ortak = a[k];
     }
   }
   a = {};
@@ -559,7 +632,7 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   auto numara = [&](std::size_t i) -> std::string_view {
     return i < fatura_adedi ? std::string_view(faturalar[i].fatura_no) : numaralar[i - fatura_adedi];
   };
-  std::vector<SiraAnahtari> sira = sirala(
+  std::vector<uint32_t> sira = sirala(
       taslaklar.size(), [&](std::size_t i) { return kDurumlar[static_cast<int>(taslaklar[i].durum)]; },
       [&](std::size_t i) -> std::string_view {
         return i < fatura_adedi ? std::string_view(faturalar[i].tarih_gib) : tarihler[i - fatura_adedi];
@@ -579,7 +652,7 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   // at its sorted place: the inputs are then read front to back, and only
   // the writes jump.
   std::vector<uint32_t> yer(taslaklar.size());
-  for (std::size_t k = 0; k < sira.size(); ++k) yer[sira[k].sira] = static_cast<uint32_t>(k);
+  for (std::size_t k = 0; k < sira.size(); ++k) yer[sira[k]] = static_cast<uint32_t>(k);
   sira = {};
   s.satirlar.resize(taslaklar.size());
   std::string metin;  // a row's explanation while it is written
@@ -606,7 +679,7 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
       } else {
         const Fatura& fa = faturalar[t.ortak];
         metin.assign(kXmlYok);
-        metin += " | OLASI EŞLEŞME: XML'de aynı tutarlı (" + tl_metni(iki_basamak(fatura_kdv_tutari(fa))) + " TL) '" +
+        metin += " | OLASI EŞLEŞME: XML'de aynı tutarlı (" + tl_metni(xml_kdv[t.ortak]) + " TL) '" +
                  fa.fatura_no + "' numaralı fatura var; belge numarası hatalı girilmiş olabilir.";
         r.aciklama = SatirMetni::sabit(depo.ekle(metin));
       }
@@ -621,9 +694,9 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
     r.cari_vkn = SatirMetni::sabit(depo.ekle(f.karsi_vkn));
     r.dosya_yolu = SatirMetni::sabit(depo.ekle(f.dosya_yolu));
     r.xml_matrah = f.matrah;
-    r.xml_kdv = iki_basamak(fatura_kdv_tutari(f));
+    r.xml_kdv = xml_kdv[i];
+    r.fark = fark[i];
     if (t.durum == Tur::DefterdeYok) {
-      r.fark = r.xml_kdv;
       r.durum_etiketi = SatirMetni::sabit("DEFTERDE YOK");
       if (t.ortak == kYok) {
         r.aciklama = SatirMetni::sabit(kDefterdeYok);
@@ -643,7 +716,6 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
     }
     const Grup& g = gruplar[t.grup];
     r.defter_kdv = grup_toplami[t.grup];
-    r.fark = r.xml_kdv - r.defter_kdv;
     r.yevmiye_no = SatirMetni::sabit(yevmiye(t.grup));
     r.hesap_kodu = SatirMetni::sabit(birlesik_hesap(g, depo));
     if (t.durum == Tur::Tam) {

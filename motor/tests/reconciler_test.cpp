@@ -475,8 +475,16 @@ TEST(DefterMutabakati, OlasiEslesmeTaramayaEsit) {
     std::vector<Defter191Satiri> satirlar;
     const int na = 1 + static_cast<int>(rastgele() % 40), nb = 1 + static_cast<int>(rastgele() % 40);
     auto tutar = [&] { return std::to_string(100 + rastgele() % 3) + "." + std::to_string(10 + rastgele() % 8); };
+    // Ledger amounts of three places, and some of many, which are compared otherwise.
+    auto defter_tutari = [&] {
+      std::string t = tutar();
+      if (tur % 3 == 1 && rastgele() % 2) t += std::to_string(rastgele() % 10);
+      if (tur % 3 == 2 && rastgele() % 4 == 0) t += "000000000001";
+      return t;
+    };
     for (int i = 0; i < na; ++i) faturalar.push_back(fatura("F" + std::to_string(i), tutar().c_str()));
-    for (int i = 0; i < nb; ++i) satirlar.push_back(satir("L" + std::to_string(i), tutar().c_str(), std::to_string(i)));
+    for (int i = 0; i < nb; ++i)
+      satirlar.push_back(satir("L" + std::to_string(i), defter_tutari().c_str(), std::to_string(i)));
     auto s = defter_mutabakati(faturalar, okuma(satirlar), "2025", "03");
     std::vector<bool> alindi(nb, false);
     for (int i = 0; i < na; ++i) {
