@@ -536,7 +536,9 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   grup_toplami.reserve(gruplar.size());
   // A document of one line, nearly every one, sums to that line's amount
   // (at two places at least, as 0.00 plus it would be).
-  for (const Grup& g : gruplar) {
+  for (std::size_t k = 0; k < gruplar.size(); ++k) {
+    if (k + kOnde < gruplar.size()) __builtin_prefetch(&gruplar[k + kOnde].defter_satirlari.front()->tutar);
+    const Grup& g = gruplar[k];
     const Ondalik& tek = g.defter_satirlari.front()->tutar;
     grup_toplami.push_back(g.defter_satirlari.size() == 1 && tek.olcek() >= 2 ? tek
                                                                                : defter_toplami(g.defter_satirlari));
@@ -657,6 +659,13 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   s.satirlar.resize(taslaklar.size());
   std::string metin;  // a row's explanation while it is written
   for (std::size_t i = 0; i < taslaklar.size(); ++i) {
+    // The places are spread over the whole result: each one is fetched a few
+    // rows ahead, so that its misses overlap with the work on the rows before.
+    if (i + kOnde < taslaklar.size()) {
+      const auto yeri = reinterpret_cast<std::uintptr_t>(&s.satirlar[yer[i + kOnde]]);
+      for (std::uintptr_t o = yeri & ~std::uintptr_t{63}; o < yeri + sizeof(MutabakatSatiri); o += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(o), 1);
+    }
     const Taslak& t = taslaklar[i];
     MutabakatSatiri& r = s.satirlar[yer[i]];
     r.durum = SatirMetni::sabit(kDurumlar[static_cast<int>(t.durum)]);
