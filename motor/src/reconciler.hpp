@@ -29,11 +29,12 @@
 
 namespace motor {
 
-// A row text in sixteen bytes: a view on a text that lives as long as the
+// A row text in twelve bytes: a view on a text that lives as long as the
 // row (one of the program's fixed sentences, or a text the reconciliation
 // holds once for all its rows), or a copy of its own once the text is set
 // or changed. A period's quarter of a million rows carry eleven of them,
-// and a string each would be four hundred bytes and an allocation a row.
+// and a string each would be four hundred bytes and an allocation a row;
+// the address is kept as two halves so that the text packs on four bytes.
 class SatirMetni {
  public:
   SatirMetni() = default;
@@ -41,10 +42,10 @@ class SatirMetni {
   SatirMetni(const std::string& metin) : SatirMetni(std::string_view(metin)) {}
   SatirMetni(const char* metin) : SatirMetni(std::string_view(metin)) {}
   SatirMetni(const SatirMetni& b) {
-    if (b.sahip_) kopyala(b.gorunum());
-    else p_ = b.p_, uz_ = b.uz_;
+    if (b.sahip()) kopyala(b.gorunum());
+    else alt_ = b.alt_, ust_ = b.ust_, uz_ = b.uz_;
   }
-  SatirMetni(SatirMetni&& b) noexcept : p_(b.p_), uz_(b.uz_), sahip_(b.sahip_) { b.birak(); }
+  SatirMetni(SatirMetni&& b) noexcept : alt_(b.alt_), ust_(b.ust_), uz_(b.uz_) { b.birak(); }
   SatirMetni& operator=(const SatirMetni& b) {
     if (this != &b) *this = SatirMetni(b);
     return *this;
@@ -52,7 +53,7 @@ class SatirMetni {
   SatirMetni& operator=(SatirMetni&& b) noexcept {
     if (this != &b) {
       sil();
-      p_ = b.p_, uz_ = b.uz_, sahip_ = b.sahip_;
+      alt_ = b.alt_, ust_ = b.ust_, uz_ = b.uz_;
       b.birak();
     }
     return *this;
@@ -63,27 +64,28 @@ class SatirMetni {
   // literal does, or a text held by the row's own result.
   static SatirMetni sabit(std::string_view metin) {
     SatirMetni m;
-    m.p_ = metin.data();
+    m.adres(metin.data());
     m.uz_ = static_cast<uint32_t>(metin.size());
     return m;
   }
 
-  std::string_view gorunum() const { return {p_ ? p_ : "", uz_}; }
+  std::string_view gorunum() const { return {uz_ ? veri() : "", size()}; }
   operator std::string_view() const { return gorunum(); }
   std::string metin() const { return std::string(gorunum()); }
-  bool empty() const { return uz_ == 0; }
-  std::size_t size() const { return uz_; }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return uz_ & ~kSahip; }
   std::size_t find(std::string_view parca, std::size_t bas = 0) const { return gorunum().find(parca, bas); }
   void clear() { *this = SatirMetni(); }
 
   SatirMetni& operator+=(std::string_view ek) {
     if (ek.empty()) return *this;
-    char* yeni = new char[uz_ + ek.size()];
-    if (uz_) std::memcpy(yeni, p_, uz_);
-    std::memcpy(yeni + uz_, ek.data(), ek.size());
-    const uint32_t uz = static_cast<uint32_t>(uz_ + ek.size());
+    const std::size_t uz = size();
+    char* yeni = new char[uz + ek.size()];
+    if (uz) std::memcpy(yeni, veri(), uz);
+    std::memcpy(yeni + uz, ek.data(), ek.size());
     sil();
-    p_ = yeni, uz_ = uz, sahip_ = true;
+    adres(yeni);
+    uz_ = static_cast<uint32_t>(uz + ek.size()) | kSahip;
     return *this;
   }
 
@@ -96,21 +98,33 @@ class SatirMetni {
   friend void to_json(nlohmann::json& j, const SatirMetni& m) { j = m.gorunum(); }
 
  private:
+  static constexpr uint32_t kSahip = 0x80000000u;  // the text is ours, from new[]
+
+  const char* veri() const {
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<uint64_t>(ust_) << 32 | alt_));
+  }
+  void adres(const char* p) {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    alt_ = static_cast<uint32_t>(a);
+    ust_ = static_cast<uint32_t>(static_cast<uint64_t>(a) >> 32);
+  }
+  bool sahip() const { return (uz_ & kSahip) != 0; }
   void kopyala(std::string_view metin) {
     if (metin.empty()) return;
     char* k = new char[metin.size()];
     std::memcpy(k, metin.data(), metin.size());
-    p_ = k, uz_ = static_cast<uint32_t>(metin.size()), sahip_ = true;
+    adres(k);
+    uz_ = static_cast<uint32_t>(metin.size()) | kSahip;
   }
   void sil() {
-    if (sahip_) delete[] p_;
+    if (sahip()) delete[] veri();
   }
-  void birak() { p_ = nullptr, uz_ = 0, sahip_ = false; }
+  void birak() { alt_ = ust_ = uz_ = 0; }
 
-  const char* p_ = nullptr;
-  uint32_t uz_ = 0;
-  bool sahip_ = false;  // p_ is ours, from new[]
+  uint32_t alt_ = 0, ust_ = 0;  // the text's address
+  uint32_t uz_ = 0;             // its length, and kSahip
 };
+static_assert(sizeof(SatirMetni) == 12);
 
 // Texts the rows of one reconciliation point at, copied into a few large
 // blocks instead of an allocation each. A text added stays where it is.
