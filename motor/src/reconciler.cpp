@@ -1,6 +1,7 @@
 #include "reconciler.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -193,10 +194,12 @@ std::vector<uint32_t> olasi_eslesmeler(const std::vector<Ondalik>& a, const std:
 // Up to eight bytes of `p` as one big-endian number, zeros after the end:
 // numbers compare as their bytes do.
 uint64_t sekiz_bayt(const char* p, std::size_t n) {
-  unsigned char b[8] = {};
-  std::memcpy(b, p, std::min<std::size_t>(n, 8));
   uint64_t v = 0;
-  for (unsigned char c : b) v = v << 8 | c;
+  if (n >= 8) {
+    std::memcpy(&v, p, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+  }
+  for (std::size_t i = 0; i < 8; ++i) v = v << 8 | (i < n ? static_cast<unsigned char>(p[i]) : 0u);
   return v;
 }
 
@@ -304,7 +307,19 @@ std::string_view MetinDeposu::ekle(std::string_view metin) {
     kalan_ = boyut;
   }
   char* yer = bos_;
-  std::memcpy(yer, metin.data(), metin.size());
+  const std::size_t n = metin.size();
+  const char* k = metin.data();
+  // Most texts here are numbers, dates and tax numbers of a few bytes: two
+  // overlapping moves instead of a call.
+  if (n >= 8 && n <= 16) {
+    std::memcpy(yer, k, 8);
+    std::memcpy(yer + n - 8, k + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(yer, k, 4);
+    std::memcpy(yer + n - 4, k + n - 4, 4);
+  } else {
+    std::memcpy(yer, k, n);
+  }
   bos_ += metin.size();
   kalan_ -= metin.size();
   return {yer, metin.size()};
