@@ -350,11 +350,8 @@ uint64_t AnahtarTablosu::ozet(std::string_view a) {
 
 AnahtarTablosu::AnahtarTablosu(std::size_t adet) {
   // At most two thirds full: short probes, and a third less memory to touch
-  // than a table kept half empty.
-  std::size_t kapasite = 16;
-  while (2 * kapasite < 3 * adet) kapasite *= 2;
-  yuvalar_.resize(kapasite);
-  maske_ = kapasite - 1;
+  // than a table kept half empty; any size, not the next power of two.
+  yuvalar_.resize(std::max<std::size_t>(16, adet + adet / 2 + 1));
 }
 
 bool AnahtarTablosu::ayni(const Yuva& y, uint64_t h, std::string_view anahtar) {
@@ -364,7 +361,7 @@ bool AnahtarTablosu::ayni(const Yuva& y, uint64_t h, std::string_view anahtar) {
 }
 
 std::pair<std::size_t, bool> AnahtarTablosu::ekle(uint64_t h, std::string_view anahtar, std::size_t yeni) {
-  for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
+  for (std::size_t i = yer(h);; i = i + 1 == yuvalar_.size() ? 0 : i + 1) {
     Yuva& y = yuvalar_[i];
     if (y.deger == kBos) {
       y.ozet = h;
@@ -379,7 +376,7 @@ std::pair<std::size_t, bool> AnahtarTablosu::ekle(uint64_t h, std::string_view a
 }
 
 std::optional<std::size_t> AnahtarTablosu::bul(uint64_t h, std::string_view anahtar) const {
-  for (std::size_t i = h & maske_;; i = (i + 1) & maske_) {
+  for (std::size_t i = yer(h);; i = i + 1 == yuvalar_.size() ? 0 : i + 1) {
     const Yuva& y = yuvalar_[i];
     if (y.deger == kBos) return std::nullopt;
     if (ayni(y, h, anahtar)) return y.deger;

@@ -288,7 +288,7 @@ class AnahtarTablosu {
   // The same in steps, for loops that fetch the slots of the next keys while
   // they place the current one: the table is larger than the cache.
   static uint64_t ozet(std::string_view anahtar);
-  void getir(uint64_t ozet) const { __builtin_prefetch(&yuvalar_[ozet & maske_]); }
+  void getir(uint64_t ozet) const { __builtin_prefetch(&yuvalar_[yer(ozet)]); }
   std::pair<std::size_t, bool> ekle(uint64_t ozet, std::string_view anahtar, std::size_t yeni);
   std::optional<std::size_t> bul(uint64_t ozet, std::string_view anahtar) const;
 
@@ -305,8 +305,11 @@ class AnahtarTablosu {
     };
   };
   static bool ayni(const Yuva& y, uint64_t ozet, std::string_view anahtar);
+  // The hash's place among any number of slots, by its high bits.
+  std::size_t yer(uint64_t ozet) const {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(ozet) * yuvalar_.size()) >> 64);
+  }
   std::vector<Yuva> yuvalar_;
-  std::size_t maske_ = 0;
 };
 }  // namespace mutabakat_detay
 
