@@ -341,7 +341,7 @@ namespace mutabakat_detay {
 uint64_t AnahtarTablosu::ozet(std::string_view a) {
   if (a.size() > 16) return std::hash<std::string_view>{}(a);
   uint64_t w[2] = {0, 0};
-  std::memcpy(w, a.data(), a.size());
+  if (!a.empty()) std::memcpy(w, a.data(), a.size());  // an empty view may have no address
   uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] + a.size()) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 32;
   h *= 0xD6E8FEB86659FD93ull;
@@ -356,6 +356,7 @@ AnahtarTablosu::AnahtarTablosu(std::size_t adet) {
 
 bool AnahtarTablosu::ayni(const Yuva& y, uint64_t h, std::string_view anahtar) {
   if (y.ozet != h || y.uzunluk != anahtar.size()) return false;
+  if (anahtar.empty()) return true;
   const char* p = anahtar.size() <= kIcerde ? y.bas : y.uzun;
   return std::memcmp(p, anahtar.data(), anahtar.size()) == 0;
 }
@@ -367,8 +368,11 @@ std::pair<std::size_t, bool> AnahtarTablosu::ekle(uint64_t h, std::string_view a
       y.ozet = h;
       y.deger = static_cast<uint32_t>(yeni);
       y.uzunluk = static_cast<uint32_t>(anahtar.size());
-      if (anahtar.size() <= kIcerde) std::memcpy(y.bas, anahtar.data(), anahtar.size());
-      else y.uzun = anahtar.data();
+      if (anahtar.size() <= kIcerde) {
+        if (!anahtar.empty()) std::memcpy(y.bas, anahtar.data(), anahtar.size());
+      } else {
+        y.uzun = anahtar.data();
+      }
       return {yeni, true};
     }
     if (ayni(y, h, anahtar)) return {y.deger, false};

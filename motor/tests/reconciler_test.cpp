@@ -332,6 +332,20 @@ TEST(BelgeGrupla, UzunVeKisaAnahtarlar) {
   EXPECT_EQ(g.bul(""), std::nullopt);
 }
 
+TEST(AnahtarTablosu, BosVeUzunAnahtarlar) {
+  // An empty key (a row without a date) is a key like any other.
+  mutabakat_detay::AnahtarTablosu t(3);
+  const std::string uzun(40, 'x');
+  EXPECT_EQ(t.ekle(std::string_view(), 0), (std::pair<std::size_t, bool>(0, true)));
+  EXPECT_EQ(t.ekle("2025-03-01", 1), (std::pair<std::size_t, bool>(1, true)));
+  EXPECT_EQ(t.ekle(uzun, 2), (std::pair<std::size_t, bool>(2, true)));
+  EXPECT_EQ(t.ekle("", 7), (std::pair<std::size_t, bool>(0, false)));
+  EXPECT_EQ(t.bul(std::string_view()), std::optional<std::size_t>(0));
+  EXPECT_EQ(t.bul(std::string(40, 'x')), std::optional<std::size_t>(2));
+  EXPECT_EQ(t.bul(std::string(39, 'x')), std::nullopt);
+  EXPECT_EQ(t.bul("2025-03-01"), std::optional<std::size_t>(1));
+}
+
 TEST(MukerrerKayitMi, Kosullar) {
   struct Durum {
     std::vector<const char*> satirlar;
