@@ -340,9 +340,23 @@ namespace mutabakat_detay {
 // A key of up to sixteen bytes is read as two words.
 uint64_t AnahtarTablosu::ozet(std::string_view a) {
   if (a.size() > 16) return std::hash<std::string_view>{}(a);
+  // Overlapping loads of fixed size instead of a copy of the key's length,
+  // which would be a call: any bytes that depend only on the key will do.
+  const char* p = a.data();
+  const std::size_t n = a.size();
   uint64_t w[2] = {0, 0};
-  if (!a.empty()) std::memcpy(w, a.data(), a.size());  // an empty view may have no address
-  uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] + a.size()) * 0xC2B2AE3D27D4EB4Full;
+  if (n >= 8) {
+    std::memcpy(&w[0], p, 8);
+    std::memcpy(&w[1], p + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t u[2];
+    std::memcpy(&u[0], p, 4);
+    std::memcpy(&u[1], p + n - 4, 4);
+    w[0] = static_cast<uint64_t>(u[0]) << 32 | u[1];
+  } else {
+    for (std::size_t i = 0; i < n; ++i) w[0] = w[0] << 8 | static_cast<unsigned char>(p[i]);
+  }
+  uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] + n) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 32;
   h *= 0xD6E8FEB86659FD93ull;
   return h ^ (h >> 32);

@@ -346,6 +346,26 @@ TEST(AnahtarTablosu, BosVeUzunAnahtarlar) {
   EXPECT_EQ(t.bul("2025-03-01"), std::optional<std::size_t>(1));
 }
 
+TEST(AnahtarTablosu, HerUzunluktaAnahtar) {
+  // Keys of every length around the sixteen kept in a slot, with one prefix
+  // and also differing only in their last byte.
+  std::vector<std::string> anahtarlar;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    anahtarlar.push_back(std::string("ABCDEFGHIJKLMNOPQRST").substr(0, n));
+    anahtarlar.push_back(std::string(n - 1, 'A') + "Z");
+  }
+  mutabakat_detay::AnahtarTablosu t(anahtarlar.size());
+  std::size_t yeni = 0;
+  for (const std::string& a : anahtarlar)
+    if (t.ekle(a, yeni).second) ++yeni;
+  EXPECT_EQ(yeni, anahtarlar.size());
+  for (std::size_t i = 0; i < anahtarlar.size(); ++i)
+    EXPECT_EQ(t.bul(anahtarlar[i]), std::optional<std::size_t>(i)) << anahtarlar[i];
+  EXPECT_EQ(t.bul("ABCDEFGHIJKLMNOPQRSU"), std::nullopt);
+  EXPECT_EQ(t.bul("ABCDEFGY"), std::nullopt);
+  EXPECT_EQ(t.bul("ABD"), std::nullopt);
+}
+
 TEST(MukerrerKayitMi, Kosullar) {
   struct Durum {
     std::vector<const char*> satirlar;
