@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <ostream>
 #include <iterator>
@@ -28,39 +29,68 @@
 
 namespace motor {
 
-// A row text that is nearly always one of a few fixed sentences: those are
-// pointed at where they stand in the program, not copied into every row;
-// a text that gets a note, or one read back from a file, is owned.
+// A row text in twelve bytes: a view on a text that lives as long as the
+// row (one of the program's fixed sentences, or a text the reconciliation
+// holds once for all its rows), or a copy of its own once the text is set
+// or changed. A period's quarter of a million rows carry eleven of them,
+// and a string each would be four hundred bytes and an allocation a row;
+// the address is kept as two halves so that the text packs on four bytes.
 class SatirMetni {
  public:
   SatirMetni() = default;
-  SatirMetni(std::string metin) : sahip_(std::move(metin)) {}
-  SatirMetni(const char* metin) : sahip_(metin) {}
-  // `metin` must outlive every copy: a literal or another static text.
+  SatirMetni(std::string_view metin) { kopyala(metin); }
+  SatirMetni(const std::string& metin) : SatirMetni(std::string_view(metin)) {}
+  SatirMetni(const char* metin) : SatirMetni(std::string_view(metin)) {}
+  SatirMetni(const SatirMetni& b) {
+    if (b.sahip()) kopyala(b.gorunum());
+    else alt_ = b.alt_, ust_ = b.ust_, uz_ = b.uz_;
+  }
+  SatirMetni(SatirMetni&& b) noexcept : alt_(b.alt_), ust_(b.ust_), uz_(b.uz_) { b.birak(); }
+  SatirMetni& operator=(const SatirMetni& b) {
+    if (this != &b) *this = SatirMetni(b);
+    return *this;
+  }
+  SatirMetni& operator=(SatirMetni&& b) noexcept {
+    if (this != &b) {
+      sil();
+      alt_ = b.alt_, ust_ = b.ust_, uz_ = b.uz_;
+      b.birak();
+    }
+    return *this;
+  }
+  ~SatirMetni() { sil(); }
+
+  // A view, no copy: `metin` must outlive every copy of the row, as a
+  // literal does, or a text held by the row's own result.
   static SatirMetni sabit(std::string_view metin) {
     SatirMetni m;
-    m.sabit_ = metin.data();
-    m.sabit_uz_ = metin.size();
+    m.adres(metin.data());
+    m.uz_ = static_cast<uint32_t>(metin.size());
     return m;
   }
 
-  std::string_view gorunum() const { return sabit_ ? std::string_view(sabit_, sabit_uz_) : std::string_view(sahip_); }
+  std::string_view gorunum() const { return {uz_ ? veri() : "", size()}; }
   operator std::string_view() const { return gorunum(); }
   std::string metin() const { return std::string(gorunum()); }
-  bool empty() const { return gorunum().empty(); }
-  std::size_t size() const { return gorunum().size(); }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return uz_ & ~kSahip; }
   std::size_t find(std::string_view parca, std::size_t bas = 0) const { return gorunum().find(parca, bas); }
+  void clear() { *this = SatirMetni(); }
 
   SatirMetni& operator+=(std::string_view ek) {
-    if (sabit_) {
-      sahip_.assign(sabit_, sabit_uz_);
-      sabit_ = nullptr;
-    }
-    sahip_ += ek;
+    if (ek.empty()) return *this;
+    const std::size_t uz = size();
+    char* yeni = new char[uz + ek.size()];
+    if (uz) std::memcpy(yeni, veri(), uz);
+    std::memcpy(yeni + uz, ek.data(), ek.size());
+    sil();
+    adres(yeni);
+    uz_ = static_cast<uint32_t>(uz + ek.size()) | kSahip;
     return *this;
   }
 
   friend bool operator==(const SatirMetni& a, std::string_view b) { return a.gorunum() == b; }
+  friend std::strong_ordering operator<=>(const SatirMetni& a, std::string_view b) { return a.gorunum() <=> b; }
   friend std::string operator+(const SatirMetni& a, std::string_view b) { return std::string(a.gorunum()).append(b); }
   friend std::string operator+(std::string a, const SatirMetni& b) { return std::move(a.append(b.gorunum())); }
   friend std::string operator+(const char* a, const SatirMetni& b) { return std::string(a).append(b.gorunum()); }
@@ -68,24 +98,62 @@ class SatirMetni {
   friend void to_json(nlohmann::json& j, const SatirMetni& m) { j = m.gorunum(); }
 
  private:
-  std::string sahip_;
-  const char* sabit_ = nullptr;  // set: the text is this fixed one, not sahip_
-  std::size_t sabit_uz_ = 0;
+  static constexpr uint32_t kSahip = 0x80000000u;  // the text is ours, from new[]
+
+  const char* veri() const {
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<uint64_t>(ust_) << 32 | alt_));
+  }
+  void adres(const char* p) {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    alt_ = static_cast<uint32_t>(a);
+    ust_ = static_cast<uint32_t>(static_cast<uint64_t>(a) >> 32);
+  }
+  bool sahip() const { return (uz_ & kSahip) != 0; }
+  void kopyala(std::string_view metin) {
+    if (metin.empty()) return;
+    char* k = new char[metin.size()];
+    std::memcpy(k, metin.data(), metin.size());
+    adres(k);
+    uz_ = static_cast<uint32_t>(metin.size()) | kSahip;
+  }
+  void sil() {
+    if (sahip()) delete[] veri();
+  }
+  void birak() { alt_ = ust_ = uz_ = 0; }
+
+  uint32_t alt_ = 0, ust_ = 0;  // the text's address
+  uint32_t uz_ = 0;             // its length, and kSahip
+};
+static_assert(sizeof(SatirMetni) == 12);
+
+// Texts the rows of one reconciliation point at, copied into a few large
+// blocks instead of an allocation each. A text added stays where it is.
+class MetinDeposu {
+ public:
+  std::string_view ekle(std::string_view metin);
+
+ private:
+  static constexpr std::size_t kBlok = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> bloklar_;
+  char* bos_ = nullptr;
+  std::size_t kalan_ = 0;
 };
 
-// The debit lines behind the rows of one reconciliation, held once for all of
-// them: the ledger reading the reconciliation was made from, shared with its
-// caller, and the lines' addresses group after group. Rows made by hand keep
-// their lines in `kendi`.
+// What the rows of one reconciliation share instead of copying: the ledger
+// reading it was made from, shared with its caller, the lines' addresses
+// group after group, and the invoices' and the ledger documents' texts the
+// rows show. Rows made by hand keep their lines in `kendi`.
 struct MutabakatDefteri {
   std::shared_ptr<const Defter191Okumasi> okuma;
   std::vector<Defter191Satiri> kendi;
   std::vector<const Defter191Satiri*> duz;
+  MetinDeposu metinler;
 };
 
 // A row's ledger lines, in ledger order: a window on the lines the
-// reconciliation holds once. The window keeps them alive, so a row may
-// outlive its result and be copied freely; the lines are never changed.
+// reconciliation holds once. The window keeps them alive, and with them the
+// texts the row's SatirMetni fields point at, so a row may outlive its
+// result and its inputs and be copied freely; the lines are never changed.
 class DefterDetaylari {
  public:
   class iterator {
@@ -135,24 +203,26 @@ class DefterDetaylari {
 
 // One reconciliation row. The status codes are "TAM_ESLESTI", "TUTAR_FARKI",
 // "DEFTERDE_YOK" and "XML_YOK".
+// The texts the reconciliation fills point into what `defter_detaylari`
+// keeps alive: replace that window only on a row made by hand.
 struct MutabakatSatiri {
-  std::string fatura_no;      // as written on the invoice; on a ledger-only row the document number or "YEV-<journal>"
-  std::string fatura_tarihi;  // day.month.year
-  std::string cari_unvan;     // counterparty; on a ledger-only row a text of the ledger line
-  std::string cari_vkn;       // empty on a ledger-only row
+  SatirMetni fatura_no;      // as written on the invoice; on a ledger-only row the document number or "YEV-<journal>"
+  SatirMetni fatura_tarihi;  // day.month.year
+  SatirMetni cari_unvan;     // counterparty; on a ledger-only row a text of the ledger line
+  SatirMetni cari_vkn;       // empty on a ledger-only row
   Ondalik xml_matrah = sifir_tl();
   Ondalik xml_kdv = sifir_tl();     // invoice VAT rounded to two places
   Ondalik defter_kdv = sifir_tl();  // ledger amount of the matching document
   Ondalik fark = sifir_tl();        // normally xml_kdv - defter_kdv
-  std::string durum;
+  SatirMetni durum;
   SatirMetni durum_etiketi;
   SatirMetni aciklama;  // notes appended, each starting with " | "
-  std::string yevmiye_no;  // distinct journal numbers of the document's lines, ", "-joined
-  std::string hesap_kodu;  // distinct account codes of the document's lines, ", "-joined
+  SatirMetni yevmiye_no;  // distinct journal numbers of the document's lines, ", "-joined
+  SatirMetni hesap_kodu;  // distinct account codes of the document's lines, ", "-joined
   DefterDetaylari defter_detaylari;  // the document's lines, ledger order
-  std::string dosya_yolu;  // invoice file; empty on a ledger-only row
+  SatirMetni dosya_yolu;  // invoice file; empty on a ledger-only row
   bool yok_sayildi = false;  // set by the company's ignore list
-  std::string yok_neden;     // the ignore list's reason when yok_sayildi
+  SatirMetni yok_neden;      // the ignore list's reason when yok_sayildi
 };
 
 // The reconciliation of one period.
@@ -202,23 +272,44 @@ std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satir
 
 namespace mutabakat_detay {
 // Key to position, open addressing in one array: a period holds a hundred
-// thousand documents and a node-based map costs a cache miss per hop.
+// thousand documents and a node-based map costs a cache miss per hop. A key
+// of up to sixteen bytes, as invoice numbers are, is kept in its slot, so a
+// lookup reads no memory beyond the slot.
 class AnahtarTablosu {
  public:
   explicit AnahtarTablosu(std::size_t adet);
-  // The position stored for the key, or `yeni` stored and returned when the key is new.
-  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni);
-  std::optional<std::size_t> bul(std::string_view anahtar) const;
+  // The position stored for the key, or `yeni` stored and returned when the
+  // key is new. A longer key must stay in place while the table is used.
+  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni) {
+    return ekle(ozet(anahtar), anahtar, yeni);
+  }
+  std::optional<std::size_t> bul(std::string_view anahtar) const { return bul(ozet(anahtar), anahtar); }
+
+  // The same in steps, for loops that fetch the slots of the next keys while
+  // they place the current one: the table is larger than the cache.
+  static uint64_t ozet(std::string_view anahtar);
+  void getir(uint64_t ozet) const { __builtin_prefetch(&yuvalar_[yer(ozet)]); }
+  std::pair<std::size_t, bool> ekle(uint64_t ozet, std::string_view anahtar, std::size_t yeni);
+  std::optional<std::size_t> bul(uint64_t ozet, std::string_view anahtar) const;
 
  private:
-  static constexpr std::size_t kBos = std::numeric_limits<std::size_t>::max();
+  static constexpr uint32_t kBos = std::numeric_limits<uint32_t>::max();
+  static constexpr std::size_t kIcerde = 16;
   struct Yuva {
-    std::size_t ozet = 0;
-    std::string_view anahtar;
-    std::size_t deger = kBos;
+    uint64_t ozet = 0;
+    uint32_t deger = kBos;
+    uint32_t uzunluk = 0;
+    union {
+      char bas[kIcerde];  // the key, when it has at most kIcerde bytes
+      const char* uzun;
+    };
   };
+  static bool ayni(const Yuva& y, uint64_t ozet, std::string_view anahtar);
+  // The hash's place among any number of slots, by its high bits.
+  std::size_t yer(uint64_t ozet) const {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(ozet) * yuvalar_.size()) >> 64);
+  }
   std::vector<Yuva> yuvalar_;
-  std::size_t maske_ = 0;
 };
 }  // namespace mutabakat_detay
 

@@ -87,23 +87,19 @@ std::string tr_buyuk_harf(std::string_view metin) {
   return buyuk_harf(r);
 }
 
-std::string fatura_no_anahtari(std::string_view numara) {
-  if (numara.empty()) return {};
-  std::string_view kirpik = kirp(numara);
-  std::string temiz;
-  temiz.reserve(kirpik.size() + 2);
-  for (char c : kirpik)
-    if (c != ' ' && c != '-') temiz += c;
+void fatura_no_anahtari_yaz(std::string_view numara, std::string& anahtar) {
+  anahtar.clear();
+  if (numara.empty()) return;
+  for (char c : kirp(numara))
+    if (c != ' ' && c != '-') anahtar += c;
   // The key is only compared, never shown: dotted and dotless capitals are
   // one letter in it, so a ledger's "gib..." meets the invoice's "GIB...".
-  std::string anahtar;
-  if (ascii_mi(temiz)) {
-    anahtar = std::move(temiz);  // most numbers: ASCII letters and digits only
+  if (ascii_mi(anahtar)) {  // most numbers: ASCII letters and digits only
     for (char& c : anahtar)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   } else {
-    const std::string buyuk = tr_buyuk_harf(temiz);
-    anahtar.reserve(buyuk.size());
+    const std::string buyuk = tr_buyuk_harf(anahtar);
+    anahtar.clear();
     for (std::size_t i = 0; i < buyuk.size(); ++i) {
       if (buyuk.compare(i, 2, "\xC4\xB0") == 0) {  // İ
         anahtar += 'I';
@@ -113,12 +109,21 @@ std::string fatura_no_anahtari(std::string_view numara) {
       }
     }
   }
-  if (anahtar.empty()) return anahtar;
+  if (anahtar.empty()) return;
   for (char c : anahtar)
-    if (!ascii_rakam(c)) return anahtar;
+    if (!ascii_rakam(c)) return;
   std::size_t ilk = anahtar.find_first_not_of('0');
-  if (ilk == std::string::npos) return "0";
+  if (ilk == std::string::npos) {
+    anahtar = "0";
+    return;
+  }
   anahtar.erase(0, ilk);
+}
+
+std::string fatura_no_anahtari(std::string_view numara) {
+  std::string anahtar;
+  anahtar.reserve(numara.size());
+  fatura_no_anahtari_yaz(numara, anahtar);
   return anahtar;
 }
 

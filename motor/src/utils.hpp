@@ -17,6 +17,9 @@ namespace motor {
 // zeros dropped from an all-digit key ("0" when only zeros remain). Keys are
 // compared, never raw numbers.
 std::string fatura_no_anahtari(std::string_view numara);
+// The same key written into `anahtar`, whose room is reused: for loops over
+// a period's invoices that only look the key up.
+void fatura_no_anahtari_yaz(std::string_view numara, std::string& anahtar);
 
 // Turkish upper case: i -> İ, ı -> I, then the full Unicode mapping (ß -> SS).
 std::string tr_buyuk_harf(std::string_view metin);

@@ -205,6 +205,167 @@ TEST(DefterMutabakati, SabitMetinlerVeNotlar) {
   EXPECT_EQ(elle.defter_detaylari.begin(), elle.defter_detaylari.end());
 }
 
+// The rows point into what the result holds: the invoices' texts copied
+// once, the ledger reading shared. Neither the result nor a row copied out
+// of it may depend on the caller's invoices or reading staying alive.
+TEST(DefterMutabakati, SatirlarGirdilerindenUzunYasar) {
+  auto girdiler = std::make_unique<std::vector<Fatura>>(std::vector{
+      fatura("A1", "100.00"), fatura("B2", "50.00", "0.00", "02.03.2025"), fatura("C3", "180.00"),
+      fatura("UZUN-FATURA-NUMARASI-2025-000000001", "70.00")});
+  (*girdiler)[0].karsi_unvan = std::string(200, 'x') + " Ticaret";
+  (*girdiler)[0].dosya_yolu = "/alis/" + std::string(300, 'a') + ".xml";
+  auto yevsiz = satir("", "7.00", "125", "D", "3");
+  auto defter = std::make_shared<Defter191Okumasi>(
+      okuma({satir("A1", "60.00", "3"), satir("A1", "40.00", "4"), satir("B2", "40.00", "5"), satir("X9", "180.01", "6"),
+             yevsiz, satir("uzun-fatura-numarasi-2025-000000001", "70.00", "7")}));
+  auto s = std::make_unique<MutabakatSonucu>(defter_mutabakati(*girdiler, defter, "2025", "03"));
+  hukumsuz_fatura_notlari(s->satirlar, {});
+  const std::string once = json_kisa_yaz(mutabakat_json(*s));
+  // Every kind of text is in the result: a joined journal list, a note, a made-up number.
+  for (const char* parca : {"\"3, 4\"", "OLASI EŞLEŞME", "YEV-125", "TUTAR FARKI", "/alis/aaaa"})
+    EXPECT_NE(once.find(parca), std::string::npos) << parca;
+
+  // The inputs' memory is freed and reused before the result is read again.
+  girdiler.reset();
+  defter.reset();
+  std::vector<std::string> ustune(64, std::string(512, '#'));
+  EXPECT_TRUE(json_kisa_yaz(mutabakat_json(*s)) == once);
+
+  // A row copied out lives on after its result; its copy and a changed copy stay apart.
+  MutabakatSatiri a1 = *bul(*s, "A1");
+  std::vector<MutabakatSatiri> hepsi = s->satirlar;
+  s.reset();
+  ustune.assign(64, std::string(512, '%'));
+  EXPECT_EQ(a1.cari_unvan, std::string(200, 'x') + " Ticaret");
+  EXPECT_EQ(a1.yevmiye_no, "3, 4");
+  EXPECT_EQ(a1.defter_detaylari[1].tutar.metin(), "40.00");
+  MutabakatSatiri degisen = a1;
+  degisen.aciklama += " | not";
+  degisen.cari_unvan = std::string("başka");
+  EXPECT_EQ(a1.cari_unvan, std::string(200, 'x') + " Ticaret");
+  EXPECT_EQ(a1.aciklama.find(" | not"), std::string::npos);
+  MutabakatSonucu yeniden;
+  yeniden.satirlar = std::move(hepsi);
+  EXPECT_TRUE(mutabakat_json(yeniden)["satirlar"] == nlohmann::json::parse(once)["satirlar"]);
+}
+
+TEST(SatirMetni, KopyaVeSahiplik) {
+  SatirMetni sabit = SatirMetni::sabit("sabit metin");
+  SatirMetni sahip = std::string("kendi metni");
+  SatirMetni kopya = sahip;
+  kopya += " ve eki";
+  EXPECT_EQ(sahip, "kendi metni");
+  EXPECT_EQ(kopya, "kendi metni ve eki");
+  SatirMetni tasinan = std::move(kopya);
+  EXPECT_EQ(tasinan, "kendi metni ve eki");
+  EXPECT_TRUE(kopya.empty());  // NOLINT: a moved-from text is empty
+  tasinan = tasinan;
+  EXPECT_EQ(tasinan, "kendi metni ve eki");
+  tasinan = sabit;
+  EXPECT_EQ(tasinan.gorunum().data(), sabit.gorunum().data());  // a view stays a view
+  tasinan += "!";
+  EXPECT_EQ(tasinan, "sabit metin!");
+  EXPECT_EQ(sabit, "sabit metin");
+  tasinan.clear();
+  EXPECT_TRUE(tasinan.empty());
+  EXPECT_EQ(tasinan, "");
+  EXPECT_EQ(SatirMetni() <=> SatirMetni::sabit(""), std::strong_ordering::equal);
+  EXPECT_EQ(SatirMetni("AB") <=> SatirMetni("ABC"), std::strong_ordering::less);
+}
+
+// Rows sorted through their packed keys as the plain comparison sorts them,
+// with numbers past sixteen bytes, prefixes, high bytes and dates of every form.
+TEST(MutabakatSirasi, PaketAnahtarDuzKarsilastirmayaEsit) {
+  const char* durumlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK", "BILINMEYEN"};
+  const char* tarihler[] = {"05.03.2025", "  05.03.2025 ", "2025-03-05", "06.03.2025", "5.3.2025", "",
+                            "ÇŞ.ĞÜ.İÖ12", "31.12.2024", "2025"};
+  const std::string parcalar[] = {"A", "0", std::string(1, '\0'), "\xC4\xB0", "ABC20250", "00000001", "00000002", "Z"};
+  uint32_t tohum = 777;
+  auto rastgele = [&](uint32_t n) { return tohum = tohum * 1103515245u + 12345u, ((tohum >> 16) & 0x7fff) % n; };
+  for (int tur = 0; tur < 30; ++tur) {
+    std::vector<MutabakatSatiri> satirlar(1 + rastgele(60));
+    for (std::size_t i = 0; i < satirlar.size(); ++i) {
+      MutabakatSatiri& r = satirlar[i];
+      r.durum = durumlar[rastgele(5)];
+      r.fatura_tarihi = tarihler[rastgele(9)];
+      std::string no;
+      for (uint32_t k = rastgele(5); k > 0; --k) no += parcalar[rastgele(8)];
+      r.fatura_no = no;
+      r.cari_vkn = std::to_string(i);  // which row it was
+    }
+    // Numbers that agree in their first sixteen bytes and differ after them.
+    for (const char* son : {"9", "12", "1", "2"}) {
+      MutabakatSatiri& r = satirlar.emplace_back();
+      r.durum = "TAM_ESLESTI";
+      r.fatura_tarihi = "05.03.2025";
+      r.fatura_no = "ABC2025000000001" + std::string(son);
+      r.cari_vkn = std::to_string(satirlar.size() - 1);
+    }
+    std::vector<MutabakatSatiri> beklenen = satirlar;
+    std::stable_sort(beklenen.begin(), beklenen.end(),
+                     [](const MutabakatSatiri& a, const MutabakatSatiri& b) { return mutabakat_sirasi(a, b) < 0; });
+    mutabakat_satirlarini_sirala(satirlar);
+    std::vector<std::string> alinan, istenen;
+    for (const auto& r : satirlar) alinan.push_back(r.cari_vkn.metin());
+    for (const auto& r : beklenen) istenen.push_back(r.cari_vkn.metin());
+    EXPECT_EQ(alinan, istenen) << tur;
+  }
+}
+
+TEST(BelgeGrupla, UzunVeKisaAnahtarlar) {
+  // Keys up to sixteen bytes are held in the lookup table, longer ones pointed at.
+  const std::string on_alti = "ABCDEFGHIJKLMNOP";
+  std::vector<Defter191Satiri> satirlar = {satir(on_alti + "1", "1.00"), satir(on_alti + "2", "2.00"),
+                                           satir(on_alti, "3.00"),       satir(on_alti.substr(0, 15), "4.00"),
+                                           satir(on_alti + "1", "5.00"), satir(on_alti, "6.00")};
+  auto borc = borc_satirlari(satirlar);
+  BelgeGruplamasi g = belge_grupla(borc);
+  ASSERT_EQ(g.gruplar.size(), 4u);
+  std::vector<std::string> toplamlar;
+  for (const auto& grup : g.gruplar)
+    toplamlar.push_back(std::string(grup.anahtar) + "=" + defter_toplami(grup.defter_satirlari).metin());
+  EXPECT_EQ(toplamlar, (std::vector<std::string>{on_alti + "1=6.00", on_alti + "2=2.00", on_alti + "=9.00",
+                                                 on_alti.substr(0, 15) + "=4.00"}));
+  EXPECT_EQ(g.bul(on_alti + "2"), std::optional<std::size_t>(1));
+  EXPECT_EQ(g.bul(on_alti + "3"), std::nullopt);
+  EXPECT_EQ(g.bul(on_alti.substr(0, 14)), std::nullopt);
+  EXPECT_EQ(g.bul(""), std::nullopt);
+}
+
+TEST(AnahtarTablosu, BosVeUzunAnahtarlar) {
+  // An empty key (a row without a date) is a key like any other.
+  mutabakat_detay::AnahtarTablosu t(3);
+  const std::string uzun(40, 'x');
+  EXPECT_EQ(t.ekle(std::string_view(), 0), (std::pair<std::size_t, bool>(0, true)));
+  EXPECT_EQ(t.ekle("2025-03-01", 1), (std::pair<std::size_t, bool>(1, true)));
+  EXPECT_EQ(t.ekle(uzun, 2), (std::pair<std::size_t, bool>(2, true)));
+  EXPECT_EQ(t.ekle("", 7), (std::pair<std::size_t, bool>(0, false)));
+  EXPECT_EQ(t.bul(std::string_view()), std::optional<std::size_t>(0));
+  EXPECT_EQ(t.bul(std::string(40, 'x')), std::optional<std::size_t>(2));
+  EXPECT_EQ(t.bul(std::string(39, 'x')), std::nullopt);
+  EXPECT_EQ(t.bul("2025-03-01"), std::optional<std::size_t>(1));
+}
+
+TEST(AnahtarTablosu, HerUzunluktaAnahtar) {
+  // Keys of every length around the sixteen kept in a slot, with one prefix
+  // and also differing only in their last byte.
+  std::vector<std::string> anahtarlar;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    anahtarlar.push_back(std::string("ABCDEFGHIJKLMNOPQRST").substr(0, n));
+    anahtarlar.push_back(std::string(n - 1, 'A') + "Z");
+  }
+  mutabakat_detay::AnahtarTablosu t(anahtarlar.size());
+  std::size_t yeni = 0;
+  for (const std::string& a : anahtarlar)
+    if (t.ekle(a, yeni).second) ++yeni;
+  EXPECT_EQ(yeni, anahtarlar.size());
+  for (std::size_t i = 0; i < anahtarlar.size(); ++i)
+    EXPECT_EQ(t.bul(anahtarlar[i]), std::optional<std::size_t>(i)) << anahtarlar[i];
+  EXPECT_EQ(t.bul("ABCDEFGHIJKLMNOPQRSU"), std::nullopt);
+  EXPECT_EQ(t.bul("ABCDEFGY"), std::nullopt);
+  EXPECT_EQ(t.bul("ABD"), std::nullopt);
+}
+
 TEST(MukerrerKayitMi, Kosullar) {
   struct Durum {
     std::vector<const char*> satirlar;
@@ -348,8 +509,16 @@ TEST(DefterMutabakati, OlasiEslesmeTaramayaEsit) {
     std::vector<Defter191Satiri> satirlar;
     const int na = 1 + static_cast<int>(rastgele() % 40), nb = 1 + static_cast<int>(rastgele() % 40);
     auto tutar = [&] { return std::to_string(100 + rastgele() % 3) + "." + std::to_string(10 + rastgele() % 8); };
+    // Ledger amounts of three places, and some of many, which are compared otherwise.
+    auto defter_tutari = [&] {
+      std::string t = tutar();
+      if (tur % 3 == 1 && rastgele() % 2) t += std::to_string(rastgele() % 10);
+      if (tur % 3 == 2 && rastgele() % 4 == 0) t += "000000000001";
+      return t;
+    };
     for (int i = 0; i < na; ++i) faturalar.push_back(fatura("F" + std::to_string(i), tutar().c_str()));
-    for (int i = 0; i < nb; ++i) satirlar.push_back(satir("L" + std::to_string(i), tutar().c_str(), std::to_string(i)));
+    for (int i = 0; i < nb; ++i)
+      satirlar.push_back(satir("L" + std::to_string(i), defter_tutari().c_str(), std::to_string(i)));
     auto s = defter_mutabakati(faturalar, okuma(satirlar), "2025", "03");
     std::vector<bool> alindi(nb, false);
     for (int i = 0; i < na; ++i) {

@@ -334,7 +334,7 @@ Sonuc<Ondalik> Ondalik::bilimsel_oku(std::string_view metin) { return cozumle(me
 
 std::size_t Ondalik::yaz(char* tampon) const {
   char rakam[40];
-  size_t n = u128_yaz(mantis_, rakam);
+  size_t n = u128_yaz(mantis(), rakam);
   size_t p = 0;
   if (negatif_mi()) tampon[p++] = '-';
   if (olcek_ == 0) {
@@ -367,7 +367,7 @@ Ondalik Ondalik::yuvarla(uint32_t n, Yuvarlama kip) const {
     // Widening cannot lose value; near the top of the range the scale stops
     // where the mantissa still fits.
     uint32_t hedef = olcek_;
-    u128 m = mantis_;
+    u128 m = mantis();
     while (hedef < n && m <= kMaks / 10) {
       m *= 10;
       ++hedef;
@@ -375,7 +375,7 @@ Ondalik Ondalik::yuvarla(uint32_t n, Yuvarlama kip) const {
     return yap(m, hedef, negatif_);
   }
   u128 bolen = us10(static_cast<int>(olcek_ - n));
-  u128 q = mantis_ / bolen, r = mantis_ % bolen, yarim = bolen / 2;
+  u128 q = mantis() / bolen, r = mantis() % bolen, yarim = bolen / 2;
   bool yukari = kip == Yuvarlama::YarimCift ? (r > yarim || (r == yarim && (q & 1)))  // bolen is even
                                             : r >= yarim;
   return yap(q + (yukari ? 1 : 0), n, negatif_);
@@ -385,12 +385,12 @@ Sonuc<Ondalik> Ondalik::olcek_ayarla(uint32_t n) const {
   if (n > kEnBuyukOlcek) return hata(kOlcekSiniri);
   if (n < olcek_) return yuvarla(n, Yuvarlama::YarimCift);
   u128 p = us10(static_cast<int>(n - olcek_));
-  if (mantis_ > kMaks / p) return hata(kTasma);
-  return yap(mantis_ * p, n, negatif_);
+  if (mantis() > kMaks / p) return hata(kTasma);
+  return yap(mantis() * p, n, negatif_);
 }
 
 Ondalik Ondalik::sadelestir() const {
-  u128 m = mantis_;
+  u128 m = mantis();
   uint32_t s = olcek_;
   if (m == 0) return yap(0, 0, false);
   while (s > 0 && m % 10 == 0) {
@@ -400,8 +400,8 @@ Ondalik Ondalik::sadelestir() const {
   return yap(m, s, negatif_);
 }
 
-Ondalik Ondalik::mutlak() const { return yap(mantis_, olcek_, false); }
-Ondalik Ondalik::operator-() const { return yap(mantis_, olcek_, !negatif_); }
+Ondalik Ondalik::mutlak() const { return yap(mantis(), olcek_, false); }
+Ondalik Ondalik::operator-() const { return yap(mantis(), olcek_, !negatif_); }
 
 namespace {
 
@@ -452,23 +452,23 @@ Sonuc<Ondalik> isaretli_topla(u128 m1, uint32_t s1, bool n1, u128 m2, uint32_t s
 }  // namespace
 
 Sonuc<Ondalik> Ondalik::topla(const Ondalik& b) const {
-  return isaretli_topla(mantis_, olcek_, negatif_mi(), b.mantis_, b.olcek_, b.negatif_mi());
+  return isaretli_topla(mantis(), olcek_, negatif_mi(), b.mantis(), b.olcek_, b.negatif_mi());
 }
 
 Sonuc<Ondalik> Ondalik::cikar(const Ondalik& b) const {
-  return isaretli_topla(mantis_, olcek_, negatif_mi(), b.mantis_, b.olcek_, !b.negatif_mi() && b.mantis_ != 0);
+  return isaretli_topla(mantis(), olcek_, negatif_mi(), b.mantis(), b.olcek_, !b.negatif_mi() && b.mantis() != 0);
 }
 
 Sonuc<Ondalik> Ondalik::carp(const Ondalik& b) const {
   bool neg = negatif_mi() != b.negatif_mi();
   int s = static_cast<int>(olcek_ + b.olcek_);
   U256 p;
-  if ((mantis_ >> 64) == 0 && (b.mantis_ >> 64) == 0) {
-    u128 r = mantis_ * b.mantis_;  // two 64-bit factors always fit
+  if ((mantis() >> 64) == 0 && (b.mantis() >> 64) == 0) {
+    u128 r = mantis() * b.mantis();  // two 64-bit factors always fit
     if (r <= kMaks && s <= kMaksOlcek) return parcalardan(r, static_cast<uint32_t>(s), neg);
     p = U256::den(r);
   } else {
-    p = carp128(mantis_, b.mantis_);
+    p = carp128(mantis(), b.mantis());
   }
   u128 m;
   uint32_t yeni;
@@ -477,10 +477,10 @@ Sonuc<Ondalik> Ondalik::carp(const Ondalik& b) const {
 }
 
 Sonuc<Ondalik> Ondalik::bol(const Ondalik& b) const {
-  if (b.mantis_ == 0) return hata(kSifiraBolme);
+  if (b.mantis() == 0) return hata(kSifiraBolme);
   bool neg = negatif_mi() != b.negatif_mi();
-  const u128 d = b.mantis_;
-  u128 q = mantis_ / d, r = mantis_ % d;
+  const u128 d = b.mantis();
+  u128 q = mantis() / d, r = mantis() % d;
   int s = static_cast<int>(olcek_) - static_cast<int>(b.olcek_);
   // Long division one digit at a time: remainders stay below 2^96, so r * 10 fits.
   while (s < 0) {
@@ -532,15 +532,15 @@ bool operator==(const Ondalik& a, const Ondalik& b) { return (a <=> b) == 0; }
 
 std::strong_ordering operator<=>(const Ondalik& a, const Ondalik& b) {
   bool na = a.negatif_mi(), nb = b.negatif_mi();
-  if (a.mantis_ == 0 && b.mantis_ == 0) return std::strong_ordering::equal;
+  if (a.mantis() == 0 && b.mantis() == 0) return std::strong_ordering::equal;
   if (na != nb) return na ? std::strong_ordering::less : std::strong_ordering::greater;
-  int k = buyukluk_kiyasla(a.mantis_, a.olcek_, b.mantis_, b.olcek_);
+  int k = buyukluk_kiyasla(a.mantis(), a.olcek_, b.mantis(), b.olcek_);
   if (na) k = -k;
   return k < 0 ? std::strong_ordering::less : (k > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
 
 int64_t Ondalik::tamsayiya_kes() const {
-  u128 q = mantis_ / us10(static_cast<int>(olcek_));
+  u128 q = mantis() / us10(static_cast<int>(olcek_));
   constexpr u128 kSinir = static_cast<u128>(1) << 63;
   if (negatif_mi()) {
     if (q > kSinir) return 0;

@@ -37,8 +37,8 @@ class Ondalik {
   std::string metin() const;
 
   uint32_t olcek() const { return olcek_; }
-  bool sifir_mi() const { return mantis_ == 0; }
-  bool negatif_mi() const { return negatif_ && mantis_ != 0; }
+  bool sifir_mi() const { return (alt_ | ust_) == 0; }
+  bool negatif_mi() const { return negatif_ && !sifir_mi(); }
 
   // Rounds to n places (n <= 28) and sets the scale to exactly n.
   Ondalik yuvarla(uint32_t n, Yuvarlama kip) const;
@@ -76,7 +76,7 @@ class Ondalik {
   double ondaliga() const;
 
   // Raw parts, for writers that need them.
-  unsigned __int128 mantis() const { return mantis_; }
+  unsigned __int128 mantis() const { return static_cast<unsigned __int128>(ust_) << 64 | alt_; }
 
   // 2^96 - 1, the largest mantissa.
   static constexpr unsigned __int128 kEnBuyukMantis = (static_cast<unsigned __int128>(1) << 96) - 1;
@@ -93,14 +93,18 @@ class Ondalik {
   // Callers guarantee mantis <= kEnBuyukMantis and olcek <= 28.
   static Ondalik yap(unsigned __int128 mantis, uint32_t olcek, bool negatif) {
     Ondalik d;
-    d.mantis_ = mantis;
-    d.olcek_ = olcek;
+    d.alt_ = static_cast<uint64_t>(mantis);
+    d.ust_ = static_cast<uint32_t>(mantis >> 64);
+    d.olcek_ = static_cast<uint8_t>(olcek);
     d.negatif_ = negatif && mantis != 0;
     return d;
   }
 
-  unsigned __int128 mantis_ = 0;  // <= 2^96 - 1
-  uint32_t olcek_ = 0;
+  // The 96-bit mantissa in two parts, not one 128-bit field: sixteen bytes
+  // a value instead of thirty-two, and records hold many of them.
+  uint64_t alt_ = 0;
+  uint32_t ust_ = 0;
+  uint8_t olcek_ = 0;
   bool negatif_ = false;
 };
 
