@@ -50,17 +50,6 @@ std::string simdiki(const char* ad) {
   return d ? d : "<yok>";
 }
 
-bool bellek_denetleyicili() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 bool istege_bagli_cekirdek() {
   return dosya("/sys/kernel/mm/transparent_hugepage/enabled").find("[madvise]") != std::string::npos;
 }
@@ -100,7 +89,7 @@ TEST(BuyukSayfa, CocukSureci) {
 }
 
 TEST(BuyukSayfa, BirKezYenidenBaslar) {
-  if (bellek_denetleyicili()) GTEST_SKIP() << "bellek denetleyicisi altında yeniden başlatılmaz";
+  if (motor::ic::denetleyicili_derleme()) GTEST_SKIP() << "bellek denetleyicisi altında yeniden başlatılmaz";
   if (!istege_bagli_cekirdek()) GTEST_SKIP() << "çekirdeğin büyük sayfaları 'madvise' kipinde değil";
   struct Durum {
     const char* ad;

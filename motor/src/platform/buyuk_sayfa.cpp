@@ -15,13 +15,7 @@ constexpr const char* kIstek = "glibc.malloc.hugetlb=1";
 constexpr const char* kOnceki = "ORVANTA_ONCEKI_TUNABLES";
 
 bool bellek_denetleyicisi_var() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  return true;
-#endif
-#endif
+  if (ic::denetleyicili_derleme()) return true;
   // Valgrind preloads its own core; a restart would leave it behind.
   const char* on = std::getenv("LD_PRELOAD");
   return on && std::strstr(on, "vgpreload");
@@ -35,6 +29,17 @@ bool cekirdek_istege_bagli() {
 }
 
 }  // namespace
+
+bool ic::denetleyicili_derleme() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
 
 void buyuk_sayfalarla_baslat(char** argv) {
   if (const char* onceki = std::getenv(kOnceki)) {

@@ -14,4 +14,9 @@ namespace motor {
 // it was, so that programs it starts inherit the caller's own.
 void buyuk_sayfalarla_baslat(char** argv);
 
+namespace ic {
+// Whether this build runs under a sanitizer, whose allocator is its own.
+bool denetleyicili_derleme();
+}  // namespace ic
+
 }  // namespace motor
