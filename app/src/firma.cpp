@@ -60,9 +60,6 @@ std::string_view uclari_at(std::string_view s, char c) {
 
 }  // namespace
 
-std::string varsayilan_iade_turu() { return "MAHSUBEN VE NAKDEN"; }
-std::string varsayilan_tevkifat_metni() { return "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)"; }
-
 bool firma_kimligi_gecerli(std::string_view id) {
   if (id.empty() || id.size() > 64) return false;
   return std::all_of(id.begin(), id.end(), [](char c) {

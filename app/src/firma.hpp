@@ -43,9 +43,6 @@ struct Firma {
 inline constexpr const char* kFirmaDosyasi = "firma.json";
 inline constexpr const char* kGecersizFirmaKimligi = "Geçersiz firma kimliği";
 
-std::string varsayilan_iade_turu();
-std::string varsayilan_tevkifat_metni();
-
 // 1 to 64 of A-Z, a-z, 0-9 and "-": nothing that could leave the companies
 // folder or name another one.
 bool firma_kimligi_gecerli(std::string_view id);

@@ -86,8 +86,6 @@ nlohmann::ordered_json durum_json(const GuncellemeDurumu& d) {
   return j;
 }
 
-std::string durum_dosya_metni(const GuncellemeDurumu& d) { return motor::json_guzel_yaz(durum_json(d)); }
-
 Yonetici::Yonetici(std::string surum, GuncellemeAyarlari ayar) : ayar_(std::move(ayar)) {
   durum_.mevcut_surum = std::move(surum);
 }

@@ -44,7 +44,6 @@ struct GuncellemeDurumu {
 // Twelve keys in field order; compact for the event and the answers, pretty
 // for the file.
 nlohmann::ordered_json durum_json(const GuncellemeDurumu& d);
-std::string durum_dosya_metni(const GuncellemeDurumu& d);
 
 // A verified package waiting for its install.
 struct IndirilenPaket {

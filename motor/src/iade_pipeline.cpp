@@ -871,7 +871,6 @@ Sonuc<IadeSonucu> tasmadan_korunarak(Is is) {
 }
 
 }  // namespace
-std::span<const IadeDosyasi, 6> iade_dosyalari() { return kIadeDosyalari; }
 
 fs::path cikti_yolu(const fs::path& klasor, std::string_view klasor_adi, std::string_view zaman_damgasi,
                     std::string_view temel_ad, std::string_view uzanti) {

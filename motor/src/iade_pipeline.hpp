@@ -171,7 +171,6 @@ struct IadeDosyasi {
   std::string_view temel_ad;
   std::string_view uzanti;
 };
-std::span<const IadeDosyasi, 6> iade_dosyalari();
 
 // `klasor` / "{temel_ad}_{klasor_adi}_{zaman_damgasi}.{uzanti}". Touches no file.
 std::filesystem::path cikti_yolu(const std::filesystem::path& klasor, std::string_view klasor_adi,

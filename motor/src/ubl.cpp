@@ -1052,16 +1052,6 @@ Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::files
                                        const std::vector<std::string>& red_kelimeleri) {
   return agactan_oku(icerik, dosya_yolu.native(), satis_mi, firma_vkn, red_kelimeleri);
 }
-
-std::vector<FaturaVergisi> vergiler_bellek(std::string_view icerik, bool agactan) {
-  std::vector<FaturaVergisi> v;
-  std::string bayt(icerik);
-  if (agactan)
-    (void)agactan_oku(bayt, "", false, {}, {}, &v);
-  else
-    (void)baytlardan_oku(bayt, "", false, {}, {}, &v);
-  return v;
-}
 }  // namespace ubl_ic
 
 Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,

@@ -152,9 +152,6 @@ namespace ubl_ic {
 Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
                                        bool satis_mi, const std::string& firma_vkn,
                                        const std::vector<std::string>& red_kelimeleri);
-// The subtotals of bytes in memory, from the index of a plain document or,
-// with `agactan`, always from the tree.
-std::vector<FaturaVergisi> vergiler_bellek(std::string_view icerik, bool agactan);
 }  // namespace ubl_ic
 
 // ---- What an XML file of an invoice folder holds

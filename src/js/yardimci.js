@@ -55,7 +55,6 @@ export function h(spec = '', ozellik, ...cocuklar) {
       if (v === null || v === undefined || v === false) continue;
       if (k.startsWith('on') && typeof v === 'function') el.addEventListener(k.slice(2), v);
       else if (k === 'sinif') el.classList.add(...String(v).split(/\s+/).filter(Boolean));
-      else if (k === 'html') el.innerHTML = v; // constant markup only
       else if (k === 'deger') el.value = v;
       else if (v === true) el.setAttribute(k, '');
       else el.setAttribute(k, String(v));

@@ -88,6 +88,15 @@ test('element builder: spec, attributes, events, data as text, skipped children'
   assert.deepEqual(r.logo, ['0 0 28 28', '40', 'rgb(255, 255, 255)']);
 });
 
+test('the element builder writes no markup: an "html" key is a plain attribute', async () => {
+  const r = await sayfa.evaluate(async () => {
+    const { h } = await import('/js/yardimci.js');
+    const el = h('div', { html: '<img src=x>' }, 'metin');
+    return { ic: el.innerHTML, img: el.querySelector('img') !== null, oz: el.getAttribute('html') };
+  });
+  assert.deepEqual(r, { ic: 'metin', img: false, oz: '<img src=x>' });
+});
+
 test('pictographs are drawn as SVG and stay characters in the text; Turkish order', async () => {
   const r = await sayfa.evaluate(async () => {
     const y = await import('/js/yardimci.js');

@@ -139,12 +139,6 @@ Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint
   return tamamini_oku(*ac, en_cok);
 }
 
-Durum duzenli_dosya_icine_oku(const char* yol, std::string& hedef, std::uint64_t en_cok) {
-  auto ac = duzenli_dosya_ac(yol);
-  if (!ac) return hata(ac.hata());
-  return tamamini_icine_oku(*ac, hedef, en_cok);
-}
-
 namespace {
 
 bool sistem_okuyucusu(void* klasor, std::string& ad, unsigned char& tur, int& hata_no) {

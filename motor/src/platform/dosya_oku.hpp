@@ -27,10 +27,6 @@ inline constexpr std::string_view kNormalDosyaDegil = "normal bir dosya değil (
 // ("Böyle bir dosya ya da dizin yok (os error 2)"), kNormalDosyaDegil, or
 // "dosya çok büyük (en fazla 256 MB)" above `en_cok` bytes; never with the path.
 Sonuc<std::string> duzenli_dosya_oku(const std::filesystem::path& yol, std::uint64_t en_cok = kEnBuyukDosya);
-// The same into `hedef`, whose storage is reused: a reader of many small
-// files keeps one buffer instead of asking malloc for each. On failure
-// `hedef` holds nothing of use.
-Durum duzenli_dosya_icine_oku(const char* yol, std::string& hedef, std::uint64_t en_cok = kEnBuyukDosya);
 
 // At most the first `en_cok` bytes of a regular file (all of a shorter one),
 // with the same checks: for readers that need only a file's head.
