@@ -18,14 +18,12 @@
 #include "platform/ana_dongu.hpp"
 #include "uygulama.hpp"
 #include "platform/http.hpp"
-#include "platform/isci_havuzu.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/kopya_kilidi.hpp"
 #include "platform/masaustu.hpp"
-#include "platform/ondalik.hpp"
-#include "platform/takvim.hpp"
 #include "veri.hpp"
 #ifdef ORVANTA_TEST_DERLEMESI
+#include "deneme_komutlari.hpp"
 #include "platform/yerel_sunucu.hpp"
 #endif
 
@@ -34,98 +32,14 @@ namespace orvanta {
 namespace {
 
 // Every call of a page goes here, once the setup step has given the shell.
-void dagit(Uygulama& u, Kabuk& kabuk, Cagri c, const std::string& pencere) {
+void dagit(Uygulama& u, Cagri c, const std::string& pencere) {
   if (!komut::pencere_komutu_cagirabilir(pencere, c.ad)) {
     c.yanit.basarisiz("Bu pencere bu işlemi yapamaz.");
     return;
   }
 #ifdef ORVANTA_TEST_DERLEMESI
-  // Test builds answer a probe command when asked to, so the shells can be
-  // tested end to end with the real executable.
-  static const bool deneme = std::getenv("ORVANTA_DENEME_KOMUTLARI") != nullptr;
-  if (deneme && c.ad == "__deneme_yanki") {
-    nlohmann::json arg = c.arg;
-    c.yanit.basarili(arg);
-    kabuk.olay_gonder("__deneme", arg);
-    return;
-  }
-  // A crash on purpose, for the test of the crash line in the real program:
-  // a null write on the main thread, or a stack overflow on a worker of the
-  // application or on one the engine's pool starts.
-  if (deneme && c.ad == "__deneme_cokme") {
-    const std::string tur = c.arg.is_object() ? c.arg.value("tur", std::string()) : std::string();
-    if (tur == "yigin") {
-      asio::post(u.calisma().engelleyenler(), [] { yigin_tasir(); });
-      c.yanit.basarili(nullptr);
-      return;
-    }
-    if (tur == "havuz") {
-      asio::post(u.calisma().engelleyenler(), [] {
-        // The caller takes part in the work: it waits while a pool worker overflows.
-        const std::thread::id cagiran = std::this_thread::get_id();
-        motor::paralel_yap(2, 2, [cagiran](std::size_t) {
-          if (std::this_thread::get_id() != cagiran) yigin_tasir();
-          for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-        });
-      });
-      c.yanit.basarili(nullptr);
-      return;
-    }
-    volatile int* bos = nullptr;
-    *bos = 1;
-  }
-  // A failure with the given text, for the interface's error handling.
-  if (deneme && c.ad == "__deneme_hata") {
-    auto it = c.arg.find("metin");
-    c.yanit.basarisiz(it != c.arg.end() && it->is_string() ? it->get<std::string>() : std::string());
-    return;
-  }
-  // The engine's own sum and comparison of decimal texts and its reading of
-  // dates, for the interface's table of the same rules.
-  if (deneme && c.ad == "__deneme_ondalik") {
-    nlohmann::json cevap = nlohmann::json::object();
-    auto oku = [](const nlohmann::json& m) -> std::optional<motor::Ondalik> {
-      if (!m.is_string()) return std::nullopt;
-      auto d = motor::Ondalik::oku(m.get<std::string>());
-      return d ? std::optional(*d) : std::nullopt;
-    };
-    if (auto it = c.arg.find("topla"); it != c.arg.end() && it->is_array()) {
-      motor::Ondalik t;
-      for (const auto& m : *it)
-        if (auto d = oku(m)) t += *d;  // unreadable terms count as zero, as on the screens
-      cevap["toplam"] = t.metin();
-    }
-    if (auto it = c.arg.find("karsilastir"); it != c.arg.end() && it->is_array() && it->size() == 2) {
-      motor::Ondalik a = oku((*it)[0]).value_or(motor::Ondalik()), b = oku((*it)[1]).value_or(motor::Ondalik());
-      cevap["karsilastir"] = a < b ? -1 : b < a ? 1 : 0;
-    }
-    if (auto it = c.arg.find("tarih"); it != c.arg.end() && it->is_string()) {
-      auto iso = [](std::optional<motor::Tarih> d) {
-        return d ? nlohmann::json(motor::tarih_yaz("%Y-%m-%d", *d)) : nlohmann::json(nullptr);
-      };
-      cevap["gun_ay_yil"] = iso(motor::tarih_oku("%d.%m.%Y", it->get<std::string>()));
-      cevap["yil_ay_gun"] = iso(motor::tarih_oku("%Y-%m-%d", it->get<std::string>()));
-    }
-    c.yanit.basarili(cevap);
-    return;
-  }
-  // A recording stand-in for the backend calls, only when a test asks for it
-  // (the real command answers otherwise); the test reads back what was sent.
-  static const bool sahte_sunucu = deneme && std::getenv("ORVANTA_DENEME_SUNUCU_CAGRI") != nullptr;
-  static nlohmann::json sunucu_kayitlari = nlohmann::json::array();
-  if (sahte_sunucu && c.ad == "sunucu_cagri") {
-    nlohmann::json arg = c.arg.is_object() ? c.arg : nlohmann::json::object();
-    sunucu_kayitlari.push_back({{"fonksiyon", arg.value("fonksiyon", nlohmann::json())},
-                                {"arglar", arg.value("arglar", nlohmann::json::object())}});
-    c.yanit.basarili(nullptr);
-    return;
-  }
-  if (sahte_sunucu && c.ad == "__deneme_sunucu_kayitlari") {
-    c.yanit.basarili(sunucu_kayitlari);
-    return;
-  }
+  if (deneme::sunucu_cagrisini_kaydet(c)) return;
 #endif
-  (void)kabuk;
   komut::komut_isleyici(u, std::move(c));
 }
 
@@ -133,7 +47,6 @@ struct Baglanti {
   std::shared_ptr<const platform::Yollar> yollar;
   KurulumBaglantilari kurulum;
   struct Ortak {
-    Kabuk* kabuk = nullptr;
     std::unique_ptr<Uygulama> uygulama;
     std::atomic<bool> kuruldu{false};
   };
@@ -141,7 +54,7 @@ struct Baglanti {
 
   KomutIsleyici isleyici() const {
     return [o = ortak](Cagri c, const std::string& pencere) {
-      dagit(*o->uygulama, *o->kabuk, std::move(c), pencere);
+      dagit(*o->uygulama, std::move(c), pencere);
     };
   }
   std::function<void(Kabuk&)> kur(const UygulamaBaglami& baglam) const {
@@ -154,7 +67,6 @@ struct Baglanti {
       h.ana = [](std::function<void()> is) { ana_donguye_gonder(std::move(is)); };
       h.kabuk = &k;
       ortak->uygulama = std::make_unique<Uygulama>(std::move(h));
-      ortak->kabuk = &k;
       orvanta::kurulum(k, baglam, this->kurulum);
       ortak->kuruldu.store(true);
 #ifdef ORVANTA_TEST_DERLEMESI
@@ -184,7 +96,7 @@ struct Baglanti {
     c.yanit = YanitKanali([y, ad = c.ad](Yanit r) {
       gunluge_yaz(*y, "BILGI", "Deneme komutu " + ad + (r.basarili ? " bitti" : " başarısız: " + r.json));
     });
-    dagit(*o.uygulama, *o.kabuk, std::move(c), "main");
+    dagit(*o.uygulama, std::move(c), "main");
   }
 #endif
 };

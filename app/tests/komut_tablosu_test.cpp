@@ -113,6 +113,16 @@ const char* const kEkler[] = {
     "csv_kaydet B ad:T metin:T",
 };
 
+// The test build's probes (the release program has none of them); they read
+// the whole argument object themselves.
+const char* const kDenemeler[] = {
+    "__deneme_yanki I",
+    "__deneme_cokme I",
+    "__deneme_hata I",
+    "__deneme_ondalik I",
+    "__deneme_sunucu_kayitlari I",
+};
+
 std::string ad_of(const std::string& imza) { return imza.substr(0, imza.find(' ')); }
 
 }  // namespace
@@ -122,6 +132,7 @@ TEST(KomutTablosu, KayitliKomutlarArayuzleUyusur) {
   for (const char* s : kBeklenen) beklenen[ad_of(s)] = s;
   for (const auto& [ad, imza] : kDegisiklikler) beklenen[ad] = imza;
   for (const char* s : kEkler) beklenen[ad_of(s)] = s;
+  for (const char* s : kDenemeler) beklenen[ad_of(s)] = s;
 
   // Both ways: every registered command is one the interface sends, with its
   // shape and keys, and every command the interface sends is registered.

@@ -38,5 +38,10 @@ for kotu in '../x' 'a.b' 'şirket' "$(printf 'a%.0s' {1..65})"; do
 done
 beklenen "firma sayısı" "1" "$(ls "$ev/.local/share/com.orvanta.desktop/firmalar" | wc -l)"
 [ -e "$ev/.local/share/com.orvanta.desktop/x" ] && { echo "HATA: ../x oluşturuldu"; hata=1; }
+# The test build's probes answer only when a test asks for them.
+cikti=$(env -u ORVANTA_DENEME_KOMUTLARI "$arac" __deneme_hata '{"metin":"x"}' 2>&1); kod=$?
+beklenen "kapalı deneme komutu" "1 Bilinmeyen komut: __deneme_hata" "$kod $cikti"
+beklenen "deneme komutu" '{"metin":"İğ","n":[1]}' \
+  "$(ORVANTA_DENEME_KOMUTLARI=1 "$arac" __deneme_yanki '{"metin":"İğ","n":[1]}' 2>/dev/null)"
 [ $hata = 0 ] && echo "orvanta_komut sınaması geçti"
 exit $hata
