@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -17,6 +16,7 @@
 #include "komutlar.hpp"
 #include "platform/guncelleyici.hpp"
 #include "platform/kopya_kilidi.hpp"
+#include "platform/duzenli.hpp"
 #include "platform/http.hpp"
 #include "platform/json_dosya.hpp"
 #include "platform/json_metin.hpp"
@@ -515,11 +515,6 @@ motor::Sonuc<std::uint64_t> kopyala(const fs::path& kaynak, const fs::path& hede
   return toplam;
 }
 
-bool damgali_mi(const std::string& ad) {
-  static const std::regex r(R"(^\d{8}-\d{6}_guncelleme_v.+$)");
-  return std::regex_match(ad, r);
-}
-
 motor::Durum yedek_al(const platform::Yollar& yollar, const std::string& surum,
                       std::chrono::system_clock::time_point an) {
   auto veri = veri_klasoru(yollar);
@@ -545,7 +540,7 @@ motor::Durum yedek_al(const platform::Yollar& yollar, const std::string& surum,
   if (ec) return motor::hata(motor::sistem_hatasi_metni(ec));
   std::vector<fs::path> damgali;
   for (auto& p : yedek_klasorleri(yedekler))
-    if (damgali_mi(p.filename().string())) damgali.push_back(p);
+    if (yedek_adi_mi(p.filename().string())) damgali.push_back(p);
   std::sort(damgali.begin(), damgali.end());
   for (std::size_t i = 0; i + kEnCokYedek < damgali.size(); ++i) {
     std::error_code e;
@@ -579,6 +574,13 @@ motor::Durum paketi_yerlestir(const GuncellemeAyarlari& ayar, const IndirilenPak
 
 motor::Sonuc<std::uint64_t> klasoru_kopyala(const fs::path& kaynak, const fs::path& hedef) {
   return kopyala(kaynak, hedef, 0);
+}
+
+bool yedek_adi_mi(std::string_view ad) {
+  // ASCII digits only, and no line end: a Unicode \d or a "$" before a
+  // final "\n" would take a folder the program never named.
+  static const motor::Duzenli r = motor::Duzenli::yerlesik(R"(\A[0-9]{8}-[0-9]{6}_guncelleme_v[^\n\r]+\z)");
+  return r.bulunur(ad);
 }
 
 std::vector<fs::path> yedek_klasorleri(const fs::path& yedekler) {

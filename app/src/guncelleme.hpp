@@ -180,6 +180,9 @@ motor::Sonuc<std::uint64_t> klasoru_kopyala(const std::filesystem::path& kaynak,
 std::vector<std::filesystem::path> yedek_klasorleri(const std::filesystem::path& yedekler);
 // "20250314-091502_guncelleme_v0.1.7"
 std::string yedek_adi(std::chrono::system_clock::time_point an, std::string_view surum);
+// Whether a folder name is one yedek_adi gives: only those are pruned, never
+// a folder the user put beside them.
+bool yedek_adi_mi(std::string_view ad);
 // A backup being copied is named with this in front of its final name.
 inline constexpr const char* kYarimYedekOneki = "yarim_";
 // What a killed install leaves: partial backups in veri/yedekler, and the

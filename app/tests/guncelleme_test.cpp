@@ -598,6 +598,28 @@ TEST(GuncellemeYedegi, EskiYedeklerBudanir) {
   EXPECT_TRUE(fs::exists(yd / "not.txt"));
 }
 
+// Only the names the install gives its backups are pruned.
+TEST(GuncellemeYedegi, YedekAdiKurali) {
+  const struct {
+    const char* ad;
+    bool yedek;
+  } kDurumlar[] = {
+      {"20250314-091502_guncelleme_v0.1.7", true},
+      {"20250314-091502_guncelleme_v0.1.7 (kopya) ş", true},
+      {"20250314-091502_guncelleme_v", false},
+      {"2025031-091502_guncelleme_v0.1.7", false},
+      {"x20250314-091502_guncelleme_v0.1.7", false},
+      {"20250314_091502_guncelleme_v0.1.7", false},
+      {"20250314-091502_guncelleme_v0.1.7\n", false},
+      {"20250314-091502_guncelleme_v0.1\r7", false},
+      {"\u0662\u0660\u0662\u0665\u0660\u0663\u0661\u0664-091502_guncelleme_v0.1.7", false},  // Arabic-Indic digits
+      {"yarim_20250314-091502_guncelleme_v0.1.7", false},
+      {"elle_alinan", false},
+  };
+  for (const auto& d : kDurumlar) EXPECT_EQ(yedek_adi_mi(d.ad), d.yedek) << d.ad;
+  EXPECT_TRUE(yedek_adi_mi(yedek_adi(std::chrono::system_clock::from_time_t(1710407702), "0.1.7")));
+}
+
 TEST(GuncellemeYedegi, OkunamayanDosyaPaketiGeriKoyar) {
   yetkisiz::Surec surec;  // under root, the rest runs as nobody
   if (surec.ebeveyn()) return;
