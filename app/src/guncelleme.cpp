@@ -69,9 +69,21 @@ std::string simdi_metni(Uygulama& u) {
 
 // ---- Status -----------------------------------------------------------------
 
+std::string_view asama_metni(GuncellemeAsamasi a) {
+  switch (a) {
+    case GuncellemeAsamasi::bos: return "bos";
+    case GuncellemeAsamasi::denetleniyor: return "denetleniyor";
+    case GuncellemeAsamasi::indiriliyor: return "indiriliyor";
+    case GuncellemeAsamasi::hazir: return "hazir";
+    case GuncellemeAsamasi::kuruluyor: return "kuruluyor";
+    case GuncellemeAsamasi::hata: return "hata";
+  }
+  ic_hata("bilinmeyen güncelleme aşaması");
+}
+
 nlohmann::ordered_json durum_json(const GuncellemeDurumu& d) {
   nlohmann::ordered_json j;
-  j["asama"] = d.asama;
+  j["asama"] = asama_metni(d.asama);
   j["mevcut_surum"] = d.mevcut_surum;
   j["hedef_surum"] = ya_da_null(d.hedef_surum);
   j["notlar"] = ya_da_null(d.notlar);
@@ -371,10 +383,10 @@ asio::awaitable<void> guncelleme_denetimi(Uygulama& u, bool elle) {
   Yonetici& y = *yp;
   if (y.kurulum_suruyor.load()) co_return;
   auto once = y.durum();
-  if (once.asama == "kuruluyor" || once.asama == "indiriliyor") co_return;
+  if (once.asama == GuncellemeAsamasi::kuruluyor || once.asama == GuncellemeAsamasi::indiriliyor) co_return;
   const std::string mevcut = once.mevcut_surum;
 
-  if (once.asama == "hazir") {
+  if (once.asama == GuncellemeAsamasi::hazir) {
     auto p = co_await politika_al(u, mevcut);
     if (!p) co_return;
     if (p->guncelleme && esit(p->hedef_surum, once.hedef_surum)) {
@@ -390,18 +402,18 @@ asio::awaitable<void> guncelleme_denetimi(Uygulama& u, bool elle) {
     }
     (void)y.paketi_al();
     durumu_yayinla(u, y, [](GuncellemeDurumu& d) {
-      d.asama = "bos";
+      d.asama = GuncellemeAsamasi::bos;
       d.hedef_surum.reset();
       d.kalan_saniye.reset();
       d.zorunlu = d.engelle = d.kapanista_kur = d.ertelendi = false;
     });
   }
 
-  durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = "denetleniyor"; });
+  durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = GuncellemeAsamasi::denetleniyor; });
   auto p = co_await politika_al(u, mevcut);
   if (!p) {
     durumu_yayinla(u, y, [&](GuncellemeDurumu& d) {
-      d.asama = "bos";
+      d.asama = GuncellemeAsamasi::bos;
       d.hata = elle ? std::optional<std::string>(p.hata()) : std::nullopt;
       d.son_denetim = simdi_metni(u);
     });
@@ -409,7 +421,7 @@ asio::awaitable<void> guncelleme_denetimi(Uygulama& u, bool elle) {
   }
   if (!p->guncelleme) {
     durumu_yayinla(u, y, [&](GuncellemeDurumu& d) {
-      d.asama = "bos";
+      d.asama = GuncellemeAsamasi::bos;
       d.hata.reset();
       d.zorunlu = d.engelle = false;
       d.hedef_surum.reset();
@@ -419,7 +431,7 @@ asio::awaitable<void> guncelleme_denetimi(Uygulama& u, bool elle) {
   }
   const std::string hedef = p->hedef_surum.value_or("");
   durumu_yayinla(u, y, [&](GuncellemeDurumu& d) {
-    d.asama = "indiriliyor";
+    d.asama = GuncellemeAsamasi::indiriliyor;
     d.hedef_surum = hedef;
     d.notlar = p->notlar;
     d.zorunlu = p->zorunlu;
@@ -430,27 +442,29 @@ asio::awaitable<void> guncelleme_denetimi(Uygulama& u, bool elle) {
   });
 
   GuncellemeAyarlari ayar = y.ayar();
-  auto ig = std::make_shared<const std::tuple<GuncellemeAyarlari, std::string, std::string,
-                                              std::function<void(const std::string&)>>>(
-      ayar, mevcut, hedef, gunluk_yazicisi(u));
-  auto indir_is = [ig] {
-    return surumu_indir(std::get<0>(*ig), std::get<1>(*ig), std::get<2>(*ig), std::get<3>(*ig));
+  struct IndirmeGirdisi {
+    GuncellemeAyarlari ayar;
+    std::string mevcut;
+    std::string hedef;
+    std::function<void(const std::string&)> gunluk;
   };
+  auto ig = std::make_shared<const IndirmeGirdisi>(IndirmeGirdisi{ayar, mevcut, hedef, gunluk_yazicisi(u)});
+  auto indir_is = [ig] { return surumu_indir(ig->ayar, ig->mevcut, ig->hedef, ig->gunluk); };
   auto s = co_await engelleyende(u.calisma(), std::move(indir_is));
   if (!s) {
     std::string m = s.hata();
     durumu_yayinla(u, y, [&](GuncellemeDurumu& d) {
-      d.asama = "hata";
+      d.asama = GuncellemeAsamasi::hata;
       d.hata = m;
     });
     co_return;
   }
   if (!s->yeni) {
-    durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = "bos"; });
+    durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = GuncellemeAsamasi::bos; });
     co_return;
   }
   y.paketi_koy(IndirilenPaket{s->surum, s->imza, std::move(s->bayt)});
-  auto kopya = durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = "hazir"; });
+  auto kopya = durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = GuncellemeAsamasi::hazir; });
   if (kopya.engelle) kurulumu_zamanla(u);
 }
 
@@ -612,23 +626,27 @@ asio::awaitable<motor::Durum> guncellemeyi_kur(Uygulama& u, bool zorla) {
     y.kurulum_suruyor.store(false);
     co_return motor::hata("Kurulmaya hazır bir güncelleme yok.");
   }
-  durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = "kuruluyor"; });
+  durumu_yayinla(u, y, [](GuncellemeDurumu& d) { d.asama = GuncellemeAsamasi::kuruluyor; });
   u.olay_gonder("kaydet-simdi", nullptr);
   co_await bekle(y, 900ms);
 
   auto yollar = u.yollar_paylasimi();
   const std::string surum = y.durum().mevcut_surum;
   const auto an = u.simdi();
-  auto yg = std::make_shared<const std::tuple<std::shared_ptr<const platform::Yollar>, std::string,
-                                              std::chrono::system_clock::time_point>>(yollar, surum, an);
-  auto yedek_is = [yg] { return yedek_al(*std::get<0>(*yg), std::get<1>(*yg), std::get<2>(*yg)); };
+  struct YedekGirdisi {
+    std::shared_ptr<const platform::Yollar> yollar;
+    std::string surum;
+    std::chrono::system_clock::time_point an;
+  };
+  auto yg = std::make_shared<const YedekGirdisi>(YedekGirdisi{yollar, surum, an});
+  auto yedek_is = [yg] { return yedek_al(*yg->yollar, yg->surum, yg->an); };
   auto yedek = co_await engelleyende(u.calisma(), std::move(yedek_is));
   if (!yedek) {
     std::string e = yedek.hata();
     y.kurulum_suruyor.store(false);
     y.paketi_koy(std::move(paket));
     durumu_yayinla(u, y, [&](GuncellemeDurumu& d) {
-      d.asama = "hata";
+      d.asama = GuncellemeAsamasi::hata;
       d.hata = "Güncelleme öncesi veri yedeği alınamadı: " + e;
     });
     co_return motor::hata(e);
@@ -646,7 +664,7 @@ asio::awaitable<motor::Durum> guncellemeyi_kur(Uygulama& u, bool zorla) {
   if (*kalsin) y.paketi_koy(std::move(*p));
   y.kurulum_suruyor.store(false);
   durumu_yayinla(u, y, [&](GuncellemeDurumu& d) {
-    d.asama = "hata";
+    d.asama = GuncellemeAsamasi::hata;
     d.hata = e;
   });
   co_return motor::hata(e);
@@ -665,7 +683,7 @@ asio::awaitable<void> zamanli_kurulum(Uygulama& u) {
   if (!r) {
     std::string e = r.hata();
     durumu_yayinla(u, y, [&](GuncellemeDurumu& d) {
-      d.asama = "hata";
+      d.asama = GuncellemeAsamasi::hata;
       d.hata = e;
     });
   }
@@ -681,7 +699,7 @@ bool kapanis_olayi(Uygulama& u, const std::string&) {
   auto y = u.durum<Yonetici>();
   if (!y) return false;
   auto d = y->durum();
-  if (!(d.kapanista_kur && d.asama == "hazir")) return false;
+  if (!(d.kapanista_kur && d.asama == GuncellemeAsamasi::hazir)) return false;
   asio::co_spawn(u.calisma().gorevler(), kapanis_kurulumu(u), asio::detached);
   return true;
 }

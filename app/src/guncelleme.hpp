@@ -26,8 +26,15 @@ namespace orvanta {
 class Uygulama;
 class Kabuk;
 
+// Where the update is: idle, checking, downloading, a verified package
+// waiting, installing, or stopped by a failure.
+enum class GuncellemeAsamasi { bos, denetleniyor, indiriliyor, hazir, kuruluyor, hata };
+// "bos", "denetleniyor", "indiriliyor", "hazir", "kuruluyor", "hata": the
+// stage as the event, the answers and the file write it.
+std::string_view asama_metni(GuncellemeAsamasi a);
+
 struct GuncellemeDurumu {
-  std::string asama = "bos";
+  GuncellemeAsamasi asama = GuncellemeAsamasi::bos;
   std::string mevcut_surum;
   std::optional<std::string> hedef_surum;
   std::optional<std::string> notlar;

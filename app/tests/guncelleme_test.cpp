@@ -146,7 +146,7 @@ class Guncelleme : public ::testing::Test {
   }
   void politika(const std::string& govde) { test::yaz(kok / "politika.json", govde); }
 
-  std::string asama() { return y->durum().asama; }
+  std::string asama() { return std::string(asama_metni(y->durum().asama)); }
 
   test::Ortam o;
   fs::path kok, anahtarlar, kurulu;
@@ -395,7 +395,7 @@ TEST_F(Guncelleme, YazilamayanKlasordePaketSaklanir) {
   y->ayarla(a);
   auto k = o.calistir("guncelleme_kur");
   EXPECT_NE(k.mesaj().find("Program klasörüne yazılamıyor"), std::string::npos) << k.mesaj();
-  EXPECT_EQ(y->durum().asama, "hata");
+  EXPECT_EQ(y->durum().asama, GuncellemeAsamasi::hata);
   EXPECT_EQ(y->durum().hata, k.mesaj());
   EXPECT_TRUE(y->paket_var());
   EXPECT_FALSE(y->kurulum_suruyor.load());
@@ -585,10 +585,10 @@ TEST(GuncellemeYedegi, EskiYedeklerBudanir) {
   // Backup and pruning run inside the install: a package that fails its
   // signature check after the backup leaves the result in place.
   y->paketi_koy(IndirilenPaket{"0.2.0", "", "x"});
-  y->durumu_degistir([](GuncellemeDurumu& d) { d.asama = "hazir"; });
+  y->durumu_degistir([](GuncellemeDurumu& d) { d.asama = GuncellemeAsamasi::hazir; });
   auto k = o.calistir("guncelleme_kur");
   EXPECT_FALSE(k.basarili);
-  EXPECT_EQ(y->durum().asama, "hata");
+  EXPECT_EQ(y->durum().asama, GuncellemeAsamasi::hata);
   std::vector<std::string> kalan;
   for (auto& p : yedek_klasorleri(yd)) kalan.push_back(p.filename().string());
   std::sort(kalan.begin(), kalan.end());
@@ -630,7 +630,7 @@ TEST(GuncellemeYedegi, OkunamayanDosyaPaketiGeriKoyar) {
   test::yaz(o.veri() / "kilitli.json", "{}");
   fs::permissions(o.veri() / "kilitli.json", fs::perms::none);
   y->paketi_koy(IndirilenPaket{"0.2.0", "", "x"});
-  y->durumu_degistir([](GuncellemeDurumu& d) { d.asama = "hazir"; });
+  y->durumu_degistir([](GuncellemeDurumu& d) { d.asama = GuncellemeAsamasi::hazir; });
   auto k = o.calistir("guncelleme_kur");
   EXPECT_EQ(k.mesaj().rfind((o.veri() / "kilitli.json").string() + ": ", 0), 0u) << k.mesaj();
   EXPECT_EQ(y->durum().hata, "Güncelleme öncesi veri yedeği alınamadı: " + k.mesaj());
@@ -680,7 +680,7 @@ TEST(GuncellemeYedegi, YarimKalanYedekSayilmazVeTemizlenir) {
     auto y = std::make_shared<Yonetici>("0.1.7");
     o.u->durum_kaydet(y);
     y->paketi_koy(IndirilenPaket{"0.2.0", "", "x"});
-    y->durumu_degistir([](GuncellemeDurumu& d) { d.asama = "hazir"; });
+    y->durumu_degistir([](GuncellemeDurumu& d) { d.asama = GuncellemeAsamasi::hazir; });
     (void)o.calistir("guncelleme_kur");
     ::_exit(0);
   }

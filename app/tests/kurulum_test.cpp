@@ -66,7 +66,7 @@ TEST(Kurulum, DurumNesneleriVeAcilisSatiri) {
   auto y = k.durumlar().bul<Yonetici>();
   ASSERT_NE(y, nullptr);
   auto gd = y->durum();
-  EXPECT_EQ(gd.asama, "bos");
+  EXPECT_EQ(gd.asama, GuncellemeAsamasi::bos);
   EXPECT_EQ(gd.mevcut_surum, "0.1.7");
   EXPECT_FALSE(gd.hedef_surum || gd.notlar || gd.son_tarih || gd.hata || gd.son_denetim);
   EXPECT_FALSE(gd.zorunlu || gd.engelle || gd.kapanista_kur || gd.ertelendi);
