@@ -8,7 +8,7 @@ exe=${1:?orvanta}
 kok=$(cd "$(dirname "$0")/../.." && pwd)
 . "$kok/app/tests/sanal_ekran.sh"
 hata=0
-for iz in --yerel-sunucu ORVANTA_ARKA_UC_ADRESI ORVANTA_ARKA_UC_ANAHTARI ORVANTA_DENEME_KOMUTLARI ORVANTA_DENEME_ACILIS_KOMUTU __sahte/ __deneme_yanki __deneme_cokme; do
+for iz in --yerel-sunucu ORVANTA_ARKA_UC_ADRESI ORVANTA_ARKA_UC_ANAHTARI ORVANTA_DENEME_KOMUTLARI ORVANTA_DENEME_ACILIS_KOMUTU __sahte/ __deneme_; do
   if grep -aqF -- "$iz" "$exe"; then echo "HATA: sürüm programında test kapısı izi: $iz"; hata=1; fi
 done
 for arac in xvfb-run dbus-launch xdotool; do
