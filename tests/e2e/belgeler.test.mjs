@@ -229,14 +229,15 @@ test('the company root chosen again ticks nothing; a second download and another
     '</xbrli:entity></xbrli:context><gl-cor:entryHeader/></xbrli:xbrl></edefter:defter>');
   await sec(['ALF2025000000001.xml', 'ALF2025000000001 (1).xml', 'baska_firmanin.xml', 'kdv1_baska.pdf', 'yevmiye.xml',
     'kira_sozlesmesi.pdf', 'faturalar.zip'].map((ad) => path.join(g, ad)));
+  // By kind, then period, then name.
   assert.deepEqual(await durumlar(), [
-    ['ALF2025000000001.xml', true, 'Yeni'],
     ['ALF2025000000001 (1).xml', false, 'Aynı belge: ALF2025000000001.xml'],
+    ['ALF2025000000001.xml', true, 'Yeni'],
     ['baska_firmanin.xml', false, 'Başka firmaya ait: VKN 9998887776'],
-    ['kdv1_baska.pdf', false, 'Başka firmaya ait: VKN 9998887776'],
     ['yevmiye.xml', false, 'Başka firmaya ait: VKN 9998887776'],
-    ['kira_sozlesmesi.pdf', false, 'Tanınmadı'],
+    ['kdv1_baska.pdf', false, 'Başka firmaya ait: VKN 9998887776'],
     ['faturalar.zip', false, 'Tanınmadı'],
+    ['kira_sozlesmesi.pdf', false, 'Tanınmadı'],
   ]);
   assert.deepEqual(await onizlemeKarti().locator('.belge-rozetler .rozet').allInnerTexts(),
     ['3 Alış faturası', '1 e-Defter', '1 KDV-1 beyanname', '2 tanınmadı', '1 aynı belge', '3 başka firmaya ait']);
@@ -247,6 +248,29 @@ test('the company root chosen again ticks nothing; a second download and another
   assert.equal(await onizlemeKarti().getByRole('button', { name: /^Seçilen \d+ belgeyi ekle$/ }).innerText(),
     'Seçilen 2 belgeyi ekle');
   await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('of a download and its copies the one without a copy mark is kept, whichever comes first', async () => {
+  await ciz(firma, BU_YIL - 1);
+  const g = path.join(kok, 'indirilen2');
+  mkdirSync(g, { recursive: true });
+  const yzl = tarihli(ALIS, 'YZL2025000000458', '2025-06-12');
+  const kopyalar = ['YZL2025000000458 (1).xml', 'YZL2025000000458 - Kopya.xml', 'Copy of YZL2025000000458.xml'];
+  for (const ad of [...kopyalar, 'YZL2025000000458.xml']) writeFileSync(path.join(g, ad), yzl);
+  // The copies picked first, the original last; and the folder as the system lists it.
+  for (const yollar of [[...kopyalar, 'YZL2025000000458.xml'].map((ad) => path.join(g, ad)), [g]]) {
+    await sec(yollar);
+    const d = await durumlar();
+    assert.deepEqual(d.find(([ad]) => ad === 'YZL2025000000458.xml'), ['YZL2025000000458.xml', true, 'Yeni']);
+    for (const ad of kopyalar) {
+      assert.deepEqual(d.find(([x]) => x === ad), [ad, false, 'Aynı belge: YZL2025000000458.xml'], ad);
+    }
+    // Names in Turkish order within the month's purchases.
+    assert.deepEqual(d.map(([ad]) => ad), ['Copy of YZL2025000000458.xml', 'YZL2025000000458 - Kopya.xml',
+      'YZL2025000000458 (1).xml', 'YZL2025000000458.xml']);
+    await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+  }
   assert.deepEqual(o.hatalar, []);
 });
 
