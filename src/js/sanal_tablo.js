@@ -13,6 +13,9 @@
 // Each new list of rows raises the table's `data-surum`, once its window is
 // drawn: what a waiting test or benchmark watches, since a sort or filter may
 // leave the first rows as they were.
+// `kalan: true` gives a column what the others leave of the box's width,
+// never less than its `genislik` (free text beside numbers and dates that
+// must stay whole).
 // `sabit: 'sol' | 'sag'` keeps a column in view at that edge while the rest
 // scroll beneath it; the style sheet's `table.sanal` rules keep every cell
 // on one line (the screens give long texts their whole value as a hint).
@@ -27,7 +30,7 @@ function kolonGrubu(sutunlar) {
   const kolonlar = document.createElement('colgroup');
   for (const s of sutunlar) {
     const c = document.createElement('col');
-    c.style.width = s.genislik + 'px';
+    if (!s.kalan) c.style.width = s.genislik + 'px';
     kolonlar.append(c);
   }
   return kolonlar;
@@ -80,6 +83,8 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
 
   const kolonlar = kolonGrubu(sutunlar);
   const sabitle = sabitleyici(sutunlar);
+  const sabitler = sutunlar.map((s) => s.sabit === 'sag' || s.sabit === 'sol');
+  let altindakiler = new Set();  // columns that reach beneath a pinned one
 
   const bas = document.createElement('thead');
   bas.append(baslik);
@@ -110,7 +115,37 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
     tr.classList.add('tikla');
     tr.dataset.i = String(i);
     sabitle(tr);
+    if (tr.cells.length === sutunlar.length) for (const k of altindakiler) tr.cells[k].classList.add('sabit-altinda');
     return tr;
+  }
+
+  // Which columns the pinned ones cover at this scroll, by the heads' places;
+  // their cells show nothing meanwhile.
+  function altindakileriBul() {
+    if (!sabitler.includes(true)) return;
+    const th = baslik.cells;
+    if (th.length !== sutunlar.length) return;
+    let sol = -Infinity;
+    let sag = Infinity;
+    sutunlar.forEach((s, k) => {
+      const r = th[k].getBoundingClientRect();
+      if (s.sabit === 'sag') sag = Math.min(sag, r.left);
+      else if (s.sabit === 'sol') sol = Math.max(sol, r.right);
+    });
+    const yeni = new Set();
+    sutunlar.forEach((s, k) => {
+      if (sabitler[k]) return;
+      const r = th[k].getBoundingClientRect();
+      if (r.right > sag + 0.5 || r.left < sol - 0.5) yeni.add(k);
+    });
+    if (yeni.size === altindakiler.size && [...yeni].every((k) => altindakiler.has(k))) return;
+    altindakiler = yeni;
+    const isaretle = (tr) => {
+      if (tr.cells.length !== sutunlar.length) return;
+      sutunlar.forEach((_, k) => { if (!sabitler[k]) tr.cells[k].classList.toggle('sabit-altinda', yeni.has(k)); });
+    };
+    isaretle(baslik);
+    for (const tr of cizilen.values()) isaretle(tr);
   }
 
   // Draws the rows of the window; with `zorla` also when the window is the same.
@@ -179,9 +214,11 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
 
   let kare = 0;
   kutu.addEventListener('scroll', () => {
-    if (!kare) kare = requestAnimationFrame(() => { kare = 0; ciz(); });
+    if (!kare) kare = requestAnimationFrame(() => { kare = 0; ciz(); altindakileriBul(); });
   }, { passive: true });
-  if (typeof ResizeObserver === 'function') new ResizeObserver(() => ciz()).observe(kutu);
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(() => { ciz(); altindakileriBul(); }).observe(kutu);
+  }
 
   const satirIndeksi = (e) => {
     const tr = e.target instanceof Element ? e.target.closest('tbody > tr') : null;
