@@ -160,7 +160,7 @@ test('a folder over 5,000 files says how many were left; an intake that copied n
   await o.sahte('secim', [cok]);
   await ekran().getByRole('button', { name: 'Klasör seç' }).click();
   await onizlemeKarti().waitFor();
-  assert.equal(await onizlemeKarti().locator('h2').innerText(), 'Eklenecek belgeler (5000)');
+  assert.equal(await onizlemeKarti().locator('h2').innerText(), 'Eklenecek belgeler (5.000)');
   assert.equal(await onizlemeKarti().locator('.belge-uyarilar').innerText(),
     '1.001 dosya bu seferde alınmadı: bir seferde en fazla 5.000 dosya işlenir; kalanlar için klasörü yeniden seçin.');
   assert.equal(await onizlemeKarti().locator('tbody tr').count(), 1500);
@@ -317,4 +317,39 @@ test('a KDV-2 is due only in a month with a withheld purchase', async () => {
   assert.deepEqual(await satir('Mart'), ['Mart', '8', '—', '1', 'eksik', 'gerekmez']);
   assert.equal(await ekran().locator('table.belge-durum td.belge-bos[title]').first().getAttribute('title'),
     'Bu ay tevkifatlı alış yok; KDV-2 verilmez.');
+});
+
+test('the screen has its own year: the chosen period\'s at first, then that of the documents just added', async () => {
+  await ciz(firma, BU_YIL);
+  const baslik = () => ekran().locator('.kart h2', { hasText: 'belge durumu' });
+  const yil = ekran().getByRole('combobox', { name: 'Belge durumu yılı' });
+  await baslik().waitFor();
+  assert.equal(await baslik().innerText(), BU_YIL + ' belge durumu');
+  assert.equal(await yil.inputValue(), String(BU_YIL));
+  const haziran = path.join(kok, 'haziran');
+  mkdirSync(haziran, { recursive: true });
+  for (let i = 0; i < 2; i++) {
+    writeFileSync(path.join(haziran, `h${i}.xml`), tarihli(ALIS, 'HZR' + (BU_YIL - 2) + '00000000' + i, `${BU_YIL - 2}-06-1${i}`));
+  }
+  await o.sahte('secim', [haziran]);
+  await ekran().getByRole('button', { name: 'Klasör seç' }).click();
+  await onizlemeKarti().getByRole('button', { name: 'Seçilen 2 belgeyi ekle' }).click();
+  await sayfa.locator('#toast-alani .toast.tamam', { hasText: '2 Alış faturası eklendi.' }).waitFor();
+  await ekran().locator('.kart h2', { hasText: (BU_YIL - 2) + ' belge durumu' }).waitFor();
+  assert.equal(await yil.inputValue(), String(BU_YIL - 2));
+  assert.deepEqual(await ekran().locator('table.belge-durum tr', { hasText: 'Haziran' }).locator('td').allInnerTexts(),
+    ['Haziran', '2', '—', 'eksik', 'eksik', 'gerekmez']);
+  // Another year from the selector; the shell's period stays as it was.
+  await yil.selectOption(String(BU_YIL - 1));
+  await ekran().locator('.kart h2', { hasText: (BU_YIL - 1) + ' belge durumu' }).waitFor();
+  assert.equal(await sayfa.evaluate(async () => (await import('/js/durum.js')).S.yil), BU_YIL);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('the receipts card says that saved receipts stay in the records and are not in the refund lists', async () => {
+  const kart = ekran().locator('.fis-bolumu');
+  await kart.waitFor();
+  assert.equal(await kart.locator('.fis-iade-notu').innerText(), 'Kaydedilen fişler fotoğraflarıyla birlikte ' +
+    'kayıtlarınız için saklanır; iade listelerine aktarılmaz (listeler faturalardan hazırlanır).');
+  assert.equal(await kart.locator('.fis-iade-notu').isVisible(), true);
 });
