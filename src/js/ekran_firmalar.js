@@ -232,7 +232,10 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     kok = c.kok || '';
     if (mevcut) {
       try {
-        await Api.firmaKaydet(oku());
+        const kaydedilen = oku();
+        await Api.firmaKaydet(kaydedilen);
+        // Saved with every other edit of the form: nothing is left to ask about.
+        kayitli = JSON.stringify(kaydedilen);
         bildir('Klasörler kuruldu ve kaydedildi: ' + kok, 'tamam');
       } catch (e) {
         bildir(hataMetni(e), 'hata');

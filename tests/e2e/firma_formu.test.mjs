@@ -119,8 +119,20 @@ test('closing the window asks; "Kaydetme" closes it, and an unchanged form lets 
   assert.deepEqual(o.hatalar, []);
 });
 
+test('the folder set-up of a company saves the whole form: leaving afterwards asks nothing', async () => {
+  await formuDoldur(MIMAR);
+  await sayfa.getByRole('button', { name: 'Klasörleri otomatik kur' }).click();
+  await sayfa.locator('.toast.tamam', { hasText: 'Klasörler kuruldu ve kaydedildi' }).waitFor();
+  assert.equal(kayit(MIMAR.id).mahsup_tutari, '12500');
+  await sayfa.click('nav.menu a[data-ekran="faturalar"]');
+  await sayfa.locator('#icerik h1', { hasText: 'Faturalar' }).waitFor();
+  assert.equal(await soru().count(), 0);
+  assert.deepEqual(o.hatalar, []);
+});
+
 test('the picker and the companies list mask a tax number the same way', async () => {
   await sayfa.click('nav.menu a[data-ekran="firmalar"]');
+  await sayfa.waitForSelector('#icerik tr[data-firma]');
   const liste = await sayfa.$$eval('#icerik tr[data-firma]', (t) => Object.fromEntries(t.map((r) => [r.dataset.firma,
     r.cells[1].textContent])));
   assert.deepEqual(liste, { [MIMAR.id]: '369 *** 1407', [NAKLIYE.id]: '481 *** 6591' });
