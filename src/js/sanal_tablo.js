@@ -59,14 +59,64 @@ function sabitleyici(sutunlar) {
   };
 }
 
+// Which columns the pinned ones cover at the box's scroll, by the places of
+// the head's cells (`satirlar()`: the head row first, then the rows in the
+// page); their cells show nothing meanwhile, so no cut value passes for a
+// whole one ("2" of "20.000,00").
+function altindakiIsaretleyici(sutunlar, satirlar) {
+  const sabit = sutunlar.map((s) => s.sabit === 'sag' || s.sabit === 'sol');
+  let altinda = new Set();
+  const isaretle = (tr) => {
+    if (tr.cells.length !== sutunlar.length) return;
+    sutunlar.forEach((_, k) => { if (!sabit[k]) tr.cells[k].classList.toggle('sabit-altinda', altinda.has(k)); });
+  };
+  return {
+    bul() {
+      const [bas, ...govde] = satirlar();
+      if (!sabit.includes(true) || !bas || bas.cells.length !== sutunlar.length) return;
+      let sol = -Infinity;
+      let sag = Infinity;
+      const yerler = [...bas.cells].map((th) => th.getBoundingClientRect());
+      sutunlar.forEach((s, k) => {
+        if (s.sabit === 'sag') sag = Math.min(sag, yerler[k].left);
+        else if (s.sabit === 'sol') sol = Math.max(sol, yerler[k].right);
+      });
+      const yeni = new Set();
+      yerler.forEach((r, k) => { if (!sabit[k] && (r.right > sag + 0.5 || r.left < sol - 0.5)) yeni.add(k); });
+      if (yeni.size === altinda.size && [...yeni].every((k) => altinda.has(k))) return;
+      altinda = yeni;
+      isaretle(bas);
+      for (const tr of govde) isaretle(tr);
+    },
+    yeniSatir(tr) { if (altinda.size) isaretle(tr); },
+  };
+}
+
 // The same fixed columns and pinned edges for a table drawn whole (a year's
-// twelve months): its rows are all in the page already.
+// twelve months): its rows are all in the page already. The marks of the
+// covered columns follow the scroll of the box it is put in.
 export function sutunDuzeni(tablo, sutunlar) {
   tablo.classList.add('sabit-duzen');
   tablo.style.minWidth = toplamGenislik(sutunlar) + 'px';
   tablo.prepend(kolonGrubu(sutunlar));
   const sabitle = sabitleyici(sutunlar);
   for (const tr of tablo.rows) sabitle(tr);
+  if (sutunlar.some((s) => s.sabit) && typeof ResizeObserver === 'function') {
+    const altindakiler = altindakiIsaretleyici(sutunlar, () => [...tablo.rows]);
+    let kutu = null;
+    let kare = 0;
+    new ResizeObserver(() => {
+      const k = tablo.closest('.tablo-kutu');
+      if (k && k !== kutu) {
+        kutu = k;
+        kutu.addEventListener('scroll', () => {
+          if (!kare) kare = requestAnimationFrame(() => { kare = 0; altindakiler.bul(); });
+        }, { passive: true });
+        new ResizeObserver(() => altindakiler.bul()).observe(kutu);
+      }
+      altindakiler.bul();
+    }).observe(tablo);
+  }
   return tablo;
 }
 
@@ -83,8 +133,7 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
 
   const kolonlar = kolonGrubu(sutunlar);
   const sabitle = sabitleyici(sutunlar);
-  const sabitler = sutunlar.map((s) => s.sabit === 'sag' || s.sabit === 'sol');
-  let altindakiler = new Set();  // columns that reach beneath a pinned one
+  const altindakiler = altindakiIsaretleyici(sutunlar, () => [bas.rows[0], ...cizilen.values()]);
 
   const bas = document.createElement('thead');
   bas.append(baslik);
@@ -115,38 +164,10 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
     tr.classList.add('tikla');
     tr.dataset.i = String(i);
     sabitle(tr);
-    if (tr.cells.length === sutunlar.length) for (const k of altindakiler) tr.cells[k].classList.add('sabit-altinda');
+    altindakiler.yeniSatir(tr);
     return tr;
   }
 
-  // Which columns the pinned ones cover at this scroll, by the heads' places;
-  // their cells show nothing meanwhile.
-  function altindakileriBul() {
-    if (!sabitler.includes(true)) return;
-    const th = baslik.cells;
-    if (th.length !== sutunlar.length) return;
-    let sol = -Infinity;
-    let sag = Infinity;
-    sutunlar.forEach((s, k) => {
-      const r = th[k].getBoundingClientRect();
-      if (s.sabit === 'sag') sag = Math.min(sag, r.left);
-      else if (s.sabit === 'sol') sol = Math.max(sol, r.right);
-    });
-    const yeni = new Set();
-    sutunlar.forEach((s, k) => {
-      if (sabitler[k]) return;
-      const r = th[k].getBoundingClientRect();
-      if (r.right > sag + 0.5 || r.left < sol - 0.5) yeni.add(k);
-    });
-    if (yeni.size === altindakiler.size && [...yeni].every((k) => altindakiler.has(k))) return;
-    altindakiler = yeni;
-    const isaretle = (tr) => {
-      if (tr.cells.length !== sutunlar.length) return;
-      sutunlar.forEach((_, k) => { if (!sabitler[k]) tr.cells[k].classList.toggle('sabit-altinda', yeni.has(k)); });
-    };
-    isaretle(baslik);
-    for (const tr of cizilen.values()) isaretle(tr);
-  }
 
   // Draws the rows of the window; with `zorla` also when the window is the same.
   function ciz(zorla = false) {
@@ -214,10 +235,10 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
 
   let kare = 0;
   kutu.addEventListener('scroll', () => {
-    if (!kare) kare = requestAnimationFrame(() => { kare = 0; ciz(); altindakileriBul(); });
+    if (!kare) kare = requestAnimationFrame(() => { kare = 0; ciz(); altindakiler.bul(); });
   }, { passive: true });
   if (typeof ResizeObserver === 'function') {
-    new ResizeObserver(() => { ciz(); altindakileriBul(); }).observe(kutu);
+    new ResizeObserver(() => { ciz(); altindakiler.bul(); }).observe(kutu);
   }
 
   const satirIndeksi = (e) => {
