@@ -496,6 +496,12 @@ TEST(BelgeOnizleme, KlasoruOlmayanTurler) {
   std::vector<std::string> klasorler;
   for (const auto& t : o["turler"]) klasorler.push_back(t["klasor"]);
   EXPECT_EQ(klasorler, (std::vector<std::string>{"", f.satis_dir, "", "", ""}));
+  // A count the user reads is grouped: a thousand ledger packages, never opened.
+  const fs::path paket = k.yol() / "paketler";
+  for (int i = 0; i < 1000; ++i) yaz(paket / ("Beratlar_" + std::to_string(i) + ".zip"), "PK\x03\x04" + std::to_string(i));
+  EXPECT_EQ(orvanta::belge_onizleme(f, {paket.string()})["uyarilar"],
+            json::array({"e-Defter klasörü tanımlı değil: bu türden 1.000 belge eklenemez. Klasörü Firmalar > Ayarlar’dan "
+                         "seçin."}));
 }
 
 // A month needs a KDV-2 only when a purchase in it had its VAT withheld; the
