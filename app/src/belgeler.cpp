@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <variant>
+
+#include <unicode/ucol.h>
 
 #include "beyanname.hpp"
 #include "edefter.hpp"
@@ -568,7 +572,73 @@ class AyniBelgeler {
   std::unordered_map<std::string, std::string> secim_kimlikleri_;
 };
 
+// Names compared as a Turkish reader orders them ("Çelik" after "Cam", "ı"
+// before "i"); byte order when the collator cannot be had.
+class TurkceSira {
+ public:
+  TurkceSira() {
+    UErrorCode e = U_ZERO_ERROR;
+    c_.reset(ucol_open("tr", &e));
+    if (U_FAILURE(e)) c_.reset();
+  }
+  bool once_mi(const std::string& a, const std::string& b) const {
+    if (!c_) return a < b;
+    UErrorCode e = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(c_.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                static_cast<int32_t>(b.size()), &e);
+    return U_FAILURE(e) ? a < b : r == UCOL_LESS;
+  }
+
+ private:
+  struct Kapat {
+    void operator()(UCollator* c) const { ucol_close(c); }
+  };
+  std::unique_ptr<UCollator, Kapat> c_;
+};
+
+// A count as the screens write it, grouped like the amounts: 2040 → "2.040".
+std::string adet_metni(std::size_t n) {
+  std::string t = std::to_string(n);
+  for (std::size_t i = t.size(); i > 3; i -= 3) t.insert(i - 3, 1, '.');
+  return t;
+}
+
+// The place of a type in the screen's order; unrecognised files last.
+std::size_t tur_sirasi(const std::string& kod) {
+  for (std::size_t i = 0; i < BELGE_TURLERI.size(); ++i)
+    if (kod == BELGE_TURLERI[i].kod) return i;
+  return BELGE_TURLERI.size();
+}
+
+bool sonu_sayi_parantezi(std::string_view s) {
+  if (s.size() < 3 || s.back() != ')') return false;
+  std::size_t i = s.size() - 1;
+  while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9') --i;
+  return i < s.size() - 1 && i > 0 && s[i - 1] == '(';
+}
+
 }  // namespace
+
+// A browser saves a second download as "x (1).xml" (some as "x(1).xml"), a
+// file manager its copy as "x - Kopya.xml", "x - Copy (2).xml" or "Copy of
+// x.xml".
+bool kopya_adi_mi(std::string_view ad) {
+  std::string_view g = ad;
+  if (auto n = g.rfind('.'); n != std::string_view::npos && n > 0) g = g.substr(0, n);
+  if (g.starts_with("Copy of ")) return true;
+  if (g.starts_with("Copy (")) {
+    const auto son = g.find(") of ");
+    if (son != std::string_view::npos && sonu_sayi_parantezi(g.substr(0, son + 1))) return true;
+  }
+  bool numarali = false;
+  if (sonu_sayi_parantezi(g)) {
+    numarali = true;
+    g = g.substr(0, g.rfind('('));
+    if (!g.empty() && g.back() == ' ') g.remove_suffix(1);
+  }
+  if (g.ends_with(" - Kopya") || g.ends_with(" - Copy")) return true;
+  return numarali && !g.empty();
+}
 
 json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
   constexpr std::size_t kSinir = 5000;
@@ -578,9 +648,10 @@ json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
   std::set<std::string> gorulen;
   AyniBelgeler ayni(f);
   std::map<std::string, std::size_t> klasorsuz;  // per type code: documents with no folder to go to
-  json ogeler = json::array();
   json uyarilar = json::array();
-  for (const auto& d : dosyalar) {
+  std::vector<std::size_t> sira;
+  for (std::size_t i = 0; i < dosyalar.size(); ++i) {
+    const auto& d = dosyalar[i];
     // A name that is no UTF-8 cannot travel to the screen and back as text:
     // it would come back as another name.
     if (!motor::utf8_gecerli_mi(d.yol.native())) {
@@ -589,6 +660,22 @@ json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
                          ": dosya adı okunamıyor; dosyayı yeniden adlandırın.");
       continue;
     }
+    sira.push_back(i);
+  }
+  // Of two same documents the first one looked at stays and the other is
+  // marked: the original names go first, whatever the folder's listing order.
+  std::stable_partition(sira.begin(), sira.end(), [&](std::size_t i) {
+    auto ad = dosya_adi(dosyalar[i].yol);
+    return !ad || !kopya_adi_mi(ad->native());
+  });
+  struct Oge {
+    std::size_t tur, walk;
+    json deger;
+  };
+  std::vector<Oge> hazir;
+  hazir.reserve(sira.size());
+  for (std::size_t i : sira) {
+    const auto& d = dosyalar[i];
     json o = json::object();
     auto ad = dosya_adi(d.yol);
     const std::string ad_metni = ad ? metin(*ad) : std::string();
@@ -616,11 +703,27 @@ json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
       o["var"] = var;
       o["ayni"] = std::move(ayni_belge);
     }
-    ogeler.push_back(std::move(o));
+    hazir.push_back(Oge{tur_sirasi(s.tur), i, std::move(o)});
   }
+  // The user checks a preview by kind, then period (the undated last), then
+  // name; files of one name keep the walk's order.
+  const TurkceSira turkce;
+  std::sort(hazir.begin(), hazir.end(), [&](const Oge& a, const Oge& b) {
+    if (a.tur != b.tur) return a.tur < b.tur;
+    const std::string& da = a.deger["donem"].get_ref<const std::string&>();
+    const std::string& db = b.deger["donem"].get_ref<const std::string&>();
+    if (da != db) return !da.empty() && (db.empty() || da < db);
+    const std::string& aa = a.deger["ad"].get_ref<const std::string&>();
+    const std::string& ab = b.deger["ad"].get_ref<const std::string&>();
+    if (turkce.once_mi(aa, ab)) return true;
+    if (turkce.once_mi(ab, aa)) return false;
+    return a.walk < b.walk;
+  });
+  json ogeler = json::array();
+  for (auto& o : hazir) ogeler.push_back(std::move(o.deger));
   for (const auto& t : BELGE_TURLERI)
     if (auto it = klasorsuz.find(t.kod); it != klasorsuz.end())
-      uyarilar.push_back(std::string(t.form_adi) + " klasörü tanımlı değil: bu türden " + std::to_string(it->second) +
+      uyarilar.push_back(std::string(t.form_adi) + " klasörü tanımlı değil: bu türden " + adet_metni(it->second) +
                          " belge eklenemez. Klasörü Firmalar > Ayarlar’dan seçin.");
   json turler = json::array();
   for (const auto& t : BELGE_TURLERI) {

@@ -74,7 +74,13 @@ std::string json_ic_metin(const nlohmann::json& gorunum, std::string_view anahta
 // ---- Commands' work (registered in belgeler_komutlari.cpp, also used by the
 // tools and tests) ---------------------------------------------------------------
 
+// The preview's items sorted by type (the table's order, unrecognised last),
+// period and name in Turkish order. Of two same documents the one whose name
+// is not a copy's (kopya_adi_mi) is the one kept, the other marked `ayni`.
 nlohmann::json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar);
+// Whether a file name carries a copy's mark: " (2)", "(2)", " - Kopya",
+// " - Copy" (also numbered) before the extension, or a leading "Copy of ".
+bool kopya_adi_mi(std::string_view ad);
 
 struct EkleOge {
   std::string yol;

@@ -306,6 +306,93 @@ TEST(BelgeOnizleme, AyniBelgeIsaretlenir) {
   }
 }
 
+TEST(Belgeler, KopyaAdi) {
+  struct Durum {
+    const char* ad;
+    bool kopya;
+  };
+  const Durum durumlar[] = {
+      {"YZL2025000000458 (1).xml", true},   // a browser's second download
+      {"YZL2025000000458(12).XML", true},
+      {"YZL2025000000458 - Kopya.xml", true},  // a file manager's copy
+      {"YZL2025000000458 - Kopya (2).xml", true},
+      {"YZL2025000000458 - Copy.xml", true},
+      {"Copy of YZL2025000000458.xml", true},
+      {"Copy (2) of YZL2025000000458.xml", true},
+      {"YZL2025000000458.xml", false},
+      {"Kopya.xml", false},
+      {"(1).xml", false},                    // nothing before the number
+      {"fatura ().xml", false},
+      {"fatura (a).xml", false},
+      {"Copyright 2025.xml", false},
+      {"fatura (1).xml.bak", false},         // the mark is not before the extension
+      {"VKN-202503-Y-000001.xml", false},
+  };
+  for (const auto& d : durumlar) EXPECT_EQ(orvanta::kopya_adi_mi(d.ad), d.kopya) << d.ad;
+}
+
+// Of a download and its second copy, listed copy first, the original stays
+// and the copy is the one marked; the list is in the order the user checks it.
+TEST(BelgeOnizleme, OzgunAdKalirVeListeSirali) {
+  test::GeciciKlasor k;
+  const fs::path kok = k.yol() / "Firma";
+  const Firma f = klasorlu_firma(kok);
+  const fs::path g = k.yol() / "indirilen";
+  auto tarihli = [](std::string x, const std::string& tarih) {
+    return std::regex_replace(x, std::regex("<cbc:IssueDate>2025-03-03"), "<cbc:IssueDate>" + tarih);
+  };
+  const std::string yzl = fatura("YZL2025000000458", "e-458");
+  yaz(g / "YZL2025000000458 (1).xml", yzl);
+  yaz(g / "YZL2025000000458.xml", yzl);
+  yaz(g / "Copy of dere.xml", fatura("ALF2025000000007", "e-7", "3650918274", "4810273659", "ilk"));
+  yaz(g / "dere.xml", fatura("ALF2025000000007", "e-7", "3650918274", "4810273659", "ikinci"));
+  yaz(g / "çelik.xml", fatura("ALF2025000000005", "e-5"));
+  yaz(g / "cam.xml", fatura("ALF2025000000006", "e-6"));
+  yaz(g / "ılık.xml", tarihli(fatura("ALF2025000000008", "e-8"), "2025-06-02"));
+  yaz(g / "ilk.xml", tarihli(fatura("ALF2025000000009", "e-9"), "2025-06-02"));
+  yaz(g / "ocak.xml", tarihli(fatura("ALF2025000000010", "e-10"), "2025-01-15"));
+  yaz(g / "satis.xml", fatura("SAT2025000000001", "s-1", "4810273659", "3650918274"));
+  yaz(g / "4810273659-202502-Y-000001.xml", "<xbrli:xbrl><gl-cor:entryHeader/></xbrli:xbrl>");
+  yaz(g / "Beratlar_2025.zip", "PK\x03\x04");
+  yaz(g / "not.txt", "not");
+  pdf_koy(g / "kdv1.pdf", kdv1_satirlari("4810273659"));
+  std::vector<std::string> sira;
+  for (const char* ad : {"not.txt", "YZL2025000000458 (1).xml", "kdv1.pdf", "Copy of dere.xml", "satis.xml",
+                         "ilk.xml", "YZL2025000000458.xml", "ılık.xml", "dere.xml", "çelik.xml", "Beratlar_2025.zip",
+                         "cam.xml", "4810273659-202502-Y-000001.xml", "ocak.xml"})
+    sira.push_back((g / ad).string());
+  const json o = orvanta::belge_onizleme(f, sira);
+  struct Durum {
+    const char* ad;
+    const char* ayni;
+  };
+  // Kind (purchase, sale, ledger, KDV-1, unrecognised), then period with the
+  // undated last, then the name as Turkish orders it (c, ç, d; ı before i).
+  const Durum beklenen[] = {
+      {"ocak.xml", ""},
+      {"cam.xml", ""},
+      {"Copy of dere.xml", "dere.xml"},
+      {"çelik.xml", ""},
+      {"dere.xml", ""},
+      {"YZL2025000000458 (1).xml", "YZL2025000000458.xml"},
+      {"YZL2025000000458.xml", ""},
+      {"ılık.xml", ""},
+      {"ilk.xml", ""},
+      {"satis.xml", ""},
+      {"4810273659-202502-Y-000001.xml", ""},
+      {"Beratlar_2025.zip", ""},
+      {"kdv1.pdf", ""},
+      {"not.txt", ""},
+  };
+  ASSERT_EQ(o["ogeler"].size(), std::size(beklenen)) << o;
+  for (std::size_t i = 0; i < std::size(beklenen); ++i) {
+    const json& x = o["ogeler"][i];
+    EXPECT_EQ(x["ad"], beklenen[i].ad) << i;
+    EXPECT_EQ(x["ayni"].is_string() ? x["ayni"].get<std::string>() : "", beklenen[i].ayni) << x["ad"];
+    EXPECT_EQ(x["var"], false) << x["ad"];
+  }
+}
+
 TEST(BelgeOnizleme, BaskaFirmaTaninmayanVeArsiv) {
   test::GeciciKlasor k;
   const fs::path kok = k.yol() / "Firma";
@@ -409,6 +496,12 @@ TEST(BelgeOnizleme, KlasoruOlmayanTurler) {
   std::vector<std::string> klasorler;
   for (const auto& t : o["turler"]) klasorler.push_back(t["klasor"]);
   EXPECT_EQ(klasorler, (std::vector<std::string>{"", f.satis_dir, "", "", ""}));
+  // A count the user reads is grouped: a thousand ledger packages, never opened.
+  const fs::path paket = k.yol() / "paketler";
+  for (int i = 0; i < 1000; ++i) yaz(paket / ("Beratlar_" + std::to_string(i) + ".zip"), "PK\x03\x04" + std::to_string(i));
+  EXPECT_EQ(orvanta::belge_onizleme(f, {paket.string()})["uyarilar"],
+            json::array({"e-Defter klasörü tanımlı değil: bu türden 1.000 belge eklenemez. Klasörü Firmalar > Ayarlar’dan "
+                         "seçin."}));
 }
 
 // A month needs a KDV-2 only when a purchase in it had its VAT withheld; the

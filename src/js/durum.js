@@ -56,6 +56,20 @@ export function donemSec(yil, ay) {
   ayarKaydet({ yil: S.yil, ay: S.ay });
 }
 
+// The open form that must not lose its edits: `degisti()` tells whether it
+// holds any, `sor()` asks the user and answers whether the way is free (the
+// edits saved or dropped). Every way out of a screen (the menu, another
+// company or period, signing out, closing the window) asks `ayrilabilirMi`.
+let korunan = null;
+export function duzenlemeKoru(form) {
+  korunan = form;
+  return () => { if (korunan === form) korunan = null; };
+}
+export const kaydedilmemisVar = () => !!korunan && korunan.degisti();
+export async function ayrilabilirMi() {
+  return !kaydedilmemisVar() || (await korunan.sor()) === true;
+}
+
 export async function firmalariYukle() {
   const liste = await Api.firmalar();
   S.firmalar = Array.isArray(liste) ? liste : [];
@@ -67,8 +81,9 @@ export async function firmalariYukle() {
 // 7896"), down to its characters; the program keeps it so.
 export const vknTemizle = (vkn) => String(vkn ?? '').replace(/[\s\-\u2010-\u2015\u2212]/g, '');
 
-// First three characters, the mask, then the last `son` characters.
-export function vknMaske(vkn, son) {
+// A tax number as every screen shows it: its first three characters, the
+// mask, its last four, so the picker and the list name a company alike.
+export function vknMaske(vkn) {
   const t = String(vkn ?? '');
-  return t.slice(0, 3) + ' *** ' + (t.length ? t.slice(-son) : '');
+  return t.slice(0, 3) + ' *** ' + t.slice(-4);
 }

@@ -7,7 +7,7 @@ import { faturaGoster } from './fatura_goruntule.js';
 import { fisBolumu } from './fis_arayuz.js';
 import {
   h, bosalt, ikon, rozet, bildir, bekle, bosEkran, hataGoster, calistir, boyutYaz, secimliSatirlar, AYLAR, hataMetni,
-  klasorUyarisi,
+  klasorUyarisi, adetYaz,
 } from './yardimci.js';
 
 export const TUR_SIRASI = ['ALIS', 'SATIS', 'EDEFTER', 'KDV2', 'KDV1'];
@@ -20,8 +20,6 @@ const LISTE_SATIRI = 1000;
 const AZAMI_MESAJ = 8;
 
 const trKucuk = (s) => String(s ?? '').toLocaleLowerCase('tr');
-// A count the Turkish way: 2440 as "2.440".
-const sayiTr = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
 
 // What the preview could not take: names that would not come back as they
 // are, and the files past the 5,000 of one preview.
@@ -29,7 +27,7 @@ export function onizlemeUyarilari(cevap) {
   const satirlar = Array.isArray(cevap && cevap.uyarilar) ? cevap.uyarilar.map(String) : [];
   const kalan = Number(cevap && cevap.alinmayan) || 0;
   if (kalan > 0) {
-    satirlar.push(sayiTr(kalan) + ' dosya bu seferde alınmadı: bir seferde en fazla 5.000 dosya işlenir; kalanlar ' +
+    satirlar.push(adetYaz(kalan) + ' dosya bu seferde alınmadı: bir seferde en fazla 5.000 dosya işlenir; kalanlar ' +
       'için klasörü yeniden seçin.');
   }
   return satirlar;
@@ -51,7 +49,7 @@ export function ayDurumu(ay, no, sinir) {
   let eksik = 0;
   const hucreler = ['edefter', 'kdv1', 'kdv2'].map((k) => {
     const n = Number(ay[k]) || 0;
-    if (n > 0) return { tur: 'var', metin: String(n) };
+    if (n > 0) return { tur: 'var', metin: adetYaz(n) };
     if (k === 'kdv2' && etkin && !(Number(ay.alis_tevkifatli) > 0)) {
       return { tur: 'bos', metin: 'gerekmez', ipucu: 'Bu ay tevkifatlı alış yok; KDV-2 verilmez.' };
     }
@@ -78,12 +76,26 @@ export function ogeDurumu(o, tur, klasorlu) {
 // eklenmedi, 5 hata." when nothing was copied.
 export function eklemeNotu(sonuc) {
   const kop = (sonuc && sonuc.kopyalanan) || {};
-  const parcalar = TUR_SIRASI.filter((t) => Number(kop[t]) > 0).map((t) => kop[t] + ' ' + TUR_ETIKETI[t]);
+  const parcalar = TUR_SIRASI.filter((t) => Number(kop[t]) > 0).map((t) => adetYaz(kop[t]) + ' ' + TUR_ETIKETI[t]);
   let metin = parcalar.length ? parcalar.join(', ') + ' eklendi' : 'Hiçbir belge eklenmedi';
-  if (Number(sonuc.zaten_var) > 0) metin += ', ' + sonuc.zaten_var + ' zaten vardı';
+  if (Number(sonuc.zaten_var) > 0) metin += ', ' + adetYaz(sonuc.zaten_var) + ' zaten vardı';
   const hatalar = Array.isArray(sonuc.hatalar) ? sonuc.hatalar : [];
-  if (hatalar.length) metin += ', ' + hatalar.length + ' hata';
+  if (hatalar.length) metin += ', ' + adetYaz(hatalar.length) + ' hata';
   return metin + '.';
+}
+
+// The year the documents of an intake belong to, for the status table to
+// show them: the year most of them carry (the later one of a tie); null
+// when none has a period.
+export function eklenenYil(ogeler) {
+  const sayilar = new Map();
+  for (const o of ogeler) {
+    const m = /^(\d{4})-\d{2}$/.exec(String(o.donem ?? ''));
+    if (m) sayilar.set(Number(m[1]), (sayilar.get(Number(m[1])) || 0) + 1);
+  }
+  let yil = null;
+  for (const [y, n] of sayilar) if (yil === null || n > sayilar.get(yil) || (n === sayilar.get(yil) && y > yil)) yil = y;
+  return yil;
 }
 
 export function ciz(kap, { S, git }) {
@@ -95,7 +107,9 @@ export function ciz(kap, { S, git }) {
   }
   const firma = S.firma;
   const firmaId = firma.id;
-  const yil = Number(S.yil);
+  // The screen's own year: the chosen period's at first, then that of the
+  // documents just added, so an intake of last June shows where it went.
+  let yil = Number(S.yil);
   let bitti = false;
   let ogeler = null;        // the last preview, each with `_secili` and `_tur`
   let klasorlu = () => false;  // whether the company has a type's folder, by the last preview
@@ -133,6 +147,20 @@ export function ciz(kap, { S, git }) {
     if (yol) onizle([yol]);
   });
 
+  const yilSecimi = h('select.yil-secici');
+  const yillariYaz = () => {
+    const simdi = new Date().getFullYear();
+    const yillar = new Set([yil]);
+    for (let y = simdi - 5; y <= simdi + 2; y++) yillar.add(y);
+    yilSecimi.replaceChildren(...[...yillar].sort((a, b) => a - b).map((y) => h('option', { value: String(y) }, String(y))));
+    yilSecimi.value = String(yil);
+  };
+  yillariYaz();
+  yilSecimi.addEventListener('change', () => {
+    yil = Number(yilSecimi.value);
+    ozetiYukle();
+  });
+
   const onizlemeAlani = h('div.belge-onizleme');
   const fisler = fisBolumu(firma);
   const ozetAlani = h('div.belge-ozet');
@@ -140,7 +168,8 @@ export function ciz(kap, { S, git }) {
   const listeAlani = h('div.belge-liste');
   kap.append(
     h('div.baslik-satiri', h('div', h('h1', 'Belgeler'),
-      h('div.alt', firma.unvan + ' — belge ekleme, klasörler ve eksik belge denetimi.'))),
+      h('div.alt', firma.unvan + ' — belge ekleme, klasörler ve eksik belge denetimi.')),
+      h('label.eylemler.sagda.belge-yili', h('span', 'Belge durumu yılı'), yilSecimi)),
     h('div.belge-govde',
       h('div.birak-alani',
         h('div.birak-baslik', 'Belgeleri buraya sürükleyip bırakın'),
@@ -187,21 +216,21 @@ export function ciz(kap, { S, git }) {
     const rozetler = h('div.belge-rozetler.eylemler');
     for (const t of TUR_SIRASI) {
       const n = sayi((o) => o.tur === t);
-      if (n) rozetler.append(rozet(n + ' ' + TUR_ETIKETI[t], 'tamam'));
+      if (n) rozetler.append(rozet(adetYaz(n) + ' ' + TUR_ETIKETI[t], 'tamam'));
     }
     const taninmayan = sayi((o) => o.tur === 'TANINMAYAN');
-    if (taninmayan) rozetler.append(rozet(taninmayan + ' tanınmadı', 'hata'));
+    if (taninmayan) rozetler.append(rozet(adetYaz(taninmayan) + ' tanınmadı', 'hata'));
     const zatenVar = sayi((o) => o.var);
-    if (zatenVar) rozetler.append(rozet(zatenVar + ' zaten var', 'bekliyor'));
+    if (zatenVar) rozetler.append(rozet(adetYaz(zatenVar) + ' zaten var', 'bekliyor'));
     const ayni = sayi((o) => !o.var && o.ayni);
-    if (ayni) rozetler.append(rozet(ayni + ' aynı belge', 'bekliyor'));
+    if (ayni) rozetler.append(rozet(adetYaz(ayni) + ' aynı belge', 'bekliyor'));
     const baska = sayi((o) => !o.var && !o.ayni && o.baska_vkn);
-    if (baska) rozetler.append(rozet(baska + ' başka firmaya ait', 'hata'));
+    if (baska) rozetler.append(rozet(adetYaz(baska) + ' başka firmaya ait', 'hata'));
 
     const ekle = h('button.btn.ana', { type: 'button' });
     const dugmeyiGuncelle = () => {
       const n = eklenecekler().length;
-      ekle.textContent = 'Seçilen ' + n + ' belgeyi ekle';
+      ekle.textContent = 'Seçilen ' + adetYaz(n) + ' belgeyi ekle';
       ekle.disabled = n === 0;
     };
     const satirlar = ogeler.slice(0, CIZILEN_SATIR).map((o) => onizlemeSatiri(o, dugmeyiGuncelle));
@@ -209,7 +238,7 @@ export function ciz(kap, { S, git }) {
     dugmeyiGuncelle();
     const vazgec = h('button.btn', { type: 'button', onclick: () => { ogeler = null; bosalt(onizlemeAlani); } }, 'Vazgeç');
     bosalt(onizlemeAlani).append(h('div.kart',
-      h('div.kart-baslik', h('h2', 'Eklenecek belgeler (' + ogeler.length + ')'), rozetler),
+      h('div.kart-baslik', h('h2', 'Eklenecek belgeler (' + adetYaz(ogeler.length) + ')'), rozetler),
       uyariKutusu(),
       h('div.tablo-kutu.belge-onizleme-tablo', h('table',
         h('thead', h('tr', h('th', { 'aria-label': 'Seçim' }), h('th', 'Dosya'), h('th', 'Tür'), h('th', 'Dönem'),
@@ -254,7 +283,8 @@ export function ciz(kap, { S, git }) {
   }
 
   async function onayla(dugme) {
-    const gonderilen = eklenecekler().map((o) => ({ yol: o.yol, tur: o._tur }));
+    const secilenler = eklenecekler();
+    const gonderilen = secilenler.map((o) => ({ yol: o.yol, tur: o._tur }));
     await calistir(dugme, async () => {
       const sonuc = await Api.belgeEkle(firmaId, gonderilen);
       if (bitti) return;
@@ -265,6 +295,14 @@ export function ciz(kap, { S, git }) {
       if (hatalar.length) {
         onizlemeAlani.append(h('div.hata-kutu.satirli', { role: 'alert' },
           hatalar.slice(0, AZAMI_MESAJ).join('\n')));
+      }
+      // Only what was copied moves the year: a failed intake added nothing.
+      const kopyalanan = Object.values(sonuc.kopyalanan || {}).reduce((t, n) => t + (Number(n) || 0), 0);
+      const kalanlar = secilenler.filter((o) => !hatalar.some((m) => String(m).startsWith(o.yol + ': ')));
+      const y = kopyalanan > 0 ? eklenenYil(kalanlar) : null;
+      if (y !== null && y !== yil) {
+        yil = y;
+        yillariYaz();
       }
       ozetiYukle();
     });
@@ -297,13 +335,13 @@ export function ciz(kap, { S, git }) {
       const a = aylar[i] || {};
       const d = ayDurumu(a, i + 1, sinir);
       eksik += d.eksik;
-      const sayiHucresi = (n) => (Number(n) > 0 ? h('td.sag', String(n)) : h('td.sag.soluk', '—'));
+      const sayiHucresi = (n) => (Number(n) > 0 ? h('td.sag', adetYaz(n)) : h('td.sag.soluk', '—'));
       return h('tr', h('td', ad), sayiHucresi(a.alis), sayiHucresi(a.satis),
         d.hucreler.map((c) => h('td.sag', { sinif: 'belge-' + c.tur, title: c.ipucu || null }, c.metin)));
     });
     bosalt(ozetAlani).append(...[klasorUyarisi(ozet.eksik_klasorler)].filter(Boolean), h('div.kart',
       h('div.kart-baslik', h('h2', yil + ' belge durumu'),
-        eksik ? rozet(eksik + ' eksik belge', 'hata')
+        eksik ? rozet(adetYaz(eksik) + ' eksik belge', 'hata')
           : h('span.alt', 'Faturası olan geçmiş aylar için eksik belge yok')),
       h('div.tablo-kutu', h('table.belge-durum',
         h('thead', h('tr', ['Ay', 'Alış fatura', 'Satış fatura', 'e-Defter', 'KDV-1', 'KDV-2 / tahakkuk']
@@ -325,7 +363,7 @@ export function ciz(kap, { S, git }) {
       ac.addEventListener('click', () => Api.klasorAc(yol).catch((e) => bildir(hataMetni(e), 'hata')));
       return h('div.kart.belge-kart', { sinif: acikTur === k.tur ? 'acik' : null, 'data-tur': k.tur },
         h('b', k.ad), h('div.soluk', !yol ? 'Klasör tanımlı değil' : !k.var ? 'Klasör bulunamadı'
-          : k.adet + ' dosya · ' + boyutYaz(k.boyut)),
+          : adetYaz(k.adet) + ' dosya · ' + boyutYaz(k.boyut)),
         h('div.eylemler.belge-kart-eylemler', dosyalar, ac));
     }));
   }
@@ -393,7 +431,7 @@ export function ciz(kap, { S, git }) {
     arama.addEventListener('input', tabloCiz);
     tabloCiz();
     bosalt(listeAlani).append(h('div.kart',
-      h('div.kart-baslik', h('h2', TUR_ETIKETI[tur] + ' klasörü (' + (cevap.toplam ?? dosyalar.length) + ')'),
+      h('div.kart-baslik', h('h2', TUR_ETIKETI[tur] + ' klasörü (' + adetYaz(cevap.toplam ?? dosyalar.length) + ')'),
         h('span.sagda', kapat)),
       h('div.arac-cubugu.belge-liste-araclar', arama),
       tabloYeri,

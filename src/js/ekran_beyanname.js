@@ -8,7 +8,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, tarihTr, bildir, bosEkran, hataGoster, csvKaydet, csvTutari, calistir, ilerlemeyle, sekmeler, ikon, rozet, durum,
-  SEVIYE_ADI, seviyeSinifi, AYLAR, firmaYokEkrani, klasorUyarisi,
+  SEVIYE_ADI, seviyeSinifi, AYLAR, firmaYokEkrani, klasorUyarisi, adetYaz,
 } from './yardimci.js';
 import { sifirMi } from './ondalik_tarih.js';
 
@@ -116,7 +116,7 @@ export function ciz(kap, { S, git, donemSec }) {
     const eksik = cevap.eksik_dosyalar || [];
     const uyarilar = cevap.okuma_uyarilari || [];
     icerik.append(h('div.bilgi-kutu', `${toplam(cevap, 'hata')} hata · ${toplam(cevap, 'uyari')} uyarı · ` +
-      `${eksik.length} eksik dosya · tahmini ceza+vergi (A): ${tl(cevap.toplam_ceza_a)} TL`));
+      `${adetYaz(eksik.length)} eksik dosya · tahmini ceza+vergi (A): ${tl(cevap.toplam_ceza_a)} TL`));
     const klasorler = klasorUyarisi(cevap.eksik_klasorler);
     if (klasorler) icerik.append(klasorler);
     const sorunlar = [...eksik, ...uyarilar];
@@ -127,7 +127,7 @@ export function ciz(kap, { S, git, donemSec }) {
         sorunlar.length > 15 && h('div', `… ve ${sorunlar.length - 15} madde daha (Eksik dosyalar sekmesi)`)));
     }
     icerik.append(sekmeler([['donemler', 'Dönemler'], ['bulgular', 'Bulgular'], ['ceza', 'Ceza ve vergi'],
-      ['duzeltme', 'Düzeltme hesabı'], ['eksik', `Eksik dosyalar (${eksik.length})`]], gorunum.sekme, (s) => {
+      ['duzeltme', 'Düzeltme hesabı'], ['eksik', `Eksik dosyalar (${adetYaz(eksik.length)})`]], gorunum.sekme, (s) => {
       gorunum.sekme = s;
       goster();
     }));
@@ -148,7 +148,7 @@ export function ciz(kap, { S, git, donemSec }) {
     }, h('strong', ayAdi(d.donem)),
     h('div', 'KDV-1 ', rozet(d.durum_kdv1, seviyeSinifi(d.durum_kdv1))),
     h('div', 'KDV-2 ', rozet(d.durum_kdv2, seviyeSinifi(d.durum_kdv2))),
-    h('div.soluk', d.veri_var ? `${d.hata} hata · ${d.uyari} uyarı · ${d.uygun} uygun` : 'Veri yok')))));
+    h('div.soluk', d.veri_var ? `${adetYaz(d.hata)} hata · ${adetYaz(d.uyari)} uyarı · ${adetYaz(d.uygun)} uygun` : 'Veri yok')))));
   }
 
   function aciklamaCiz(metin) {
@@ -188,7 +188,7 @@ export function ciz(kap, { S, git, donemSec }) {
         h('td.sag', b.beyan == null ? '' : tl(b.beyan)),
         h('td.sag', b.hesap == null ? '' : tl(b.hesap)),
         h('td.sag', sifirMi(b.fark) ? '' : h('strong.fark', tl(b.fark, true)))))))));
-    if (liste.length > GOSTERILEN) govde.append(h('p.soluk', `İlk ${GOSTERILEN} bulgu gösteriliyor (${liste.length}).`));
+    if (liste.length > GOSTERILEN) govde.append(h('p.soluk', `İlk ${adetYaz(GOSTERILEN)} bulgu gösteriliyor (${adetYaz(liste.length)}).`));
   }
 
   function cezaCiz(govde, cevap) {

@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, ikon, rozet, bildir, bekle, bosEkran, hataGoster, modal, sekmeler,
-  calistir, kisalt, firmaYokEkrani, hataMetni, siraDurumu,
+  calistir, kisalt, firmaYokEkrani, hataMetni, siraDurumu, adetYaz,
 } from './yardimci.js';
 import { topla } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
@@ -29,12 +29,14 @@ const sayiOku = (s) => {
 const matrahi = (r) => (r.toplam_matrah ?? r.matrah);
 
 // Columns: the sort key of a row (none: not sortable), the width in pixels,
-// amounts at the right; the status control stays in view at the right edge.
+// amounts at the right. An invoice number (16 characters, bold), a date and
+// an 11-digit tax number fit whole; the status control stays in view at the
+// right edge.
 const SUTUNLAR = [
-  { ad: 'Fatura no', anahtar: (r) => r.fatura_no ?? '', genislik: 140 },
-  { ad: 'Tarih', anahtar: (r) => r.tarih_iso ?? '', genislik: 82 },
+  { ad: 'Fatura no', anahtar: (r) => r.fatura_no ?? '', genislik: 164 },
+  { ad: 'Tarih', anahtar: (r) => r.tarih_iso ?? '', genislik: 96 },
   { ad: 'karsi', anahtar: (r) => trKucuk(r.karsi_unvan), genislik: 220 },
-  { ad: 'VKN', anahtar: (r) => r.karsi_vkn ?? '', genislik: 92 },
+  { ad: 'VKN', anahtar: (r) => r.karsi_vkn ?? '', genislik: 110 },
   { ad: 'Matrah', anahtar: (r) => sayiOku(matrahi(r)), sag: true, genislik: 104 },
   { ad: 'KDV', anahtar: (r) => sayiOku(r.toplam_kdv), sag: true, genislik: 96 },
   { ad: 'İndirilen KDV', anahtar: (r) => sayiOku(r.indirilen_kdv), sag: true, genislik: 100 },
@@ -167,7 +169,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     D.hepsi = hepsi;
     const s = sayimlar(hepsi);
     D.sayilar = s.adet;
-    D.ozetSonu = ' fatura · ' + s.sayilan + ' geçerli fatura · matrah ' + tl(s.matrah) + ' · KDV ' + tl(s.kdv);
+    D.ozetSonu = ' fatura · ' + adetYaz(s.sayilan) + ' geçerli fatura · matrah ' + tl(s.matrah) + ' · KDV ' + tl(s.kdv);
     delete alan.dataset.siralar;
     D.siralar = siraHazirligi(hepsi, SIRA_SUTUNLARI, {
       surdur: () => !bitti && benim === yukleme && alan.isConnected,
@@ -187,7 +189,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       ['HARIC', 'Hariç tutulan']].map(([k, ad]) => h('button.filtre', {
       type: 'button', 'aria-pressed': String(D.filtre === k), 'data-filtre': k,
       onclick: () => { D.filtre = k; yenile(); },
-    }, ad + ' (' + D.sayilar[k] + ')'));
+    }, ad + ' (' + adetYaz(D.sayilar[k]) + ')'));
     const arama = h('input.arama', { type: 'search', placeholder: 'Fatura no, unvan, VKN ara…', 'aria-label': 'Ara', deger: D.arama });
     arama.addEventListener('input', () => {
       D.arama = arama.value;
@@ -214,7 +216,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     bosalt(alan).append(h('div.arac-cubugu', filtreler, arama, ozet), tablo.el, bos);
     const uyarilar = D.veri.uyarilar || [];
     if (uyarilar.length > 0) {
-      alan.append(h('details', h('summary', uyarilar.length + ' okuma uyarısı'),
+      alan.append(h('details', h('summary', adetYaz(uyarilar.length) + ' okuma uyarısı'),
         h('ul', uyarilar.slice(0, 100).map((u) => h('li', u)))));
     }
     yenile = () => {
@@ -226,7 +228,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         basliklar[i].textContent = basliklar[i].dataset.ad + isaret;
         siraDurumu(basliklar[i], D.sutun === s.ad ? (D.azalan ? -1 : 1) : 0);
       });
-      ozet.textContent = l.length + ' / ' + D.hepsi.length + D.ozetSonu;
+      ozet.textContent = adetYaz(l.length) + ' / ' + adetYaz(D.hepsi.length) + D.ozetSonu;
       tablo.satirlariKoy(l);
       tablo.el.hidden = l.length === 0;
       bos.hidden = l.length !== 0;
@@ -240,13 +242,13 @@ export function ciz(kap, { S, git, donemSecici }) {
     const tev = sayiOku(r.tevkif_edilen_kdv) > 0 ? tl(r.tevkif_edilen_kdv) : '';
     let durumHucresi;
     if (r._tur === 'haric') {
-      durumHucresi = h('td', { title: r.uyari ?? '' }, rozet('Hariç', 'hata'), ' ', haricNotu(r.uyari));
+      durumHucresi = h('td.portal-durumu', { title: r.uyari ?? '' }, rozet('Hariç', 'hata'), ' ', haricNotu(r.uyari));
     } else if (r._tur === 'iptal') {
-      durumHucresi = h('td', rozet(DURUM_ADI[r.gecersiz_durum] || 'İptal', 'hata'));
+      durumHucresi = h('td.portal-durumu', rozet(DURUM_ADI[r.gecersiz_durum] || 'İptal', 'hata'));
     } else if (r.dosya_yolu) {
-      durumHucresi = h('td', durumSecici(r));
+      durumHucresi = h('td.portal-durumu', durumSecici(r));
     } else {
-      durumHucresi = h('td');
+      durumHucresi = h('td.portal-durumu');
     }
     const sinif = r._tur === 'haric' ? 'ton-hata' : r._tur === 'iptal' ? 'ton-soluk' : r.uyari ? 'ton-dikkat' : null;
     const kod = r.tevkifat_kodu ? r.tevkifat_kodu + ' (' + (r.tevkifat_orani ?? '') + ')' : '';
@@ -324,7 +326,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         return;
       }
     }
-    bildir(hedef.length + ' faturanın durumu kaydedildi.', 'tamam');
+    bildir(adetYaz(hedef.length) + ' faturanın durumu kaydedildi.', 'tamam');
     yukle();
   }
 

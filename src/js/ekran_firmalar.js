@@ -1,7 +1,7 @@
 // Companies kept on this computer: the list, the form of a new or an existing
 // company with its document folders, and removal.
 import { Api } from './api.js';
-import { S, firmaSec, ayarKaydet, vknMaske, vknTemizle } from './durum.js';
+import { S, firmaSec, ayarKaydet, vknMaske, vknTemizle, duzenlemeKoru, firmalariYukle } from './durum.js';
 import { h, ikon, bosalt, modal, bildir, bosEkran, calistir, rozet, hataMetni } from './yardimci.js';
 
 export const KLASORLER = [
@@ -65,7 +65,7 @@ export async function ciz(kap, ctx) {
     }
     const satirlar = S.firmalar.map((f) => h('tr', { 'data-firma': f.id },
       h('td', h('b', f.unvan)),
-      h('td.num', vknMaske(f.vkn, 4)),
+      h('td.num', vknMaske(f.vkn)),
       h('td', f.vergi_dairesi || ''),
       h('td', f.iade_turu || ''),
       h('td', f.cikti_dir ? h('small.soluk.klasor-yolu', f.cikti_dir) : rozet('Klasör yok', 'dikkat')),
@@ -136,9 +136,14 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
   let oneri = null;
   let oneriBildirimi = null;
   let birakildi = false;
+  // The form as last saved (or opened), to tell whether it holds edits; set
+  // once the controls are built.
+  let kayitli = null;
+  let vazgecildi = false;
   const isaretler = {};
   formuBirak = () => {
     birakildi = true;
+    korumayiBirak();
     if (oneriBildirimi) oneriBildirimi.remove();
     window.removeEventListener('resize', boyutlaninca);
     formuBirak = null;
@@ -227,7 +232,10 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     kok = c.kok || '';
     if (mevcut) {
       try {
-        await Api.firmaKaydet(oku());
+        const kaydedilen = oku();
+        await Api.firmaKaydet(kaydedilen);
+        // Saved with every other edit of the form: nothing is left to ask about.
+        kayitli = JSON.stringify(kaydedilen);
         bildir('Klasörler kuruldu ve kaydedildi: ' + kok, 'tamam');
       } catch (e) {
         bildir(hataMetni(e), 'hata');
@@ -264,7 +272,9 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     return true;
   };
 
-  const kaydet = async () => {
+  // Saves the form; true once it is saved. A stop shows its text in the
+  // error box and leaves every value as typed.
+  const kaydiYap = async () => {
     bosalt(hataYeri);
     const dur = (m) => { hataYeri.append(h('div.hata-kutu', { role: 'alert' }, m)); };
     const f = oku();
@@ -296,10 +306,36 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     }
     if (oneriBildirimi) oneriBildirimi.remove();
     if (!mevcut) firmaSec(cevap);
+    kayitli = JSON.stringify(oku());
     bildir('Firma kaydedildi.', 'tamam');
+    return true;
+  };
+  const kaydet = async () => {
+    if (!(await kaydiYap())) return;
     await yenileDurum();
     git('firmalar');
   };
+
+  // Leaving with edits asks; Enter saves (the main button has the focus),
+  // Escape stays. Saved, the way goes on with the companies reloaded.
+  const degisti = () => !birakildi && !vazgecildi && kayitli !== null && JSON.stringify(oku()) !== kayitli;
+  let soru = null;
+  const sor = () => soru ??= (async () => {
+    const cevap = await modal({
+      baslik: 'Kaydedilmemiş değişiklikler',
+      govde: h('p', 'Kaydedilmemiş değişiklikler var. Kaydetmeden çıkılsın mı?'),
+      dugmeler: [{ ad: 'Vazgeç', deger: null }, { ad: 'Kaydetme', deger: 'birak' }, { ad: 'Kaydet', ana: true, deger: 'kaydet' }],
+    });
+    if (cevap === 'birak') {
+      vazgecildi = true;
+      return true;
+    }
+    if (cevap !== 'kaydet') return false;
+    if ((await calistir(kaydetDugme, kaydiYap)) !== true) return false;
+    await firmalariYukle().catch(() => {});
+    return true;
+  })().finally(() => { soru = null; });
+  const korumayiBirak = duzenlemeKoru({ degisti, sor });
   const kaydetDugme = h('button.btn.ana', { type: 'button' }, ikon('tik'), mevcut ? ' Kaydet' : ' Firmayı ekle');
   kaydetDugme.addEventListener('click', () => calistir(kaydetDugme, kaydet));
 
@@ -343,8 +379,8 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
     baslikSatiri(mevcut ? kayit.unvan : 'Yeni firma', 'Firma bilgileri ve çalışma klasörleri.',
       // Pressing it does not take the focus, so the title field does not
       // report a change (and propose folders) on the way out.
-      h('button.btn', { type: 'button', onmousedown: (e) => e.preventDefault(), onclick: () => git('firmalar') },
-        'Vazgeç'), kaydetDugme),
+      h('button.btn', { type: 'button', onmousedown: (e) => e.preventDefault(),
+        onclick: () => { vazgecildi = true; git('firmalar'); } }, 'Vazgeç'), kaydetDugme),
     hataYeri,
     ikili(
       kart('Firma', sutunlar(
@@ -385,6 +421,7 @@ function formEkrani(kap, kayit, { git, yenileDurum }) {
       kaydetTusu();
     });
   }
+  kayitli = JSON.stringify(oku());
   unvan.focus();
   // Laid out only now: the fields can scroll to the end of their paths.
   for (const g of klasorAlanlari) sonunuGoster(g);

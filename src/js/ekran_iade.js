@@ -4,6 +4,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, ilerlemeyle, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster, hataMetni,
+  adetYaz,
 } from './yardimci.js';
 import { sanalTablo } from './sanal_tablo.js';
 import { satirNesneleri } from './tablo_verisi.js';
@@ -90,12 +91,12 @@ function sonucCiz(kap, r, firma, git) {
 
   const band = h('div.band', { 'aria-label': 'İade hesabı' },
     h('div', h('span.etiket', 'Tevkifatlı satışların matrahı'), h('span.deger', tl(o.satis_matrah)),
-      h('span.soluk', `${o.satis_adet} satış faturası`)),
+      h('span.soluk', `${adetYaz(o.satis_adet)} satış faturası`)),
     h('div', h('span.etiket', 'Alıcının tevkif ettiği KDV'), h('span.deger', tl(o.tevkifat)),
       h('span.soluk', String(firma.tevkifat_metni || '').startsWith('TÜMÜ') ? 'Fatura tarihindeki oranla, tüm kodlar'
         : 'Kod ' + kodKismi(firma.tevkifat_metni))),
     h('div.iade-toplam', h('span.etiket', 'Talep edilecek iade'), h('span.deger', tl(o.iade), h('small', ' TL')),
-      h('span.soluk', `Yüklenilen KDV ${tl(o.yuk_kdv)} TL, ${o.yuklenilen_adet} alış faturası`)));
+      h('span.soluk', `Yüklenilen KDV ${tl(o.yuk_kdv)} TL, ${adetYaz(o.yuklenilen_adet)} alış faturası`)));
   // The claim the petition asks for is below the withheld VAT: say why, in the run's own words.
   const sinir = uyarilar.filter((u) => String(u).startsWith(SINIRLANDI)).map((u) => uyariBol(u).mesaj);
   const sinirKutusu = sinir.length > 0 && h('div.dikkat-kutu', { role: 'status' }, sinir.join(' '));
@@ -103,9 +104,9 @@ function sonucCiz(kap, r, firma, git) {
   const defterVar = (m.toplam_defter_adet || 0) > 0;
   const raporVar = (r.dosyalar || []).some((d) => String(d.ad).startsWith('5_'));
   const adimlar = [
-    ['Faturalar okundu', `${o.satis_adet} tevkifatlı satış, ${o.alis_adet} alış faturası`, ['tamam', 'Tamam']],
+    ['Faturalar okundu', `${adetYaz(o.satis_adet)} tevkifatlı satış, ${adetYaz(o.alis_adet)} alış faturası`, ['tamam', 'Tamam']],
     ['e-Defter ile karşılaştırıldı',
-      defterVar ? `${m.tam_eslesen} eşleşme` + (farklar > 0 ? `, ${farklar} fark incelenmeli` : '')
+      defterVar ? `${adetYaz(m.tam_eslesen)} eşleşme` + (farklar > 0 ? `, ${adetYaz(farklar)} fark incelenmeli` : '')
         : 'Bu ay için e-Defter kaydı bulunamadı',
       farklar > 0 ? ['dikkat', 'Fark var'] : !defterVar ? ['dikkat', 'Kontrol edin'] : ['tamam', 'Tamam']],
     ['KDV-1 ve KDV-2 kontrolü',
@@ -123,27 +124,27 @@ function sonucCiz(kap, r, firma, git) {
   h('div.eylemler', h('button.btn', { type: 'button', onclick: () => git('beyanname') }, 'Beyannameleri kontrol et')));
 
   const tumUyarilar = () => {
-    cekmece({ baslik: 'Tüm uyarılar', alt: `${uyarilar.length} kayıt`, govde: h('ul.liste', uyarilar.map(uyariSatiri)) });
+    cekmece({ baslik: 'Tüm uyarılar', alt: `${adetYaz(uyarilar.length)} kayıt`, govde: h('ul.liste', uyarilar.map(uyariSatiri)) });
   };
   const dikkatKarti = h('section.kart', h('div.kart-baslik', h('h2', 'Dikkat isteyenler')),
     uyarilar.length ? h('ul.liste', uyarilar.slice(0, 5).map(uyariSatiri)) : h('p.soluk', 'Bu dönem için uyarı yok.'),
     uyarilar.length > 5 && h('button.btn.hayalet.kucuk', { type: 'button', onclick: tumUyarilar },
-      `${uyarilar.length} uyarının tümü`));
+      `${adetYaz(uyarilar.length)} uyarının tümü`));
 
   const toplam = (m.tam_eslesen || 0) + farklar || 1;
   // Each part is as wide as its share of the records.
   const parca = (n, dolgu) => n > 0 && h('span', { sinif: dolgu, style: `flex:${n}` });
   const mutKarti = h('section.kart', h('div.kart-baslik', h('h2', 'e-Defter 191 mutabakatı'),
     h('span.alt', `Defterdeki 191 borç toplamı ${tl(m.toplam_defter_borc)} TL`)),
-  h('div.yigin', { role: 'img', 'aria-label': `${toplam} kaydın ${m.tam_eslesen}'i tam eşleşti, ${m.defterde_yok} fatura defterde yok, ` +
-    `${m.xml_yok} defter kaydının XML'i yok, ${m.tutar_farki} tutar farkı` },
+  h('div.yigin', { role: 'img', 'aria-label': `${adetYaz(toplam)} kaydın ${adetYaz(m.tam_eslesen)}'i tam eşleşti, ${adetYaz(m.defterde_yok)} fatura defterde yok, ` +
+    `${adetYaz(m.xml_yok)} defter kaydının XML'i yok, ${adetYaz(m.tutar_farki)} tutar farkı` },
   parca(m.tam_eslesen, 'dolgu-tamam'), parca(m.tutar_farki, 'dolgu-hata'), parca(m.defterde_yok, 'dolgu-dikkat'),
   parca(m.xml_yok, 'dolgu-nokta')),
   h('div.gosterge',
-    h('span', h('span.kare.dolgu-tamam'), `${m.tam_eslesen} fatura defterle tam eşleşti`),
-    m.tutar_farki > 0 && h('span', h('span.kare.dolgu-hata'), `${m.tutar_farki} faturada tutar farkı var`),
-    h('span', h('span.kare.dolgu-dikkat'), `${m.defterde_yok} fatura defterde yok, iadeden çıkarıldı`),
-    h('span', h('span.kare.dolgu-nokta'), `${m.xml_yok} defter kaydının faturası klasörde yok`)),
+    h('span', h('span.kare.dolgu-tamam'), `${adetYaz(m.tam_eslesen)} fatura defterle tam eşleşti`),
+    m.tutar_farki > 0 && h('span', h('span.kare.dolgu-hata'), `${adetYaz(m.tutar_farki)} faturada tutar farkı var`),
+    h('span', h('span.kare.dolgu-dikkat'), `${adetYaz(m.defterde_yok)} fatura defterde yok, iadeden çıkarıldı`),
+    h('span', h('span.kare.dolgu-nokta'), `${adetYaz(m.xml_yok)} defter kaydının faturası klasörde yok`)),
   h('div.eylemler', h('button.btn', { type: 'button', onclick: () => git('mutabakat') }, 'Mutabakat tablosunu aç')));
 
   const belgeKarti = h('section.kart', h('div.kart-baslik', h('h2', 'Hazırlanan belgeler'),
@@ -193,9 +194,9 @@ function sonucCiz(kap, r, firma, git) {
   const sekmeAlani = h('div.sekme-alani', ozet);
   const sekme = sekmeler([
     ['ozet', 'Özet'],
-    ['ind', `İndirilecek KDV listesi (${indHam.length})`],
-    ['sat', `Tevkifatlı satışlar (${sat.length})`],
-    ['uyari', `Uyarılar (${uyarilar.length})`],
+    ['ind', `İndirilecek KDV listesi (${adetYaz(indHam.length)})`],
+    ['sat', `Tevkifatlı satışlar (${adetYaz(sat.length)})`],
+    ['uyari', `Uyarılar (${adetYaz(uyarilar.length)})`],
   ], 'ozet', (k) => {
     sekmeAlani.replaceChildren(k === 'ozet' ? ozet : k === 'ind' ? indTablo() : k === 'sat' ? satTablo() : uyariSekmesi());
   });

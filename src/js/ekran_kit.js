@@ -7,7 +7,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, csvKaydet, csvTutari, secimliSatirlar, alan, ikon, donemAdi,
-  firmaYokEkrani, hataMetni, klasorUyarisi,
+  firmaYokEkrani, hataMetni, klasorUyarisi, adetYaz,
 } from './yardimci.js';
 import { topla, isoTarih } from './ondalik_tarih.js';
 
@@ -28,12 +28,12 @@ export const satirTonu = (s) => (Object.hasOwn(TONLAR, s) ? TONLAR[s] : null);
 const ZORUNLU = ['BELGE', 'AYLIK', 'UCTE_BIR'];
 
 export const FILTRELER = [
-  ['TUMU', (o, n) => `Tümü (${n})`, () => true],
-  ['YAPILACAK', (o) => `Yapılacaklar (${o.zorunlu_adet + o.onerilen_adet})`, (f) => f.yapilacak === true],
-  ['ZORUNLU', (o) => `Zorunlu (${o.zorunlu_adet})`, (f) => ZORUNLU.includes(f.sinif)],
-  ['YUZDE80', (o) => `Önerilen %80 (${o.onerilen_adet})`, (f) => f.sinif === 'YUZDE80'],
-  ['MUAF', (o) => `Muaf (${o.muaf_adet})`, (f) => f.sinif === 'MUAF'],
-  ['ALTI', (o) => `Had altı (${o.alti_adet})`, (f) => f.sinif === 'ALTI'],
+  ['TUMU', (o, n) => `Tümü (${adetYaz(n)})`, () => true],
+  ['YAPILACAK', (o) => `Yapılacaklar (${adetYaz(o.zorunlu_adet + o.onerilen_adet)})`, (f) => f.yapilacak === true],
+  ['ZORUNLU', (o) => `Zorunlu (${adetYaz(o.zorunlu_adet)})`, (f) => ZORUNLU.includes(f.sinif)],
+  ['YUZDE80', (o) => `Önerilen %80 (${adetYaz(o.onerilen_adet)})`, (f) => f.sinif === 'YUZDE80'],
+  ['MUAF', (o) => `Muaf (${adetYaz(o.muaf_adet)})`, (f) => f.sinif === 'MUAF'],
+  ['ALTI', (o) => `Had altı (${adetYaz(o.alti_adet)})`, (f) => f.sinif === 'ALTI'],
 ];
 
 const kucuk = (t) => String(t ?? '').toLocaleLowerCase('tr');
@@ -134,7 +134,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       bildir(hataMetni(e), 'hata');
       return;
     }
-    bildir(`${vknler.length} satıcı güncellendi.`, 'tamam');
+    bildir(`${adetYaz(vknler.length)} satıcı güncellendi.`, 'tamam');
     await hesapla();
   }
 
@@ -185,9 +185,9 @@ export function ciz(kap, { S, git, donemSecici }) {
     const bant = h('div.band.kit-bant', { role: 'group', 'aria-label': 'Karşıt inceleme özeti' },
       oge('Belge hadi / aylık had (KDV hariç)', `${tl(v.belge_hadi)} / ${tl(v.aylik_hadi)}`,
         'İşlemin gerçekleştiği döneme göre uygulanır', 'had'),
-      oge('Zorunlu karşıt inceleme', `${o.zorunlu_adet} satıcı`, `${tl(o.zorunlu_tutar)} TL indirilecek KDV`),
-      oge('Önerilen %80 tamamlama', `${o.onerilen_adet} satıcı`, `${sinifToplami(firmalar, 'YUZDE80')} TL indirilecek KDV`),
-      oge('Muaf', `${o.muaf_adet} satıcı`, `${sinifToplami(firmalar, 'MUAF')} TL indirilecek KDV`),
+      oge('Zorunlu karşıt inceleme', `${adetYaz(o.zorunlu_adet)} satıcı`, `${tl(o.zorunlu_tutar)} TL indirilecek KDV`),
+      oge('Önerilen %80 tamamlama', `${adetYaz(o.onerilen_adet)} satıcı`, `${sinifToplami(firmalar, 'YUZDE80')} TL indirilecek KDV`),
+      oge('Muaf', `${adetYaz(o.muaf_adet)} satıcı`, `${sinifToplami(firmalar, 'MUAF')} TL indirilecek KDV`),
       oge('İncelenen KDV oranı', `%${tl(v.inceleme_orani)}`, `Muaf dahil kapsam %${tl(v.kapsam_orani)} (hedef %80)`));
     const ucteBir = v.ucte_bir_aktif
       ? h('div.dikkat-kutu', `Had altı alımların KDV’si (${tl(v.ucte_bir_tutari)} TL) toplamın 1/3’ünü aşıyor: ` +
@@ -241,7 +241,7 @@ export function ciz(kap, { S, git, donemSecici }) {
 
     bosalt(govde).append(...[bant, klasorUyarisi(v.eksik_klasorler), ucteBir, notlar, filtreler,
       h('div.arac-cubugu', arama,
-        h('span.soluk.sayac', `${gorulen.length} / ${firmalar.length} firma • karşıt inceleme yapılacak: ${yapilacak}`),
+        h('span.soluk.sayac', `${adetYaz(gorulen.length)} / ${adetYaz(firmalar.length)} firma • karşıt inceleme yapılacak: ${adetYaz(yapilacak)}`),
         h('label.onay-kutu', kutu, '%80 hesabına muaf alımları da kat'),
         h('button.btn', { type: 'button', onclick: () => csvKaydet(firma.id,
           `karsit_inceleme_${yil}_${String(ay).padStart(2, '0')}.csv`, csvSatirlari(v)) }, ikon('indir', 16), 'CSV')),

@@ -5,7 +5,7 @@ import { Api } from './api.js';
 import { faturaGoster } from './fatura_goruntule.js';
 import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, csvTutari, csvTarihi, alan,
-  firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi, siraDurumu,
+  firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi, siraDurumu, adetYaz,
 } from './yardimci.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
@@ -99,30 +99,32 @@ export function ozet(c) {
 }
 
 export const FILTRELER = [
-  ['tum', (o) => `Tümü (${o.tum})`, () => true],
-  ['sorunlu', (o) => `Sorunlular / Farklılar (${o.sorunlu})`, (s) => !s.yok_sayildi && s.durum !== 'TAM_ESLESTI'],
-  ['DEFTERDE_YOK', (o) => `Defterde Olmayanlar (Kritik) (${o.adet.DEFTERDE_YOK})`, (s) => !s.yok_sayildi && s.durum === 'DEFTERDE_YOK'],
-  ['TUTAR_FARKI', (o) => `Tutar Farkı Olanlar (${o.adet.TUTAR_FARKI})`, (s) => !s.yok_sayildi && s.durum === 'TUTAR_FARKI'],
-  ['XML_YOK', (o) => `XML’i Olmayanlar (${o.adet.XML_YOK})`, (s) => !s.yok_sayildi && s.durum === 'XML_YOK'],
-  ['TAM_ESLESTI', (o) => `Tam Eşleşenler (${o.adet.TAM_ESLESTI})`, (s) => !s.yok_sayildi && s.durum === 'TAM_ESLESTI'],
-  ['yok', (o) => `Görmezden Gelinenler (${o.yok})`, (s) => !!s.yok_sayildi],
+  ['tum', (o) => `Tümü (${adetYaz(o.tum)})`, () => true],
+  ['sorunlu', (o) => `Sorunlular / Farklılar (${adetYaz(o.sorunlu)})`, (s) => !s.yok_sayildi && s.durum !== 'TAM_ESLESTI'],
+  ['DEFTERDE_YOK', (o) => `Defterde Olmayanlar (Kritik) (${adetYaz(o.adet.DEFTERDE_YOK)})`, (s) => !s.yok_sayildi && s.durum === 'DEFTERDE_YOK'],
+  ['TUTAR_FARKI', (o) => `Tutar Farkı Olanlar (${adetYaz(o.adet.TUTAR_FARKI)})`, (s) => !s.yok_sayildi && s.durum === 'TUTAR_FARKI'],
+  ['XML_YOK', (o) => `XML’i Olmayanlar (${adetYaz(o.adet.XML_YOK)})`, (s) => !s.yok_sayildi && s.durum === 'XML_YOK'],
+  ['TAM_ESLESTI', (o) => `Tam Eşleşenler (${adetYaz(o.adet.TAM_ESLESTI)})`, (s) => !s.yok_sayildi && s.durum === 'TAM_ESLESTI'],
+  ['yok', (o) => `Görmezden Gelinenler (${adetYaz(o.yok)})`, (s) => !!s.yok_sayildi],
 ];
 
 const durumAnahtari = (s) => (s.yok_sayildi ? 10 : (DURUM_SIRASI.indexOf(s.durum) + 1 || 5));
 const sayisal = (t) => Number(t) || 0;
 
-// Name, sort key, amount (right-aligned), width in pixels.
+// Name, sort key, amount (right-aligned), width in pixels; the entry text
+// takes what the others leave (at least its width). An invoice number (16
+// characters, bold) and a date fit whole.
 export const SUTUNLAR = [
   ['Durum', (s) => durumAnahtari(s), false, 150],
-  ['Fatura No', (s) => String(s.fatura_no || ''), false, 140],
-  ['Tarih', (s) => isoTarih(s.fatura_tarihi), false, 82],
+  ['Fatura No', (s) => String(s.fatura_no || ''), false, 164],
+  ['Tarih', (s) => isoTarih(s.fatura_tarihi), false, 96],
   ['Cari Ünvan', (s) => kucuk(s.cari_unvan), false, 220],
   ['XML Matrah / KDV (TL)', (s) => sayisal(s.xml_kdv), true, 190],
   ['Defter KDV (TL)', (s) => sayisal(s.defter_kdv), true, 110],
   ['Fark (TL)', (s) => sayisal(s.fark), true, 100],
   ['Yevmiye', (s) => String(s.yevmiye_no || ''), false, 80],
   ['191 Alt Hesap', (s) => String(s.hesap_kodu || ''), false, 100],
-  ['Açıklama', (s) => kucuk(s.aciklama), false, 420],
+  ['Açıklama', (s) => kucuk(s.aciklama), false, 260],
 ];
 
 // Filter, search and sort as the view state says; sorting is stable. With
@@ -181,7 +183,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         return;
       }
     }
-    bildir(`${hedefler.length} belge görmezden gelindi.`, 'tamam');
+    bildir(`${adetYaz(hedefler.length)} belge görmezden gelindi.`, 'tamam');
     await yukle();
   };
   const secileniYokSay = async (secili, neden) => {
@@ -194,7 +196,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       const girdi = h('input', { type: 'text', placeholder: 'örn. Şahsi gider' });
       const r = await modal({
         baslik: 'Görmezden gel',
-        govde: h('div', h('p', `${hedefler.length} belge görmezden gelinecek.`), alan('Neden', girdi)),
+        govde: h('div', h('p', `${adetYaz(hedefler.length)} belge görmezden gelinecek.`), alan('Neden', girdi)),
         dugmeler: [{ ad: 'Vazgeç', deger: null }, { ad: 'Görmezden gel', ana: true, calistir: () => { girdi.dataset.tamam = '1'; } }],
       });
       if (r !== true) return;
@@ -274,7 +276,7 @@ export function ciz(kap, { S, git, donemSecici }) {
         satir('XML matrah', tl(s.xml_matrah) + ' TL'), satir('XML KDV', tl(s.xml_kdv) + ' TL'),
         satir('Defter KDV', tl(s.defter_kdv) + ' TL'), satir('Fark', tl(s.fark, true) + ' TL'),
         satir('Cari VKN', s.cari_vkn || '—'), satir('Yevmiye', s.yevmiye_no || '—'), satir('Hesap', s.hesap_kodu || '—'),
-        detay.length > 0 && h('div', h('h3', `Defter 191 kayıtları (${detay.length})`), h('table',
+        detay.length > 0 && h('div', h('h3', `Defter 191 kayıtları (${adetYaz(detay.length)})`), h('table',
           h('thead', h('tr', h('th', 'Yevmiye'), h('th', 'Satır'), h('th', 'Hesap'), h('th.num.sag', 'Tutar'))),
           h('tbody', detay.map((d) => h('tr', h('td', d.yevmiye_no), h('td', d.satir_no), h('td', d.hesap_kodu),
             h('td.num.sag', tl(d.tutar))))))),
@@ -299,7 +301,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     { ad: 'Faturayı görüntüle (XML + yevmiye kaydı)', pasif: secili.length !== 1, islev: () => satirAc(secili[0]) },
     { ad: 'Ayrıntı', pasif: secili.length !== 1, islev: () => ayrinti(secili[0]) },
     { ayrac: true },
-    { baslik: `Görmezden gel (${secili.length} belge) — neden:` },
+    { baslik: `Görmezden gel (${adetYaz(secili.length)} belge) — neden:` },
     ...NEDENLER.map((n) => ({ ad: '   ' + n, islev: () => secileniYokSay(secili, n) })),
     { ad: '   Diğer (neden yaz)…', islev: () => secileniYokSay(secili) },
     { ad: 'Görmezden gelmeyi kaldır', islev: () => geriAl(secili) },
@@ -338,7 +340,8 @@ export function ciz(kap, { S, git, donemSecici }) {
       },
     }, ad));
     tablo = sanalTablo({
-      sinif: 'mutabakat', baslik: h('tr', basliklar), sutunlar: SUTUNLAR.map((x) => ({ genislik: x[3] })),
+      sinif: 'mutabakat', baslik: h('tr', basliklar),
+      sutunlar: SUTUNLAR.map((x, i) => ({ genislik: x[3], kalan: i === SUTUNLAR.length - 1 })),
       satirCiz, ac: satirAc, menu, etiket: 'Mutabakat satırları',
     });
     const bosYeri = h('div');
@@ -346,7 +349,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     tabloYenile = () => {
       const tum = durum.satirlar;
       const gorulen = gorunum(tum, durum, siraliTum());
-      sayac.textContent = `${gorulen.length} / ${tum.length} satır`;
+      sayac.textContent = `${adetYaz(gorulen.length)} / ${adetYaz(tum.length)} satır`;
       basliklar.forEach((th, i) => {
         metinYaz(th, SUTUNLAR[i][0] + (durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
         siraDurumu(th, durum.sirala === i ? durum.yon : 0);
@@ -396,8 +399,8 @@ export function ciz(kap, { S, git, donemSecici }) {
       ...[klasorUyarisi(c.eksik_klasorler)].filter(Boolean),
       ...(c.uyarilar || []).map((u) => h('p.dikkat-kutu', { role: 'alert' }, u)),
       h('div.mut-ozet', h('h2', 'E-Defter 191 & XML Fatura Karşılaştırma Özeti'),
-        h('div.soluk', `${yil}/${iki} • XML: ${c.toplam_xml_adet} fatura, ${tl(c.toplam_xml_kdv)} TL • Defter 191 borç: ` +
-          `${c.toplam_defter_adet} kayıt, ${tl(c.toplam_defter_borc)} TL` + (o.yok ? ` • 🙈 ${o.yok} belge görmezden gelindi` : ''))),
+        h('div.soluk', `${yil}/${iki} • XML: ${adetYaz(c.toplam_xml_adet)} fatura, ${tl(c.toplam_xml_kdv)} TL • Defter 191 borç: ` +
+          `${adetYaz(c.toplam_defter_adet)} kayıt, ${tl(c.toplam_defter_borc)} TL` + (o.yok ? ` • 🙈 ${adetYaz(o.yok)} belge görmezden gelindi` : ''))),
       veriYok && h('div.dikkat-kutu', { role: 'status' },
         'Karşılaştırılacak veri yok: bu dönemde fatura da defter kaydı da bulunamadı.'),
       h('div.mut-kartlar',
@@ -405,10 +408,10 @@ export function ciz(kap, { S, git, donemSecici }) {
           : kart('GENEL DURUM', o.uyumlu ? 'TAM UYUMLU ✓' : 'FARKLILIK VAR ⚠', (o.netSifir ? 'Fark yok' : `Net fark: ${tl(o.net)} TL`) +
             (o.yok ? ` (görmezden gelinen ${tl(o.yokSayilanFark)} TL hariç)` : ''),
             o.uyumlu ? 'renk-tamam' : 'renk-hata'),
-        kart('✓ Tam eşleşen', `${o.adet.TAM_ESLESTI} adet`, `${tl(o.tamKdv)} TL KDV`),
-        kart('⚠ Tutar farkı', `${o.adet.TUTAR_FARKI} adet`, `Fark toplamı: ${tl(o.farkToplami)} TL`),
-        kart('⛔ Defterde yok', `${o.adet.DEFTERDE_YOK} adet`, `${tl(o.defterdeYokKdv)} TL KDV`),
-        kart('ℹ XML’i yok', `${o.adet.XML_YOK} adet`, `${tl(o.xmlYokKdv)} TL KDV`)),
+        kart('✓ Tam eşleşen', `${adetYaz(o.adet.TAM_ESLESTI)} adet`, `${tl(o.tamKdv)} TL KDV`),
+        kart('⚠ Tutar farkı', `${adetYaz(o.adet.TUTAR_FARKI)} adet`, `Fark toplamı: ${tl(o.farkToplami)} TL`),
+        kart('⛔ Defterde yok', `${adetYaz(o.adet.DEFTERDE_YOK)} adet`, `${tl(o.defterdeYokKdv)} TL KDV`),
+        kart('ℹ XML’i yok', `${adetYaz(o.adet.XML_YOK)} adet`, `${tl(o.xmlYokKdv)} TL KDV`)),
       filtreAlani,
       h('div.arac-cubugu', arama, sayac,
         h('button.btn', { type: 'button', title: 'Seçili uyarı veren satırları görmezden gel',

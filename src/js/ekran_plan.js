@@ -6,7 +6,7 @@
 import { Api } from './api.js';
 import {
   h, bosalt, tl, bildir, hataGoster, calistir, ilerlemeyle, rozet, ikon, AYLAR, firmaYokEkrani, hataMetni, klasorUyarisi,
-  tabloKutusu,
+  tabloKutusu, adetYaz,
 } from './yardimci.js';
 import { karsilastir, topla } from './ondalik_tarih.js';
 import { sutunDuzeni } from './sanal_tablo.js';
@@ -136,8 +136,8 @@ function talepKarti(tablo, firma) {
     h('thead', h('tr', h('th', 'Talep'), h('th', 'Not'), h('th.num.sag', 'İndirilecek KDV satırı'),
       h('th.num.sag', 'İndirilecek KDV'), h('th.num.sag', 'Tevkifatlı satış'), h('th.num.sag', 'Tevkifat'))),
     h('tbody', tablo.talepler.map((t) => h('tr',
-      h('td', h('strong', talepAdi(t, tablo.yil))), h('td', t.not), h('td.num.sag', String(t.ind_adet)), h('td.num.sag', tl(t.ind_toplam)),
-      h('td.num.sag', String(t.sat_adet)), h('td.num.sag', tl(t.tev_toplam))))))));
+      h('td', h('strong', talepAdi(t, tablo.yil))), h('td', t.not), h('td.num.sag', adetYaz(t.ind_adet)), h('td.num.sag', tl(t.ind_toplam)),
+      h('td.num.sag', adetYaz(t.sat_adet)), h('td.num.sag', tl(t.tev_toplam))))))));
 }
 
 export function ciz(kap, hizmetler) {

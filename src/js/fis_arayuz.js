@@ -6,7 +6,9 @@
 import { Api } from './api.js';
 import { TELEFON_SAYFASI } from './yapi.js';
 import qrcode from './qrcode/qrcode.mjs';
-import { h, bosalt, ikon, rozet, bildir, modal, tl, tlTutarOku, secimliSatirlar, hataMetni, odakBosta } from './yardimci.js';
+import {
+  h, bosalt, ikon, rozet, bildir, modal, tl, tlTutarOku, secimliSatirlar, hataMetni, odakBosta, adetYaz,
+} from './yardimci.js';
 import { isoTarih, tarihOku, tarihTr } from './ondalik_tarih.js';
 
 export const TURLER = [
@@ -99,6 +101,10 @@ export function fisBolumu(firma) {
     h('div.kart-baslik', h('h2', 'Fiş ve makbuzlar (OCR)')),
     h('p.soluk.fis-tanitim', 'Akaryakıt, yazarkasa, noter ve benzeri XML’i olmayan belgeleri fotoğrafından ' +
       'okur. Okunan bilgiyi siz kontrol edip onaylarsınız; onaylanmadan hiçbir şey kaydedilmez.'),
+    // The refund lists are made from invoices: a receipt's VAT is nowhere in
+    // them, and a user who saved one would look for it there.
+    h('p.soluk.fis-iade-notu', 'Kaydedilen fişler fotoğraflarıyla birlikte kayıtlarınız için saklanır; iade ' +
+      'listelerine aktarılmaz (listeler faturalardan hazırlanır).'),
     h('div.eylemler.fis-dugmeler', secDugme, telefonDugme),
     kuyruk, liste);
 
@@ -359,12 +365,12 @@ export function fisBolumu(firma) {
       menu: (secili) => [
         { ad: 'Fotoğrafı aç', pasif: !(secili.length === 1 && secili[0].resim), islev: () => fotoAc(secili[0]) },
         { ayrac: true },
-        { ad: 'Sil (' + secili.length + ' fiş)', islev: () => sil(secili) },
+        { ad: 'Sil (' + adetYaz(secili.length) + ' fiş)', islev: () => sil(secili) },
       ],
     });
     liste.append(
       h('div.eylemler.fis-liste-baslik',
-        h('b', 'Kayıtlı fişler (' + fisler.length + ')'), h('span', 'Toplam ' + para(toplam) + ' TL')),
+        h('b', 'Kayıtlı fişler (' + adetYaz(fisler.length) + ')'), h('span', 'Toplam ' + para(toplam) + ' TL')),
       h('div.tablo-kutu.fis-liste-tablo', h('table',
         h('thead', h('tr', ['Tarih', 'Tür', 'Satıcı', 'Belge no', 'Toplam', 'KDV', 'Açıklama']
           .map((b) => h('th', { sinif: b === 'Toplam' || b === 'KDV' ? 'sag' : null }, b)))),

@@ -2,7 +2,10 @@
 // set-up or the application), owns the side panel, switches the screens and
 // keeps the settings and the session saved.
 import { Api, dinle } from './api.js';
-import { S, ayarKaydet, temaUygula, temaEtiketi, firmaSec, donemSec, firmalariYukle, vknMaske } from './durum.js';
+import {
+  S, ayarKaydet, temaUygula, temaEtiketi, firmaSec, donemSec, firmalariYukle, vknMaske, ayrilabilirMi,
+  kaydedilmemisVar,
+} from './durum.js';
 import {
   h, bosalt, ikon, logo, modal, bildir, bosEkran, bekle, AYLAR, hataMetni, betikHatasiMi, katman, odakBosta,
   ekranaOdaklan,
@@ -126,6 +129,7 @@ export async function hesapGuncelle() {
 }
 
 export async function cikis() {
+  if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
   try { await Api.cikisYap(); } catch (_) { /* signed out here whatever the program says */ }
   S.hesap = { giris: false };
   S.firma = null;
@@ -215,11 +219,15 @@ function uygulamaKur() {
 let gecisNo = 0;
 
 export async function git(id) {
+  // A form with unsaved edits asks first; "Vazgeç" stays where it is.
+  if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
   const no = ++gecisNo;
   const guncel = () => no === gecisNo && S.ekran === id;
   S.ekran = id;
   ayarKaydet({ ekran: id });
   temizle();
+  // A form saved on the way out may have renamed the company.
+  firmaDugmesiCiz();
   menuCiz();
   const kap = icerik();
   if (!kap) return;
@@ -269,14 +277,15 @@ export function firmaSecici() {
     if (!S.firmalar.length) return h('p.soluk', 'Henüz firma eklenmemiş.');
     return h('div.liste.firma-secenekleri', S.firmalar.map((f) =>
       h('button.btn.firma-secenegi', { type: 'button', 'data-firma': f.id,
-        onclick: () => {
+        onclick: async () => {
           kapat(null);
+          if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
           firmaSec(f);
           firmaDugmesiCiz();
           ekraniYenidenCiz();
         } },
       h('span.firma-secenegi-metin', h('b', f.unvan),
-        h('small.soluk', 'VKN ' + vknMaske(f.vkn, 3))),
+        h('small.soluk', 'VKN ' + vknMaske(f.vkn))),
       S.firma && S.firma.id === f.id && ikon('tik'))));
   };
   return modal({
@@ -284,7 +293,11 @@ export function firmaSecici() {
     govde,
     dugmeler: [
       { ad: 'Firmaları yönet', calistir: () => { git('firmalar'); } },
-      { ad: 'Yeni firma', ana: true, calistir: () => { S.ayar.firma_ekle_ac = true; git('firmalar'); } },
+      { ad: 'Yeni firma', ana: true, calistir: async () => {
+        if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
+        S.ayar.firma_ekle_ac = true;
+        git('firmalar');
+      } },
     ],
   });
 }
@@ -302,7 +315,12 @@ export function donemSecici() {
     const yil = Number(yilSec.value);
     izgara.replaceChildren(...AYLAR.map((ad, i) => h('button.btn', {
       type: 'button', sinif: yil === S.yil && i + 1 === S.ay ? 'ana' : null,
-      onclick: () => { kapatF(null); donemSec(yil, i + 1); ekraniYenidenCiz(); },
+      onclick: async () => {
+        kapatF(null);
+        if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
+        donemSec(yil, i + 1);
+        ekraniYenidenCiz();
+      },
     }, ad)));
   };
   yilSec.addEventListener('change', izgaraCiz);
@@ -393,9 +411,29 @@ function suruklemeOlayi(olay) {
   const yollar = olay && Array.isArray(olay.paths) ? olay.paths : [];
   if (tur !== 'drop' || !yollar.length) return;
   if (!S.firma) { bildir('Önce bir firma seçin.', 'hata'); return; }
-  S.bekleyenBelge = yollar;
-  git('belgeler');
+  const birak = () => {
+    S.bekleyenBelge = yollar;
+    git('belgeler');
+  };
+  if (!kaydedilmemisVar()) birak();
+  else ayrilabilirMi().then((olur) => { if (olur) birak(); });
 }
+
+// Asked by the desktop window before it closes: true when nothing waits to
+// be saved. Otherwise the form asks, and the window is closed from here once
+// the edits are saved or dropped; a second request while it asks is the same
+// question.
+let kapanisSorusu = null;
+window.__kapatmadanOnce = () => {
+  if (!kaydedilmemisVar()) return true;
+  if (!kapanisSorusu) {
+    kapanisSorusu = ayrilabilirMi().then((olur) => {
+      kapanisSorusu = null;
+      if (olur) window.close();
+    }, () => { kapanisSorusu = null; });
+  }
+  return false;
+};
 
 // ---- Session ----------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 // allows nothing but inline styles and data images, and everything taken
 // from the invoice or the ledger goes into this page as text.
 import { Api } from './api.js';
-import { h, bosalt, tl, tarihTr, bildir, bekle, bosEkran, sekmeler, hataMetni } from './yardimci.js';
+import { h, bosalt, tl, tarihTr, bildir, bekle, bosEkran, sekmeler, hataMetni, adetYaz } from './yardimci.js';
 import { topla, karsilastir, sifirMi } from './ondalik_tarih.js';
 
 export const SABLON_POLITIKASI = "default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:";
@@ -365,7 +365,7 @@ export function sayfaKur(kok, adres = location.search) {
         liste.append(h('div.fp-xml-satir', { sinif: var_ ? 'isaretli' : null },
           h('span.fp-xml-no', String(i + 1)), h('span.fp-xml-metin', s === '' ? ' ' : s)));
       });
-      sayac.textContent = ara !== '' ? eslesen + ' eşleşme' : satirlar.length + ' satır';
+      sayac.textContent = ara !== '' ? adetYaz(eslesen) + ' eşleşme' : adetYaz(satirlar.length) + ' satır';
     };
     const girdi = h('input', { type: 'search', placeholder: 'XML içinde ara…', 'aria-label': 'XML içinde ara…', deger: D.arama });
     girdi.addEventListener('input', () => { D.arama = girdi.value; ciz(); });

@@ -13,6 +13,9 @@
 // Each new list of rows raises the table's `data-surum`, once its window is
 // drawn: what a waiting test or benchmark watches, since a sort or filter may
 // leave the first rows as they were.
+// `kalan: true` gives a column what the others leave of the box's width,
+// never less than its `genislik` (free text beside numbers and dates that
+// must stay whole).
 // `sabit: 'sol' | 'sag'` keeps a column in view at that edge while the rest
 // scroll beneath it; the style sheet's `table.sanal` rules keep every cell
 // on one line (the screens give long texts their whole value as a hint).
@@ -27,7 +30,7 @@ function kolonGrubu(sutunlar) {
   const kolonlar = document.createElement('colgroup');
   for (const s of sutunlar) {
     const c = document.createElement('col');
-    c.style.width = s.genislik + 'px';
+    if (!s.kalan) c.style.width = s.genislik + 'px';
     kolonlar.append(c);
   }
   return kolonlar;
@@ -56,14 +59,64 @@ function sabitleyici(sutunlar) {
   };
 }
 
+// Which columns the pinned ones cover at the box's scroll, by the places of
+// the head's cells (`satirlar()`: the head row first, then the rows in the
+// page); their cells show nothing meanwhile, so no cut value passes for a
+// whole one ("2" of "20.000,00").
+function altindakiIsaretleyici(sutunlar, satirlar) {
+  const sabit = sutunlar.map((s) => s.sabit === 'sag' || s.sabit === 'sol');
+  let altinda = new Set();
+  const isaretle = (tr) => {
+    if (tr.cells.length !== sutunlar.length) return;
+    sutunlar.forEach((_, k) => { if (!sabit[k]) tr.cells[k].classList.toggle('sabit-altinda', altinda.has(k)); });
+  };
+  return {
+    bul() {
+      const [bas, ...govde] = satirlar();
+      if (!sabit.includes(true) || !bas || bas.cells.length !== sutunlar.length) return;
+      let sol = -Infinity;
+      let sag = Infinity;
+      const yerler = [...bas.cells].map((th) => th.getBoundingClientRect());
+      sutunlar.forEach((s, k) => {
+        if (s.sabit === 'sag') sag = Math.min(sag, yerler[k].left);
+        else if (s.sabit === 'sol') sol = Math.max(sol, yerler[k].right);
+      });
+      const yeni = new Set();
+      yerler.forEach((r, k) => { if (!sabit[k] && (r.right > sag + 0.5 || r.left < sol - 0.5)) yeni.add(k); });
+      if (yeni.size === altinda.size && [...yeni].every((k) => altinda.has(k))) return;
+      altinda = yeni;
+      isaretle(bas);
+      for (const tr of govde) isaretle(tr);
+    },
+    yeniSatir(tr) { if (altinda.size) isaretle(tr); },
+  };
+}
+
 // The same fixed columns and pinned edges for a table drawn whole (a year's
-// twelve months): its rows are all in the page already.
+// twelve months): its rows are all in the page already. The marks of the
+// covered columns follow the scroll of the box it is put in.
 export function sutunDuzeni(tablo, sutunlar) {
   tablo.classList.add('sabit-duzen');
   tablo.style.minWidth = toplamGenislik(sutunlar) + 'px';
   tablo.prepend(kolonGrubu(sutunlar));
   const sabitle = sabitleyici(sutunlar);
   for (const tr of tablo.rows) sabitle(tr);
+  if (sutunlar.some((s) => s.sabit) && typeof ResizeObserver === 'function') {
+    const altindakiler = altindakiIsaretleyici(sutunlar, () => [...tablo.rows]);
+    let kutu = null;
+    let kare = 0;
+    new ResizeObserver(() => {
+      const k = tablo.closest('.tablo-kutu');
+      if (k && k !== kutu) {
+        kutu = k;
+        kutu.addEventListener('scroll', () => {
+          if (!kare) kare = requestAnimationFrame(() => { kare = 0; altindakiler.bul(); });
+        }, { passive: true });
+        new ResizeObserver(() => altindakiler.bul()).observe(kutu);
+      }
+      altindakiler.bul();
+    }).observe(tablo);
+  }
   return tablo;
 }
 
@@ -80,6 +133,7 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
 
   const kolonlar = kolonGrubu(sutunlar);
   const sabitle = sabitleyici(sutunlar);
+  const altindakiler = altindakiIsaretleyici(sutunlar, () => [bas.rows[0], ...cizilen.values()]);
 
   const bas = document.createElement('thead');
   bas.append(baslik);
@@ -110,8 +164,10 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
     tr.classList.add('tikla');
     tr.dataset.i = String(i);
     sabitle(tr);
+    altindakiler.yeniSatir(tr);
     return tr;
   }
+
 
   // Draws the rows of the window; with `zorla` also when the window is the same.
   function ciz(zorla = false) {
@@ -179,9 +235,11 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
 
   let kare = 0;
   kutu.addEventListener('scroll', () => {
-    if (!kare) kare = requestAnimationFrame(() => { kare = 0; ciz(); });
+    if (!kare) kare = requestAnimationFrame(() => { kare = 0; ciz(); altindakiler.bul(); });
   }, { passive: true });
-  if (typeof ResizeObserver === 'function') new ResizeObserver(() => ciz()).observe(kutu);
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(() => { ciz(); altindakiler.bul(); }).observe(kutu);
+  }
 
   const satirIndeksi = (e) => {
     const tr = e.target instanceof Element ? e.target.closest('tbody > tr') : null;

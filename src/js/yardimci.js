@@ -93,6 +93,12 @@ export function sayi(deger) {
   return Number(deger);
 }
 
+// A count as the user reads it, grouped like the amounts: 20400 → "20.400".
+export function adetYaz(n) {
+  const t = String(n ?? '');
+  return /^-?\d+$/.test(t) ? t.replace(/\B(?=(\d{3})+(?!\d))/g, '.') : t;
+}
+
 export function donemAdi(yil, ay) {
   return AYLAR[Number(ay) - 1] + ' ' + yil;
 }

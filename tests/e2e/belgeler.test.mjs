@@ -160,7 +160,7 @@ test('a folder over 5,000 files says how many were left; an intake that copied n
   await o.sahte('secim', [cok]);
   await ekran().getByRole('button', { name: 'Klasör seç' }).click();
   await onizlemeKarti().waitFor();
-  assert.equal(await onizlemeKarti().locator('h2').innerText(), 'Eklenecek belgeler (5000)');
+  assert.equal(await onizlemeKarti().locator('h2').innerText(), 'Eklenecek belgeler (5.000)');
   assert.equal(await onizlemeKarti().locator('.belge-uyarilar').innerText(),
     '1.001 dosya bu seferde alınmadı: bir seferde en fazla 5.000 dosya işlenir; kalanlar için klasörü yeniden seçin.');
   assert.equal(await onizlemeKarti().locator('tbody tr').count(), 1500);
@@ -229,14 +229,15 @@ test('the company root chosen again ticks nothing; a second download and another
     '</xbrli:entity></xbrli:context><gl-cor:entryHeader/></xbrli:xbrl></edefter:defter>');
   await sec(['ALF2025000000001.xml', 'ALF2025000000001 (1).xml', 'baska_firmanin.xml', 'kdv1_baska.pdf', 'yevmiye.xml',
     'kira_sozlesmesi.pdf', 'faturalar.zip'].map((ad) => path.join(g, ad)));
+  // By kind, then period, then name.
   assert.deepEqual(await durumlar(), [
-    ['ALF2025000000001.xml', true, 'Yeni'],
     ['ALF2025000000001 (1).xml', false, 'Aynı belge: ALF2025000000001.xml'],
+    ['ALF2025000000001.xml', true, 'Yeni'],
     ['baska_firmanin.xml', false, 'Başka firmaya ait: VKN 9998887776'],
-    ['kdv1_baska.pdf', false, 'Başka firmaya ait: VKN 9998887776'],
     ['yevmiye.xml', false, 'Başka firmaya ait: VKN 9998887776'],
-    ['kira_sozlesmesi.pdf', false, 'Tanınmadı'],
+    ['kdv1_baska.pdf', false, 'Başka firmaya ait: VKN 9998887776'],
     ['faturalar.zip', false, 'Tanınmadı'],
+    ['kira_sozlesmesi.pdf', false, 'Tanınmadı'],
   ]);
   assert.deepEqual(await onizlemeKarti().locator('.belge-rozetler .rozet').allInnerTexts(),
     ['3 Alış faturası', '1 e-Defter', '1 KDV-1 beyanname', '2 tanınmadı', '1 aynı belge', '3 başka firmaya ait']);
@@ -247,6 +248,29 @@ test('the company root chosen again ticks nothing; a second download and another
   assert.equal(await onizlemeKarti().getByRole('button', { name: /^Seçilen \d+ belgeyi ekle$/ }).innerText(),
     'Seçilen 2 belgeyi ekle');
   await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('of a download and its copies the one without a copy mark is kept, whichever comes first', async () => {
+  await ciz(firma, BU_YIL - 1);
+  const g = path.join(kok, 'indirilen2');
+  mkdirSync(g, { recursive: true });
+  const yzl = tarihli(ALIS, 'YZL2025000000458', '2025-06-12');
+  const kopyalar = ['YZL2025000000458 (1).xml', 'YZL2025000000458 - Kopya.xml', 'Copy of YZL2025000000458.xml'];
+  for (const ad of [...kopyalar, 'YZL2025000000458.xml']) writeFileSync(path.join(g, ad), yzl);
+  // The copies picked first, the original last; and the folder as the system lists it.
+  for (const yollar of [[...kopyalar, 'YZL2025000000458.xml'].map((ad) => path.join(g, ad)), [g]]) {
+    await sec(yollar);
+    const d = await durumlar();
+    assert.deepEqual(d.find(([ad]) => ad === 'YZL2025000000458.xml'), ['YZL2025000000458.xml', true, 'Yeni']);
+    for (const ad of kopyalar) {
+      assert.deepEqual(d.find(([x]) => x === ad), [ad, false, 'Aynı belge: YZL2025000000458.xml'], ad);
+    }
+    // Names in Turkish order within the month's purchases.
+    assert.deepEqual(d.map(([ad]) => ad), ['Copy of YZL2025000000458.xml', 'YZL2025000000458 - Kopya.xml',
+      'YZL2025000000458 (1).xml', 'YZL2025000000458.xml']);
+    await onizlemeKarti().getByRole('button', { name: 'Vazgeç' }).click();
+  }
   assert.deepEqual(o.hatalar, []);
 });
 
@@ -293,4 +317,39 @@ test('a KDV-2 is due only in a month with a withheld purchase', async () => {
   assert.deepEqual(await satir('Mart'), ['Mart', '8', '—', '1', 'eksik', 'gerekmez']);
   assert.equal(await ekran().locator('table.belge-durum td.belge-bos[title]').first().getAttribute('title'),
     'Bu ay tevkifatlı alış yok; KDV-2 verilmez.');
+});
+
+test('the screen has its own year: the chosen period\'s at first, then that of the documents just added', async () => {
+  await ciz(firma, BU_YIL);
+  const baslik = () => ekran().locator('.kart h2', { hasText: 'belge durumu' });
+  const yil = ekran().getByRole('combobox', { name: 'Belge durumu yılı' });
+  await baslik().waitFor();
+  assert.equal(await baslik().innerText(), BU_YIL + ' belge durumu');
+  assert.equal(await yil.inputValue(), String(BU_YIL));
+  const haziran = path.join(kok, 'haziran');
+  mkdirSync(haziran, { recursive: true });
+  for (let i = 0; i < 2; i++) {
+    writeFileSync(path.join(haziran, `h${i}.xml`), tarihli(ALIS, 'HZR' + (BU_YIL - 2) + '00000000' + i, `${BU_YIL - 2}-06-1${i}`));
+  }
+  await o.sahte('secim', [haziran]);
+  await ekran().getByRole('button', { name: 'Klasör seç' }).click();
+  await onizlemeKarti().getByRole('button', { name: 'Seçilen 2 belgeyi ekle' }).click();
+  await sayfa.locator('#toast-alani .toast.tamam', { hasText: '2 Alış faturası eklendi.' }).waitFor();
+  await ekran().locator('.kart h2', { hasText: (BU_YIL - 2) + ' belge durumu' }).waitFor();
+  assert.equal(await yil.inputValue(), String(BU_YIL - 2));
+  assert.deepEqual(await ekran().locator('table.belge-durum tr', { hasText: 'Haziran' }).locator('td').allInnerTexts(),
+    ['Haziran', '2', '—', 'eksik', 'eksik', 'gerekmez']);
+  // Another year from the selector; the shell's period stays as it was.
+  await yil.selectOption(String(BU_YIL - 1));
+  await ekran().locator('.kart h2', { hasText: (BU_YIL - 1) + ' belge durumu' }).waitFor();
+  assert.equal(await sayfa.evaluate(async () => (await import('/js/durum.js')).S.yil), BU_YIL);
+  assert.deepEqual(o.hatalar, []);
+});
+
+test('the receipts card says that saved receipts stay in the records and are not in the refund lists', async () => {
+  const kart = ekran().locator('.fis-bolumu');
+  await kart.waitFor();
+  assert.equal(await kart.locator('.fis-iade-notu').innerText(), 'Kaydedilen fişler fotoğraflarıyla birlikte ' +
+    'kayıtlarınız için saklanır; iade listelerine aktarılmaz (listeler faturalardan hazırlanır).');
+  assert.equal(await kart.locator('.fis-iade-notu').isVisible(), true);
 });

@@ -126,7 +126,7 @@ test('the invoices: a window of 3000 rows, the whole list sorted and searched, w
   await git('faturalar');
   const t = '.fatura-sonuc table';
   await sayfa.waitForSelector(t + ' tbody tr');
-  assert.match(await sayfa.textContent('.fatura-ozet'), /^3000 \/ 3000 fatura · 3000 geçerli fatura/);
+  assert.match(await sayfa.textContent('.fatura-ozet'), /^3\.000 \/ 3\.000 fatura · 3\.000 geçerli fatura/);
   let d = await tabloDurumu(t);
   assert.ok(d.satir > 10 && d.satir < 100, `${d.satir} satır çizili`);
   assert.deepEqual(d.yukseklik, [26], 'every row one line, the status control included');
@@ -173,11 +173,11 @@ test('the invoices: a window of 3000 rows, the whole list sorted and searched, w
   assert.equal(await sayfa.getAttribute(t + ' th:text-is("Matrah ▼")', 'aria-sort'), 'descending');
   // The search, after its pause, over every row; the focus stays in the field.
   await sayfa.getByRole('searchbox', { name: 'Ara' }).fill('tek bir');
-  await sayfa.waitForFunction(() => document.querySelector('.fatura-ozet').textContent.startsWith('1 / 3000'));
+  await sayfa.waitForFunction(() => document.querySelector('.fatura-ozet').textContent.startsWith('1 / 3.000'));
   assert.equal(await sayfa.textContent(t + ' tbody tr td:first-child'), no(1234));
   assert.equal(await sayfa.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Ara');
   await sayfa.getByRole('searchbox', { name: 'Ara' }).fill('');
-  await sayfa.waitForFunction(() => document.querySelector('.fatura-ozet').textContent.startsWith('3000 / 3000'));
+  await sayfa.waitForFunction(() => document.querySelector('.fatura-ozet').textContent.startsWith('3.000 / 3.000'));
   // Amounts at the right; the pinned status column inside the window.
   const hizalar = await sayfa.$$eval(t + ' tbody tr:first-child td', (l) => l.slice(4, 8).map((td) => getComputedStyle(td).textAlign));
   assert.deepEqual(hizalar, ['right', 'right', 'right', 'right']);
@@ -188,7 +188,7 @@ test('the reconciliation: a window of 3000 rows, the search after a pause, arrow
   await git('mutabakat');
   const t = 'table.mutabakat';
   await sayfa.waitForSelector(t + ' tbody tr');
-  assert.equal(await sayfa.textContent('.sayac'), `${N} / ${N} satır`);
+  assert.equal(await sayfa.textContent('.sayac'), '3.000 / 3.000 satır');
   const d = await tabloDurumu(t);
   assert.ok(d.satir > 10 && d.satir < 100, `${d.satir} satır çizili`);
   assert.deepEqual(d.yukseklik, [22]);
@@ -217,9 +217,9 @@ test('the reconciliation: a window of 3000 rows, the search after a pause, arrow
   // Typing does not redraw at every key: the table follows once the typing pauses.
   const arama = sayfa.getByRole('searchbox', { name: 'Ara' });
   await arama.pressSequentially('abc2025000002999', { delay: 5 });
-  await sayfa.waitForFunction(() => document.querySelector('.sayac').textContent === '1 / 3000 satır');
+  await sayfa.waitForFunction(() => document.querySelector('.sayac').textContent === '1 / 3.000 satır');
   await arama.fill('');
-  await sayfa.waitForFunction(() => document.querySelector('.sayac').textContent === '3000 / 3000 satır');
+  await sayfa.waitForFunction(() => document.querySelector('.sayac').textContent === '3.000 / 3.000 satır');
   await sayfa.locator(t + ' tbody tr').first().focus();
   await sayfa.keyboard.press('PageDown');
   const sonra = await odak(1);

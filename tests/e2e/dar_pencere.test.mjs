@@ -135,9 +135,22 @@ test('the plan\'s claim, offset and cash columns stay in view at 1024×768, the 
     return r.left >= 216 && r.right <= innerWidth && th.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
   }), t);
   assert.deepEqual(await gorunen(), ['Dönem', 'İade talebi', 'Mahsuben', 'Nakden']);
+  // A column's cell reaching beneath the pinned columns shows nothing of
+  // itself (the marks follow the scroll on the next frame); a note spanning
+  // the row passes beneath them.
+  const yarimGorunen = () => sayfa.evaluate(async (t) => {
+    await new Promise((c) => requestAnimationFrame(() => requestAnimationFrame(c)));
+    const sinir = Math.min(...[...document.querySelectorAll(t + ' thead th.yapiskan-sag')].map((x) => x.getBoundingClientRect().left));
+    return [...document.querySelectorAll(t + ' tbody td:not(.yapiskan-sag)')].filter((td) => {
+      const r = td.getBoundingClientRect();
+      return td.colSpan === 1 && r.left < sinir - 1 && r.right > sinir + 1 && td.textContent.trim() &&
+        getComputedStyle(td).color !== 'rgba(0, 0, 0, 0)';
+    }).map((td) => td.textContent);
+  }, t);
   for (const ad of ['Hesaplanan KDV', 'İndirimler', 'Ödenecek', 'Devreden öncesi']) {
     assert.equal(await sutunuGoster(sayfa, t, ad), 'gorunur', ad);
     assert.deepEqual(await gorunen(), ['Dönem', 'İade talebi', 'Mahsuben', 'Nakden'], ad);
+    assert.deepEqual(await yarimGorunen(), [], ad);
   }
   assert.deepEqual(o.hatalar, []);
 });

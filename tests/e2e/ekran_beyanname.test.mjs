@@ -262,7 +262,7 @@ test('made answers: invoice links, texts as text, 1500 rows, the reading warning
 
   await sekme('Bulgular');
   assert.equal((await satirlar()).length, 1500);
-  assert.equal(await sayfa.textContent(`${ekran} .sekme-govde > p.soluk`), 'İlk 1500 bulgu gösteriliyor (2202).');
+  assert.equal(await sayfa.textContent(`${ekran} .sekme-govde > p.soluk`), 'İlk 1.500 bulgu gösteriliyor (2.202).');
   const csv = (await csvKaydedildi(o, sayfa, dugme('CSV'), 'beyanname_bulgulari_2023.csv')).split('\r\n');
   assert.equal(csv.length, 2203);
   assert.equal(csv[1].split(';')[3], '"\'=HYPERLINK(""http://ornek.invalid"")"');

@@ -545,7 +545,7 @@ test('stored settings pick the screen, period and company; drops; a later switch
     // The picker masks the number and marks the selected company; a choice redraws.
     await s.click('#firma-dugme');
     assert.deepEqual(await s.$$eval('.modal [data-firma] small', (x) => x.map((e) => e.textContent)),
-      ['VKN 111 *** 111', 'VKN 222 *** 222']);
+      ['VKN 111 *** 1111', 'VKN 222 *** 2222']);
     assert.equal(await s.locator('.modal [data-firma="f1"] svg.ikon').count(), 1);
     await s.click('.modal [data-firma="f2"]');
     await s.waitForFunction(() => document.getElementById('firma-dugme').textContent.includes('İkinci Ltd.'));

@@ -59,6 +59,10 @@ struct Pencere {
   WebKitWebView* gorunum = nullptr;
   MasaustuKabuk* kabuk = nullptr;
   bool dis_surukleme = false;
+  // The page's answer to a close request: asked, still unanswered; and
+  // given, so the next request closes.
+  bool sayfaya_soruldu = false;
+  bool sayfa_kapatabilir = false;
 };
 
 class MasaustuKabuk : public Kabuk {
@@ -96,6 +100,7 @@ class MasaustuKabuk : public Kabuk {
   static gboolean karar_ver(WebKitWebView*, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur, gpointer p);
   static gboolean baglam_menusu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer);
   static gboolean kapatma_istegi(GtkWidget*, GdkEvent*, gpointer p);
+  static void sayfa_cevapladi(GObject* o, GAsyncResult* r, gpointer p);
   static void sayfa_kapatmak_istedi(WebKitWebView*, gpointer p);
   static void yok_edildi(GtkWidget*, gpointer p);
   static void pencere_cikti(GtkApplication* a, GtkWindow*, gpointer p);
@@ -382,8 +387,24 @@ void MasaustuKabuk::indirme_basladi(WebKitWebContext*, WebKitDownload* indirme, 
 
 // ---- windows ----
 
+// A close request asks the page first: a form with unsaved edits keeps the
+// window and asks the user, and the page closes the window itself once they
+// are saved or dropped. A page that does not answer by the next request
+// (a hung one) does not keep the window.
 gboolean MasaustuKabuk::kapatma_istegi(GtkWidget*, GdkEvent*, gpointer p) {
   auto* pc = static_cast<Pencere*>(p);
+  const char* uri = pc->gorunum ? webkit_web_view_get_uri(pc->gorunum) : nullptr;
+  const bool bizim = uri && g_str_has_prefix(uri, kKok);
+  if (bizim && !pc->sayfa_kapatabilir && !pc->sayfaya_soruldu) {
+    pc->sayfaya_soruldu = true;
+    webkit_web_view_call_async_javascript_function(
+        pc->gorunum, "return typeof window.__kapatmadanOnce === 'function' ? window.__kapatmadanOnce() : true;", -1,
+        nullptr, nullptr, nullptr, nullptr, sayfa_cevapladi,
+        new std::pair<MasaustuKabuk*, std::string>(pc->kabuk, pc->etiket));
+    return TRUE;
+  }
+  pc->sayfaya_soruldu = false;
+  pc->sayfa_kapatabilir = false;
   KapanisIsleyici k;
   {
     std::lock_guard kilit(pc->kabuk->m_);
@@ -392,10 +413,28 @@ gboolean MasaustuKabuk::kapatma_istegi(GtkWidget*, GdkEvent*, gpointer p) {
   return k && k(pc->etiket) ? TRUE : FALSE;
 }
 
+void MasaustuKabuk::sayfa_cevapladi(GObject* o, GAsyncResult* r, gpointer p) {
+  std::unique_ptr<std::pair<MasaustuKabuk*, std::string>> hedef(static_cast<std::pair<MasaustuKabuk*, std::string>*>(p));
+  GError* e = nullptr;
+  JSCValue* d = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, &e);
+  // A page that cannot answer (its script failed, it went away) keeps nothing open.
+  const bool kapat = !d || !jsc_value_is_boolean(d) || jsc_value_to_boolean(d);
+  if (d) g_object_unref(d);
+  if (e) g_error_free(e);
+  Pencere* pc = hedef->first->bul(hedef->second);
+  if (!pc || !pc->sayfaya_soruldu) return;
+  pc->sayfaya_soruldu = false;
+  if (!kapat) return;
+  pc->sayfa_kapatabilir = true;
+  gtk_window_close(pc->pencere);
+}
+
 // window.close() of the page ("Kapat", Escape): the view only asks; the
 // window closes the way its title-bar button does, through the close handler.
 void MasaustuKabuk::sayfa_kapatmak_istedi(WebKitWebView*, gpointer p) {
   auto* pc = static_cast<Pencere*>(p);
+  // The page's own wish needs no question of it.
+  pc->sayfa_kapatabilir = true;
   if (pc->pencere) gtk_window_close(pc->pencere);
 }
 
