@@ -261,12 +261,15 @@ std::optional<YevmiyeParcasi> yevmiye_parcasi(const std::string& yol) {
 std::map<std::string, std::string> tekrarlanan_parcalar(const std::vector<std::string>& yollar) {
   std::map<std::string, std::string> atlanan;
   if (yollar.size() < 2) return atlanan;
-  // A name met again is the same file, which the name check takes; the
-  // parts are told among the rest.
-  std::set<std::string> adlar;
+  // A name met again is the same file, which the name check takes after the
+  // first of the name is read; the parts are told among the first of each
+  // name, and a first that is not read takes the others of its name along.
+  std::map<std::string, std::vector<const std::string*>> adlar;
   std::map<YevmiyeParcasi, std::vector<const std::string*>> parcalar;
   for (const std::string& yol : yollar) {
-    if (!adlar.insert(dosya_adi_metni(yol)).second) continue;
+    auto& ayni_ad = adlar[dosya_adi_metni(yol)];
+    ayni_ad.push_back(&yol);
+    if (ayni_ad.size() > 1) continue;
     if (auto p = yevmiye_parcasi(yol)) parcalar[*p].push_back(&yol);
   }
   for (const auto& [parca, dosyalar] : parcalar) {
@@ -287,7 +290,8 @@ std::map<std::string, std::string> tekrarlanan_parcalar(const std::vector<std::s
         secilen = y;
       }
     for (const std::string* y : dosyalar)
-      if (y != secilen) atlanan[*y] = *secilen;
+      if (y != secilen)
+        for (const std::string* ayni : adlar[dosya_adi_metni(*y)]) atlanan[*ayni] = *secilen;
   }
   return atlanan;
 }
