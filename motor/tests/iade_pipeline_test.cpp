@@ -781,12 +781,18 @@ TEST(IadePipeline, AyniEttnVeAyniNumaraliSatislarBirKezIstenir) {
   };
   // Another number, the same ETTN.
   std::ofstream(f.g.satis_dir / "kopya.xml", std::ios::binary) << degistir(xml, "DNM2025000000001", "DNM2025000000009");
+  // The same number, another buyer and ETTN.
+  std::ofstream(f.g.satis_dir / "zz-baska-alici.xml", std::ios::binary)
+      << degistir(degistir(xml, "7310582946", "5550001112"), "5c0e1f2a-0000-4000-8000", "6d1f2a3b-0000-4000-8000");
   Calisma c = calistir(f.g);
   ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
   EXPECT_EQ(c.sonuc->tevkifat.metin(), "1260.00");
   EXPECT_EQ(c.sonuc->satis_adet, 1u);
   ASSERT_EQ(c.sonuc->tevkifatli_satislar.size(), 1u);
   EXPECT_EQ(c.sonuc->tevkifatli_satislar[0].fatura_no, "DNM2025000000001");
+  EXPECT_EQ(std::count_if(c.sonuc->uyarilar.begin(), c.sonuc->uyarilar.end(),
+                          [](const std::string& u) { return u.starts_with("[GEK11 - MÜKERRER]"); }),
+            2);
 }
 
 // The official-ledger rule needs the chosen period; without it the run says
