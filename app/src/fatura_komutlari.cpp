@@ -140,9 +140,11 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
   // The refund run drops repeated invoices, sales and purchases alike: the
   // screen lists each file but counts the copies the run drops (`mukerrer`)
   // out of its totals.
-  const std::vector<bool> mukerrer = motor::mukerrer_isaretleri(ayrim.faturalar);
-  for (std::size_t i = 0; i < mukerrer.size(); ++i)
-    if (mukerrer[i]) tarama->uyarilar.push_back(motor::mukerrer_uyarisi(ayrim.faturalar[i]));
+  const auto asillar = motor::mukerrer_asillari(ayrim.faturalar);
+  std::vector<bool> mukerrer(asillar.size());
+  for (std::size_t i = 0; i < asillar.size(); ++i)
+    if ((mukerrer[i] = asillar[i].has_value()))
+      tarama->uyarilar.push_back(motor::mukerrer_uyarisi(ayrim.faturalar[i], ayrim.faturalar[*asillar[i]]));
   if (alanlar) {
     if (auto yazici = FaturaSatiriYazici::kur(*alanlar)) {
       const motor::DurumDizini dizin(durumlar->kayitlar);

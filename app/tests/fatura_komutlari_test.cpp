@@ -181,7 +181,16 @@ TEST_F(FaturaKomutlari, MukerrerKopyaIsaretlenir) {
   EXPECT_FALSE(s["faturalar"][0].contains("mukerrer"));
   EXPECT_EQ(s["faturalar"][1]["mukerrer"], true);
   const auto& su = s["uyarilar"];
-  EXPECT_NE(std::find(su.begin(), su.end(), json("[GEK11 - MÜKERRER] SAT2025000000011 atlandı.")), su.end());
+  // The first file by name is kept; the line names both.
+  EXPECT_EQ(std::count_if(su.begin(), su.end(),
+                          [](const json& x) {
+                            const std::string t = x.get<std::string>();
+                            return t.rfind("[GEK11 - MÜKERRER] SAT2025000000011 atlandı. kopya.xml ile "
+                                           "SAT2025000000011.xml aynı satış faturası (ETTN ",
+                                           0) == 0 &&
+                                   t.ends_with("); yalnız SAT2025000000011.xml sayıldı.");
+                          }),
+            1);
 }
 
 TEST_F(FaturaKomutlari, ListelemeHatalari) {

@@ -327,7 +327,9 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
 
   // The annex is searched in a flat copy, so a line break inside a name does
   // not split its row. A document word wrapped in its cell after the hyphen
-  // ("E-" / "Fatura") reads as one word.
+  // ("E-" / "Fatura") reads as one word. An e-invoice number (three
+  // characters, thirteen digits) is printed as series and number:
+  // "KRY 2025090000001".
   const std::string duz = sadelestir(metin);
   // The search starts at the leftmost 10- or 11-digit number, which may be
   // the taxpayer's own number in the form's header (or the number of an
@@ -335,7 +337,7 @@ Beyanname kdv1_ayristir(std::string dosya_adi, std::string_view metin, uint64_t 
   // up to this row's date. The row's own number is the last one before it.
   const Duzenli vkn_deseni = Duzenli::yerlesik(R"((?<!\d)\d{10,11}(?!\d))");
   ifade_derle(
-      R"((\d{10,11})\s*(.*?)\s*(\d{2}/\d{2}/\d{4})\s*(?:E(?:-\s*)?Arşiv\s+Fatura|E(?:-\s*)?Fatura|E(?:-\s*)?Arşiv|Fatura)?\s*([A-Z0-9]{3,}(?:\s\d{1,12}){0,3})\s+(?:[a-zçğıöşü]\s+)?(\d{3})\s+({NUM})\s+(\d{1,2})\s+({NUM})\s+(\d+/\d+)\s+({NUM}))")
+      R"((\d{10,11})\s*(.*?)\s*(\d{2}/\d{2}/\d{4})\s*(?:E(?:-\s*)?Arşiv\s+Fatura|E(?:-\s*)?Fatura|E(?:-\s*)?Arşiv|Fatura)?\s*([A-Z0-9]{3}\s\d{13}|[A-Z0-9]{3,}(?:\s\d{1,12}){0,3})\s+(?:[a-zçğıöşü]\s+)?(\d{3})\s+({NUM})\s+(\d{1,2})\s+({NUM})\s+(\d+/\d+)\s+({NUM}))")
       .her_eslesme(duz, [&](const Eslesme& e) {
         EkFaturaSatiri s;
         s.vkn = grup(e, 1);

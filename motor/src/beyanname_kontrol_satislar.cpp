@@ -239,8 +239,7 @@ void kdv1_tevkifatsiz_satislar(Kdv1Baglami& b) {
     // TL at its rate, as the reader took it.
     auto tl = [&](const Ondalik& t) {
       if (!fatura->doviz_kuru) return t;
-      const Ondalik iki = t.yuvarla(2, Yuvarlama::YarimSifirdanUzak);
-      return (iki * *fatura->doviz_kuru).yuvarla(2, Yuvarlama::YarimSifirdanUzak);
+      return tl_karsiligi(*fatura, t.yuvarla(2, Yuvarlama::YarimSifirdanUzak));
     };
     for (const FaturaVergisi& v : b.fatura_onbellegi(fatura->dosya_yolu)) {
       if (v.kod != "0015" || v.oran.empty()) continue;

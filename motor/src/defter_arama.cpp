@@ -188,12 +188,21 @@ class MaddeToplayici {
 DonemOkumasi donem_oku(const std::string& klasor, const std::string& yil, const std::string& ay,
                        const std::string* anahtar) {
   DonemOkumasi sonuc;
-  for (const std::string& yol : defter_dosyalari_bul(klasor, yil, ay, &sonuc.uyarilar)) {
+  // A journal found twice, or a part downloaded twice, would list each of
+  // its entries twice, as if booked twice: read once, as the account-191
+  // reader reads them. The warnings here tell why an entry may be missing,
+  // which a second copy does not make it.
+  edefter_ic::OkunanYevmiyeler okunanlar;
+  const std::vector<std::string> yollar = defter_dosyalari_bul(klasor, yil, ay, &sonuc.uyarilar);
+  const std::map<std::string, std::string> parca_tekrarlari = edefter_ic::tekrarlanan_parcalar(yollar);
+  for (const std::string& yol : yollar) {
+    if (okunanlar.tekrari(yol) || parca_tekrarlari.count(yol)) continue;
     Sonuc<YevmiyeMetni> m = yevmiye_metni_oku(yol);
     if (!m) {
       sonuc.uyarilar.push_back(okunamayan_dosya_uyarisi(yol, m.hata()));
       continue;
     }
+    if (okunanlar.tekrari(yol, m->metin)) continue;
     DonemOkumasi dosya;
     MaddeToplayici t(yol, anahtar, dosya);
     Durum d = xml_akis::oku(m->metin, t);
@@ -202,6 +211,7 @@ DonemOkumasi donem_oku(const std::string& klasor, const std::string& yil, const 
       sonuc.uyarilar.push_back(okunamayan_dosya_uyarisi(yol, d.hata()));
       continue;
     }
+    okunanlar.ekle(yol, m->metin.size());
     for (auto& x : dosya.maddeler) sonuc.maddeler.push_back(std::move(x));
     for (auto& x : dosya.okunamayanlar) sonuc.okunamayanlar.push_back(std::move(x));
   }

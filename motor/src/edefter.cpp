@@ -393,9 +393,15 @@ Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::str
   Defter191Okumasi sonuc;
   const std::string firma = karsilastirilacak_vkn(firma_vkn);
   edefter_ic::OkunanYevmiyeler okunanlar;
-  for (const std::string& yol : defter_dosyalari_bul(klasor, yil, ay, &sonuc.uyarilar)) {
+  const std::vector<std::string> yollar = defter_dosyalari_bul(klasor, yil, ay, &sonuc.uyarilar);
+  const std::map<std::string, std::string> parca_tekrarlari = edefter_ic::tekrarlanan_parcalar(yollar);
+  for (const std::string& yol : yollar) {
     if (auto uyari = okunanlar.tekrari(yol)) {
       sonuc.uyarilar.push_back(std::move(*uyari));
+      continue;
+    }
+    if (auto t = parca_tekrarlari.find(yol); t != parca_tekrarlari.end()) {
+      sonuc.uyarilar.push_back(edefter_ic::parca_tekrari_uyarisi(t->second, yol));
       continue;
     }
     Sonuc<YevmiyeMetni> m = yevmiye_metni_oku(yol);

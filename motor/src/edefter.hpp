@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,8 +60,9 @@ void klasordeki_yevmiye_dosyalari(const std::filesystem::path& klasor, std::set<
 
 // Reads the account-191 lines of the period's journals. Fails with
 // "{file}: {cause}" when a line's amount cannot be read. A journal found
-// twice (same file name, or same bytes, in two of the period's places) is
-// read once, with a warning. With `firma_vkn` a tax number (10 or 11
+// twice (same file name, or same bytes, in two of the period's places), and
+// two files of one journal part (yevmiye_parcasi), are read once, with a
+// warning. With `firma_vkn` a tax number (10 or 11
 // digits), a journal whose own number (yevmiye_vkn) reads and differs is
 // left out with a warning. Neither is then in `dosyalar`.
 Sonuc<Defter191Okumasi> defter_191_oku(const std::string& klasor, const std::string& yil,
@@ -123,6 +125,25 @@ class OkunanYevmiyeler {
 // another taxpayer's than `firma` (a number of 10 or 11 digits).
 std::optional<std::string> baska_mukellef_uyarisi(std::string_view metin, const std::string& yol,
                                                   const std::string& firma);
+
+// One part of a month's journal: the taxpayer, the period (yyyymm) and the
+// part number (without leading zeros). A journal downloaded again lands
+// beside the first with other bytes (signed again) and often a copy suffix;
+// read twice it would double every account-191 line.
+struct YevmiyeParcasi {
+  std::string vkn, donem, sira;
+  auto operator<=>(const YevmiyeParcasi&) const = default;
+};
+// From the journal's header (the context's identifier and the uniqueID
+// "YEV{yyyymm}{sıra}"), read in its first 64 KB, where it has both; else from
+// the file name's standard form "{vkn}-{yyyymm}-Y-{sıra}.xml", a copy suffix
+// " (n)" left out. None when neither tells.
+std::optional<YevmiyeParcasi> yevmiye_parcasi(const std::string& yol);
+// Of the files of one part, every one but the newer by modification time (at
+// one time: the one without a copy suffix, then the first), each mapped to
+// the one read. Files with one name are left to the name check.
+std::map<std::string, std::string> tekrarlanan_parcalar(const std::vector<std::string>& yollar);
+std::string parca_tekrari_uyarisi(const std::string& okunan, const std::string& atlanan);
 }  // namespace edefter_ic
 
 // A debitCreditCode text (trimmed, not empty) as a side: upper case, with

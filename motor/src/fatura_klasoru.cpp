@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/dosya_oku.hpp"
 #include "platform/isci_havuzu.hpp"
@@ -420,28 +423,69 @@ DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar, const Fatur
   return a;
 }
 
+std::vector<std::optional<std::size_t>> mukerrer_asillari(const std::vector<Fatura>& faturalar) {
+  std::vector<std::optional<std::size_t>> asil(faturalar.size());
+  std::map<std::tuple<std::string_view, std::string_view, std::string_view>, std::size_t> alislar;
+  std::vector<std::size_t> satislar;
+  for (std::size_t i = 0; i < faturalar.size(); ++i) {
+    const Fatura& f = faturalar[i];
+    if (f.satis_mi) {
+      satislar.push_back(i);
+      continue;
+    }
+    auto [it, yeni] = alislar.try_emplace({f.karsi_vkn, f.seri, f.sira_no}, i);
+    if (!yeni) asil[i] = it->second;
+  }
+  if (satislar.empty()) return asil;
+  // A sale is the company's own invoice: its ETTN names it, and so does its
+  // number, which the company gives once, whatever buyer or ETTN a second
+  // file shows. The first file by name is the one kept.
+  std::stable_sort(satislar.begin(), satislar.end(),
+                   [&](std::size_t a, std::size_t b) { return faturalar[a].dosya_yolu < faturalar[b].dosya_yolu; });
+  std::unordered_map<std::string, std::size_t> ettnler;
+  std::unordered_map<std::string_view, std::size_t> numaralar;
+  for (std::size_t i : satislar) {
+    const Fatura& f = faturalar[i];
+    const std::string ettn = buyuk_harf(f.ettn);
+    std::optional<std::size_t> bulunan;
+    if (!ettn.empty())
+      if (auto it = ettnler.find(ettn); it != ettnler.end()) bulunan = it->second;
+    if (!bulunan && !f.fatura_no.empty())
+      if (auto it = numaralar.find(f.fatura_no); it != numaralar.end()) bulunan = it->second;
+    const std::size_t kok = bulunan.value_or(i);
+    if (bulunan) asil[i] = kok;
+    if (!ettn.empty()) ettnler.try_emplace(ettn, kok);
+    if (!f.fatura_no.empty()) numaralar.try_emplace(f.fatura_no, kok);
+  }
+  return asil;
+}
+
 std::vector<bool> mukerrer_isaretleri(const std::vector<Fatura>& faturalar) {
-  std::set<std::tuple<std::string, std::string, std::string>> gorulen;
   std::vector<bool> isaret;
   isaret.reserve(faturalar.size());
-  for (const Fatura& f : faturalar) isaret.push_back(!gorulen.emplace(f.karsi_vkn, f.seri, f.sira_no).second);
+  for (const auto& a : mukerrer_asillari(faturalar)) isaret.push_back(a.has_value());
   return isaret;
 }
 
-std::string mukerrer_uyarisi(const Fatura& f) { return "[GEK11 - MÜKERRER] " + f.fatura_no + " atlandı."; }
+std::string mukerrer_uyarisi(const Fatura& kopya, const Fatura& asil) {
+  std::string u = "[GEK11 - MÜKERRER] " + kopya.fatura_no + " atlandı.";
+  if (!kopya.satis_mi) return u;
+  auto ad = [](const std::string& yol) { return std::filesystem::path(yol).filename().string(); };
+  const std::string kopya_adi = ad(kopya.dosya_yolu), asil_adi = ad(asil.dosya_yolu);
+  const bool ettn = !kopya.ettn.empty() && buyuk_harf(kopya.ettn) == buyuk_harf(asil.ettn);
+  return u + " " + kopya_adi + " ile " + asil_adi + " aynı satış faturası (" +
+         (ettn ? "ETTN " + kopya.ettn : "fatura no " + kopya.fatura_no) + "); yalnız " + asil_adi + " sayıldı.";
+}
 
 std::vector<Fatura> mukerrer_faturalari_ayikla(std::vector<Fatura> faturalar, std::vector<std::string>& uyarilar) {
-  const std::vector<bool> isaret = mukerrer_isaretleri(faturalar);
-  if (std::find(isaret.begin(), isaret.end(), true) == isaret.end()) return faturalar;
+  const std::vector<std::optional<std::size_t>> asil = mukerrer_asillari(faturalar);
+  if (std::none_of(asil.begin(), asil.end(), [](const auto& a) { return a.has_value(); })) return faturalar;
+  for (std::size_t i = 0; i < faturalar.size(); ++i)
+    if (asil[i]) uyarilar.push_back(mukerrer_uyarisi(faturalar[i], faturalar[*asil[i]]));
   std::vector<Fatura> kalan;
   kalan.reserve(faturalar.size());
-  for (std::size_t i = 0; i < faturalar.size(); ++i) {
-    if (isaret[i]) {
-      uyarilar.push_back(mukerrer_uyarisi(faturalar[i]));
-      continue;
-    }
-    kalan.push_back(std::move(faturalar[i]));
-  }
+  for (std::size_t i = 0; i < faturalar.size(); ++i)
+    if (!asil[i]) kalan.push_back(std::move(faturalar[i]));
   return kalan;
 }
 

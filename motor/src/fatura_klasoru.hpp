@@ -105,13 +105,18 @@ void faturalari_sirala(std::vector<Fatura>& faturalar);
 DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar,
                                       const FaturaDurumlari* durumlar);
 
-// Keeps the first of invoices with equal (karsi_vkn, seri, sira_no) and adds a
-// "[GEK11 - MÜKERRER] ... atlandı." warning for each dropped copy.
+// Drops repeated copies of one invoice and adds a "[GEK11 - MÜKERRER] ...
+// atlandı." warning for each, in list order. Purchases: equal (karsi_vkn,
+// seri, sira_no), the first in the list kept. Sales: equal ETTN (any case) or
+// equal fatura_no, the first by dosya_yolu kept, the warning naming both files.
 std::vector<Fatura> mukerrer_faturalari_ayikla(std::vector<Fatura> faturalar,
                                                std::vector<std::string>& uyarilar);
+// The same rule per invoice: the index of the kept invoice it repeats, none
+// for a kept one.
+std::vector<std::optional<std::size_t>> mukerrer_asillari(const std::vector<Fatura>& faturalar);
 // The same rule as marks: true for each copy that the removal above drops.
 std::vector<bool> mukerrer_isaretleri(const std::vector<Fatura>& faturalar);
-std::string mukerrer_uyarisi(const Fatura& fatura);
+std::string mukerrer_uyarisi(const Fatura& kopya, const Fatura& asil);
 
 nlohmann::json fatura_json(const Fatura& fatura);
 nlohmann::json tarama_ogesi_json(const OkunanFatura& oge);

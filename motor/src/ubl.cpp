@@ -376,27 +376,59 @@ Baslik basligi_oku(const Okuyucu& o) {
 // amount is converted, to two places, before anything is summed or compared,
 // so the lists, the petition and the ledger's TL lines meet.
 struct Kur {
-  std::string para;             // the currency as written; empty for TRY
-  std::optional<Ondalik> oran;  // its rate to TRY, when one is usable
+  std::string para;             // the currency as written; empty for lira
+  std::optional<Ondalik> oran;  // the rate as written, when one gives TL
+  bool bolunur = false;         // TL = amount / oran
+  // The codes of a rate that gives no TL (another pair of currencies), as written.
+  std::optional<std::pair<std::string, std::string>> yon;
   bool yabanci() const { return !para.empty(); }
 };
+
+// "TRL", the lira's code before 2005, is what the tax administration's own
+// samples still write for lira amounts.
+bool lira_mi(std::string_view kod) { return kod == "TRY" || kod == "TRL"; }
 
 Kur kuru_oku(const Okuyucu& o) {
   Kur k;
   if (!o.baslik) return k;
   std::string para = metni(cocuk(o.baslik, kNsCbcId, "DocumentCurrencyCode"), "");
-  if (para.empty() || buyuk_harf(para) == "TRY") return k;
+  const std::string kod = buyuk_harf(para);
+  if (kod.empty() || lira_mi(kod)) return k;
   k.para = std::move(para);
-  auto oran = ondalik_oku(metni(ilk_yol(o.baslik, {{kNsCacId, "PricingExchangeRate"}, {kNsCbcId, "CalculationRate"}}), ""));
-  if (oran && *oran > Ondalik()) k.oran = *oran;
+  // The first rate element with a rate; its codes say which way the rate
+  // runs. Without codes it is read as the document's currency to TL.
+  Dugum kur_ogesi, hesap;
+  yol_gez(o.baslik, {{kNsCacId, "PricingExchangeRate"}}, [&](Dugum d) {
+    hesap = cocuk(d, kNsCbcId, "CalculationRate");
+    kur_ogesi = d;
+    return static_cast<bool>(hesap);
+  });
+  auto oran = ondalik_oku(metni(hesap, ""));
+  if (!oran || !(*oran > Ondalik())) return k;
+  std::string kaynak = metni(cocuk(kur_ogesi, kNsCbcId, "SourceCurrencyCode"), "");
+  std::string hedef = metni(cocuk(kur_ogesi, kNsCbcId, "TargetCurrencyCode"), "");
+  const std::string kaynak_kod = buyuk_harf(kaynak), hedef_kod = buyuk_harf(hedef);
+  bool ters;
+  if (kaynak_kod.empty() && hedef_kod.empty()) ters = false;
+  else if (kaynak_kod == kod && lira_mi(hedef_kod)) ters = false;
+  else if (lira_mi(kaynak_kod) && hedef_kod == kod) ters = true;
+  else {
+    k.yon.emplace(std::move(kaynak), std::move(hedef));
+    return k;
+  }
+  const bool bol = buyuk_harf(metni(cocuk(kur_ogesi, kNsCbcId, "MathematicOperatorCode"), "")) == "DIVIDE";
+  k.oran = *oran;
+  k.bolunur = ters != bol;
   return k;
 }
 
 // An amount as read, in TL.
 Sonuc<Ondalik> tl_tutar(const Kur& kur, Dugum d, std::string_view varsayilan) {
   Sonuc<Ondalik> t = tutar_oku(metni(d, varsayilan));
-  if (kur.oran && t) *t = iki_basamak(*t * *kur.oran);
-  return t;
+  if (!kur.oran || !t) return t;
+  if (!kur.bolunur) return iki_basamak(*t * *kur.oran);
+  DENE(tl, t->bol(*kur.oran));
+  return iki_basamak(tl);
 }
 
 struct Toplamlar {
@@ -751,6 +783,11 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
   };
   TarafDenetimi taraf = taraflari_denetle(o, h, satis_mi, firma_vkn);
   if (taraf.neden) return birak(std::move(*taraf.neden));
+  if (kur.yon) {
+    auto kod = [](const std::string& k) { return k.empty() ? std::string("(yok)") : k; };
+    return birak("[DÖVİZ KURU YOK] " + h.fatura_no + ": " + kur.para + " cinsinden; faturadaki kur " +
+                 kod(kur.yon->first) + "→" + kod(kur.yon->second) + " için, TL karşılığı bulunamadı.");
+  }
   if (kur.yabanci() && !kur.oran)
     return birak("[DÖVİZ KURU YOK] " + h.fatura_no + ": " + kur.para +
                  " cinsinden; kur bulunamadığından listelere alınmadı.");
@@ -758,7 +795,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
   std::vector<std::string> notlar;
   if (kur.oran)
     notlar.push_back("[DÖVİZLİ FATURA] " + h.fatura_no + ": " + kur.para + " tutarları fatura kuru " +
-                     virgullu_metin(*kur.oran) + " ile TL'ye çevrildi.");
+                     virgullu_metin(*kur.oran) + (kur.bolunur ? " ile bölünerek" : " ile") + " TL'ye çevrildi.");
 
   Fatura f;
   // The texts read above move into the record.
@@ -776,6 +813,7 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
   f.karsi_unvan = taraf_unvani(karsi_taraf, true);
   f.satis_mi = satis_mi;
   f.doviz_kuru = kur.oran;
+  f.doviz_kuru_bolunur = kur.bolunur;
   f.matrah = toplamlar->haric;
 
   auto kdv = fatura_kdvsini_oku(o, kur);
@@ -810,6 +848,11 @@ Sonuc<OkunanFatura> ayrisik_oku(const Okuyucu& o, std::string_view dosya_yolu, b
 }  // namespace
 
 std::string yol_metni(const std::filesystem::path& yol) { return utf8_onar(yol.native()); }
+
+Ondalik tl_karsiligi(const Fatura& f, const Ondalik& tutar) {
+  if (!f.doviz_kuru) return tutar;
+  return iki_basamak(f.doviz_kuru_bolunur ? tutar / *f.doviz_kuru : tutar * *f.doviz_kuru);
+}
 
 std::vector<TevkifatAltToplami> tevkifat_kod_paylari(const Fatura& f) {
   const std::vector<TevkifatAltToplami>& alt = f.tevkifat_alt_toplamlari;

@@ -67,9 +67,11 @@ struct Fatura {
   // code and ratio stay in `tevkifat_kodu` and `tevkifat_orani`, which the
   // lists with one code per invoice show.
   std::vector<TevkifatAltToplami> tevkifat_alt_toplamlari;
-  // The rate to TRY of an invoice in another currency: the amounts above are
-  // already in TL at it, those the file itself shows are not.
+  // The rate of an invoice in another currency, as written: the amounts
+  // above are already in TL at it, those the file itself shows are not.
   std::optional<Ondalik> doviz_kuru;
+  // The rate runs from TL to the invoice's currency: TL is the amount divided by it.
+  bool doviz_kuru_bolunur = false;
   bool satis_mi = false;
 };
 
@@ -78,6 +80,10 @@ struct Fatura {
 // rounding gap goes to the first, so the shares add up to the total);
 // otherwise one share, the whole total under the first code and ratio.
 std::vector<TevkifatAltToplami> tevkifat_kod_paylari(const Fatura& fatura);
+
+// An amount of the file itself (`tutar`, two places) in TL, as the reader
+// converted the invoice's own: unchanged for a lira invoice.
+Ondalik tl_karsiligi(const Fatura& fatura, const Ondalik& tutar);
 
 // The distinct codes among those shares, in first-seen order.
 std::vector<std::string> tevkifat_kodlari(const Fatura& fatura);

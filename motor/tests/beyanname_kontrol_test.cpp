@@ -247,8 +247,9 @@ struct Firma {
 ornek::Fatura fatura(const std::string& no, const std::string& tarih, bool satis) {
   ornek::Fatura f;
   f.no = no;
-  f.ettn = "1b2c3d4e-0000-4000-8000-" + std::string(12 - std::min<std::size_t>(12, no.size() % 13), '0') +
-           std::to_string(no.size());
+  // Each invoice its own ETTN: two sales with one are one invoice.
+  const std::string son = no.substr(no.size() - std::min<std::size_t>(12, no.size()));
+  f.ettn = "1b2c3d4e-0000-4000-8000-" + std::string(12 - son.size(), '0') + son;
   f.tarih = tarih;
   if (satis) {
     f.satici_vkn = kVkn;

@@ -474,6 +474,43 @@ TEST(Kdv1, EkSatiriBaslikVknsiniAlmaz) {
   EXPECT_EQ(tl(b.ek_fatura_satirlari[0].tevkifat), "1000.00");
 }
 
+// The annex's invoice number column: the e-invoice number (three characters,
+// thirteen digits) printed with or without a blank between the two, beside
+// the older series-and-number forms; what is neither stays unread.
+TEST(Kdv1, EkSatirindakiFaturaNumarasi) {
+  const struct {
+    const char *yazilan, *okunan;  // nullptr: the row does not read
+  } durumlar[] = {
+      {"KRY 2025090000001", "KRY2025090000001"},
+      {"KRY2025090000001", "KRY2025090000001"},
+      {"E2A 2025000000123", "E2A2025000000123"},
+      {"E-Fatura KRY 2025090000001", "KRY2025090000001"},
+      {"GIB2025 000000123", "GIB2025000000123"},
+      {"A12 345", "A12345"},
+      {"KRY 20250900000012", nullptr},  // fourteen digits
+      {"KR 2025090000001", nullptr},    // two characters
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.yazilan);
+    const std::string m = std::string("Gerçek Usulde\nYıl Ay 2025 Eylül\nEK\n1234567890 ABC YAPI İNŞAAT 15/09/2025 ") +
+                          d.yazilan + " 601 10.000,00 20 2.000,00 4/10 800,00\n";
+    Beyanname b = kdv1_ayristir("x.pdf", m, 1);
+    if (!d.okunan) {
+      EXPECT_TRUE(b.ek_fatura_satirlari.empty());
+      continue;
+    }
+    ASSERT_EQ(b.ek_fatura_satirlari.size(), 1u);
+    const EkFaturaSatiri& e = b.ek_fatura_satirlari[0];
+    EXPECT_EQ(e.fatura_no, d.okunan);
+    EXPECT_EQ(e.vkn, "1234567890");
+    EXPECT_EQ(e.unvan, "ABC YAPI İNŞAAT");
+    EXPECT_EQ(e.kod, "601");
+    EXPECT_EQ(tl(e.matrah), "10000.00");
+    EXPECT_EQ(e.tevkifat_orani, "4/10");
+    EXPECT_EQ(tl(e.tevkifat), "800.00");
+  }
+}
+
 TEST(Kdv1, SariliEtiketlerVeAyriHucreler) {
   // Printed by Chromium with labels wrapped in their cells ("Matrah" /
   // "Toplamı", "E-" / "Fatura"), the sales row and the returns line with

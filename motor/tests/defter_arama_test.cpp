@@ -186,6 +186,24 @@ TEST(DefterArama, BozukTutarYalnizcaKendiMaddesiniDusurur) {
   EXPECT_EQ(donem.size(), 2u);
 }
 
+// A journal downloaded again (" (1)", other bytes) and a journal filed into
+// its month folder beside the one in the ledger folder: each entry once.
+TEST(DefterArama, IkiKezBulunanYevmiyeninMaddeleriBirKez) {
+  GeciciKlasor k;
+  const std::string defter = yevmiye(alis("7", "2025-03-01", "F1"));
+  fs::path ilk = k.yaz("6150348921-202503-Y-000001.xml", defter);
+  fs::path kopya = k.yaz("6150348921-202503-Y-000001 (1).xml", defter + "<!-- yeniden imzalandı -->");
+  fs::path ay = k.yaz("03/6150348921-202503-Y-000001.xml", defter);
+  const auto simdi = fs::file_time_type::clock::now();
+  fs::last_write_time(ilk, simdi - std::chrono::hours(1));
+  fs::last_write_time(ay, simdi - std::chrono::hours(2));
+  fs::last_write_time(kopya, simdi);
+  auto s = yevmiye_ara(k.yol(), "F1", gun(2025, 3, 1));
+  ASSERT_EQ(s.maddeler.size(), 1u) << s.ozet;
+  EXPECT_EQ(s.maddeler[0].no, "7");
+  EXPECT_EQ(s.maddeler[0].dosya, "6150348921-202503-Y-000001 (1).xml");
+}
+
 TEST(DefterArama, OkunamayanDosyaBulunamadiOzetindeAnilir) {
   GeciciKlasor k;
   std::string bozuk = k.yaz("03/a-y-0001.xml", yevmiye(alis("1", "2025-03-01", "F1")).substr(0, 200));

@@ -480,6 +480,95 @@ TEST(Defter191, IkiYerdekiAyniYevmiyeBirKezOkunur) {
             }));
 }
 
+// A journal with the header the e-ledger rules ask for: the taxpayer in the
+// context, the part in the document information's uniqueID.
+std::string baslikli_yevmiye(const std::string& vkn, const std::string& benzersiz, const std::string& govde) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<edefter:defter xmlns:edefter=\"http://www.edefter.gov.tr\" xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" "
+         "xmlns:gl-cor=\"http://www.xbrl.org/int/gl/cor/2006-10-25\"><xbrli:xbrl><xbrli:context id=\"c\"><xbrli:entity>"
+         "<xbrli:identifier scheme=\"http://www.gib.gov.tr\">" +
+         vkn +
+         "</xbrli:identifier></xbrli:entity></xbrli:context><gl-cor:accountingEntries><gl-cor:documentInfo>"
+         "<gl-cor:entriesType>journal</gl-cor:entriesType><gl-cor:uniqueID>" +
+         benzersiz + "</gl-cor:uniqueID></gl-cor:documentInfo>" + govde +
+         "</gl-cor:accountingEntries></xbrli:xbrl></edefter:defter>\n";
+}
+
+// A journal downloaded twice is one part: by the taxpayer, period and part
+// number of its header, else of its standard file name without the copy
+// suffix. The newer file is read, once; other parts of the month are read.
+TEST(Defter191, BirYevmiyeParcasiBirKezOkunur) {
+  struct Dosya {
+    std::string ad;
+    std::string benzersiz;  // the header's uniqueID; empty: a journal without a header
+    int tutar;
+    int yas;  // seconds before now of its modification time
+  };
+  struct Durum {
+    const char* ad;
+    std::vector<Dosya> dosyalar;
+    std::vector<std::string> okunanlar;
+    std::string borc;
+    std::vector<std::pair<std::string, std::string>> tekrarlar;  // read, left out
+  } durumlar[] = {
+      {"yeniden indirilen kopya okunur",
+       {{"6150348921-202503-Y-000001.xml", "", 7, 100}, {"6150348921-202503-Y-000001 (1).xml", "", 8, 10}},
+       {"6150348921-202503-Y-000001 (1).xml"}, "8.00",
+       {{"6150348921-202503-Y-000001 (1).xml", "6150348921-202503-Y-000001.xml"}}},
+      {"eski kopya okunmaz",
+       {{"6150348921-202503-Y-000001.xml", "", 7, 10}, {"6150348921-202503-Y-000001 (2).XML", "", 8, 100}},
+       {"6150348921-202503-Y-000001.xml"}, "7.00",
+       {{"6150348921-202503-Y-000001.xml", "6150348921-202503-Y-000001 (2).XML"}}},
+      {"aynı anda: kopya eki olmayan",
+       {{"6150348921-202503-Y-000001 (1).xml", "", 8, 50}, {"6150348921-202503-Y-000001.xml", "", 7, 50}},
+       {"6150348921-202503-Y-000001.xml"}, "7.00",
+       {{"6150348921-202503-Y-000001.xml", "6150348921-202503-Y-000001 (1).xml"}}},
+      {"ay klasörüne de konmuş eski indirme",
+       {{"03/6150348921-202503-Y-000001.xml", "", 7, 300}, {"6150348921-202503-Y-000001.xml", "", 7, 200},
+        {"6150348921-202503-Y-000001 (1).xml", "", 8, 10}},
+       {"6150348921-202503-Y-000001 (1).xml"}, "8.00",
+       {{"6150348921-202503-Y-000001 (1).xml", "03/6150348921-202503-Y-000001.xml"},
+        {"6150348921-202503-Y-000001 (1).xml", "6150348921-202503-Y-000001.xml"}}},
+      {"ayın iki parçası",
+       {{"6150348921-202503-Y-000001.xml", "", 7, 100}, {"6150348921-202503-Y-000002.xml", "", 8, 10}},
+       {"6150348921-202503-Y-000001.xml", "6150348921-202503-Y-000002.xml"}, "15.00", {}},
+      {"başlık adı başka olanı tanır",
+       {{"03/mart-yevmiye-y-0001.xml", "YEV202503000001", 8, 10},
+        {"6150348921-202503-Y-000001.xml", "YEV202503000001", 7, 100}},
+       {"03/mart-yevmiye-y-0001.xml"}, "8.00", {{"03/mart-yevmiye-y-0001.xml", "6150348921-202503-Y-000001.xml"}}},
+      {"başlık addan önce gelir",
+       {{"6150348921-202503-Y-000001.xml", "YEV202503000001", 7, 100},
+        {"6150348921-202503-Y-000001 (1).xml", "YEV202503000002", 8, 10}},
+       {"6150348921-202503-Y-000001 (1).xml", "6150348921-202503-Y-000001.xml"}, "15.00", {}},
+      {"başlıksız dosya adıyla başlıklıya eşlenir",
+       {{"6150348921-202503-Y-000001.xml", "YEV202503000001", 7, 100},
+        {"6150348921-202503-Y-1 (1).xml", "", 8, 10}},
+       {"6150348921-202503-Y-1 (1).xml"}, "8.00", {{"6150348921-202503-Y-1 (1).xml", "6150348921-202503-Y-000001.xml"}}},
+      {"standart adı olmayan başlıksızlar ayrı",
+       {{"03/a-y-0001.xml", "", 7, 100}, {"03/a-y-0001 (1).xml", "", 8, 10}},
+       {"03/a-y-0001 (1).xml", "03/a-y-0001.xml"}, "15.00", {}},
+  };
+  const auto simdi = fs::file_time_type::clock::now();
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    GeciciKlasor g;
+    for (const Dosya& f : d.dosyalar) {
+      const std::string madde = madde_191("<gl-cor:amount>" + std::to_string(f.tutar) + "</gl-cor:amount>");
+      const fs::path p = g.yaz(f.ad, f.benzersiz.empty() ? yevmiye(madde) : baslikli_yevmiye("6150348921", f.benzersiz, madde));
+      fs::last_write_time(p, simdi - std::chrono::seconds(f.yas));
+    }
+    auto okuma = defter_191_oku(g.yol(), "2025", "03", "6150348921");
+    ASSERT_TRUE(okuma) << okuma.hata();
+    EXPECT_EQ(adlar(okuma->dosyalar, g.yol()), d.okunanlar);
+    EXPECT_EQ(okuma->borc_toplami.metin(), d.borc);
+    std::vector<std::string> uyarilar;
+    for (const auto& [okunan, atlanan] : d.tekrarlar)
+      uyarilar.push_back("[E-DEFTER İKİ KEZ] " + (g.yol() / okunan).string() + ": aynı yevmiye parçası " +
+                         (g.yol() / atlanan).string() + " olarak da var; bir kez okundu.");
+    EXPECT_EQ(okuma->uyarilar, uyarilar);
+  }
+}
+
 }  // namespace
 
 // A journal past any real month (a sparse 3 GiB file) is left out with the

@@ -19,6 +19,7 @@
 #include "ornek_fatura.hpp"
 #include "platform/okuma_payi.hpp"
 #include "platform/xml.hpp"
+#include "utils.hpp"
 #include "cikti_yardimci.hpp"
 
 namespace {
@@ -301,6 +302,78 @@ TEST(FaturaKlasoru, PortalDurumlariVeMukerrer) {
   auto kalan = mukerrer_faturalari_ayikla(kopyalar, uyarilar);
   EXPECT_EQ(kalan.size(), 3u);
   EXPECT_EQ(uyarilar, (std::vector<std::string>{"önceki", "[GEK11 - MÜKERRER] N1 atlandı."}));
+}
+
+// A sale is the company's own invoice: one ETTN, or one number, in two files
+// is one invoice, whatever the other fields say; the first file by name is
+// kept. Purchases keep their key: the supplier's number with the series and
+// sequence.
+TEST(FaturaKlasoru, MukerrerSatislarEttnVeNumarayla) {
+  struct Kayit {
+    const char *dosya, *no, *ettn, *alici;
+  };
+  auto satislar = [](std::initializer_list<Kayit> kayitlar) {
+    std::vector<Fatura> v;
+    for (const Kayit& k : kayitlar) {
+      Fatura f;
+      f.satis_mi = true;
+      f.dosya_yolu = std::string("/satis/") + k.dosya;
+      f.fatura_no = k.no;
+      f.ettn = k.ettn;
+      f.karsi_vkn = k.alici;
+      auto [seri, sira] = fatura_no_bol(f.fatura_no, "01");
+      f.seri = seri;
+      f.sira_no = sira;
+      v.push_back(f);
+    }
+    return v;
+  };
+  struct Durum {
+    const char* ad;
+    std::vector<Fatura> faturalar;
+    std::vector<std::string> kalan_dosyalar, uyarilar;
+  } durumlar[] = {
+      {"bir ETTN iki numara",
+       satislar({{"b.xml", "STS2025000000002", "E-1", "1111111111"}, {"a.xml", "STS2025000000001", "e-1", "1111111111"}}),
+       {"a.xml"},
+       {"[GEK11 - MÜKERRER] STS2025000000002 atlandı. b.xml ile a.xml aynı satış faturası (ETTN E-1); yalnız a.xml "
+        "sayıldı."}},
+      {"bir numara iki alıcı",
+       satislar({{"a.xml", "STS2025000000001", "E-1", "1111111111"}, {"b.xml", "STS2025000000001", "E-2", "2222222222"}}),
+       {"a.xml"},
+       {"[GEK11 - MÜKERRER] STS2025000000001 atlandı. b.xml ile a.xml aynı satış faturası (fatura no "
+        "STS2025000000001); yalnız a.xml sayıldı."}},
+      {"ETTN ile numara zinciri tek fatura",
+       satislar({{"a.xml", "S1", "E-1", "1"}, {"b.xml", "S2", "E-1", "1"}, {"c.xml", "S2", "E-3", "1"}}),
+       {"a.xml"},
+       {"[GEK11 - MÜKERRER] S2 atlandı. b.xml ile a.xml aynı satış faturası (ETTN E-1); yalnız a.xml sayıldı.",
+        "[GEK11 - MÜKERRER] S2 atlandı. c.xml ile a.xml aynı satış faturası (fatura no S2); yalnız a.xml sayıldı."}},
+      {"boş ETTN ve boş numara eşleşmez", satislar({{"a.xml", "", "", "1"}, {"b.xml", "", "", "1"}}),
+       {"a.xml", "b.xml"}, {}},
+      {"başka numara başka ETTN", satislar({{"a.xml", "S1", "E-1", "1"}, {"b.xml", "S2", "E-2", "1"}}),
+       {"a.xml", "b.xml"}, {}},
+  };
+  for (Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    std::vector<std::string> uyarilar;
+    std::vector<std::string> kalan;
+    for (const Fatura& f : mukerrer_faturalari_ayikla(d.faturalar, uyarilar))
+      kalan.push_back(std::filesystem::path(f.dosya_yolu).filename().string());
+    std::sort(kalan.begin(), kalan.end());
+    EXPECT_EQ(kalan, d.kalan_dosyalar);
+    EXPECT_EQ(uyarilar, d.uyarilar);
+    std::vector<bool> isaret = mukerrer_isaretleri(d.faturalar);
+    EXPECT_EQ(std::count(isaret.begin(), isaret.end(), true), static_cast<long>(d.uyarilar.size()));
+  }
+
+  // Purchases: one ETTN under two numbers is two invoices; one number of two
+  // suppliers too.
+  std::vector<Fatura> alislar = satislar({{"a.xml", "A1", "E-1", "1"}, {"b.xml", "A2", "E-1", "1"},
+                                          {"c.xml", "A1", "E-3", "2"}, {"d.xml", "A1", "E-4", "1"}});
+  for (Fatura& f : alislar) f.satis_mi = false;
+  std::vector<std::string> uyarilar;
+  EXPECT_EQ(mukerrer_faturalari_ayikla(alislar, uyarilar).size(), 3u);
+  EXPECT_EQ(uyarilar, (std::vector<std::string>{"[GEK11 - MÜKERRER] A1 atlandı."}));
 }
 
 TEST(FaturaKlasoru, JsonGorunumleri) {

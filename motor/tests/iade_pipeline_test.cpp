@@ -752,7 +752,47 @@ TEST(IadePipeline, IkiKezKaydedilenSatisBirKezIstenir) {
   EXPECT_EQ(s.tum_satis_adet, 2u);
   EXPECT_EQ(s.tum_satis_matrah.metin(), "51000.00");
   ASSERT_EQ(s.tevkifatli_satislar.size(), 1u);
-  EXPECT_EQ(std::count(s.uyarilar.begin(), s.uyarilar.end(), "[GEK11 - MÜKERRER] DNM2025000000001 atlandı."), 1);
+  // The first file by name is kept; the warning names both.
+  EXPECT_EQ(std::count_if(s.uyarilar.begin(), s.uyarilar.end(),
+                          [](const std::string& u) {
+                            return u.rfind("[GEK11 - MÜKERRER] DNM2025000000001 atlandı. DNM2025000000001.xml ile "
+                                           "DNM2025000000001 (1).xml aynı satış faturası (ETTN ",
+                                           0) == 0 &&
+                                   u.ends_with("); yalnız DNM2025000000001 (1).xml sayıldı.");
+                          }),
+            1);
+}
+
+// A sale saved again under another number keeps its ETTN; one number of the
+// company's sent to two buyers in two files is one invoice too. Each is
+// claimed once.
+TEST(IadePipeline, AyniEttnVeAyniNumaraliSatislarBirKezIstenir) {
+  KucukFirma f;
+  f.satis("2025-03-10", 900000, "603", 70);
+  const fs::path asil = f.g.satis_dir / "DNM2025000000001.xml";
+  std::string xml;
+  {
+    std::ifstream in(asil, std::ios::binary);
+    xml.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto degistir = [](std::string s, const std::string& eski, const std::string& yeni) {
+    for (std::size_t i = 0; (i = s.find(eski, i)) != std::string::npos; i += yeni.size()) s.replace(i, eski.size(), yeni);
+    return s;
+  };
+  // Another number, the same ETTN.
+  std::ofstream(f.g.satis_dir / "kopya.xml", std::ios::binary) << degistir(xml, "DNM2025000000001", "DNM2025000000009");
+  // The same number, another buyer and ETTN.
+  std::ofstream(f.g.satis_dir / "zz-baska-alici.xml", std::ios::binary)
+      << degistir(degistir(xml, "7310582946", "5550001112"), "5c0e1f2a-0000-4000-8000", "6d1f2a3b-0000-4000-8000");
+  Calisma c = calistir(f.g);
+  ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+  EXPECT_EQ(c.sonuc->tevkifat.metin(), "1260.00");
+  EXPECT_EQ(c.sonuc->satis_adet, 1u);
+  ASSERT_EQ(c.sonuc->tevkifatli_satislar.size(), 1u);
+  EXPECT_EQ(c.sonuc->tevkifatli_satislar[0].fatura_no, "DNM2025000000001");
+  EXPECT_EQ(std::count_if(c.sonuc->uyarilar.begin(), c.sonuc->uyarilar.end(),
+                          [](const std::string& u) { return u.starts_with("[GEK11 - MÜKERRER]"); }),
+            2);
 }
 
 // The official-ledger rule needs the chosen period; without it the run says

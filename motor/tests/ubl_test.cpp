@@ -7,6 +7,7 @@
 
 #include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
+#include "utils.hpp"
 
 namespace {
 
@@ -759,6 +760,84 @@ TEST(UblDoviz, TrySayilanlarVeKursuzlar) {
   ornek::Fatura baska;
   baska.ek = ornek::doviz("EUR", "");
   EXPECT_EQ(haric(baska.xml(), false, "3333333333").uyari.rfind("[GEK01 - ALICI UYUMSUZ]", 0), 0u);
+}
+
+// The rate is used the way its codes run: the document's currency to lira
+// multiplies, lira to the document's currency divides, "Divide" turns either
+// round; a rate between other currencies gives no TL and leaves the invoice
+// out. 1,000.00 and 200.00 of the document in TL, or the reason.
+TEST(UblDoviz, KurunYonuKodlarindan) {
+  struct Durum {
+    const char* ad;
+    std::string para, kaynak, hedef, islem, oran;
+    const char *matrah, *kdv, *uyari;
+  } durumlar[] = {
+      {"belge parası TL'ye", "EUR", "EUR", "TRY", "", "47.039", "47039.00", "9407.80", "ile"},
+      {"kodsuz kur", "EUR", "", "", "", "47.039", "47039.00", "9407.80", "ile"},
+      {"eski lira kodu hedefte", "EUR", "EUR", "TRL", "", "47.039", "47039.00", "9407.80", "ile"},
+      {"küçük harfli kodlar", "eur", "eur", "try", "", "47.039", "47039.00", "9407.80", "ile"},
+      {"TL'den belge parasına", "EUR", "TRY", "EUR", "", "0.0212589", "47039.12", "9407.82", "ile bölünerek"},
+      {"eski liradan belge parasına", "EUR", "TRL", "EUR", "", "0.0212589", "47039.12", "9407.82", "ile bölünerek"},
+      {"bölen kur", "EUR", "EUR", "TRY", "Divide", "0.0212589", "47039.12", "9407.82", "ile bölünerek"},
+      {"ters yönde bölen kur", "EUR", "TRY", "EUR", "Divide", "47.039", "47039.00", "9407.80", "ile"},
+      {"başka iki para", "USD", "USD", "EUR", "", "1.08", nullptr, nullptr, "USD→EUR"},
+      {"belgeninkinden başka kaynak", "EUR", "GBP", "TRY", "", "1.17", nullptr, nullptr, "GBP→TRY"},
+      {"TL'den başka paraya", "EUR", "TRY", "USD", "", "0.0212589", nullptr, nullptr, "TRY→USD"},
+      {"hedefsiz", "EUR", "EUR", "", "", "47.039", nullptr, nullptr, "EUR→(yok)"},
+      {"kaynaksız", "EUR", "", "TRY", "", "47.039", nullptr, nullptr, "(yok)→TRY"},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    ornek::Fatura o;
+    o.ek = "<cbc:DocumentCurrencyCode>" + d.para + "</cbc:DocumentCurrencyCode><cac:PricingExchangeRate>";
+    if (!d.kaynak.empty()) o.ek += "<cbc:SourceCurrencyCode>" + d.kaynak + "</cbc:SourceCurrencyCode>";
+    if (!d.hedef.empty()) o.ek += "<cbc:TargetCurrencyCode>" + d.hedef + "</cbc:TargetCurrencyCode>";
+    o.ek += "<cbc:CalculationRate>" + d.oran + "</cbc:CalculationRate>";
+    if (!d.islem.empty()) o.ek += "<cbc:MathematicOperatorCode>" + d.islem + "</cbc:MathematicOperatorCode>";
+    o.ek += "</cac:PricingExchangeRate>";
+    if (!d.matrah) {
+      HaricFatura h = haric(o.xml(), false, kAlici);
+      EXPECT_EQ(h.uyari, "[DÖVİZ KURU YOK] ABC2025000000001: " + d.para + " cinsinden; faturadaki kur " + d.uyari +
+                             " için, TL karşılığı bulunamadı.");
+      continue;
+    }
+    Fatura f = fatura(o);
+    EXPECT_EQ(f.matrah.metin(), d.matrah);
+    EXPECT_EQ(f.toplam_kdv.metin(), d.kdv);
+    ASSERT_EQ(f.kalemler.size(), 1u);
+    EXPECT_EQ(f.kalemler[0].net_kdv.metin(), d.kdv);
+    EXPECT_EQ(f.uyari, "[DÖVİZLİ FATURA] ABC2025000000001: " + d.para + " tutarları fatura kuru " +
+                           motor::virgullu_metin(*motor::Ondalik::oku(d.oran)) + " " + d.uyari + " TL'ye çevrildi.");
+    // The declaration check converts the file's own amounts the same way.
+    EXPECT_EQ(motor::tl_karsiligi(f, *motor::Ondalik::oku("200.00")).metin(), d.kdv);
+  }
+}
+
+// The tax administration's own samples write the lira's former code for
+// every amount and give no rate: lira, read as written.
+TEST(UblDoviz, EskiLiraKoduLiradir) {
+  for (const char* para : {"TRL", "trl", " TRL "}) {
+    ornek::Fatura o;
+    o.ek = std::string("<cbc:DocumentCurrencyCode>") + para + "</cbc:DocumentCurrencyCode>";
+    std::string xml = o.xml();
+    for (std::size_t i = 0; (i = xml.find("currencyID=\"TRY\"", i)) != std::string::npos;)
+      xml.replace(i, 16, "currencyID=\"TRL\"");
+    auto r = oku(xml, false, kAlici);
+    ASSERT_TRUE(r.ok() && std::holds_alternative<Fatura>(*r)) << para;
+    const Fatura& f = std::get<Fatura>(*r);
+    EXPECT_EQ(f.matrah.metin(), "1000.00") << para;
+    EXPECT_EQ(f.toplam_kdv.metin(), "200.00") << para;
+    EXPECT_EQ(f.uyari, "") << para;
+    EXPECT_FALSE(f.doviz_kuru) << para;
+  }
+  // A lira invoice's rate element, of whatever currency, changes nothing.
+  ornek::Fatura o;
+  o.ek = "<cbc:DocumentCurrencyCode>TRL</cbc:DocumentCurrencyCode><cac:PricingExchangeRate><cbc:SourceCurrencyCode>"
+         "EUR</cbc:SourceCurrencyCode><cbc:TargetCurrencyCode>TRY</cbc:TargetCurrencyCode><cbc:CalculationRate>47.039"
+         "</cbc:CalculationRate></cac:PricingExchangeRate>";
+  Fatura f = fatura(o);
+  EXPECT_EQ(f.toplam_kdv.metin(), "200.00");
+  EXPECT_EQ(f.uyari, "");
 }
 
 TEST(UblVergiToplamindakiTevkifat, OranKodVeUyari) {
