@@ -75,6 +75,13 @@ constexpr std::string_view kXmlYok =
     "E-Defter 191 hesabında borç kaydı mevcut fakat alis_faturalari klasöründe e-Fatura/e-Arşiv "
     "XML'i bulunamadı.";
 
+// The line's document key: its `belge_anahtari`, or one made of its journal
+// and line numbers when it has no document number.
+std::string defter_belge_anahtari(const Defter191Satiri& satir) {
+  if (!satir.belge_anahtari.empty()) return satir.belge_anahtari;
+  return "NO_DOC_" + satir.yevmiye_no + "_" + satir.satir_no;
+}
+
 // Distinct non-empty values, sorted by bytes, ", "-joined: one journal number
 // repeated over the lines of a document shows once. A document of one line,
 // nearly every one, shows that line's own text.
@@ -497,11 +504,6 @@ std::vector<const Defter191Satiri*> borc_satirlari(std::span<const Defter191Sati
   for (const Defter191Satiri& s : satirlar)
     if (s.borc_alacak == "D") borc.push_back(&s);
   return borc;
-}
-
-std::string defter_belge_anahtari(const Defter191Satiri& satir) {
-  if (!satir.belge_anahtari.empty()) return satir.belge_anahtari;
-  return "NO_DOC_" + satir.yevmiye_no + "_" + satir.satir_no;
 }
 
 std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc) {

@@ -234,15 +234,12 @@ nlohmann::json defter_satiri_json(const Defter191Satiri& satir);
 // sides take no part in the reconciliation.
 std::vector<const Defter191Satiri*> borc_satirlari(std::span<const Defter191Satiri> satirlar);
 
-// The line's document key: its `belge_anahtari`, or "NO_DOC_{journal}_{line}"
-// when it has no document number, so that such a line stands alone.
-std::string defter_belge_anahtari(const Defter191Satiri& satir);
-
 // The debit lines grouped by document key, in the order each key first
-// occurs, with the lookup from key to group. A group's key and lines are
-// views into the grouping: one array of line pointers for all groups, keys
-// pointing into the lines' own `belge_anahtari` (or into `uretilen` for the
-// NO_DOC keys).
+// occurs, with the lookup from key to group. A line without a document
+// number stands alone, under "NO_DOC_{journal}_{line}". A group's key and
+// lines are views into the grouping: one array of line pointers for all
+// groups, keys pointing into the lines' own `belge_anahtari` (or into
+// `uretilen` for the NO_DOC keys).
 struct BelgeGruplamasi {
   struct Grup {
     std::string_view anahtar;

@@ -303,7 +303,7 @@ TEST(SatirMetni, KopyaVeSahiplik) {
   EXPECT_EQ(SatirMetni("AB") <=> SatirMetni("ABC"), std::strong_ordering::less);
 }
 
-// Rows sorted through their packed keys as the plain comparison sorts them,
+// Rows sorted through their made-once keys as the plain comparison sorts them,
 // with numbers past sixteen bytes, prefixes, high bytes and dates of every form.
 TEST(MutabakatSirasi, PaketAnahtarDuzKarsilastirmayaEsit) {
   const char* durumlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK", "BILINMEYEN"};
