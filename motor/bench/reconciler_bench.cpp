@@ -173,10 +173,10 @@ std::vector<YalinSatir> yalin_eslestir(const std::vector<Fatura>& faturalar, con
   return satirlar;
 }
 
-// Counters: yalin_sn (the anchor), mutabakat_sn, yalin_orani (reconciliation
-// ÷ anchor, means of the run; the target is 1.5 at most), en_iyi_orani (the
-// best of each side: a busy machine only adds time), and the result's heap
-// bytes per row it reports.
+// Counters: yalin_sn (the anchor), mutabakat_sn (the goal: under 0.3 s at
+// 100,000 invoices), yalin_orani (reconciliation ÷ anchor, means of the run),
+// en_iyi_orani (the best of each side: a busy machine only adds time), and
+// the result's heap bytes per row it reports.
 void BM_DefterMutabakati(benchmark::State& state) {
   using Saat = std::chrono::steady_clock;
   const int64_t n = state.range(0);

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <ostream>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,131 +30,73 @@
 
 namespace motor {
 
-// A row text in twelve bytes: a view on a text that lives as long as the
-// row (one of the program's fixed sentences, or a text the reconciliation
-// holds once for all its rows), or a copy of its own once the text is set
-// or changed. A period's quarter of a million rows carry eleven of them,
-// and a string each would be four hundred bytes and an allocation a row;
-// the address is kept as two halves so that the text packs on four bytes.
+// What the rows of one reconciliation share instead of copying: the ledger
+// reading, the document groups' lines and one copy of the texts the rows
+// show. Its result holds it, and so does every row's ledger window.
+struct MutabakatDefteri;
+
+// A row's text. The reconciliation points it into what its result holds
+// (the ledger reading, the invoices' texts copied once) or at one of the
+// program's fixed sentences: a period's rows carry a million texts. A text
+// set or changed afterwards is a copy of the row's own.
 class SatirMetni {
  public:
   SatirMetni() = default;
   SatirMetni(std::string_view metin) { kopyala(metin); }
   SatirMetni(const std::string& metin) : SatirMetni(std::string_view(metin)) {}
   SatirMetni(const char* metin) : SatirMetni(std::string_view(metin)) {}
-  SatirMetni(const SatirMetni& b) {
-    if (b.sahip()) kopyala(b.gorunum());
-    else alt_ = b.alt_, ust_ = b.ust_, uz_ = b.uz_;
+  SatirMetni(const SatirMetni& b) : metin_(b.metin_) {
+    if (b.kendi_) kopyala(b.metin_);
   }
-  SatirMetni(SatirMetni&& b) noexcept : alt_(b.alt_), ust_(b.ust_), uz_(b.uz_) { b.birak(); }
+  SatirMetni(SatirMetni&& b) noexcept : metin_(std::exchange(b.metin_, {})), kendi_(std::move(b.kendi_)) {}
   SatirMetni& operator=(const SatirMetni& b) {
     if (this != &b) *this = SatirMetni(b);
     return *this;
   }
   SatirMetni& operator=(SatirMetni&& b) noexcept {
-    if (this != &b) {
-      sil();
-      alt_ = b.alt_, ust_ = b.ust_, uz_ = b.uz_;
-      b.birak();
-    }
+    metin_ = std::exchange(b.metin_, {});
+    kendi_ = std::move(b.kendi_);
     return *this;
   }
-  ~SatirMetni() { sil(); }
 
   // A view, no copy: `metin` must outlive every copy of the row, as a
   // literal does, or a text held by the row's own result.
   static SatirMetni sabit(std::string_view metin) {
     SatirMetni m;
-    m.adres(metin.data());
-    m.uz_ = static_cast<uint32_t>(metin.size());
+    m.metin_ = metin;
     return m;
   }
 
-  std::string_view gorunum() const { return {uz_ ? veri() : "", size()}; }
-  operator std::string_view() const { return gorunum(); }
-  std::string metin() const { return std::string(gorunum()); }
-  bool empty() const { return size() == 0; }
-  std::size_t size() const { return uz_ & ~kSahip; }
-  std::size_t find(std::string_view parca, std::size_t bas = 0) const { return gorunum().find(parca, bas); }
+  std::string_view gorunum() const { return metin_; }
+  operator std::string_view() const { return metin_; }
+  std::string metin() const { return std::string(metin_); }
+  bool empty() const { return metin_.empty(); }
+  std::size_t size() const { return metin_.size(); }
+  std::size_t find(std::string_view parca, std::size_t bas = 0) const { return metin_.find(parca, bas); }
   void clear() { *this = SatirMetni(); }
-
   SatirMetni& operator+=(std::string_view ek) {
-    if (ek.empty()) return *this;
-    const std::size_t uz = size();
-    char* yeni = new char[uz + ek.size()];
-    if (uz) std::memcpy(yeni, veri(), uz);
-    std::memcpy(yeni + uz, ek.data(), ek.size());
-    sil();
-    adres(yeni);
-    uz_ = static_cast<uint32_t>(uz + ek.size()) | kSahip;
+    if (!ek.empty()) *this = SatirMetni(std::string(metin_).append(ek));
     return *this;
   }
 
-  friend bool operator==(const SatirMetni& a, std::string_view b) { return a.gorunum() == b; }
-  friend std::strong_ordering operator<=>(const SatirMetni& a, std::string_view b) { return a.gorunum() <=> b; }
-  friend std::string operator+(const SatirMetni& a, std::string_view b) { return std::string(a.gorunum()).append(b); }
-  friend std::string operator+(std::string a, const SatirMetni& b) { return std::move(a.append(b.gorunum())); }
-  friend std::string operator+(const char* a, const SatirMetni& b) { return std::string(a).append(b.gorunum()); }
-  friend std::ostream& operator<<(std::ostream& o, const SatirMetni& m) { return o << m.gorunum(); }
-  friend void to_json(nlohmann::json& j, const SatirMetni& m) { j = m.gorunum(); }
+  friend bool operator==(const SatirMetni& a, std::string_view b) { return a.metin_ == b; }
+  friend std::strong_ordering operator<=>(const SatirMetni& a, std::string_view b) { return a.metin_ <=> b; }
+  friend std::string operator+(const SatirMetni& a, std::string_view b) { return std::string(a.metin_).append(b); }
+  friend std::string operator+(std::string a, const SatirMetni& b) { return std::move(a.append(b.metin_)); }
+  friend std::string operator+(const char* a, const SatirMetni& b) { return std::string(a).append(b.metin_); }
+  friend std::ostream& operator<<(std::ostream& o, const SatirMetni& m) { return o << m.metin_; }
+  friend void to_json(nlohmann::json& j, const SatirMetni& m) { j = m.metin_; }
 
  private:
-  static constexpr uint32_t kSahip = 0x80000000u;  // the text is ours, from new[]
+  void kopyala(std::string_view metin);
 
-  const char* veri() const {
-    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<uint64_t>(ust_) << 32 | alt_));
-  }
-  void adres(const char* p) {
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    alt_ = static_cast<uint32_t>(a);
-    ust_ = static_cast<uint32_t>(static_cast<uint64_t>(a) >> 32);
-  }
-  bool sahip() const { return (uz_ & kSahip) != 0; }
-  void kopyala(std::string_view metin) {
-    if (metin.empty()) return;
-    char* k = new char[metin.size()];
-    std::memcpy(k, metin.data(), metin.size());
-    adres(k);
-    uz_ = static_cast<uint32_t>(metin.size()) | kSahip;
-  }
-  void sil() {
-    if (sahip()) delete[] veri();
-  }
-  void birak() { alt_ = ust_ = uz_ = 0; }
-
-  uint32_t alt_ = 0, ust_ = 0;  // the text's address
-  uint32_t uz_ = 0;             // its length, and kSahip
-};
-static_assert(sizeof(SatirMetni) == 12);
-
-// Texts the rows of one reconciliation point at, copied into a few large
-// blocks instead of an allocation each. A text added stays where it is.
-class MetinDeposu {
- public:
-  std::string_view ekle(std::string_view metin);
-
- private:
-  static constexpr std::size_t kBlok = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> bloklar_;
-  char* bos_ = nullptr;
-  std::size_t kalan_ = 0;
-};
-
-// What the rows of one reconciliation share instead of copying: the ledger
-// reading it was made from, shared with its caller, the lines' addresses
-// group after group, and the invoices' and the ledger documents' texts the
-// rows show. Rows made by hand keep their lines in `kendi`.
-struct MutabakatDefteri {
-  std::shared_ptr<const Defter191Okumasi> okuma;
-  std::vector<Defter191Satiri> kendi;
-  std::vector<const Defter191Satiri*> duz;
-  MetinDeposu metinler;
+  std::string_view metin_;         // into kendi_, or into what outlives the row
+  std::unique_ptr<char[]> kendi_;  // the row's own copy; none on a view
 };
 
 // A row's ledger lines, in ledger order: a window on the lines the
-// reconciliation holds once. The window keeps them alive, and with them the
-// texts the row's SatirMetni fields point at, so a row may outlive its
-// result and its inputs and be copied freely; the lines are never changed.
+// reconciliation groups once. The window keeps the ledger reading alive, so
+// a row copied out of its result still shows its lines; they never change.
 class DefterDetaylari {
  public:
   class iterator {
@@ -182,29 +125,26 @@ class DefterDetaylari {
   DefterDetaylari() = default;
   // Copies of the lines, for rows made by hand or read back.
   DefterDetaylari(std::vector<Defter191Satiri> satirlar);
-  DefterDetaylari(std::shared_ptr<const MutabakatDefteri> defter, std::size_t bas, std::size_t adet)
-      : defter_(std::move(defter)), bas_(static_cast<uint32_t>(bas)), adet_(static_cast<uint32_t>(adet)) {}
+  DefterDetaylari(std::shared_ptr<const MutabakatDefteri> defter, std::span<const Defter191Satiri* const> satirlar)
+      : defter_(std::move(defter)), satirlar_(satirlar) {}
 
-  std::size_t size() const { return adet_; }
-  bool empty() const { return adet_ == 0; }
-  std::span<const Defter191Satiri* const> satirlar() const {
-    if (!adet_) return {};
-    return {defter_->duz.data() + bas_, adet_};
-  }
-  const Defter191Satiri& operator[](std::size_t i) const { return *defter_->duz[bas_ + i]; }
-  const Defter191Satiri& front() const { return (*this)[0]; }
-  iterator begin() const { return iterator(satirlar().data()); }
-  iterator end() const { return iterator(satirlar().data() + adet_); }
+  std::size_t size() const { return satirlar_.size(); }
+  bool empty() const { return satirlar_.empty(); }
+  std::span<const Defter191Satiri* const> satirlar() const { return satirlar_; }
+  const Defter191Satiri& operator[](std::size_t i) const { return *satirlar_[i]; }
+  const Defter191Satiri& front() const { return *satirlar_.front(); }
+  iterator begin() const { return iterator(satirlar_.data()); }
+  iterator end() const { return iterator(satirlar_.data() + satirlar_.size()); }
 
  private:
   std::shared_ptr<const MutabakatDefteri> defter_;
-  uint32_t bas_ = 0, adet_ = 0;
+  std::span<const Defter191Satiri* const> satirlar_;
 };
 
 // One reconciliation row. The status codes are "TAM_ESLESTI", "TUTAR_FARKI",
-// "DEFTERDE_YOK" and "XML_YOK".
-// The texts the reconciliation fills point into what `defter_detaylari`
-// keeps alive: replace that window only on a row made by hand.
+// "DEFTERDE_YOK" and "XML_YOK". The texts the reconciliation fills point
+// into what its result holds: a row kept past its result keeps its ledger
+// window as the reconciliation made it.
 struct MutabakatSatiri {
   SatirMetni fatura_no;      // as written on the invoice; on a ledger-only row the document number or "YEV-<journal>"
   SatirMetni fatura_tarihi;  // day.month.year
@@ -245,80 +185,61 @@ struct MutabakatSonucu {
   Ondalik xml_olmayan_kdv = sifir_tl();
   uint64_t yok_sayilan_adet = 0;  // rows the ignore list marked
   bool tam_uyumlu_mu = true;      // no difference, no missing ledger line, no missing XML
+  // What the rows' texts point into; a copy of the result shares it.
+  std::shared_ptr<const MutabakatDefteri> defter;
 };
 
-// ---------------------------------------------------------------------------
-// Ledger documents. A purchase invoice counts as booked when a debit line of
-// account 191 carries its number; the lines of one document are summed.
-// ---------------------------------------------------------------------------
+// One row per invoice and one per ledger document no invoice matches, with
+// counts, sums and the problems first. Never fails; the inputs stay as given.
+// The rows share the ledger reading instead of copying its lines; a caller
+// that holds the reading alone hands it over, the other form copies it once.
+MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared_ptr<const Defter191Okumasi> defter,
+                                  const std::string& yil, const std::string& ay);
+MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defter191Okumasi& defter,
+                                  const std::string& yil, const std::string& ay);
 
-// The debit lines of one document key, in ledger order. The pointers point
-// into the ledger reading the group was built from.
-struct BelgeGrubu {
-  std::string anahtar;
-  std::vector<const Defter191Satiri*> defter_satirlari;
+// Void invoices still booked. A cancelled or rejected invoice is set aside
+// before the reconciliation, so its booking shows as an "XML_YOK" row; those
+// rows get a label and an explanation that ask for the deduction to be undone.
+void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
+                             std::span<const Fatura> hukumsuz_faturalar);
+
+// Purchases the portal statuses set aside whose VAT the period's ledger still
+// books on 191, each with the ledger's debit total under its number key; a
+// key is taken once, by the first of them, as numbers are unique only per
+// seller. Their VAT is deducted on no valid document: the declaration check
+// names it, and the refund run and the refund request table take it out of
+// what the KDV-1 carries forward.
+struct DefterdekiIptalAlis {
+  const Fatura* fatura;
+  Ondalik tutar;
 };
+std::vector<DefterdekiIptalAlis> defterdeki_iptal_alislar(std::span<const Fatura> iptal_alislar,
+                                                         const Defter191Okumasi& defter);
+
+// The screen's JSON: every field under its own name, amounts as plain decimal
+// strings ("-12.50"), counts as numbers, keys in byte order. Pure. Texts
+// are copied as they stand (file names may not be UTF-8): write the value
+// with json_kisa_yaz / json_guzel_yaz, which replace bad sequences.
+nlohmann::json mutabakat_json(const MutabakatSonucu& sonuc);
+nlohmann::json defter_satiri_json(const Defter191Satiri& satir);
+
+// ---------------------------------------------------------------------------
+// Ledger documents, as the reconciliation and the official-ledger rule see
+// them. A purchase invoice counts as booked when a debit line of account 191
+// carries its number; the lines of one document are summed.
+// ---------------------------------------------------------------------------
 
 // Lines whose side is exactly "D", in ledger order; credit lines and unknown
 // sides take no part in the reconciliation.
 std::vector<const Defter191Satiri*> borc_satirlari(std::span<const Defter191Satiri> satirlar);
 
-// The line's document key: its `belge_anahtari`, or "NO_DOC_{journal}_{line}"
-// when it has no document number, so that such a line stands alone.
-std::string defter_belge_anahtari(const Defter191Satiri& satir);
-
-// Groups by document key, in the order each key first occurs.
-std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc);
-
-namespace mutabakat_detay {
-// Key to position, open addressing in one array: a period holds a hundred
-// thousand documents and a node-based map costs a cache miss per hop. A key
-// of up to sixteen bytes, as invoice numbers are, is kept in its slot, so a
-// lookup reads no memory beyond the slot.
-class AnahtarTablosu {
- public:
-  explicit AnahtarTablosu(std::size_t adet);
-  // The position stored for the key, or `yeni` stored and returned when the
-  // key is new. A longer key must stay in place while the table is used.
-  std::pair<std::size_t, bool> ekle(std::string_view anahtar, std::size_t yeni) {
-    return ekle(ozet(anahtar), anahtar, yeni);
-  }
-  std::optional<std::size_t> bul(std::string_view anahtar) const { return bul(ozet(anahtar), anahtar); }
-
-  // The same in steps, for loops that fetch the slots of the next keys while
-  // they place the current one: the table is larger than the cache.
-  static uint64_t ozet(std::string_view anahtar);
-  void getir(uint64_t ozet) const { __builtin_prefetch(&yuvalar_[yer(ozet)]); }
-  std::pair<std::size_t, bool> ekle(uint64_t ozet, std::string_view anahtar, std::size_t yeni);
-  std::optional<std::size_t> bul(uint64_t ozet, std::string_view anahtar) const;
-
- private:
-  static constexpr uint32_t kBos = std::numeric_limits<uint32_t>::max();
-  static constexpr std::size_t kIcerde = 16;
-  struct Yuva {
-    uint64_t ozet = 0;
-    uint32_t deger = kBos;
-    uint32_t uzunluk = 0;
-    union {
-      char bas[kIcerde];  // the key, when it has at most kIcerde bytes
-      const char* uzun;
-    };
-  };
-  static bool ayni(const Yuva& y, uint64_t ozet, std::string_view anahtar);
-  // The hash's place among any number of slots, by its high bits.
-  std::size_t yer(uint64_t ozet) const {
-    return static_cast<std::size_t>((static_cast<unsigned __int128>(ozet) * yuvalar_.size()) >> 64);
-  }
-  std::vector<Yuva> yuvalar_;
-};
-}  // namespace mutabakat_detay
-
-// The same groups as the reconciliation and the official-ledger rule work on
-// them, with the lookup from key to group. A group's key and lines are views
-// into the grouping, which makes one array of line pointers for all groups
-// instead of a key and a vector per document; the keys point into the lines'
-// own `belge_anahtari` (or into `uretilen` for the NO_DOC keys), so grouping
-// copies no key but the one each group keeps.
+// The debit lines grouped by document key, in the order each key first
+// occurs, with the lookup from key to group. A line without a document
+// number stands alone, under "NO_DOC_{journal}_{line}". A group's key and
+// lines are views into the grouping: one array of line pointers for all
+// groups, keys pointing into the lines' own `belge_anahtari` (or into
+// `uretilen` for the NO_DOC keys).
 struct BelgeGruplamasi {
   struct Grup {
     std::string_view anahtar;
@@ -326,17 +247,20 @@ struct BelgeGruplamasi {
   };
   std::vector<Grup> gruplar;
   std::vector<const Defter191Satiri*> duz;  // the lines group after group
-  mutabakat_detay::AnahtarTablosu konum;
+  std::unordered_map<std::string_view, uint32_t> konum;
   std::deque<std::string> uretilen;
 
-  explicit BelgeGruplamasi(std::size_t adet) : konum(adet) {}
   // The group of an invoice's key; an empty key has none.
-  std::optional<std::size_t> bul(const std::string& anahtar) const {
-    if (anahtar.empty()) return std::nullopt;
-    return konum.bul(anahtar);
-  }
+  std::optional<std::size_t> bul(std::string_view anahtar) const;
 };
 BelgeGruplamasi belge_grupla(const std::vector<const Defter191Satiri*>& borc);
+
+// The same groups with a key and lines of their own.
+struct BelgeGrubu {
+  std::string anahtar;
+  std::vector<const Defter191Satiri*> defter_satirlari;
+};
+std::vector<BelgeGrubu> belge_anahtarlari(const std::vector<const Defter191Satiri*>& borc);
 
 // Sum of `tutar`, starting from 0.00.
 Ondalik defter_toplami(std::span<const Defter191Satiri* const> satirlar);
@@ -354,53 +278,16 @@ Ondalik mutabakat_toleransi();
 bool mukerrer_kayit_mi(std::span<const Defter191Satiri* const> satirlar, const Ondalik& xml_kdv,
                        const Ondalik& indirilen_kdv, const Ondalik& tevkif_edilen_kdv);
 
-// Row order: problems first (DEFTERDE_YOK, TUTAR_FARKI, XML_YOK, TAM_ESLESTI,
-// anything else last), then by date, then by number, both byte by byte.
+// ---------------------------------------------------------------------------
+// Row order.
+// ---------------------------------------------------------------------------
+
+// Problems first (DEFTERDE_YOK, TUTAR_FARKI, XML_YOK, TAM_ESLESTI, anything
+// else last), then by date, then by number, both byte by byte.
 std::strong_ordering mutabakat_sirasi(const MutabakatSatiri& a, const MutabakatSatiri& b);
 // "05.03.2025" -> "2025-03-05"; other texts: the first ten characters, trimmed.
 std::string siralama_tarihi(std::string_view tarih);
-// Stable.
+// Stable; each row's date key is made once, not on every comparison.
 void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar);
-
-// One row per invoice and one per ledger document no invoice matches, with
-// counts, sums and the problems first. Never fails; the inputs stay as given.
-// The rows share the ledger reading instead of copying its lines; a caller
-// that holds the reading alone hands it over, the other form copies it once.
-MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared_ptr<const Defter191Okumasi> defter,
-                                  const std::string& yil, const std::string& ay);
-MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, const Defter191Okumasi& defter,
-                                  const std::string& yil, const std::string& ay);
-
-// Purchases the portal statuses set aside whose VAT the period's ledger still
-// books on 191, each with the ledger's debit total under its number key; a
-// key is taken once, by the first of them, as numbers are unique only per
-// seller. Their VAT is deducted on no valid document: the declaration check
-// names it, and the refund run and the refund request table take it out of
-// what the KDV-1 carries forward.
-struct DefterdekiIptalAlis {
-  const Fatura* fatura;
-  Ondalik tutar;
-};
-std::vector<DefterdekiIptalAlis> defterdeki_iptal_alislar(std::span<const Fatura> iptal_alislar,
-                                                         const Defter191Okumasi& defter);
-
-// ---------------------------------------------------------------------------
-// Void invoices still booked. A cancelled or rejected invoice is set aside
-// before the reconciliation, so its booking shows as an "XML_YOK" row; those
-// rows get a label and an explanation that ask for the deduction to be undone.
-// ---------------------------------------------------------------------------
-void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
-                             std::span<const Fatura> hukumsuz_faturalar);
-
-// ---------------------------------------------------------------------------
-// Reconciliation screen.
-// ---------------------------------------------------------------------------
-
-// The screen's JSON: every field under its own name, amounts as plain decimal
-// strings ("-12.50"), counts as numbers, keys in byte order. Pure. Texts
-// are copied as they stand (file names may not be UTF-8): write the value
-// with json_kisa_yaz / json_guzel_yaz, which replace bad sequences.
-nlohmann::json mutabakat_json(const MutabakatSonucu& sonuc);
-nlohmann::json defter_satiri_json(const Defter191Satiri& satir);
 
 }  // namespace motor

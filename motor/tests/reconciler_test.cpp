@@ -249,6 +249,36 @@ TEST(DefterMutabakati, SatirlarGirdilerindenUzunYasar) {
   EXPECT_TRUE(mutabakat_json(yeniden)["satirlar"] == nlohmann::json::parse(once)["satirlar"]);
 }
 
+// The texts the reconciliation wrote live as long as its result: replacing
+// a row's ledger window leaves them whole, and a copy of the result keeps
+// them after the result is gone.
+TEST(DefterMutabakati, MetinlerSonucIleYasar) {
+  std::vector<Fatura> faturalar{fatura("A1", "100.00"), fatura("C3", "180.00"),
+                                fatura("UZUN-FATURA-NUMARASI-2025-000000001", "9.00")};
+  faturalar[0].karsi_unvan = std::string(200, 'x') + " Ticaret";
+  auto s = std::make_unique<MutabakatSonucu>(defter_mutabakati(
+      faturalar, okuma({satir("A1", "60.00", "3"), satir("A1", "40.00", "4"), satir("X9", "180.01", "6")}), "2025",
+      "03"));
+  auto metinler = [](const MutabakatSonucu& m) {
+    std::vector<std::string> v;
+    for (const MutabakatSatiri& r : m.satirlar)
+      v.push_back(r.fatura_no + "|" + r.fatura_tarihi + "|" + r.cari_unvan + "|" + r.cari_vkn + "|" + r.yevmiye_no +
+                  "|" + r.durum_etiketi + "|" + r.aciklama + "|" + r.dosya_yolu);
+    return v;
+  };
+  const std::vector<std::string> once = metinler(*s);
+  ASSERT_EQ(once.size(), 4u);
+  EXPECT_NE(once[0].find("OLASI EŞLEŞME"), std::string::npos) << once[0];
+  for (MutabakatSatiri& r : s->satirlar) r.defter_detaylari = DefterDetaylari();
+  faturalar = {};
+  std::vector<std::string> ustune(64, std::string(512, '#'));
+  EXPECT_EQ(metinler(*s), once);
+  const MutabakatSonucu kopya = *s;
+  s.reset();
+  ustune.assign(64, std::string(512, '%'));
+  EXPECT_EQ(metinler(kopya), once);
+}
+
 TEST(SatirMetni, KopyaVeSahiplik) {
   SatirMetni sabit = SatirMetni::sabit("sabit metin");
   SatirMetni sahip = std::string("kendi metni");
@@ -273,7 +303,7 @@ TEST(SatirMetni, KopyaVeSahiplik) {
   EXPECT_EQ(SatirMetni("AB") <=> SatirMetni("ABC"), std::strong_ordering::less);
 }
 
-// Rows sorted through their packed keys as the plain comparison sorts them,
+// Rows sorted through their made-once keys as the plain comparison sorts them,
 // with numbers past sixteen bytes, prefixes, high bytes and dates of every form.
 TEST(MutabakatSirasi, PaketAnahtarDuzKarsilastirmayaEsit) {
   const char* durumlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK", "BILINMEYEN"};
@@ -332,38 +362,44 @@ TEST(BelgeGrupla, UzunVeKisaAnahtarlar) {
   EXPECT_EQ(g.bul(""), std::nullopt);
 }
 
-TEST(AnahtarTablosu, BosVeUzunAnahtarlar) {
-  // An empty key (a row without a date) is a key like any other.
-  mutabakat_detay::AnahtarTablosu t(3);
+TEST(BelgeGrupla, BelgesizVeUzunAnahtarlar) {
+  // A line without a document number stands alone under its made-up key,
+  // which no invoice finds; a long key is found only whole.
   const std::string uzun(40, 'x');
-  EXPECT_EQ(t.ekle(std::string_view(), 0), (std::pair<std::size_t, bool>(0, true)));
-  EXPECT_EQ(t.ekle("2025-03-01", 1), (std::pair<std::size_t, bool>(1, true)));
-  EXPECT_EQ(t.ekle(uzun, 2), (std::pair<std::size_t, bool>(2, true)));
-  EXPECT_EQ(t.ekle("", 7), (std::pair<std::size_t, bool>(0, false)));
-  EXPECT_EQ(t.bul(std::string_view()), std::optional<std::size_t>(0));
-  EXPECT_EQ(t.bul(std::string(40, 'x')), std::optional<std::size_t>(2));
-  EXPECT_EQ(t.bul(std::string(39, 'x')), std::nullopt);
-  EXPECT_EQ(t.bul("2025-03-01"), std::optional<std::size_t>(1));
+  auto belgesiz = satir("", "1.00", "125", "D", "3");
+  std::vector<Defter191Satiri> satirlar = {belgesiz, satir("2025-03-01", "2.00"), satir(uzun, "3.00"),
+                                           satir("", "4.00", "125", "D", "4"), satir(uzun, "5.00")};
+  auto borc = borc_satirlari(satirlar);
+  BelgeGruplamasi g = belge_grupla(borc);
+  std::vector<std::string> gruplar;
+  for (const auto& grup : g.gruplar)
+    gruplar.push_back(std::string(grup.anahtar) + "=" + defter_toplami(grup.defter_satirlari).metin());
+  EXPECT_EQ(gruplar, (std::vector<std::string>{"NO_DOC_125_3=1.00", fatura_no_anahtari("2025-03-01") + "=2.00",
+                                               fatura_no_anahtari(uzun) + "=8.00", "NO_DOC_125_4=4.00"}));
+  EXPECT_EQ(g.bul(fatura_no_anahtari(uzun)), std::optional<std::size_t>(2));
+  EXPECT_EQ(g.bul(fatura_no_anahtari(std::string(39, 'x'))), std::nullopt);
+  EXPECT_EQ(g.bul(fatura_no_anahtari("2025-03-01")), std::optional<std::size_t>(1));
+  EXPECT_EQ(g.bul(std::string_view()), std::nullopt);
 }
 
-TEST(AnahtarTablosu, HerUzunluktaAnahtar) {
-  // Keys of every length around the sixteen kept in a slot, with one prefix
-  // and also differing only in their last byte.
+TEST(BelgeGrupla, HerUzunluktaAnahtar) {
+  // Keys of every length around sixteen bytes, with one prefix of the
+  // other and also differing only in their last byte: each its own group.
   std::vector<std::string> anahtarlar;
   for (std::size_t n = 1; n <= 20; ++n) {
     anahtarlar.push_back(std::string("ABCDEFGHIJKLMNOPQRST").substr(0, n));
     anahtarlar.push_back(std::string(n - 1, 'A') + "Z");
   }
-  mutabakat_detay::AnahtarTablosu t(anahtarlar.size());
-  std::size_t yeni = 0;
-  for (const std::string& a : anahtarlar)
-    if (t.ekle(a, yeni).second) ++yeni;
-  EXPECT_EQ(yeni, anahtarlar.size());
+  std::vector<Defter191Satiri> satirlar;
+  for (const std::string& a : anahtarlar) satirlar.push_back(satir(a, "1.00"));
+  auto borc = borc_satirlari(satirlar);
+  BelgeGruplamasi g = belge_grupla(borc);
+  ASSERT_EQ(g.gruplar.size(), anahtarlar.size());
   for (std::size_t i = 0; i < anahtarlar.size(); ++i)
-    EXPECT_EQ(t.bul(anahtarlar[i]), std::optional<std::size_t>(i)) << anahtarlar[i];
-  EXPECT_EQ(t.bul("ABCDEFGHIJKLMNOPQRSU"), std::nullopt);
-  EXPECT_EQ(t.bul("ABCDEFGY"), std::nullopt);
-  EXPECT_EQ(t.bul("ABD"), std::nullopt);
+    EXPECT_EQ(g.bul(anahtarlar[i]), std::optional<std::size_t>(i)) << anahtarlar[i];
+  EXPECT_EQ(g.bul("ABCDEFGHIJKLMNOPQRSU"), std::nullopt);
+  EXPECT_EQ(g.bul("ABCDEFGY"), std::nullopt);
+  EXPECT_EQ(g.bul("ABD"), std::nullopt);
 }
 
 TEST(MukerrerKayitMi, Kosullar) {
