@@ -83,6 +83,33 @@ TEST(Utils, OndalikVeTutarOku) {
   EXPECT_EQ(tutar_oku("")->olcek(), 2u);
 }
 
+// A text with more digits than the decimal type keeps (past 28 places, or a
+// mantissa past 2^96) is rounded once, from its digits: rounding first to what
+// fits and then to two places moved 97598.6949...9 up to .70.
+TEST(Utils, TutarOkuUzunRakamlarTekYuvarlama) {
+  struct Durum {
+    const char* girdi;
+    const char* tutar;
+  };
+  const Durum durumlar[] = {
+      {"97598.694999999999999999999999", "97598.69"},
+      {"-380569035.204999999999999999999999", "-380569035.20"},
+      {"0.0049999999999999999999999999999", "0.00"},
+      {"-0.0049999999999999999999999999999", "0.00"},
+      {"0.00500000000000000000000000000000", "0.01"},
+      {"-2.12500000000000000000000000000001", "-2.13"},
+      {"1.00499999999999999999999999999999999999999999", "1.00"},
+      {"9.7598694999999999999999999999e4", "97598.69"},
+      {"3804.1249999999999999999999999999E-1", "380.41"},
+      {"79228162514264337593543950.3349999", "79228162514264337593543950.33"},
+      {"792281625142643375935439503.36", "!ondalık sayı taşması: sonuç çok büyük"},
+  };
+  for (const Durum& d : durumlar) {
+    auto r = tutar_oku(d.girdi);
+    EXPECT_EQ(r.ok() ? r->metin() : "!" + r.hata(), d.tutar) << d.girdi;
+  }
+}
+
 // The common amounts are read without the general parser; every form must
 // still give what parsing and rounding to two places give, scale and sign
 // included.
