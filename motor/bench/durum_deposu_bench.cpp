@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cocukta_olc.hpp"
@@ -89,5 +90,57 @@ void BM_MilyonKayitliDurumDeposu(benchmark::State& st) {
   st.counters["isaret_tepe_MB"] = i_tepe / 1e6;
 }
 BENCHMARK(BM_MilyonKayitliDurumDeposu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A year of a large client's exports: four imports of 100,000 rows, none
+// plainly approved, one after another into one store. Every import must be
+// kept (400,000 records; the store once lost the fourth past its old
+// limit). Counters: depo_MB at the end, the seconds of the four and the peak.
+const fs::path& aktarim_klasoru() {
+  static const fs::path k = tezgah::hazir_klasor("orvanta_bench_dort_aktarim", [](const fs::path& yapim) {
+    char satir[160];
+    for (int a = 1; a <= 4; ++a) {
+      std::string csv = "Sıra;Fatura No;ETTN;Durum\n";
+      for (int i = 0; i < 100000; ++i) {
+        std::snprintf(satir, sizeof satir, "%d;GIB2025%02d%07d;%08x-1a2b-4c3d-8e4f-%012d;%s\n", i + 1, a, i,
+                      (a * 100000 + i) * 2654435761u, i, i % 9 == 0 ? "İptal Edildi" : "Beklemede");
+        csv += satir;
+      }
+      std::ofstream(yapim / ("disa_aktarim_" + std::to_string(a) + ".csv"), std::ios::binary) << csv;
+    }
+  });
+  return k;
+}
+
+void BM_DortYuzBinlikAktarim(benchmark::State& st) {
+  const fs::path kaynak = aktarim_klasoru();
+  double sn = 0, tepe = 0, boyut = 0;
+  for (auto _ : st) {
+    const fs::path firma = kaynak / ("firma-" + std::to_string(::getpid()));
+    fs::create_directories(firma);
+    const tezgah::Olcum o = tezgah::cocukta_olc([&] {
+      for (int a = 1; a <= 4; ++a) {
+        motor::FaturaDurumlari d = motor::fatura_durumlari_oku(firma);
+        auto s = motor::portal_ice_aktar(d, kaynak / ("disa_aktarim_" + std::to_string(a) + ".csv"));
+        if (!s || s->okunan != 100000) return false;
+      }
+      auto son = motor::fatura_durumlari_ac(firma / motor::kFaturaDurumlariDosyasi);
+      return son && son->kayitlar.size() == 400000;
+    });
+    std::error_code ec;
+    boyut = static_cast<double>(fs::file_size(firma / motor::kFaturaDurumlariDosyasi, ec));
+    fs::remove_all(firma, ec);
+    if (o.saniye < 0) {
+      st.SkipWithError("aktarımlardan biri kayboldu");
+      return;
+    }
+    sn += o.saniye;
+    tepe = std::max(tepe, o.tepe_bayt);
+    st.SetIterationTime(o.saniye);
+  }
+  st.counters["depo_MB"] = boyut / 1e6;
+  st.counters["dort_aktarim_sn"] = sn / static_cast<double>(st.iterations());
+  st.counters["tepe_MB"] = tepe / 1e6;
+}
+BENCHMARK(BM_DortYuzBinlikAktarim)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
