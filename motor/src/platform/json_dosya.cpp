@@ -258,24 +258,19 @@ struct OlayAktarici {
   using json = nlohmann::json;
   json_sax_t& ic;
   std::optional<std::size_t> hata_bayti;
-  bool birakti = false;  // the receiver refused the content
 
-  bool ilet(bool r) {
-    if (!r) birakti = true;
-    return r;
-  }
-  bool null() { return ilet(ic.null()); }
-  bool boolean(bool v) { return ilet(ic.boolean(v)); }
-  bool number_integer(json::number_integer_t v) { return ilet(ic.number_integer(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return ilet(ic.number_unsigned(v)); }
-  bool number_float(json::number_float_t v, const json::string_t& s) { return ilet(ic.number_float(v, s)); }
-  bool string(json::string_t& v) { return ilet(ic.string(v)); }
-  bool binary(json::binary_t& v) { return ilet(ic.binary(v)); }
-  bool start_object(std::size_t n) { return ilet(ic.start_object(n)); }
-  bool key(json::string_t& v) { return ilet(ic.key(v)); }
-  bool end_object() { return ilet(ic.end_object()); }
-  bool start_array(std::size_t n) { return ilet(ic.start_array(n)); }
-  bool end_array() { return ilet(ic.end_array()); }
+  bool null() { return ic.null(); }
+  bool boolean(bool v) { return ic.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return ic.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return ic.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const json::string_t& s) { return ic.number_float(v, s); }
+  bool string(json::string_t& v) { return ic.string(v); }
+  bool binary(json::binary_t& v) { return ic.binary(v); }
+  bool start_object(std::size_t n) { return ic.start_object(n); }
+  bool key(json::string_t& v) { return ic.key(v); }
+  bool end_object() { return ic.end_object(); }
+  bool start_array(std::size_t n) { return ic.start_array(n); }
+  bool end_array() { return ic.end_array(); }
   bool parse_error(std::size_t bayt, const std::string&, const nlohmann::detail::exception&) {
     hata_bayti = bayt;
     return false;
@@ -421,11 +416,23 @@ DepoKilidi::~DepoKilidi() {
   ic_->kilitler.hedef.reset();
 }
 
+namespace {
+
 std::string depo_siniri_metni(const fs::path& hedef, std::uint64_t boyut, std::uint64_t en_cok) {
   const auto mb = [](std::uint64_t b) { return std::to_string((b + (1u << 20) - 1) >> 20); };
   return utf8_onar(hedef.native()) + ": kaydedilemedi, kayıt " + mb(boyut) + " MB olurdu; bu dosya en fazla " +
          std::to_string(en_cok >> 20) + " MB olabilir. Dosya değiştirilmedi.";
 }
+
+// Whether the current target still reads as a good store. Without a record
+// check no tree is built: a large store's tree costs several times its text.
+bool yedeklenir(std::string_view eski, const JsonDenetimi& denetim) {
+  if (!denetim) return dosya_metni_gecerli_mi(eski);
+  auto j = dosya_metni_ayristir(eski);
+  return j && denetim(*j);
+}
+
+}  // namespace
 
 Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim,
                       std::uint64_t en_cok) {
@@ -455,14 +462,7 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
   // Only a target that still reads as a good store may replace the backup;
   // one past the size limit is not read.
   if (auto eski = dosya_icerigi_oku(hedef, en_cok)) {
-    // Without a record check no tree is built: a large store's tree costs
-    // several times its text.
-    const bool iyi = denetim ? [&] {
-      auto eski_j = dosya_metni_ayristir(*eski);
-      return eski_j && denetim(*eski_j);
-    }()
-                             : dosya_metni_gecerli_mi(*eski);
-    if (iyi) yedegi_degistir(hedef, uzanti_degistir(hedef, "bak"), klasor, *eski);
+    if (yedeklenir(*eski, denetim)) yedegi_degistir(hedef, uzanti_degistir(hedef, "bak"), klasor, *eski);
   }
 
   if (::rename(g.yol.c_str(), hedef.c_str()) != 0) {
