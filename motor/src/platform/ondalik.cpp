@@ -303,7 +303,8 @@ Sonuc<Ondalik> cozumle(std::string_view t, bool bilimsel, std::optional<Hedef> h
     }
     return Ondalik::parcalardan(m, 0, negatif);
   }
-  // Fraction digits past scale 28, or past 96 bits, are rounded half to even.
+  // Fraction digits past scale 28, or past 96 bits, are rounded half to even;
+  // those past a lower target scale, to it in its mode instead.
   int64_t olcek = olcek_ideal > kMaksOlcek ? kMaksOlcek : olcek_ideal;
   Yuvarlama kip = Yuvarlama::YarimCift;
   if (hedef && hedef->olcek < olcek) {
