@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/metin.hpp"
@@ -107,6 +108,47 @@ TEST(Utils, TutarOkuUzunRakamlarTekYuvarlama) {
   for (const Durum& d : durumlar) {
     auto r = tutar_oku(d.girdi);
     EXPECT_EQ(r.ok() ? r->metin() : "!" + r.hata(), d.tutar) << d.girdi;
+  }
+}
+
+// Half away from zero at two places depends on the third decimal alone, so
+// the text itself is the reference: cents from the digits up to the second
+// decimal, one more when the third is 5 or above. Texts of every length
+// (up to 26 integer and 40 decimal digits, the trailing ones often all 9s
+// or 0s, where a first rounding to what the type keeps would carry over).
+TEST(Utils, TutarOkuMetnindenYuvarlamaylaAyni) {
+  std::uint64_t tohum = 0x9E3779B97F4A7C15ull;
+  auto sayi = [&](std::uint64_t n) {
+    tohum ^= tohum << 13;
+    tohum ^= tohum >> 7;
+    tohum ^= tohum << 17;
+    return tohum % n;
+  };
+  for (int deneme = 0; deneme < 20000; ++deneme) {
+    const bool eksi = sayi(2);
+    std::string tam, kesir;
+    const auto tam_uzunluk = 1 + sayi(26), kesir_uzunluk = sayi(41);
+    for (std::uint64_t i = 0; i < tam_uzunluk; ++i) tam += static_cast<char>('0' + sayi(10));
+    const char dolgu = "09"[sayi(2)];
+    const auto rastgele = sayi(kesir_uzunluk + 1);
+    for (std::uint64_t i = 0; i < kesir_uzunluk; ++i)
+      kesir += i < rastgele ? static_cast<char>('0' + sayi(10)) : dolgu;
+    const std::string metin = (eksi ? "-" : "") + tam + (kesir.empty() ? "" : "." + kesir);
+
+    unsigned __int128 kurus = 0;
+    for (char c : tam) kurus = kurus * 10 + static_cast<unsigned>(c - '0');
+    const std::string uc = (kesir + "000").substr(0, 3);
+    kurus = kurus * 100 + static_cast<unsigned>((uc[0] - '0') * 10 + (uc[1] - '0'));
+    if (uc[2] >= '5') ++kurus;
+    std::string rakamlar;
+    for (unsigned __int128 k = kurus; k > 0; k /= 10) rakamlar.insert(rakamlar.begin(), static_cast<char>('0' + k % 10));
+    while (rakamlar.size() < 3) rakamlar.insert(rakamlar.begin(), '0');
+    const std::string beklenen = (eksi && kurus != 0 ? "-" : "") + rakamlar.substr(0, rakamlar.size() - 2) + "." +
+                                 rakamlar.substr(rakamlar.size() - 2);
+
+    auto r = tutar_oku(metin);
+    ASSERT_TRUE(r.ok()) << metin << ": " << r.hata();
+    ASSERT_EQ(r->metin(), beklenen) << metin;
   }
 }
 
