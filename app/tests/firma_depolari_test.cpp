@@ -6,6 +6,7 @@
 
 #include "fatura_durum.hpp"
 #include "komut_yardimci.hpp"
+#include "platform/json_metin.hpp"
 
 namespace {
 
@@ -260,6 +261,30 @@ TEST_F(FirmaDepolari, SinirdakiPortalAktarimiKaydedildiDenmez) {
   EXPECT_NE(arada, once);
   EXPECT_EQ(sonra, arada);
   EXPECT_EQ(k.size(), 3001u);
+}
+
+}  // namespace
+
+namespace {
+
+// The status list is written straight from the records; it must read as the
+// compact JSON of the same values would, whatever the texts hold.
+TEST_F(FirmaDepolari, DurumListesiKisaJsonIle) {
+  const std::string notlar[] = {"düz", "tırnak \" ve \\ ters", "sekme\tsatır\nsonu", "kontrol \x01\x1f\x7f",
+                                "/ eğik çizgi ve İğşç", ""};
+  int n = 0;
+  for (const std::string& neden : notlar)
+    ASSERT_TRUE(isaretle({{"fatura_no", "ABC2025" + std::to_string(100000000 + n++)}, {"durum", "RED"}, {"neden", neden}})
+                    .basarili);
+  ASSERT_TRUE(isaretle({{"fatura_no", ""}, {"ettn", "E-1"}, {"durum", "DIGER"}}).basarili);
+  const std::string metin = o.calistir("fatura_durum_kayitlari", {{"firmaId", id}}).json;
+  const json j = json::parse(metin);
+  EXPECT_EQ(metin, motor::json_kisa_yaz(j));
+  ASSERT_EQ(j.size(), 7u);
+  EXPECT_EQ(j[1]["neden"], notlar[1]);
+  EXPECT_EQ(j[3]["neden"], notlar[3]);
+  EXPECT_EQ(j[6]["durum_adi"], "Diğer durum");
+  EXPECT_EQ(j[6]["ettn"], "E-1");
 }
 
 }  // namespace
