@@ -31,6 +31,7 @@
 #include "platform/dosya_ozeti.hpp"
 #include "platform/isci_havuzu.hpp"
 #include "platform/metin.hpp"
+#include "platform/okuma_payi.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "tahakkuk.hpp"
 #include "ubl.hpp"
@@ -858,8 +859,12 @@ namespace {
 // withholding block, and for those the text is only searched.
 // `bas` is the file's head: when it holds the whole file, it is not read again.
 bool tevkifatli_alis_mi(const fs::path& yol, const std::string& bas, bool tamami, const std::string& vkn) {
+  // A large file is read and parsed within the reading budget, its text gone
+  // before its share.
+  std::optional<motor::OkumaPayi> pay;
   std::optional<std::string> kalan;
   if (!tamami) {
+    pay.emplace(yol);
     auto icerik = motor::duzenli_dosya_oku(yol);
     if (!icerik) return false;
     kalan = std::move(*icerik);

@@ -2,11 +2,14 @@
 // invoice statuses.
 #include "firma_depolari.hpp"
 
+#include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "firma.hpp"
 #include "komutlar.hpp"
 #include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
 #include "yok_say.hpp"
 
 namespace orvanta {
@@ -217,19 +220,28 @@ motor::Durum fatura_durum_isaretle(Uygulama& u, DurumIsaret i) {
   return {};
 }
 
-motor::Sonuc<json> fatura_durum_kayitlari(Uygulama& u, std::string firma_id) {
+// Written straight from the records: the tree of a large client's million
+// statuses would cost several gigabytes.
+motor::Sonuc<komut::HazirJson> fatura_durum_kayitlari(Uygulama& u, std::string firma_id) {
   auto depo = fatura_durumlari_oku(u, firma_id);
   if (!depo) return motor::hata(depo.hata());
-  json dizi = json::array();
-  for (const motor::FaturaDurumu& r : depo->kayitlar)
-    dizi.push_back({{"durum", r.durum},
-                    {"durum_adi", durum_adi(r.durum)},
-                    {"ettn", r.ettn},
-                    {"fatura_no", r.fatura_no},
-                    {"kaynak", r.kaynak},
-                    {"neden", r.neden},
-                    {"tarih", r.tarih}});
-  return dizi;
+  std::string o = "[";
+  o.reserve(2 + depo->kayitlar.size() * 200);
+  for (const motor::FaturaDurumu& r : depo->kayitlar) {
+    const std::pair<const char*, std::string_view> alanlar[] = {
+        {"durum", r.durum}, {"durum_adi", durum_adi(r.durum)}, {"ettn", r.ettn}, {"fatura_no", r.fatura_no},
+        {"kaynak", r.kaynak}, {"neden", r.neden}, {"tarih", r.tarih}};
+    o += o.size() == 1 ? "{" : ",{";
+    for (std::size_t i = 0; i < std::size(alanlar); ++i) {
+      if (i) o += ',';
+      o += '"';
+      o += alanlar[i].first;
+      o += "\":";
+      motor::json_metni_ekle(o, alanlar[i].second);
+    }
+    o += '}';
+  }
+  return komut::HazirJson{o + "]"};
 }
 
 // Runs on the blocking pool: a portal export can hold many thousand rows.

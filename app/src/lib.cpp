@@ -16,6 +16,7 @@
 #include "hesap.hpp"
 #include "komutlar.hpp"
 #include "platform/ana_dongu.hpp"
+#include "platform/gecici_klasor.hpp"
 #include "uygulama.hpp"
 #include "platform/http.hpp"
 #include "platform/json_dosya.hpp"
@@ -153,6 +154,8 @@ void kurulum(Kabuk& kabuk, const UygulamaBaglami& baglam, const KurulumBaglantil
   kabuk.durumlar().kaydet(std::make_shared<Hesap>(hesap_http_istemcisi(surum), baglam.arka_uc, &kabuk.sir_deposu()));
   if (b.panik_kancasi_kur) b.panik_kancasi_kur();
   if (b.gunluk) b.gunluk("BILGI", "Uygulama açıldı, sürüm " + surum);
+  // What a killed run left in the program's temporary folder.
+  motor::olu_surec_klasorlerini_sil();
   if (b.denetim_dongusu_baslat) b.denetim_dongusu_baslat(kabuk);
   if (b.one_getir && kabuk.pencere_var("main")) {
     std::thread([&kabuk, ilk = b.one_getir_ilk, ikinci = b.one_getir_ikinci] {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fatura_durum.hpp"
 #include "komut_yardimci.hpp"
+#include "platform/json_metin.hpp"
 
 namespace {
 
@@ -223,6 +225,66 @@ TEST_F(FirmaDepolari, DurumKayitHatasiBildirilir) {
   EXPECT_FALSE(c.basarili);
   EXPECT_EQ(c.mesaj().rfind("Fatura durumu kaydedilemedi: ", 0), 0u) << c.mesaj();
   EXPECT_FALSE(fs::exists(klasor));
+}
+
+}  // namespace
+
+namespace {
+
+// An import that would take the status store past what its readers accept
+// is answered as a failure, in Turkish, with the store as it was; the marks
+// it would have made are nowhere, and the list still shows the earlier ones.
+TEST_F(FirmaDepolari, SinirdakiPortalAktarimiKaydedildiDenmez) {
+  const fs::path tablo = o.klasor.yol() / "portal.csv";
+  test::yaz(tablo, "Fatura No;Durum\nABC2025000000001;İptal Edildi\n");
+  ASSERT_TRUE(o.calistir("fatura_durum_portal_ice_aktar", {{"firmaId", id}, {"dosya", tablo.string()}}).basarili);
+  const std::string once = test::oku(klasor / "fatura_durumlari.json");
+
+  std::string buyuk = "Fatura No;Durum\n";
+  for (int i = 0; i < 3000; ++i) buyuk += "ABC2025" + std::to_string(100000000 + i) + ";Beklemede\n";
+  test::yaz(tablo, buyuk);
+  const std::uint64_t eski = motor::ic::durum_deposu_siniri;
+  motor::ic::durum_deposu_siniri = 1ull << 20;  // room for some 5,000 records, of which 3,001 would take 600 KB
+  auto sigar = o.calistir("fatura_durum_portal_ice_aktar", {{"firmaId", id}, {"dosya", tablo.string()}});
+  const std::string arada = test::oku(klasor / "fatura_durumlari.json");
+  for (int i = 3000; i < 9000; ++i) buyuk += "ABC2025" + std::to_string(100000000 + i) + ";Beklemede\n";
+  test::yaz(tablo, buyuk);
+  auto asar = o.calistir("fatura_durum_portal_ice_aktar", {{"firmaId", id}, {"dosya", tablo.string()}});
+  const std::string sonra = test::oku(klasor / "fatura_durumlari.json");
+  const json k = kayitlar();
+  motor::ic::durum_deposu_siniri = eski;
+
+  ASSERT_TRUE(sigar.basarili) << sigar.json;
+  EXPECT_FALSE(asar.basarili);
+  EXPECT_EQ(asar.mesaj().rfind("Fatura durumları kaydedilemedi: ", 0), 0u) << asar.mesaj();
+  EXPECT_NE(asar.mesaj().find("en fazla 1 MB olabilir. Dosya değiştirilmedi."), std::string::npos) << asar.mesaj();
+  EXPECT_NE(arada, once);
+  EXPECT_EQ(sonra, arada);
+  EXPECT_EQ(k.size(), 3001u);
+}
+
+}  // namespace
+
+namespace {
+
+// The status list is written straight from the records; it must read as the
+// compact JSON of the same values would, whatever the texts hold.
+TEST_F(FirmaDepolari, DurumListesiKisaJsonIle) {
+  const std::string notlar[] = {"düz", "tırnak \" ve \\ ters", "sekme\tsatır\nsonu", "kontrol \x01\x1f\x7f",
+                                "/ eğik çizgi ve İğşç", ""};
+  int n = 0;
+  for (const std::string& neden : notlar)
+    ASSERT_TRUE(isaretle({{"fatura_no", "ABC2025" + std::to_string(100000000 + n++)}, {"durum", "RED"}, {"neden", neden}})
+                    .basarili);
+  ASSERT_TRUE(isaretle({{"fatura_no", ""}, {"ettn", "E-1"}, {"durum", "DIGER"}}).basarili);
+  const std::string metin = o.calistir("fatura_durum_kayitlari", {{"firmaId", id}}).json;
+  const json j = json::parse(metin);
+  EXPECT_EQ(metin, motor::json_kisa_yaz(j));
+  ASSERT_EQ(j.size(), 7u);
+  EXPECT_EQ(j[1]["neden"], notlar[1]);
+  EXPECT_EQ(j[3]["neden"], notlar[3]);
+  EXPECT_EQ(j[6]["durum_adi"], "Diğer durum");
+  EXPECT_EQ(j[6]["ettn"], "E-1");
 }
 
 }  // namespace

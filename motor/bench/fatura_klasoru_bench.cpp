@@ -232,11 +232,12 @@ namespace {
 
 // Six 60 MB invoices (about 60,000 lines each, and a comment, so that each
 // goes through the tree), read with four workers, against a folder holding
-// one of them: the reading budget parses one huge invoice at a time, so the
-// peak of six stays near that of one plus the records the other five leave.
-// Counters: the two peaks and tepe_orani (six ÷ one). Target: tepe_orani at
-// most 2.5 (without the budget it nears the number of workers; the records of
-// the other five, 60,000 lines each, are about a fifth of one's peak each).
+// one of them: the reading budget parses one huge invoice at a time and
+// hands each parse's memory back before the next, so the peak of six stays
+// near that of one plus the records the other five leave. Counters: the two
+// peaks and tepe_orani (six ÷ one). Target: tepe_orani at most 1.5 (1.15 on
+// the benchmark machine; without the budget it nears the number of workers,
+// and without the memory handed back each worker's heap keeps one parse).
 std::string buyuk_fatura(int n) {
   std::string s = fatura(n);
   const std::size_t son = s.rfind("</Invoice>");

@@ -13,32 +13,112 @@
 #include "utils.hpp"
 
 namespace motor {
+
+namespace ic {
+std::uint64_t durum_deposu_siniri = kEnBuyukDurumDeposu;
+}  // namespace ic
+
 namespace {
 
-FaturaDurumu kayit_oku(const nlohmann::json& o) {
-  FaturaDurumu k;
-  if (!o.is_object()) return k;
-  auto al = [&](const char* ad, std::string& hedef) {
-    auto it = o.find(ad);
-    if (it != o.end() && it->is_string()) hedef = it->get<std::string>();
-  };
-  al("fatura_no", k.fatura_no);
-  al("ettn", k.ettn);
-  al("durum", k.durum);
-  al("kaynak", k.kaynak);
-  al("neden", k.neden);
-  al("tarih", k.tarih);
-  return k;
+// The records straight from the text's events, as the tree would give them
+// (a member given twice keeps its last value, a member that is no text is
+// empty, an element that is no object an empty record): the tree of a
+// million records would cost over a gigabyte.
+class DurumOlaylari : public json_sax_t {
+ public:
+  std::vector<FaturaDurumu> kayitlar;
+
+  bool null() override { return deger(); }
+  bool boolean(bool) override { return deger(); }
+  bool number_integer(number_integer_t) override { return deger(); }
+  bool number_unsigned(number_unsigned_t) override { return deger(); }
+  bool number_float(number_float_t, const string_t&) override { return deger(); }
+  bool binary(binary_t&) override { return deger(); }
+  bool string(string_t& v) override {
+    if (alan_ && derinlik_ == 3) *alan_ = std::move(v);
+    return deger();
+  }
+  bool start_object(std::size_t) override {
+    if (dizide_ && derinlik_ == 2) kayitlar.emplace_back();
+    acilis();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (dizide_ && derinlik_ == 2) kayitlar.emplace_back();
+    if (derinlik_ == 1 && kayitlar_anahtari_) dizide_ = true;
+    acilis();
+    return true;
+  }
+  bool end_object() override { return kapanis(); }
+  bool end_array() override { return kapanis(); }
+  bool key(string_t& k) override {
+    if (derinlik_ == 1) {
+      // The tree keeps the last "kayitlar" of the object, whatever it holds.
+      kayitlar_anahtari_ = k == "kayitlar";
+      if (kayitlar_anahtari_) kayitlar.clear();
+    } else if (derinlik_ == 3 && dizide_ && !kayitlar.empty()) {
+      FaturaDurumu& r = kayitlar.back();
+      alan_ = k == "fatura_no" ? &r.fatura_no
+              : k == "ettn"    ? &r.ettn
+              : k == "durum"   ? &r.durum
+              : k == "kaynak"  ? &r.kaynak
+              : k == "neden"   ? &r.neden
+              : k == "tarih"   ? &r.tarih
+                               : nullptr;
+      if (alan_) alan_->clear();
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // A value of any kind closes the member it belongs to.
+  void uye_bitti() {
+    if (derinlik_ == 3) alan_ = nullptr;
+    if (derinlik_ == 1) kayitlar_anahtari_ = false;
+  }
+  bool deger() {
+    if (dizide_ && derinlik_ == 2) kayitlar.emplace_back();
+    uye_bitti();
+    return true;
+  }
+  void acilis() {
+    uye_bitti();
+    ++derinlik_;
+  }
+  bool kapanis() {
+    --derinlik_;
+    if (derinlik_ == 1) dizide_ = false;
+    return true;
+  }
+
+  int derinlik_ = 0;  // containers open
+  bool kayitlar_anahtari_ = false;
+  bool dizide_ = false;  // inside the top object's "kayitlar" array
+  std::string* alan_ = nullptr;
+};
+
+// A store too large for its limit is not passed over for its backup: the
+// backup is older, and a save made from it would lose what came after.
+Sonuc<std::vector<FaturaDurumu>> durum_dosyasi_yukle(const std::filesystem::path& yol) {
+  auto metin = dosya_icerigi_oku(yol, ic::durum_deposu_siniri);
+  if (!metin) return metin.hata_al();
+  DurumOlaylari o;
+  if (auto d = json_olaylariyla_ayristir(*metin, o); !d) return d.hata_al();
+  return std::move(o.kayitlar);
 }
 
-std::vector<FaturaDurumu> kayitlari_al(const nlohmann::json& j) {
-  std::vector<FaturaDurumu> v;
-  if (j.is_object()) {
-    auto it = j.find("kayitlar");
-    if (it != j.end() && it->is_array())
-      for (const auto& e : *it) v.push_back(kayit_oku(e));
-  }
-  return v;
+bool siniri_asiyor(const std::filesystem::path& yol) {
+  std::error_code ec;
+  const auto boyut = std::filesystem::file_size(yol, ec);
+  return !ec && boyut > ic::durum_deposu_siniri;
+}
+
+Sonuc<std::vector<FaturaDurumu>> durumlari_yedekli_yukle(const std::filesystem::path& yol) {
+  auto k = durum_dosyasi_yukle(yol);
+  if (k || siniri_asiyor(yol)) return k;
+  if (auto b = durum_dosyasi_yukle(uzanti_degistir(yol, "bak"))) return b;
+  return k;
 }
 
 }  // namespace
@@ -140,7 +220,7 @@ std::string durumlar_metni(const FaturaDurumlari& depo) {
 
 Durum durum_kaydet(const FaturaDurumlari& depo) {
   if (depo.yol.empty()) return {};
-  return json_var_olan_klasore_yaz(depo.yol, durumlar_metni(depo), kEnBuyukFaturaDeposu);
+  return json_var_olan_klasore_yaz(depo.yol, durumlar_metni(depo), ic::durum_deposu_siniri);
 }
 
 FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru) {
@@ -160,9 +240,9 @@ Sonuc<FaturaDurumlari> fatura_durumlari_ac(const std::filesystem::path& yol) {
   std::error_code ec;
   const bool var = std::filesystem::exists(yol, ec);
   if (!ec && !var) return depo;
-  auto j = json_yedekli_yukle(yol, {}, kEnBuyukFaturaDeposu);
-  if (!j) return hata(durumlar_okunamiyor_metni(yol, j.hata()));
-  depo.kayitlar = kayitlari_al(*j);
+  auto k = durumlari_yedekli_yukle(yol);
+  if (!k) return hata(durumlar_okunamiyor_metni(yol, k.hata()));
+  depo.kayitlar = std::move(*k);
   return depo;
 }
 
@@ -176,8 +256,8 @@ FaturaDurumlari fatura_durumlari_yukle(const std::filesystem::path& yol) {
   }
   // A broken store falls back to the copy kept by the last save; without
   // one it stays unbound so the next change cannot overwrite it with less.
-  if (auto j = json_yedekli_oku(yol, {}, kEnBuyukFaturaDeposu)) {
-    depo.kayitlar = kayitlari_al(*j);
+  if (auto k = durumlari_yedekli_yukle(yol)) {
+    depo.kayitlar = std::move(*k);
     depo.yol = yol;
   }
   return depo;

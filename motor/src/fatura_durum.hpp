@@ -31,6 +31,10 @@ struct FaturaDurumlari {
 };
 
 inline constexpr const char* kFaturaDurumlariDosyasi = "fatura_durumlari.json";
+// A large client's years of portal exports: a million records of some 200
+// bytes. The writer refuses more, so the store never grows past what its
+// readers take.
+inline constexpr std::uint64_t kEnBuyukDurumDeposu = 256ull << 20;
 
 // "NO:" + invoice-number key and "ETTN:" + trimmed lower-case ETTN; a part
 // that is empty after trimming contributes nothing, so blank records never
@@ -124,6 +128,9 @@ std::string portal_durum_kelimesi(std::string_view durum_metni);
 nlohmann::json portal_aktarim_json(const PortalAktarimSonucu& s);
 
 namespace ic {
+// The status store's size limit, kEnBuyukDurumDeposu; tests lower it to
+// reach it with small files.
+extern std::uint64_t durum_deposu_siniri;
 // The test's hook: runs once an import has read its table, before it merges
 // its marks into the store.
 extern std::function<void()> portal_birlestirme_oncesi;

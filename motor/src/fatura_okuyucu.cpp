@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/dosya_oku.hpp"
+#include "platform/okuma_payi.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
 #include "ubl.hpp"
@@ -255,6 +256,8 @@ std::string yol_metni(XmlDugum bas, XmlYolu adimlar, std::string_view varsayilan
 }
 
 json fatura_oku(const fs::path& yol) {
+  // The tree and the view are held until the view is made.
+  const OkumaPayi pay(yol);
   try {
     Sonuc<XmlBelge> belge = XmlBelge::dosyadan(yol);
     if (!belge) return hata_nesnesi("XML okunamadı: " + belge.hata());

@@ -978,6 +978,7 @@ std::string fatura_degil_nedeni(const UblBelgesi& belge, std::string_view dosya_
 }
 
 Sonuc<FaturaKimligi> fatura_kimligi_oku(const std::filesystem::path& yol) {
+  const OkumaPayi pay(yol);
   auto bayt = duzenli_dosya_oku(yol);
   if (!bayt) return bayt.hata_al();
   FaturaKimligi k;

@@ -162,9 +162,12 @@ Sonuc<Ondalik> tutar_oku(std::string_view metin) {
   const std::string_view kirpik = kirp(metin);
   if (kirpik.empty()) return *Ondalik::parcalardan(0, 2, false);
   if (auto sade = sade_tutar(kirpik)) return *sade;
-  auto d = ondalik_oku(kirpik);
-  if (!d.ok()) return d;
-  return d->yuvarla(2, Yuvarlama::YarimSifirdanUzak).olcek_ayarla(2);
+  // Rounded once from the digits as written: a text longer than the decimal
+  // type keeps must not be rounded to fit first and to two places after.
+  auto d = Ondalik::yuvarlayarak_oku(kirpik, 2, Yuvarlama::YarimSifirdanUzak);
+  if (!d.ok() && kirpik.find_first_of("eE") != std::string_view::npos)
+    return Ondalik::yuvarlayarak_oku(kirpik, 2, Yuvarlama::YarimSifirdanUzak, true);
+  return d;
 }
 
 std::string tl_metni(const Ondalik& tutar) {

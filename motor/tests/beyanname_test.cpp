@@ -316,6 +316,8 @@ TEST(Beyanname, TutarVeKaliplar) {
       {"abc", "0.00"},
       {"1,2,3", "0.00"},
       {"٣,00", "0.00"},
+      {"97.598,694999999999999999999999", "97598.69"},
+      {"-380.569.035,204999999999999999999999", "-380569035.20"},
   };
   for (const D& d : tutarlar) EXPECT_EQ(tl(beyan_tutari(d.metin)), d.tutar) << d.metin;
 

@@ -251,3 +251,85 @@ TEST(FaturaDurum, KayitHatasiBildirilir) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records as the tree of the file gives them: the reader builds them
+// from the text's events instead, and must agree.
+std::vector<FaturaDurumu> agactan_kayitlar(const nlohmann::json& j) {
+  std::vector<FaturaDurumu> v;
+  if (!j.is_object() || !j.contains("kayitlar") || !j["kayitlar"].is_array()) return v;
+  for (const auto& e : j["kayitlar"]) {
+    FaturaDurumu k;
+    if (e.is_object()) {
+      auto al = [&](const char* ad, std::string& h) {
+        if (e.contains(ad) && e[ad].is_string()) h = e[ad].get<std::string>();
+      };
+      al("fatura_no", k.fatura_no);
+      al("ettn", k.ettn);
+      al("durum", k.durum);
+      al("kaynak", k.kaynak);
+      al("neden", k.neden);
+      al("tarih", k.tarih);
+    }
+    v.push_back(k);
+  }
+  return v;
+}
+
+std::string kayitlar_metni(const std::vector<FaturaDurumu>& v) {
+  std::string s;
+  for (const FaturaDurumu& k : v)
+    s += "[" + k.fatura_no + "|" + k.ettn + "|" + k.durum + "|" + k.kaynak + "|" + k.neden + "|" + k.tarih + "]";
+  return s;
+}
+
+}  // namespace
+
+TEST(FaturaDurum, OkumaAgacinVerdigiKayitlar) {
+  const char* metinler[] = {
+      R"({"kayitlar": [{"durum": "RED", "fatura_no": "A1", "tarih": "01.02.2025 10:00"}]})",
+      R"({"kayitlar": []})",
+      R"({"kayitlar": [1, "x", null, [], [{"durum": "RED"}], {}]})",
+      R"({"kayitlar": [{"durum": "RED", "durum": "IPTAL"}, {"durum": "RED", "durum": 5}]})",
+      R"({"kayitlar": [{"durum": {"durum": "RED"}, "neden": ["a"], "ettn": "E", "fatura_no": 12}]})",
+      R"({"kayitlar": [{"fatura_no": "A1"}], "kayitlar": [{"fatura_no": "B2"}]})",
+      R"({"kayitlar": [{"fatura_no": "A1"}], "kayitlar": 3})",
+      R"({"x": {"kayitlar": [{"fatura_no": "A1"}]}, "kayitlar": [{"fatura_no": "C3", "y": {"fatura_no": "D4"}}]})",
+      R"([{"kayitlar": [{"fatura_no": "A1"}]}])",
+      R"({"a": [[{"kayitlar": [{"fatura_no": "A1"}]}]], "b": true})",
+      R"("kayitlar")",
+      R"({"kayitlar": [{"neden": "İptal \"edildi\"\n", "kaynak": "portal: ş.csv", "bilinmeyen": "z"}]})",
+  };
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / "fatura_durumlari.json";
+  for (const char* m : metinler) {
+    ornek::yaz(yol, m);
+    auto d = fatura_durumlari_ac(yol);
+    ASSERT_TRUE(d.ok()) << m << ": " << d.hata();
+    EXPECT_EQ(kayitlar_metni(d->kayitlar), kayitlar_metni(agactan_kayitlar(nlohmann::json::parse(m)))) << m;
+  }
+}
+
+// A store past its size limit is not passed over for its backup: the backup
+// is older, and a mark written from it would drop what came after.
+TEST(FaturaDurum, SinirdanBuyukDepoYedegeDusmez) {
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / "fatura_durumlari.json";
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol());
+  ASSERT_TRUE(durum_isaretle(depo, "N1", "RED", "", "elle", "").ok());
+  ASSERT_TRUE(durum_isaretle(depo, "N2", "IPTAL", "", "elle", "").ok());
+  const std::string buyuk = "{\"kayitlar\": [" + std::string(3000, ' ') + "]}";
+  ornek::yaz(yol, buyuk);
+  const std::uint64_t eski = ic::durum_deposu_siniri;
+  ic::durum_deposu_siniri = 2048;
+  auto acik = fatura_durumlari_ac(yol);
+  FaturaDurumlari isaret = fatura_durumlari_oku(k.yol());
+  const bool yazildi = durum_isaretle(isaret, "N3", "RED", "", "elle", "").ok();
+  ic::durum_deposu_siniri = eski;
+  ASSERT_FALSE(acik.ok());
+  EXPECT_NE(acik.hata().find("dosya çok büyük"), std::string::npos) << acik.hata();
+  EXPECT_TRUE(isaret.yol.empty());
+  EXPECT_TRUE(yazildi);  // in memory only
+  EXPECT_EQ(dosya(yol), buyuk);
+}

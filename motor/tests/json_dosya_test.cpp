@@ -348,3 +348,70 @@ TEST(JsonDosya, DepoKilidiyleEszamanliDegisikliklerKaybolmaz) {
   std::sort(beklenen.begin(), beklenen.end());
   EXPECT_EQ(liste_oku(hedef), beklenen);
 }
+
+// A store is never written larger than its readers take: they would read
+// it as damaged, fall back to the backup, and the next save would write
+// over what this one held. The refusal names the store and the limit and
+// leaves the store, its backup and the folder as they were.
+TEST(JsonDosya, SinirdanBuyukDepoYazilmaz) {
+  GeciciKlasor k;
+  const fs::path hedef = k.yol() / "fatura_durumlari.json";
+  constexpr std::uint64_t kSinir = 1ull << 20;
+  ASSERT_TRUE(json_yaz_atomik(hedef, "{\"a\": 1}", {}, kSinir).ok());
+  ASSERT_TRUE(json_yaz_atomik(hedef, "{\"a\": 2}", {}, kSinir).ok());
+  struct Durum {
+    std::uint64_t boyut;
+    bool yazilir;
+  };
+  const Durum durumlar[] = {{kSinir - 1, true}, {kSinir, true}, {kSinir + 1, false}, {kSinir * 2 + 7, false}};
+  for (const Durum& d : durumlar) {
+    const std::string once = oku(hedef), yedek = oku(k.yol() / "fatura_durumlari.bak");
+    std::string veri = "[\"" + std::string(d.boyut - 4, 'x') + "\"]";
+    ASSERT_EQ(veri.size(), d.boyut);
+    auto r = json_yaz_atomik(hedef, veri, {}, kSinir);
+    EXPECT_EQ(r.ok(), d.yazilir) << d.boyut;
+    if (d.yazilir) {
+      EXPECT_EQ(oku(hedef), veri);
+      // What was written reads back within the same limit.
+      EXPECT_TRUE(motor::json_yedekli_yukle(hedef, {}, kSinir).ok());
+      continue;
+    }
+    EXPECT_EQ(r.hata(), hedef.string() + ": kaydedilemedi, kayıt " + std::to_string((d.boyut + (1 << 20) - 1) >> 20) +
+                            " MB olurdu; bu dosya en fazla 1 MB olabilir. Dosya değiştirilmedi.");
+    EXPECT_EQ(oku(hedef), once);
+    EXPECT_EQ(oku(k.yol() / "fatura_durumlari.bak"), yedek);
+    EXPECT_TRUE(geciciler(k.yol()).empty());
+  }
+}
+
+// The events of a text follow the same rule as the tree: what the tree
+// refuses is refused with the same reason.
+TEST(JsonDosya, OlaylarlaAyristirmaAgaclaAyniKural) {
+  struct Sayici : motor::json_sax_t {
+    int deger = 0;
+    bool null() override { return ++deger; }
+    bool boolean(bool) override { return ++deger; }
+    bool number_integer(number_integer_t) override { return ++deger; }
+    bool number_unsigned(number_unsigned_t) override { return ++deger; }
+    bool number_float(number_float_t, const string_t&) override { return ++deger; }
+    bool string(string_t&) override { return ++deger; }
+    bool binary(binary_t&) override { return ++deger; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  };
+  const std::string metinler[] = {
+      "{\"a\": [1, \"x\", null]}", "{\"a\": [1,", "", " \n", "{\"a\":\"\xFF\"}", "[1] x", "{\"a\": 1,}",
+      "// c\n{}", std::string(1001, '[') + std::string(1001, ']'), "\xEF\xBB\xBF{\"a\": true}",
+  };
+  for (const std::string& m : metinler) {
+    Sayici s;
+    auto o = motor::json_olaylariyla_ayristir(m, s);
+    auto a = motor::dosya_metni_ayristir(m);
+    ASSERT_EQ(o.ok(), a.ok()) << m;
+    if (!o) EXPECT_EQ(o.hata(), a.hata()) << m;
+  }
+}

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -493,3 +494,63 @@ TEST(PortalAktarim, AktarimSirasindakiElleIsaretlerKalir) {
 }
 
 }  // namespace motor
+
+namespace {
+
+// The status store's limit lowered for one test.
+struct DepoSiniri {
+  explicit DepoSiniri(std::uint64_t s) : eski(ic::durum_deposu_siniri) { ic::durum_deposu_siniri = s; }
+  ~DepoSiniri() { ic::durum_deposu_siniri = eski; }
+  std::uint64_t eski;
+};
+
+// One month's portal export: `adet` invoices, none plainly approved.
+std::string aylik_disa_aktarim(int ay, int adet) {
+  std::string csv = "Fatura No;ETTN;Durum\n";
+  char satir[128];
+  for (int i = 0; i < adet; ++i) {
+    std::snprintf(satir, sizeof satir, "ABC2025%02d%07d;%08x-2222-3333-4444-%012d;%s\n", ay, i, ay * 100000 + i, i,
+                  i % 7 == 0 ? "İptal Edildi" : i % 5 == 0 ? "Reddedildi" : "Beklemede");
+    csv += satir;
+  }
+  return csv;
+}
+
+}  // namespace
+
+// Imports that would take the store past what its readers accept: each one
+// is either kept whole or refused whole in Turkish with the store as it was;
+// none is answered as saved and then lost to the backup.
+TEST(PortalAktarim, SinirdakiDepoAktarimiButunReddedilir) {
+  GeciciKlasor k;
+  const fs::path yol = k.yol() / kFaturaDurumlariDosyasi;
+  constexpr int kAdet = 400;
+  DepoSiniri sinir(1ull << 30);
+  for (int ay = 1; ay <= 3; ++ay) {
+    FaturaDurumlari depo = fatura_durumlari_oku(k.yol());
+    auto s = portal_ice_aktar(depo, k.yaz("ay" + std::to_string(ay) + ".csv", aylik_disa_aktarim(ay, kAdet)));
+    ASSERT_TRUE(s.ok()) << s.hata();
+  }
+  const std::string uc_ay = oku(yol);
+  // Room for half of one more month.
+  ic::durum_deposu_siniri = uc_ay.size() + uc_ay.size() / 6;
+  FaturaDurumlari depo = fatura_durumlari_oku(k.yol());
+  auto s = portal_ice_aktar(depo, k.yaz("ay4.csv", aylik_disa_aktarim(4, kAdet)));
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.hata().rfind("Fatura durumları kaydedilemedi: " + yol.string() + ": kaydedilemedi, kayıt ", 0), 0u)
+      << s.hata();
+  EXPECT_NE(s.hata().find("Dosya değiştirilmedi."), std::string::npos) << s.hata();
+  EXPECT_EQ(oku(yol), uc_ay);
+
+  // What the month's commands read is the three months, and a mark made
+  // afterwards keeps them all.
+  auto acik = fatura_durumlari_ac(yol);
+  ASSERT_TRUE(acik.ok()) << acik.hata();
+  EXPECT_EQ(acik->kayitlar.size(), 3u * kAdet);
+  FaturaDurumlari sonra = fatura_durumlari_oku(k.yol());
+  ASSERT_TRUE(durum_isaretle(sonra, "ABC2025990000001", "RED", "", "elle", "").ok());
+  auto son = fatura_durumlari_ac(yol);
+  ASSERT_TRUE(son.ok()) << son.hata();
+  EXPECT_EQ(son->kayitlar.size(), 3u * kAdet + 1);
+  EXPECT_NE(durum_bul(son->kayitlar, "ABC2025030000399", ""), nullptr);
+}

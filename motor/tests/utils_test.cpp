@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/metin.hpp"
@@ -81,6 +82,74 @@ TEST(Utils, OndalikVeTutarOku) {
     EXPECT_EQ(goster(tutar_oku(d.girdi)), d.tutar) << d.girdi;
   }
   EXPECT_EQ(tutar_oku("")->olcek(), 2u);
+}
+
+// A text with more digits than the decimal type keeps (past 28 places, or a
+// mantissa past 2^96) is rounded once, from its digits: rounding first to what
+// fits and then to two places moved 97598.6949...9 up to .70.
+TEST(Utils, TutarOkuUzunRakamlarTekYuvarlama) {
+  struct Durum {
+    const char* girdi;
+    const char* tutar;
+  };
+  const Durum durumlar[] = {
+      {"97598.694999999999999999999999", "97598.69"},
+      {"-380569035.204999999999999999999999", "-380569035.20"},
+      {"0.0049999999999999999999999999999", "0.00"},
+      {"-0.0049999999999999999999999999999", "0.00"},
+      {"0.00500000000000000000000000000000", "0.01"},
+      {"-2.12500000000000000000000000000001", "-2.13"},
+      {"1.00499999999999999999999999999999999999999999", "1.00"},
+      {"9.7598694999999999999999999999e4", "97598.69"},
+      {"3804.1249999999999999999999999999E-1", "380.41"},
+      {"79228162514264337593543950.3349999", "79228162514264337593543950.33"},
+      {"792281625142643375935439503.36", "!ondalık sayı taşması: sonuç çok büyük"},
+  };
+  for (const Durum& d : durumlar) {
+    auto r = tutar_oku(d.girdi);
+    EXPECT_EQ(r.ok() ? r->metin() : "!" + r.hata(), d.tutar) << d.girdi;
+  }
+}
+
+// Half away from zero at two places depends on the third decimal alone, so
+// the text itself is the reference: cents from the digits up to the second
+// decimal, one more when the third is 5 or above. Texts of every length
+// (up to 26 integer and 40 decimal digits, the trailing ones often all 9s
+// or 0s, where a first rounding to what the type keeps would carry over).
+TEST(Utils, TutarOkuMetnindenYuvarlamaylaAyni) {
+  std::uint64_t tohum = 0x9E3779B97F4A7C15ull;
+  auto sayi = [&](std::uint64_t n) {
+    tohum ^= tohum << 13;
+    tohum ^= tohum >> 7;
+    tohum ^= tohum << 17;
+    return tohum % n;
+  };
+  for (int deneme = 0; deneme < 20000; ++deneme) {
+    const bool eksi = sayi(2);
+    std::string tam, kesir;
+    const auto tam_uzunluk = 1 + sayi(26), kesir_uzunluk = sayi(41);
+    for (std::uint64_t i = 0; i < tam_uzunluk; ++i) tam += static_cast<char>('0' + sayi(10));
+    const char dolgu = "09"[sayi(2)];
+    const auto rastgele = sayi(kesir_uzunluk + 1);
+    for (std::uint64_t i = 0; i < kesir_uzunluk; ++i)
+      kesir += i < rastgele ? static_cast<char>('0' + sayi(10)) : dolgu;
+    const std::string metin = (eksi ? "-" : "") + tam + (kesir.empty() ? "" : "." + kesir);
+
+    unsigned __int128 kurus = 0;
+    for (char c : tam) kurus = kurus * 10 + static_cast<unsigned>(c - '0');
+    const std::string uc = (kesir + "000").substr(0, 3);
+    kurus = kurus * 100 + static_cast<unsigned>((uc[0] - '0') * 10 + (uc[1] - '0'));
+    if (uc[2] >= '5') ++kurus;
+    std::string rakamlar;
+    for (unsigned __int128 k = kurus; k > 0; k /= 10) rakamlar.insert(rakamlar.begin(), static_cast<char>('0' + k % 10));
+    while (rakamlar.size() < 3) rakamlar.insert(rakamlar.begin(), '0');
+    const std::string beklenen = (eksi && kurus != 0 ? "-" : "") + rakamlar.substr(0, rakamlar.size() - 2) + "." +
+                                 rakamlar.substr(rakamlar.size() - 2);
+
+    auto r = tutar_oku(metin);
+    ASSERT_TRUE(r.ok()) << metin << ": " << r.hata();
+    ASSERT_EQ(r->metin(), beklenen) << metin;
+  }
 }
 
 // The common amounts are read without the general parser; every form must

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -235,25 +236,89 @@ bool cok_derin(std::string_view metin) {
   return false;
 }
 
-}  // namespace
-
-Sonuc<nlohmann::json> json_nedenli_ayristir(std::string_view metin) {
+// What every text must pass before it is parsed.
+Durum on_denetim(std::string_view metin) {
   if (metin.find_first_not_of(" \t\r\n") == std::string_view::npos) return hata("dosya boş");
   if (cok_derin(metin)) return hata("JSON 1.000 düzeyden derin");
   // nlohmann skips a byte-order mark silently; the standard form has none.
   if (metin.substr(0, 3) == "\xEF\xBB\xBF") return hata("dosya bayt sırası işaretiyle başlıyor");
   if (!utf8_gecerli_mi(metin)) return hata("dosya UTF-8 olmayan baytlar içeriyor");
+  return {};
+}
+
+// The parser counts from 1; a position past the last byte means the text
+// stopped in the middle of a value: the usual sign of a cut-off write.
+std::string ayristirma_hatasi(std::string_view metin, std::size_t bayt) {
+  if (bayt > metin.size()) return "dosya yarıda kesilmiş (" + std::to_string(metin.size()) + " bayt)";
+  return "JSON bozuk (" + std::to_string(bayt) + ". bayt)";
+}
+
+// Hands the events on and keeps where the text went wrong.
+struct OlayAktarici {
+  using json = nlohmann::json;
+  json_sax_t& ic;
+  std::optional<std::size_t> hata_bayti;
+
+  bool null() { return ic.null(); }
+  bool boolean(bool v) { return ic.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return ic.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return ic.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const json::string_t& s) { return ic.number_float(v, s); }
+  bool string(json::string_t& v) { return ic.string(v); }
+  bool binary(json::binary_t& v) { return ic.binary(v); }
+  bool start_object(std::size_t n) { return ic.start_object(n); }
+  bool key(json::string_t& v) { return ic.key(v); }
+  bool end_object() { return ic.end_object(); }
+  bool start_array(std::size_t n) { return ic.start_array(n); }
+  bool end_array() { return ic.end_array(); }
+  bool parse_error(std::size_t bayt, const std::string&, const nlohmann::detail::exception&) {
+    hata_bayti = bayt;
+    return false;
+  }
+};
+
+}  // namespace
+
+Sonuc<nlohmann::json> json_nedenli_ayristir(std::string_view metin) {
+  if (auto d = on_denetim(metin); !d) return d.hata_al();
   try {
     return nlohmann::json::parse(metin.begin(), metin.end(), nullptr, true, false);
   } catch (const nlohmann::json::parse_error& e) {
-    // The parser counts from 1; a position past the last byte means the text
-    // stopped in the middle of a value: the usual sign of a cut-off write.
-    if (e.byte > metin.size()) return hata("dosya yarıda kesilmiş (" + std::to_string(metin.size()) + " bayt)");
-    return hata("JSON bozuk (" + std::to_string(e.byte) + ". bayt)");
+    return hata(ayristirma_hatasi(metin, e.byte));
   } catch (const nlohmann::json::exception&) {
     return hata("JSON bozuk");
   }
 }
+
+Durum json_olaylariyla_ayristir(std::string_view metin, json_sax_t& olaylar) {
+  if (metin.substr(0, 3) == "\xEF\xBB\xBF") metin.remove_prefix(3);
+  if (auto d = on_denetim(metin); !d) return d;
+  OlayAktarici a{olaylar, std::nullopt};
+  bool tamam = false;
+  try {
+    tamam = nlohmann::json::sax_parse(metin.begin(), metin.end(), &a, nlohmann::json::input_format_t::json, true,
+                                      false);
+  } catch (const nlohmann::json::exception&) {
+    return hata("JSON bozuk");
+  }
+  if (tamam) return {};
+  if (a.hata_bayti) return hata(ayristirma_hatasi(metin, *a.hata_bayti));
+  return hata("içerik beklenen biçimde değil");
+}
+
+namespace {
+
+bool dosya_metni_gecerli_mi(std::string_view metin) {
+  if (metin.substr(0, 3) == "\xEF\xBB\xBF") metin.remove_prefix(3);
+  if (!on_denetim(metin)) return false;
+  try {
+    return nlohmann::json::accept(metin.begin(), metin.end(), false);
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 std::optional<nlohmann::json> json_ayristir(std::string_view metin) {
   auto j = json_nedenli_ayristir(metin);
@@ -351,8 +416,29 @@ DepoKilidi::~DepoKilidi() {
   ic_->kilitler.hedef.reset();
 }
 
+namespace {
+
+std::string depo_siniri_metni(const fs::path& hedef, std::uint64_t boyut, std::uint64_t en_cok) {
+  const auto mb = [](std::uint64_t b) { return std::to_string((b + (1u << 20) - 1) >> 20); };
+  return utf8_onar(hedef.native()) + ": kaydedilemedi, kayıt " + mb(boyut) + " MB olurdu; bu dosya en fazla " +
+         std::to_string(en_cok >> 20) + " MB olabilir. Dosya değiştirilmedi.";
+}
+
+// Whether the current target still reads as a good store. Without a record
+// check no tree is built: a large store's tree costs several times its text.
+bool yedeklenir(std::string_view eski, const JsonDenetimi& denetim) {
+  if (!denetim) return dosya_metni_gecerli_mi(eski);
+  auto j = dosya_metni_ayristir(eski);
+  return j && denetim(*j);
+}
+
+}  // namespace
+
 Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim,
                       std::uint64_t en_cok) {
+  // A store larger than its readers accept would read as damaged: they would
+  // fall back to the backup and the next save would lose this one.
+  if (veri.size() > en_cok) return hata(depo_siniri_metni(hedef, veri.size(), en_cok));
   const std::string anahtar = kilit_anahtari(hedef);
   const bool tutuluyor = bu_is_parcacigi_tutuyor(anahtar);
   const fs::path ust = hedef.parent_path();
@@ -376,8 +462,7 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
   // Only a target that still reads as a good store may replace the backup;
   // one past the size limit is not read.
   if (auto eski = dosya_icerigi_oku(hedef, en_cok)) {
-    auto eski_j = dosya_metni_ayristir(*eski);
-    if (eski_j && (!denetim || denetim(*eski_j))) yedegi_degistir(hedef, uzanti_degistir(hedef, "bak"), klasor, *eski);
+    if (yedeklenir(*eski, denetim)) yedegi_degistir(hedef, uzanti_degistir(hedef, "bak"), klasor, *eski);
   }
 
   if (::rename(g.yol.c_str(), hedef.c_str()) != 0) {

@@ -40,7 +40,9 @@ using JsonDenetimi = std::function<bool(const nlohmann::json&)>;
 // "ayarlar.gecici"); a name without one gets it appended.
 std::filesystem::path uzanti_degistir(const std::filesystem::path& yol, std::string_view uzanti);
 
-// Replaces `hedef` with `veri` as above; the bytes are written unchanged. The
+// Replaces `hedef` with `veri` as above; the bytes are written unchanged.
+// More than `en_cok` bytes, which the readers would refuse, are not
+// written: the target stays as it was and the message names it and the limit. The
 // current target becomes the ".bak" only when it parses (and fits `denetim`)
 // within `en_cok` bytes, and only through a rename: a damaged or oversized
 // target, a kill or a full disk never leave a worse backup than the one
@@ -109,6 +111,12 @@ int ozel_klasor_olustur(const std::filesystem::path& klasor);
 // A store file's text by the same rule, except that a UTF-8 byte-order mark
 // at its start (a text editor's) is passed over; the writers put none there.
 Sonuc<nlohmann::json> dosya_metni_ayristir(std::string_view metin);
+
+// The same rule without a tree: the text's events go to `olaylar`, for a
+// store whose tree would cost several times its text. A receiver that
+// answers false ends the parse: "içerik beklenen biçimde değil".
+using json_sax_t = nlohmann::json_sax<nlohmann::json>;
+Durum json_olaylariyla_ayristir(std::string_view metin, json_sax_t& olaylar);
 
 // Strict parse of a text by the same rule.
 std::optional<nlohmann::json> json_ayristir(std::string_view metin);

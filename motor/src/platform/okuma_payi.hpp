@@ -5,7 +5,11 @@
 // kPaysizBoyut takes no share (an intake of thousands of small invoices
 // never waits); a larger one takes its size, one above the whole budget
 // takes all of it: at most one such file at a time, however many there are.
+// Every command that reads invoices reads through it: the refund run, the
+// invoice list, the reconciliation view, the plan, the table, the counter-
+// examination, the declaration check and the intake preview.
 #include <cstdint>
+#include <filesystem>
 
 namespace motor {
 
@@ -16,6 +20,9 @@ class OkumaPayi {
  public:
   // Waits until a share for a file of `boyut` bytes is free.
   explicit OkumaPayi(std::uint64_t boyut);
+  // The same for the file at `yol`, by its size now (none when it has none:
+  // its read fails on its own).
+  explicit OkumaPayi(const std::filesystem::path& yol);
   ~OkumaPayi();
   OkumaPayi(const OkumaPayi&) = delete;
   OkumaPayi& operator=(const OkumaPayi&) = delete;

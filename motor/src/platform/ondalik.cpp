@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace motor {
 namespace {
@@ -227,7 +228,15 @@ struct Basamaklar {
   }
 };
 
-Sonuc<Ondalik> cozumle(std::string_view t, bool bilimsel) {
+// With `hedef` (a scale and a mode) the digits past that scale are rounded
+// once, from the text: rounding first to what the type keeps and then to
+// the scale would round twice (97598.694999...9 to .695, then to .70).
+struct Hedef {
+  int64_t olcek;
+  Yuvarlama kip;
+};
+
+Sonuc<Ondalik> cozumle(std::string_view t, bool bilimsel, std::optional<Hedef> hedef = std::nullopt) {
   if (t.empty()) return hata(kBos);
   size_t i = 0;
   bool negatif = false;
@@ -294,8 +303,14 @@ Sonuc<Ondalik> cozumle(std::string_view t, bool bilimsel) {
     }
     return Ondalik::parcalardan(m, 0, negatif);
   }
-  // Fraction digits past scale 28, or past 96 bits, are rounded half to even.
+  // Fraction digits past scale 28, or past 96 bits, are rounded half to even;
+  // those past a lower target scale, to it in its mode instead.
   int64_t olcek = olcek_ideal > kMaksOlcek ? kMaksOlcek : olcek_ideal;
+  Yuvarlama kip = Yuvarlama::YarimCift;
+  if (hedef && hedef->olcek < olcek) {
+    olcek = hedef->olcek;
+    kip = hedef->kip;
+  }
   int64_t k = N - (olcek_ideal - olcek);  // digits kept
   if (k - z > kMaksBasamak) {
     olcek -= (k - z - kMaksBasamak);
@@ -307,7 +322,9 @@ Sonuc<Ondalik> cozumle(std::string_view t, bool bilimsel) {
     if (k >= 0 && k < N) {
       int yuvarlama = b.at(static_cast<size_t>(k)) - '0';
       bool artik = b.sifir_disi_var(static_cast<size_t>(k + 1), static_cast<size_t>(N));
-      if (yuvarlama > 5 || (yuvarlama == 5 && (artik || (m & 1)))) ++m;
+      if (kip == Yuvarlama::YarimSifirdanUzak ? yuvarlama >= 5
+                                               : (yuvarlama > 5 || (yuvarlama == 5 && (artik || (m & 1)))))
+        ++m;
     }
     if (m <= kMaks) return Ondalik::parcalardan(m, static_cast<uint32_t>(olcek), negatif);
     --olcek;
@@ -331,6 +348,13 @@ Sonuc<Ondalik> Ondalik::parcalardan(unsigned __int128 mantis, uint32_t olcek, bo
 
 Sonuc<Ondalik> Ondalik::oku(std::string_view metin) { return cozumle(metin, false); }
 Sonuc<Ondalik> Ondalik::bilimsel_oku(std::string_view metin) { return cozumle(metin, true); }
+
+Sonuc<Ondalik> Ondalik::yuvarlayarak_oku(std::string_view metin, uint32_t n, Yuvarlama kip, bool bilimsel) {
+  if (n > kEnBuyukOlcek) return hata(kOlcekSiniri);
+  auto d = cozumle(metin, bilimsel, Hedef{static_cast<int64_t>(n), kip});
+  if (!d) return d;
+  return d->olcek_ayarla(n);
+}
 
 std::size_t Ondalik::yaz(char* tampon) const {
   char rakam[40];

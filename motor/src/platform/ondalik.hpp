@@ -32,6 +32,11 @@ class Ondalik {
   // Scientific form: a plain mantissa, "e"/"E", an optionally signed integer
   // exponent (not below -28). Without an exponent it reads the plain form.
   static Sonuc<Ondalik> bilimsel_oku(std::string_view metin);
+  // The same (scientific with `bilimsel`), rounded once to exactly n places
+  // from the digits as written, however many: whether any non-zero digit
+  // follows the first dropped one still counts. A value that does not fit
+  // at n places is an error.
+  static Sonuc<Ondalik> yuvarlayarak_oku(std::string_view metin, uint32_t n, Yuvarlama kip, bool bilimsel = false);
 
   // "-"?digits["." + exactly olcek() digits]; never "-0".
   std::string metin() const;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/dosya_yaz.hpp"
+#include "platform/gecici_klasor.hpp"
 #include "platform/kutuphane_gunlugu.hpp"
 #include "platform/metin.hpp"
 #include "platform/noktali_sayilar.hpp"
@@ -23,7 +24,8 @@ struct XlsxKitabiIci {
   std::filesystem::path yol;
   std::string yol_metni;  // for messages
   std::string gecici;     // the file the library writes, renamed over `yol`
-  std::string klasor;     // the library's own temporary files go here too
+  std::string klasor;     // the folder of `yol`
+  std::string kutuphane_gecicisi;  // the library's own temporary files: never the user's folder
   lxw_workbook* kitap = nullptr;
   std::map<XlsxBicimi, lxw_format*> bicimler;
   bool satir_sirasiyla = false;
@@ -345,8 +347,18 @@ Sonuc<XlsxKitabi> XlsxKitabi::ac(const std::filesystem::path& yol, XlsxYazim yaz
   ::close(g.fd);
   ic->gecici = g.yol.native();
 
+  // The library makes its temporary files and unlinks them at once; a kill
+  // in between must not leave one in the user's folder.
+  auto gecici = surec_gecici_klasoru();
+  if (!gecici) {
+    ::unlink(ic->gecici.c_str());
+    ic->gecici.clear();
+    return hata(ic->yol_metni + ": Excel dosyası yazılamadı: " + lxw_nedeni(LXW_ERROR_CREATING_TMPFILE) + " (" +
+                gecici.hata() + ")");
+  }
+  ic->kutuphane_gecicisi = gecici->native();
   lxw_workbook_options secenek{};
-  secenek.tmpdir = ic->klasor.data();
+  secenek.tmpdir = ic->kutuphane_gecicisi.data();
   ic->satir_sirasiyla = yazim == XlsxYazim::SatirSirasiyla;
   secenek.constant_memory = ic->satir_sirasiyla ? LXW_TRUE : LXW_FALSE;
   ic->kitap = workbook_new_opt(ic->gecici.c_str(), &secenek);

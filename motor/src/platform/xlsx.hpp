@@ -4,7 +4,8 @@
 // turned into one of them on first use and cached. Texts are always written as
 // text cells, never as formulas. The file appears under its own name only once
 // it is complete: the library writes a temporary file beside it, which is
-// renamed into place on success and removed on any failure.
+// renamed into place on success and removed on any failure. The library's
+// own scratch files go to the program's temporary folder (gecici_klasor.hpp).
 #include <compare>
 #include <cstdint>
 #include <filesystem>
