@@ -478,6 +478,10 @@ Kdv2Tutari kdv2_tutarini_bul(const IadeGirdisi& girdi, const IadeDonemi& d, PdfS
   TahakkukOkumasi okuma =
       tahakkuk_fislerini_oku(girdi.pdf_dir.string(), d.firma_vkn, girdi.unvan, fis_donemi, &pdfler);
   uyarilari_ekle(uyarilar, okuma.uyarilar);
+  // A slip with nothing to pay (most often the KDV-1's, kept in the same
+  // folder) proves no withholding paid: it neither adds a row nor stands in
+  // for the KDV-2 declaration.
+  std::erase_if(okuma.fisler, [](const TahakkukFisi& f) { return f.tutar.sifir_mi(); });
   Kdv2Tutari k;
   if (okuma.fisler.empty()) {
     k.tutar = beyannamedeki_kdv2(girdi, d, pdfler, uyarilar);

@@ -817,6 +817,18 @@ TEST(IadePipeline, TahakkukYoksaKdv2) {
                       "[2 NOLU KDV] 2025/02 KDV-2 beyannamesi okundu (tevkif edilen KDV 1.000,01 TL); tahakkuk "
                       "fişi/ödeme belgesi ayrıca doğrulanmalıdır."),
             s.uyarilar.end());
+  // The month's KDV-1 slip beside it has nothing to pay: read, no fault, and
+  // no stand-in for the declaration.
+  fs::rename(beyanname_pdf::form_pdf({{"TAHAKKUK FİŞİ", "Tahakkuk Fiş No: 2025032600002", "Tahakkuk Tarihi: 26.03.2025",
+                                       "Vergilendirme Dönemi: 02/2025", "Ödenecek Net Tutar: 0,00"}}),
+             f.g.pdf_dir / "kdv1_fis_2025_02.pdf");
+  Calisma sifir = calistir(f.g);
+  ASSERT_TRUE(sifir.sonuc.ok()) << sifir.sonuc.hata();
+  EXPECT_EQ(sifir.sonuc->pdf_adet, 0u);
+  ASSERT_TRUE(sifir.sonuc->kdv2_toplam.has_value());
+  EXPECT_EQ(sifir.sonuc->kdv2_toplam->metin(), "1000.01");
+  EXPECT_EQ(sifir.sonuc->ind_satirlar.size(), s.ind_satirlar.size());
+  for (const std::string& u : sifir.sonuc->uyarilar) EXPECT_EQ(u.find("PDF HATASI"), std::string::npos) << u;
   // A declaration of another month gives nothing.
   KucukFirma g;
   g.satis("2025-03-10", 5000000, "603", 70);
