@@ -727,7 +727,9 @@ DilekceBilgisi dilekce_bilgisi(const IadeGirdisi& girdi, const IadeDonemi& d, co
   dilekce.vkn = d.firma_vkn;
   dilekce.donem = d.donem_metni;
   dilekce.iade_turu = girdi.iade_turu;
-  dilekce.tevkifat_metni = girdi.tevkifat_metni;
+  std::vector<std::string> kodlar;
+  for (const KodTevkifati& k : s.kod_tevkifat) kodlar.push_back(k.kod);
+  dilekce.tevkifat_metni = tevkifat_islemleri_metni(girdi.tevkifat_metni, kodlar);
   dilekce.iade = s.iade;
   dilekce.tevkifat = s.tevkifat;
   dilekce.yuk_kdv = s.yuk_kdv;

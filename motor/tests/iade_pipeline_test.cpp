@@ -738,6 +738,35 @@ TEST(IadePipeline, CokluTevkifatKodlari) {
   EXPECT_EQ(s.tevkifatli_satislar[0].tevkifat_kodu, "613");
 }
 
+// With the all-codes choice the petition names the month's operations by
+// their codes and titles, in code order; a one-code company's stays its choice.
+TEST(IadePipeline, DilekceAyinKodlariniAdlandirir) {
+  const std::string k603 = "603 - Makine, Teçhizat, Demirbaş ve Taşıtlara Ait Tadil, Bakım ve Onarım Hizmetleri";
+  const std::string k620 = "620 - İstisnadan Vazgeçenlerin Hurda ve Atık Teslimi";
+  struct D {
+    std::string secim;
+    std::string beklenen;
+  } durumlar[] = {
+      {"TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)", k603 + " ve " + k620},
+      {k603, k603},
+  };
+  for (const D& d : durumlar) {
+    SCOPED_TRACE(d.secim);
+    KucukFirma f;
+    f.g.tevkifat_metni = d.secim;
+    f.satis("2025-03-10", 5000000, "620", 70);
+    f.satis("2025-03-12", 2000000, "603", 70);
+    Calisma c = calistir(f.g);
+    ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+    const std::string dilekce = cikti::dosya_oku(c.sonuc->dosyalar.at(3));
+    EXPECT_NE(dilekce.find(rtf_kacis("kapsamında ") + "\\b " + rtf_kacis(d.beklenen) + "\\b0 " +
+                           rtf_kacis(" işlemlerimiz")),
+              std::string::npos)
+        << dilekce;
+    EXPECT_EQ(dilekce.find(rtf_kacis("Ayrım Yapma")), std::string::npos);
+  }
+}
+
 // A withheld sale saved twice (a second download, "(1)") is claimed once.
 TEST(IadePipeline, IkiKezKaydedilenSatisBirKezIstenir) {
   KucukFirma f;
