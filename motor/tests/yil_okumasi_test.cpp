@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "beyanname_kontrol.hpp"
+#include "beyanname_pdf.hpp"
 #include "cikti_yardimci.hpp"
 #include "iade_pipeline.hpp"
 #include "iade_talep_tablosu.hpp"
@@ -89,6 +91,19 @@ struct YilFirmasi {
       f.tarih = "2025-06-03";
       ornek::yaz(s / "SAT2025000000092.xml", f.xml());
     }
+
+    // February and March declared: March's claim follows February's in the chain.
+    fs::create_directories(kok / "5_KDV1_Beyanname");
+    for (const auto& [ay, devreden, indirim] : {std::tuple{"Şubat", "0,00", "12.000,00"},
+                                                std::tuple{"Mart", "4.000,00", "20.000,00"}})
+      fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                           "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                           std::string("Yıl\tAy\t2025\t") + ay, "Vergi Kimlik Numarası\t4810273659",
+                                           "Onay Zamanı :\t25.04.2025 - 14:05:33",
+                                           "Toplam Katma Değer Vergisi\t8.000,00",
+                                           std::string("Önceki Dönemden Devreden İndirilecek KDV\t") + devreden,
+                                           std::string("İndirimler Toplamı\t") + indirim}}),
+                 kok / "5_KDV1_Beyanname" / (std::string("kdv1_") + ay + ".pdf"));
 
     girdi.yil = "2025";
     girdi.vkn = " 4810273659 ";
