@@ -219,8 +219,22 @@ struct DefterCevabi {
 struct OncekiAy {
   unsigned ay = 0;
   Sonuc<FaturaTaramasi> satis;
-  Sonuc<FaturaTaramasi> alis;
+  // None when no portal status can set a purchase aside: then the month's
+  // purchases change nothing of the chain and are not copied.
+  std::optional<Sonuc<FaturaTaramasi>> alis;
 };
+
+// Whether a portal status could set one of the purchases aside.
+bool iptal_durumu_var(const FaturaDurumlari* durumlar) {
+  return durumlar && std::any_of(durumlar->kayitlar.begin(), durumlar->kayitlar.end(),
+                                 [](const FaturaDurumu& d) { return d.durum == "RED" || d.durum == "IPTAL"; });
+}
+
+std::optional<Sonuc<FaturaTaramasi>> onceki_alislar(const FaturaKlasoruOkumasi& okuma, const FaturaDonemi& donem,
+                                                    bool iptal_olabilir) {
+  if (!iptal_olabilir) return std::nullopt;
+  return donem_taramasi(okuma, donem);
+}
 
 struct FaturaOkumalari {
   Sonuc<FaturaTaramasi> satis;
@@ -263,7 +277,8 @@ FaturaDonemi ay_filtresi(const IadeDonemi& d, unsigned ay) {
 // cost no time of their own either. From an intake, its page texts serve.
 // The months the chain needs before the period come from the same reading.
 FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, YilOkumasi* yil,
-                               const BeyannameOkumasi* kdv1ler) {
+                               const BeyannameOkumasi* kdv1ler, const FaturaDurumlari* durumlar) {
+  const bool iptal_olabilir = iptal_durumu_var(durumlar);
   if (yil) {
     const DefterAyi& ay = yil->defterler[static_cast<std::size_t>(d.donem.ay_sayi - 1)];
     BeyannameOkumasi kdv1;
@@ -271,7 +286,7 @@ FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, Yi
     std::vector<OncekiAy> onceki;
     for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
       onceki.push_back(OncekiAy{k, donem_taramasi(yil->satislar, ay_filtresi(d, k)),
-                                donem_taramasi(yil->alislar, ay_filtresi(d, k))});
+                                onceki_alislar(yil->alislar, ay_filtresi(d, k), iptal_olabilir)});
     return {donem_taramasi(yil->satislar, d.donem_filtresi), donem_taramasi(yil->alislar, d.donem_filtresi),
             DefterCevabi{ay.okuma, ay.istisna}, std::move(kdv1), std::move(onceki)};
   }
@@ -291,7 +306,7 @@ FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, Yi
   std::vector<OncekiAy> onceki;
   for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
     onceki.push_back(OncekiAy{k, donem_taramasi(taramalar[0], ay_filtresi(d, k)),
-                              donem_taramasi(taramalar[1], ay_filtresi(d, k))});
+                              onceki_alislar(taramalar[1], ay_filtresi(d, k), iptal_olabilir)});
   Sonuc<FaturaTaramasi> satis = donem_taramasi(std::move(taramalar[0]), d.donem_filtresi);
   taramalar[0] = FaturaKlasoruOkumasi();
   Sonuc<FaturaTaramasi> alis = donem_taramasi(std::move(taramalar[1]), d.donem_filtresi);
@@ -674,7 +689,8 @@ ZincirAyi onceki_ayin_tutarlari(const IadeGirdisi& girdi, const IadeDonemi& d, O
     for (const Fatura& f : tevkifatli_satislari_ayir(std::move(satislar->faturalar), d.secili_kod).tevkifatli)
       z.iade_hesap += f.tevkif_edilen_kdv;
   }
-  auto alislar = alislari_al(std::move(o.alis), durumlar, yok);
+  if (!o.alis) return z;
+  auto alislar = alislari_al(std::move(*o.alis), durumlar, yok);
   if (!alislar || alislar->iptal.empty()) return z;
   std::optional<Sonuc<Defter191Okumasi>> defter;
   try {
@@ -793,7 +809,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   IadeHesabi h;
   Uyarilar& uyarilar = h.uyarilar;
 
-  FaturaOkumalari okumalar = faturalari_oku(girdi, d, yil, kdv1ler);
+  FaturaOkumalari okumalar = faturalari_oku(girdi, d, yil, kdv1ler, durumlar);
   h.fatura_var = fatura_var_mi(okumalar);
   auto satislar = satislari_al(std::move(okumalar.satis), durumlar, uyarilar);
   if (!satislar) return satislar.hata_al();

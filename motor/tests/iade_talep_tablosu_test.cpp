@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../bench/yil_uret.hpp"
@@ -1192,4 +1193,56 @@ TEST(IadeTalepTablosu, OncekiTaleplerDevredeniAzaltir) {
                                     [](const std::string& s) { return s.starts_with("  2025/01:"); });
   ASSERT_NE(kdv1siz, plan.metin.end());
   EXPECT_NE(kdv1siz->find("KDV-1 yok"), std::string::npos) << *kdv1siz;
+}
+
+// The VAT of a purchase the portal rejected that March's ledger still books
+// (600,00 on the refund company) is no carry-forward: April's run takes it
+// out of March before its own claim, as the table does. March carries
+// 21.400,00 forward and claims its 9.750,00; April declares 22.000,00
+// brought in but has 11.650,00, less its 5.000,00 VAT: 6.650,00 of its
+// 7.000,00 (7.000,00 if the rejected VAT were left in).
+TEST(IadeTalepTablosu, OncekiAyinReddedilenKdvsi) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  const fs::path kaynak = fs::path(ORVANTA_TEST_VERI) / "iade_firma";
+  const fs::path firma = k.yol() / "firma";
+  fs::copy(kaynak, firma, fs::copy_options::recursive);
+  ornek::yaz(firma / "2_Satis_Faturalari" / "SAT2025000000401.xml",
+             tevkifatli_satis("SAT2025000000401", "2025-04-15", 7000));
+  fs::create_directories(firma / "5_KDV1_Beyanname");
+  const std::tuple<const char*, const char*, const char*, const char*> beyanlar[] = {
+      {"Mart", "8.000,00", "0,00", "30.000,00"}, {"Nisan", "5.000,00", "22.000,00", "22.000,00"}};
+  for (const auto& [ay, hesaplanan, devreden, indirim] : beyanlar)
+    fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                         "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                         std::string("Yıl\tAy\t2025\t") + ay, "Vergi Kimlik Numarası\t4810273659",
+                                         "Onay Zamanı :\t20.05.2025 - 10:00:00",
+                                         std::string("Toplam Katma Değer Vergisi\t") + hesaplanan,
+                                         std::string("Önceki Dönemden Devreden İndirilecek KDV\t") + devreden,
+                                         std::string("İndirimler Toplamı\t") + indirim}}),
+               firma / "5_KDV1_Beyanname" / (std::string(ay) + ".pdf"));
+  IadeGirdisi g;
+  g.yil = "2025";
+  g.ay = "04";
+  g.vkn = " 4810273659 ";
+  g.unvan = "KARAÇAM MAKİNE BAKIM SANAYİ VE TİCARET A.Ş.";
+  g.iade_turu = "NAKDEN";
+  g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  g.alis_dir = firma / "1_Alis_Faturalari";
+  g.satis_dir = firma / "2_Satis_Faturalari";
+  g.edefter_dir = firma / "3_eDefter";
+  g.pdf_dir = firma / "4_KDV2_Beyanname_Tahakkuk";
+  g.kdv1_dir = firma / "5_KDV1_Beyanname";
+  g.cikti_klasoru = k.yol() / "cikti";
+  const FaturaDurumlari durumlar = fatura_durumlari_yukle(firma / kFaturaDurumlariDosyasi);
+
+  auto nisan = iade_hesapla(g, &durumlar, nullptr, IlerlemeBildir{});
+  ASSERT_TRUE(nisan.ok()) << nisan.hata();
+  EXPECT_EQ(nisan->tevkifat.metin(), "7000.00");
+  EXPECT_EQ(nisan->iade.metin(), "6650.00");
+  auto tablo = iade_talep_tablosu_hesapla(g, 1, &durumlar, [](const std::string&) {});
+  ASSERT_TRUE(tablo.ok()) << tablo.hata();
+  EXPECT_EQ(tablo->satirlar[2].red.metin(), "600.00");
+  EXPECT_EQ(tablo->satirlar[2].talep.metin(), "9750.00");
+  EXPECT_EQ(tablo->satirlar[3].talep, nisan->iade);
 }
