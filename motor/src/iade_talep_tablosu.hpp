@@ -2,11 +2,13 @@
 // The refund request table of one company's year (iade talepli KDV-1
 // tablosu): which months' withholding refunds can be claimed, and for how
 // much, given the KDV-1 declarations actually filed. Twelve refund runs give
-// each month's refund; the months are grouped into claims; the declaration
-// check reads the year's KDV-1s, whose carried-forward chain is followed with
-// the VAT of rejected or cancelled purchases removed and each claim capped by
-// what the month carries forward. Each claimed month gets its two tax-office
-// lists in a folder of its own, and the year a workbook and a text report.
+// each month's withheld VAT; the declaration check reads the year's KDV-1s,
+// whose carried-forward chain (talep_zinciri.hpp) is followed with the VAT
+// of rejected or cancelled purchases removed and each claim capped by what
+// the month carries forward; the months are grouped on those claims. Each
+// claimed month gets its two tax-office lists in a folder of its own, and
+// the year a workbook and a text report. The yearly plan is here too: the
+// same chain on one reading of the year, without the check and the files.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

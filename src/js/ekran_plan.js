@@ -177,7 +177,8 @@ export function ciz(kap, hizmetler) {
     const { plan, tablo } = durum;
     if (!plan) {
       govde.append(h('section.kart', h('div.kart-baslik', h('h2', `${yil} için plan hazırlanmadı`)),
-        h('p', 'Her ayın tevkifat iadesi hesaplanır; asgari talep tutarının (01.04.2025’ten itibaren 10.000 TL) '
+        h('p', 'Her ayın talep edebileceği iade hesaplanır: tevkif edilen KDV, önceki ayların talepleri düşüldükten '
+          + 'sonra KDV-1’de devreden KDV ile sınırlanır; asgari talep tutarının (01.04.2025’ten itibaren 10.000 TL) '
           + 'altındaki dönemler en yakın aylarla gruplanır.'),
         h('p.soluk', '“Tabloyu ve GİB listelerini hazırla” ek olarak devir zincirini yürütür ve her talep için resmî '
           + 'listeleri üretir.')));
