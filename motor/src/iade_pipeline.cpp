@@ -692,20 +692,23 @@ ZincirAyi onceki_ayin_tutarlari(const IadeGirdisi& girdi, const IadeDonemi& d, O
   if (!o.alis) return z;
   auto alislar = alislari_al(std::move(*o.alis), durumlar, yok);
   if (!alislar || alislar->iptal.empty()) return z;
-  std::optional<Sonuc<Defter191Okumasi>> defter;
+  // The intake's journal is read in place; one read here is kept for the call.
+  std::optional<Sonuc<Defter191Okumasi>> okunan;
+  const Defter191Okumasi* defter = nullptr;
   try {
     if (yil) {
       const DefterAyi& ay = yil->defterler[o.ay - 1];
-      if (!ay.istisna) defter = ay.okuma;
+      if (!ay.istisna && ay.okuma && *ay.okuma) defter = &**ay.okuma;
     } else {
       const FaturaDonemi f = ay_filtresi(d, o.ay);
-      defter.emplace(defter_191_oku(girdi.edefter_dir.string(), f.yil, f.ay, d.firma_vkn));
+      okunan.emplace(defter_191_oku(girdi.edefter_dir.string(), f.yil, f.ay, d.firma_vkn));
+      if (*okunan) defter = &**okunan;
     }
   } catch (const std::exception&) {
-    defter.reset();
+    defter = nullptr;
   }
-  if (!defter || !*defter) return z;
-  for (const DefterdekiIptalAlis& a : defterdeki_iptal_alislar(alislar->iptal, **defter)) z.red += a.tutar;
+  if (!defter) return z;
+  for (const DefterdekiIptalAlis& a : defterdeki_iptal_alislar(alislar->iptal, *defter)) z.red += a.tutar;
   return z;
 }
 

@@ -92,10 +92,13 @@ struct YilFirmasi {
       ornek::yaz(s / "SAT2025000000092.xml", f.xml());
     }
 
-    // February and March declared: March's claim follows February's in the chain.
+    // February to April declared: each month's claim follows the months
+    // before it in the chain, April's through March's rejected purchase
+    // that March's journal still books.
     fs::create_directories(kok / "5_KDV1_Beyanname");
     for (const auto& [ay, devreden, indirim] : {std::tuple{"Şubat", "0,00", "12.000,00"},
-                                                std::tuple{"Mart", "4.000,00", "20.000,00"}})
+                                                std::tuple{"Mart", "4.000,00", "20.000,00"},
+                                                std::tuple{"Nisan", "12.000,00", "14.000,00"}})
       fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
                                            "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
                                            std::string("Yıl\tAy\t2025\t") + ay, "Vergi Kimlik Numarası\t4810273659",
@@ -178,7 +181,8 @@ TEST(YilOkumasi, HerAyKendiKlasorOkumasiyla) {
   for (const char* iz : {"[TARİHSİZ FATURA] YIL2025000000003", "[TARİH BİÇİMİ] YIL2025000000004",
                          "XML Okuma Hatası: YIL2025000000005.xml", "[GEK11 - MÜKERRER] YIL2025000000002",
                          "[KISMİ/HARİÇ YÜKLENİM] YIL2025000000006", "[E-ARŞİV İPTAL] YIL2025000000007",
-                         "[GEK01 - ALICI UYUMSUZ] YIL2025000000008", "\"yok_sayilan\": 1"})
+                         "[GEK01 - ALICI UYUMSUZ] YIL2025000000008", "\"yok_sayilan\": 1",
+                         "[İADE TALEBİ SINIRLANDI] Önceki dönemden devreden 12.000,00 TL yerine "})
     EXPECT_NE(hepsi.find(iz), std::string::npos) << iz;
 }
 
