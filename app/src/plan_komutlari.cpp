@@ -25,46 +25,31 @@ std::string asgari_metni(int32_t yil, std::string_view ay) { return motor::aylik
 
 // Runs on the blocking worker with the guard held. Only the figures are
 // computed, so nothing is written anywhere; each month tells the screen it
-// is done. The company's files are read once for the twelve months.
+// is done. The company's files are read once for the twelve months. Each
+// month's amount is the claim its refund run makes ("kdv1" false: no KDV-1
+// reached it, and the amount is its withheld VAT, uncapped).
 motor::Sonuc<json> plan_hazirla(Uygulama& u, const motor::IadeGirdisi& girdi, int32_t yil,
                                 const motor::FaturaDurumlari& durumlar) {
-  motor::AylikIade iadeler;
-  std::map<std::string, motor::Ondalik> tevkifatlar;
-  motor::IadeGirdisi ay_girdisi = girdi;
-  ay_girdisi.sadece_secilen_donem = true;
-  motor::YilOkumasi okuma = motor::yil_oku(motor::yil_kaynaklari(ay_girdisi, false));
-  // One reading of the KDV-1s serves the twelve months' caps.
-  const motor::BeyannameOkumasi kdv1ler = motor::kdv1_klasorunu_oku(girdi.kdv1_dir, girdi.vkn, &okuma.pdfler);
-  for (unsigned ay = 1; ay <= 12; ++ay) {
-    const std::string ay_metni = (ay < 10 ? "0" : "") + std::to_string(ay);
-    motor::IadeGirdisi g = ay_girdisi;
-    g.ay = ay_metni;
-    // No ignore list: it changes only the reconciliation, not the refund.
-    auto s = motor::iade_hesapla(g, okuma, &durumlar, nullptr, [](const std::string&) {}, &kdv1ler);
-    if (s) {
-      // The claim after the KDV-1's cap is what the month can ask for; the
-      // withheld VAT goes beside it.
-      iadeler.emplace(ay_metni, s->iade);
-      tevkifatlar.emplace(ay_metni, s->tevkifat);
-      ilerleme_gonder(u, std::string(motor::ay_adlari[ay]) + " " + girdi.yil + " hesaplandı (" +
-                             std::to_string(ay) + "/12)");
-    } else {
-      ilerleme_gonder(u, "[İADE PLANI] " + girdi.yil + "/" + ay_metni + " hesaplanamadı: " + s.hata());
-      iadeler.emplace(ay_metni, *motor::Ondalik::oku("0.00"));
-      tevkifatlar.emplace(ay_metni, *motor::Ondalik::oku("0.00"));
-    }
-  }
-  const std::vector<motor::DonemGrubu> gruplar = motor::donemleri_grupla(iadeler, yil);
+  const motor::YillikIadePlani plan =
+      motor::yillik_iade_plani(girdi, yil, &durumlar, [&](unsigned ay, const std::optional<std::string>& hata) {
+        const std::string ay_metni = (ay < 10 ? "0" : "") + std::to_string(ay);
+        if (hata)
+          ilerleme_gonder(u, "[İADE PLANI] " + girdi.yil + "/" + ay_metni + " hesaplanamadı: " + *hata);
+        else
+          ilerleme_gonder(u, std::string(motor::ay_adlari[ay]) + " " + girdi.yil + " hesaplandı (" +
+                                 std::to_string(ay) + "/12)");
+      });
   json aylar = json::array();
-  for (const auto& [ay, tutar] : iadeler)
-    aylar.push_back(json{{"ay", ay},
-                         {"tutar", tutar.metin()},
-                         {"tevkifat", tevkifatlar.at(ay).metin()},
-                         {"asgari", asgari_metni(yil, ay)}});
+  for (const motor::PlanAyi& a : plan.aylar)
+    aylar.push_back(json{{"ay", a.ay},
+                         {"tutar", a.tutar.metin()},
+                         {"tevkifat", a.tevkifat.metin()},
+                         {"kdv1", a.kdv1},
+                         {"asgari", asgari_metni(yil, a.ay)}});
   json grup_dizisi = json::array();
-  for (const motor::DonemGrubu& g : gruplar) grup_dizisi.push_back(json(motor::donem_grubu_json(g)));
+  for (const motor::DonemGrubu& g : plan.gruplar) grup_dizisi.push_back(json(motor::donem_grubu_json(g)));
   json metin = json::array();
-  for (const std::string& s : motor::iade_plani_metni(yil, iadeler, gruplar)) metin.push_back(motor::utf8_onar(s));
+  for (const std::string& s : plan.metin) metin.push_back(motor::utf8_onar(s));
   return json{{"yil", yil}, {"iadeler", std::move(aylar)}, {"gruplar", std::move(grup_dizisi)}, {"metin", std::move(metin)}};
 }
 

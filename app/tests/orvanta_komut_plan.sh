@@ -15,6 +15,16 @@ export HOME=$ev TMPDIR=$ev/yok/tmp
 unset XDG_DATA_HOME XDG_CONFIG_HOME
 veri=$ev/veri
 cp -r "$kaynak" "$veri"
+# A KDV-1 for March, which carries its withheld VAT forward: the year has a claim.
+python3 - "$kaynak/uret.py" "$veri/5_KDV1_Beyanname/KDV1_2025_03.pdf" <<'PY' || exit 1
+import importlib.util, sys
+tanim = importlib.util.spec_from_file_location("kontrol_uret", sys.argv[1])
+m = importlib.util.module_from_spec(tanim)
+tanim.loader.exec_module(m)
+with open(sys.argv[2], "wb") as f:
+    f.write(m.pdf(m.kdv1_satirlari(2025, 3, "22.04.2025 - 10:00:00", [(20, 8000.00, 1600.00)], [], 0.00,
+                                   [(20, 75000.00, 15000.00)], [])))
+PY
 firmalar=$ev/.local/share/com.orvanta.desktop/firmalar
 kur() { # id, output folder
   mkdir -p "$firmalar/$1"
@@ -100,15 +110,17 @@ if r["eksik_klasorler"] != []: hata.append(f"eksik klasörler {r['eksik_klasorle
 if r["klasor"] != sys.argv[3]: hata.append(r["klasor"])
 if len(r["satirlar"]) != 12 or "usul" in r["satirlar"][0]: hata.append("satırlar")
 s = r["satirlar"][0]
-if not isinstance(s["iade_hesap"], str) or s["grup"] is None or not s["veri"]: hata.append(f"ocak {s}")
+# January pays VAT: no claim, no group; March carries its withheld VAT forward.
+if not isinstance(s["iade_hesap"], str) or s["grup"] is not None or not s["veri"]: hata.append(f"ocak {s}")
+if r["satirlar"][2]["grup"] is None or r["satirlar"][2]["talep"] != "9750.00": hata.append(f"mart {r['satirlar'][2]}")
 if r["satirlar"][5]["grup"] is not None or r["satirlar"][5]["veri"]: hata.append("haziran")
 t = r["talepler"]
-if [x["ad"] for x in t] != ["Donem_202501", "Donem_202503"]: hata.append(f"talepler {t}")
+if [x["ad"] for x in t] != ["Donem_202503"]: hata.append(f"talepler {t}")
 if any(not isinstance(x["ind_adet"], int) or not isinstance(x["sat_adet"], int) or "dosyalar" in x for x in t): hata.append("sayılar")
 d = r["dosyalar"]
-if len(d) != 5 or not d[0]["ad"].startswith("Iade_Talepli_KDV1_Tablosu_2025_") or d[0]["uzanti"] != "xlsx": hata.append(f"dosyalar {d}")
+if len(d) != 3 or not d[0]["ad"].startswith("Iade_Talepli_KDV1_Tablosu_2025_") or d[0]["uzanti"] != "xlsx": hata.append(f"dosyalar {d}")
 if any(x["boyut"] <= 0 or os.path.getsize(x["yol"]) != x["boyut"] for x in d): hata.append("boyutlar")
-if [x["ad"] for x in d[1:3]] != ["1_Indirilecek_KDV_Donem_202501.xls", "3_Tevkifatli_Satis_Donem_202501.xls"]: hata.append("listeler")
+if [x["ad"] for x in d[1:3]] != ["1_Indirilecek_KDV_Donem_202503.xls", "3_Tevkifatli_Satis_Donem_202503.xls"]: hata.append("listeler")
 kendi = [o for o in olaylar if o.startswith("[İADE TABLOSU] ")]
 if len(kendi) != 13 or kendi[-1] != "[İADE TABLOSU] KDV-1 beyannameleri okunuyor...": hata.append(f"kendi satırları {kendi}")
 baska = [o for o in olaylar if not o.startswith("[İADE TABLOSU] ")]

@@ -72,15 +72,18 @@ TEST(IadePlani, OrnekFirmaninYili) {
   const json r = json::parse(c.json);
   ASSERT_EQ(r["iadeler"].size(), 12u);
   // January's KDV-1 leaves VAT to pay: its 700.00 withheld can be claimed for nothing.
-  EXPECT_EQ(r["iadeler"][0], json({{"ay", "01"}, {"tutar", "0.00"}, {"tevkifat", "700.00"}, {"asgari", "2000"}}));
-  EXPECT_EQ(r["iadeler"][2], json({{"ay", "03"}, {"tutar", "9750.00"}, {"tevkifat", "9750.00"}, {"asgari", "2000"}}));
+  EXPECT_EQ(r["iadeler"][0],
+            json({{"ay", "01"}, {"tutar", "0.00"}, {"tevkifat", "700.00"}, {"kdv1", true}, {"asgari", "2000"}}));
+  // March has no KDV-1: its run claims the withheld VAT uncapped, and the
+  // plan says so instead of grouping a claim nobody can confirm.
+  EXPECT_EQ(r["iadeler"][2],
+            json({{"ay", "03"}, {"tutar", "9750.00"}, {"tevkifat", "9750.00"}, {"kdv1", false}, {"asgari", "2000"}}));
   EXPECT_EQ(r["iadeler"][3]["asgari"], "10000");  // from April 2025
   EXPECT_EQ(r["iadeler"][11]["ay"], "12");
-  ASSERT_EQ(r["gruplar"].size(), 1u);
-  EXPECT_EQ(r["gruplar"][0]["aylar"], json({"03"}));
-  EXPECT_EQ(r["gruplar"][0]["toplam"], "9750.00");
+  EXPECT_EQ(r["gruplar"], json::array());
   EXPECT_EQ(r["yil"], 2025);
-  EXPECT_FALSE(r["metin"].empty());
+  ASSERT_GT(r["metin"].size(), 4u);
+  EXPECT_EQ(r["metin"][4], "  2025/03:         9.750,00 TL   KDV-1 yok: talep beyannameyle sınırlanamadı");
   const auto olaylar = k.olaylar();
   ASSERT_EQ(olaylar.size(), 12u);
   EXPECT_EQ(olaylar[0], "ilerleme \"Ocak 2025 hesaplandı (1/12)\"");
@@ -115,12 +118,14 @@ TEST(IadeTalepTablosuKomutu, TabloVeKilit) {
   const json r = json::parse(c.json);
   EXPECT_EQ(r["klasor"], (k.cikti() / "iade_talepleri_2025").string());
   ASSERT_EQ(r["satirlar"].size(), 12u);
-  EXPECT_EQ(r["satirlar"][0]["grup"]["aylar"], json({"01", "03"}));
+  // January pays VAT and March has no KDV-1: neither has a claim to group or list.
+  EXPECT_TRUE(r["satirlar"][0]["grup"].is_null());
+  EXPECT_EQ(r["satirlar"][0]["talep"], "0.00");
   EXPECT_TRUE(r["satirlar"][1]["grup"].is_null());
-  EXPECT_EQ(r["satirlar"][2]["aciklama"][0], "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.");
-  ASSERT_EQ(r["talepler"].size(), 2u);
-  EXPECT_TRUE(r["talepler"][1]["ind_adet"].is_number_unsigned());
-  ASSERT_EQ(r["dosyalar"].size(), 5u);
+  EXPECT_EQ(r["satirlar"][2]["aciklama"][0], "KDV-1 bulunamadı/okunamadı; zincir bu dönemde kesildi.");
+  EXPECT_EQ(r["satirlar"][4]["aciklama"].back(), "Zincir Mayıs ayından yeniden başlar; Nisan ayı için KDV-1 yok.");
+  EXPECT_EQ(r["talepler"], json::array());
+  ASSERT_EQ(r["dosyalar"].size(), 1u);
   EXPECT_EQ(r["dosyalar"][0]["uzanti"], "xlsx");
   EXPECT_GT(r["dosyalar"][0]["boyut"].get<uint64_t>(), 0u);
   EXPECT_EQ(k.yonetici->is_sayaci.load(), 0u);

@@ -1,7 +1,7 @@
 // The yearly plan screen in the program's real window on a virtual display,
 // on the declaration check's test company: "Planı hazırla" draws the monthly
 // table with its minimums and badges, "Tabloyu ve GİB listelerini hazırla"
-// adds the chain columns and the claims card through the real commands and
+// adds the chain columns (the year has no claim to list) through the real commands and
 // their progress events, and the badges' colours are in a grab of the window.
 // ORVANTA_PLAN_GORUNTUSU=<file.png> keeps the grab after the table run.
 #include <gtk/gtk.h>
@@ -52,7 +52,9 @@ await bekle(() => (kap.querySelector('table.plan-tablosu') && !dugme('Planı haz
 const plan = { basliklar: metinler('table.plan-tablosu thead th'), satirlar: satirlar() };
 if (!hata()) {
   dugme('Tabloyu ve GİB').click();
-  await bekle(() => (kap.querySelector('section.plan-talepler') && !dugme('Tabloyu ve GİB').disabled) || hata());
+  // The year has no claim to list: the chain's columns tell the table is drawn.
+  await bekle(() => (kap.querySelectorAll('table.plan-tablosu thead th').length > 5 && !dugme('Tabloyu ve GİB').disabled)
+    || hata());
 }
 const rozetler = [...kap.querySelectorAll('table.plan-tablosu tbody td .rozet')].slice(0, 3);
 if (rozetler[0]) rozetler[0].scrollIntoView({ block: 'center' });
@@ -90,7 +92,7 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
 
   std::string firma_id;
   sinama::FirmaBetigi betik(kBetik);
-  int bekliyor_noktasi = -1, tamam_noktasi = -1;
+  int bekliyor_noktasi = -1, dikkat_noktasi = -1;
   std::chrono::steady_clock::time_point cizim_sonu{};
   sinama::PencereCalismasi c;
   c.kimlik = "com.orvanta.deneme5";
@@ -116,14 +118,14 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
     if (!w) return false;
     auto j = nlohmann::json::parse(betik.sonuc, nullptr, false);
     if (j.is_object() && j["rozetler"].is_array() && j["rozetler"].size() == 3) {
-      // January's KDV-1 leaves nothing to claim, March is enough on its own.
+      // January's KDV-1 leaves nothing to claim; March has no KDV-1 to cap its claim.
       bekliyor_noktasi = zemin_noktasi(w, j["rozetler"][0]["kutu"], 0xEE, 0xF1, 0xF4);
-      tamam_noktasi = zemin_noktasi(w, j["rozetler"][2]["kutu"], 0xE4, 0xF2, 0xEB);
+      dikkat_noktasi = zemin_noktasi(w, j["rozetler"][2]["kutu"], 0xFF, 0xF3, 0xD6);
       // The page may be laid out before the window shows its paint: look
       // again on later ticks until both badges are there or a bound passes.
       const auto simdi = std::chrono::steady_clock::now();
       if (cizim_sonu == std::chrono::steady_clock::time_point{}) cizim_sonu = simdi + std::chrono::seconds(90);
-      if ((bekliyor_noktasi < 40 || tamam_noktasi < 40) && simdi < cizim_sonu) return false;
+      if ((bekliyor_noktasi < 40 || dikkat_noktasi < 40) && simdi < cizim_sonu) return false;
       if (const char* yol = std::getenv("ORVANTA_PLAN_GORUNTUSU"); yol && *yol) {
         GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
         if (GdkPixbuf* p = gdk_pixbuf_get_from_window(g, 0, 0, gdk_window_get_width(g), gdk_window_get_height(g))) {
@@ -151,7 +153,7 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   for (int ay = 0; ay < 12; ++ay) EXPECT_EQ(plan[ay][2], ay < 3 ? "2.000,00" : "10.000,00") << ay + 1;
   // January's KDV-1 leaves VAT to pay: of its 700,00 withheld nothing can be claimed.
   EXPECT_EQ(plan[0], json({"Ocak", "0,00 (tevkif edilen 700,00)", "2.000,00", "İade yok", ""}));
-  EXPECT_EQ(plan[2], json({"Mart", "9.750,00", "2.000,00", "Tek başına yeterli", "Tek başına"}));
+  EXPECT_EQ(plan[2], json({"Mart", "9.750,00", "2.000,00", "KDV-1 yok", ""}));
   EXPECT_EQ(plan[12], json({"Toplam", "9.750,00", "", "", ""}));
 
   // After the table run: the nine chain columns, the claims, the progress lines, the toast.
@@ -162,8 +164,8 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   const json& s = j["satirlar"];
   ASSERT_EQ(s.size(), 13u) << sonuc;
   EXPECT_EQ(s[0][5], "2.300,00");
-  EXPECT_EQ(s[2][5], "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.");
-  EXPECT_EQ(j["talepler"], json({"Ocak 2025", "Mart 2025"})) << sonuc;
+  EXPECT_EQ(s[2][5], "KDV-1 bulunamadı/okunamadı; zincir bu dönemde kesildi.");
+  EXPECT_EQ(j["talepler"], json::array()) << sonuc;
   const std::string gunluk = j["gunluk"];
   EXPECT_EQ(gunluk.rfind("[İADE TABLOSU] 2025/01 hesaplanıyor...", 0), 0u) << gunluk;
   EXPECT_NE(gunluk.find("[İADE TABLOSU] KDV-1 beyannameleri okunuyor..."), std::string::npos) << gunluk;
@@ -171,14 +173,17 @@ TEST(PlanPenceresi, PlanVeTabloGercekPenceredeCizilir) {
   for (const auto& t : j["bildirim"]) bildirildi |= t == "Tablo ve GİB listeleri çıktı klasörüne yazıldı.";
   EXPECT_TRUE(bildirildi) << sonuc;
   const fs::path talepler = klasor.yol() / "Ciktilar" / "iade_talepleri_2025";
-  EXPECT_TRUE(fs::exists(talepler / "Donem_202501" / "1_Indirilecek_KDV_Donem_202501.xls"));
+  std::size_t kitaplar = 0;
+  for (const auto& e : fs::directory_iterator(talepler))
+    kitaplar += e.path().filename().string().starts_with("Iade_Talepli_KDV1_Tablosu_2025_");
+  EXPECT_EQ(kitaplar, 1u);
 
   // What the user sees: the badges painted in their colours.
   ASSERT_EQ(j["rozetler"].size(), 3u) << sonuc;
   EXPECT_EQ(j["rozetler"][0]["sinif"], "rozet r-bekliyor");
-  EXPECT_EQ(j["rozetler"][2]["sinif"], "rozet r-tamam");
+  EXPECT_EQ(j["rozetler"][2]["sinif"], "rozet r-dikkat");
   EXPECT_GE(bekliyor_noktasi, 40) << sonuc;
-  EXPECT_GE(tamam_noktasi, 40) << sonuc;
+  EXPECT_GE(dikkat_noktasi, 40) << sonuc;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -56,7 +57,7 @@ int defter_satiri() { return std::max(3, static_cast<int>(115000 / 12 * olcek())
 const tezgah::Yil& yil(int aylar = 12) {
   auto uret = [](int a) {
     char ad[112];
-    std::snprintf(ad, sizeof ad, "orvanta-bench-tablo-%d-%d-%d%s", alis_sayisi(a), satis_sayisi(a), defter_satiri(),
+    std::snprintf(ad, sizeof ad, "orvanta-bench-tablo-zincir-%d-%d-%d%s", alis_sayisi(a), satis_sayisi(a), defter_satiri(),
                   a == 12 ? "" : ("-" + std::to_string(a) + "ay").c_str());
     return tezgah::yil_uret(ad, {alis_sayisi(a), satis_sayisi(a), defter_satiri(), true, true, a});
   };
@@ -143,26 +144,15 @@ bool tablo_hazirla(int aylar) {
   return true;
 }
 
-// The plan command's engine work: the intake without the check's part and
-// the twelve months' figures, grouped and told.
+// The plan command's engine work: the intake without the check's part, the
+// twelve months' figures and the claim chain, grouped and told.
 bool plan_hazirla() {
-  const motor::IadeGirdisi g = girdi();
-  motor::YilOkumasi okuma = motor::yil_oku(motor::yil_kaynaklari(g, false));
-  motor::AylikIade iadeler;
-  for (unsigned ay = 1; ay <= 12; ++ay) {
-    motor::IadeGirdisi m = g;
-    m.ay = (ay < 10 ? "0" : "") + std::to_string(ay);
-    auto s = motor::iade_hesapla(m, okuma, nullptr, nullptr, [](const std::string&) {});
-    if (!s) {
-      std::fprintf(stderr, "%s\n", s.hata().c_str());
-      return false;
-    }
-    iadeler.emplace(m.ay, s->iade);
-  }
-  const auto gruplar = motor::donemleri_grupla(iadeler, 2025);
-  return !motor::iade_plani_metni(2025, iadeler, gruplar).empty();
+  const motor::YillikIadePlani p =
+      motor::yillik_iade_plani(girdi(), 2025, nullptr, [](unsigned, const std::optional<std::string>& hata) {
+        if (hata) std::fprintf(stderr, "%s\n", hata->c_str());
+      });
+  return !p.metin.empty() && !p.gruplar.empty();
 }
-
 // The counter-examination command's engine work for March.
 bool kit_hazirla() {
   auto s = motor::iade_hesapla(girdi(), nullptr, nullptr, [](const std::string&) {});

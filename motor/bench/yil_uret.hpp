@@ -64,11 +64,13 @@ inline std::vector<std::string> kdv1(int ay, bool devirli) {
           "Toplam Katma Değer Vergisi\t230.000,00\t230.000,00\t0,00",
           devirli ? "Önceki Dönemden Devreden İndirilecek KDV\t4.000.000,00"
                   : "Önceki Dönemden Devreden İndirilecek KDV\t0,00",
-          "Yurtiçi Alımlara İlişkin KDV\t150.000,00",
-          devirli ? "İndirimler Toplamı\t4.150.000,00" : "İndirimler Toplamı\t150.000,00",
+          // A claimant's month deducts more than its withheld sales claim, so
+          // each month's claim is left after the months before took theirs.
+          devirli ? "Yurtiçi Alımlara İlişkin KDV\t4.300.000,00" : "Yurtiçi Alımlara İlişkin KDV\t150.000,00",
+          devirli ? "İndirimler Toplamı\t8.300.000,00" : "İndirimler Toplamı\t150.000,00",
           "Tecil Edilecek Katma Değer Vergisi\t0,00",
           devirli ? "Ödenmesi Gereken Katma Değer Vergisi\t0,00" : "Ödenmesi Gereken Katma Değer Vergisi\t80.000,00",
-          devirli ? "Sonraki Döneme Devreden Katma Değer Vergisi\t3.920.000,00"
+          devirli ? "Sonraki Döneme Devreden Katma Değer Vergisi\t8.070.000,00"
                   : "Bu Dönemde Ödenmesi Gereken Katma Değer Vergisi\t80.000,00"};
 }
 

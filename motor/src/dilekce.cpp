@@ -1,8 +1,11 @@
 #include "dilekce.hpp"
 
 #include <ctime>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "config.hpp"
 #include "platform/dosya_yaz.hpp"
 #include "platform/metin.hpp"
 #include "platform/yerel_saat.hpp"
@@ -75,6 +78,26 @@ std::string rtf_kacis(std::string_view metin) {
     }
   }
   return h;
+}
+
+std::string tevkifat_islemleri_metni(std::string_view secim, std::span<const std::string> kodlar) {
+  if (secili_tevkifat_kodu(secim) != "TÜMÜ") return std::string(secim);
+  std::set<std::string> sirali;
+  for (const std::string& k : kodlar)
+    if (!k.empty() && k != "TÜMÜ") sirali.insert(k);
+  std::vector<std::string> adlar;
+  for (const std::string& k : sirali) {
+    std::string_view ad;
+    if (const TevkifatKodu* r = kismi_tevkifat_satiri(k)) ad = r->ad;
+    for (const TevkifatKodu& r : tam_tevkifat_kodlari)
+      if (r.kod == k) ad = r.ad;
+    adlar.push_back(ad.empty() ? k : k + " - " + std::string(ad));
+  }
+  // No withheld sale to name: the petition still reads as a sentence.
+  if (adlar.empty()) return "tevkifata tabi";
+  std::string r = adlar.front();
+  for (std::size_t i = 1; i < adlar.size(); ++i) r += (i + 1 == adlar.size() ? " ve " : ", ") + adlar[i];
+  return r;
 }
 
 Sonuc<std::string> iade_dilekcesi_metni(const DilekceBilgisi& b, std::string_view tarih) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "platform/ondalik.hpp"
@@ -20,7 +21,7 @@ struct DilekceBilgisi {
   std::string vkn;
   std::string donem;           // "2025 / 03"
   std::string iade_turu;       // "MAHSUBEN", "NAKDEN" or "MAHSUBEN VE NAKDEN"
-  std::string tevkifat_metni;  // the company's withholding choice, named as the kind of operations
+  std::string tevkifat_metni;  // the kind of operations (tevkifat_islemleri_metni)
   Ondalik iade;                // net VAT refund requested
   Ondalik tevkifat;            // VAT withheld by the buyers
   Ondalik yuk_kdv;             // incurred VAT that went into the operations
@@ -30,6 +31,13 @@ struct DilekceBilgisi {
   bool belge_gerekir = false;     // the cash part needs a report or a guarantee
   bool tam_tasdik = false;        // full-certification contract with a YMM
 };
+
+// The kind of operations the petition names for a withholding choice
+// `secim`: a one-code choice as it stands; with the all-codes choice, the
+// codes of the month's withheld sales, each "{kod} - {başlık}" from the code
+// tables, in code order, joined with ", " and " ve " before the last. The
+// all-codes label is the program's own option, never a text for the tax office.
+std::string tevkifat_islemleri_metni(std::string_view secim, std::span<const std::string> kodlar);
 
 // "\", "{" and "}" get a backslash; every character above 127 becomes
 // \uN? with N its UTF-16 unit as a signed 16-bit number (characters above

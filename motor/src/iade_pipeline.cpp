@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "platform/sistem_hatasi.hpp"
 #include "platform/yerel_saat.hpp"
 #include "tahakkuk.hpp"
+#include "talep_zinciri.hpp"
 #include "tevkifat_denetimi.hpp"
 #include "utils.hpp"
 #include "xls_listeleri.hpp"
@@ -212,37 +214,104 @@ struct DefterCevabi {
   std::exception_ptr istisna;  // rethrown at the ledger step, where a serial run would meet it
 };
 
+// A month of the claim chain before the period, from the period's own
+// reading of the folders: the chain needs what the months before it claimed.
+struct OncekiAy {
+  unsigned ay = 0;
+  Sonuc<FaturaTaramasi> satis;
+  // None when no portal status can set a purchase aside: then the month's
+  // purchases change nothing of the chain and are not copied.
+  std::optional<Sonuc<FaturaTaramasi>> alis;
+};
+
+// Whether a portal status could set one of the purchases aside.
+bool iptal_durumu_var(const FaturaDurumlari* durumlar) {
+  return durumlar && std::any_of(durumlar->kayitlar.begin(), durumlar->kayitlar.end(),
+                                 [](const FaturaDurumu& d) { return d.durum == "RED" || d.durum == "IPTAL"; });
+}
+
+std::optional<Sonuc<FaturaTaramasi>> onceki_alislar(const FaturaKlasoruOkumasi& okuma, const FaturaDonemi& donem,
+                                                    bool iptal_olabilir) {
+  if (!iptal_olabilir) return std::nullopt;
+  return donem_taramasi(okuma, donem);
+}
+
 struct FaturaOkumalari {
   Sonuc<FaturaTaramasi> satis;
   Sonuc<FaturaTaramasi> alis;
   DefterCevabi defter;
   BeyannameOkumasi kdv1;  // the KDV-1 folder, when the caller did not read it
+  std::vector<OncekiAy> onceki;  // the chain's months before the period, ascending
 };
+
+// The company's KDV-1 of each period ("2025-03"), the latest filing.
+std::map<std::string, Beyanname> kdv1_donemleri(const BeyannameOkumasi& okuma) {
+  return donemlere_gore_beyannameler(okuma.beyannameler);
+}
+
+const Beyanname* ayin_kdv1i(const std::map<std::string, Beyanname>& kdv1ler, int yil, unsigned ay) {
+  auto it = kdv1ler.find(donem_metni(yil, ay));
+  return it == kdv1ler.end() ? nullptr : &it->second;
+}
+
+// The months before the period that its chain goes through: back from the
+// period while each month has a usable KDV-1. None when the period has none
+// itself or the run reads every invoice of the folders.
+std::vector<unsigned> zincirin_onceki_aylari(const IadeDonemi& d, const BeyannameOkumasi& okuma) {
+  std::vector<unsigned> aylar;
+  if (!d.donem_filtresi) return aylar;
+  const auto kdv1ler = kdv1_donemleri(okuma);
+  const unsigned ay = static_cast<unsigned>(d.donem.ay_sayi);
+  if (!zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, ay))) return aylar;
+  unsigned bas = ay;
+  while (bas > 1 && zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, bas - 1))) --bas;
+  for (unsigned k = bas; k < ay; ++k) aylar.push_back(k);
+  return aylar;
+}
+
+FaturaDonemi ay_filtresi(const IadeDonemi& d, unsigned ay) {
+  return FaturaDonemi{d.donem.yil, std::string(ay < 10 ? "0" : "") + std::to_string(ay)};
+}
 
 // The KDV-1 folder is read after the journal by the same worker, so its PDFs
 // cost no time of their own either. From an intake, its page texts serve.
-FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, YilOkumasi* yil, bool kdv1_oku) {
+// The months the chain needs before the period come from the same reading.
+FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, YilOkumasi* yil,
+                               const BeyannameOkumasi* kdv1ler, const FaturaDurumlari* durumlar) {
+  const bool iptal_olabilir = iptal_durumu_var(durumlar);
   if (yil) {
     const DefterAyi& ay = yil->defterler[static_cast<std::size_t>(d.donem.ay_sayi - 1)];
     BeyannameOkumasi kdv1;
-    if (kdv1_oku) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn, &yil->pdfler);
+    if (!kdv1ler) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn, &yil->pdfler);
+    std::vector<OncekiAy> onceki;
+    for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
+      onceki.push_back(OncekiAy{k, donem_taramasi(yil->satislar, ay_filtresi(d, k)),
+                                onceki_alislar(yil->alislar, ay_filtresi(d, k), iptal_olabilir)});
     return {donem_taramasi(yil->satislar, d.donem_filtresi), donem_taramasi(yil->alislar, d.donem_filtresi),
-            DefterCevabi{ay.okuma, ay.istisna}, std::move(kdv1)};
+            DefterCevabi{ay.okuma, ay.istisna}, std::move(kdv1), std::move(onceki)};
   }
   const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
   DefterCevabi defter;
   BeyannameOkumasi kdv1;
-  auto yan_okumalar = [&] {
+  const std::function<void()> yan_okumalar = [&] {
     try {
       defter.okuma.emplace(defter_191_oku(girdi.edefter_dir.string(), d.donem.yil, d.donem.ay, d.firma_vkn));
-      if (kdv1_oku) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn);
+      if (!kdv1ler) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn);
     } catch (...) {
       defter.istisna = std::current_exception();
     }
   };
-  std::vector<Sonuc<FaturaTaramasi>> okumalar =
-      fatura_klasorlerini_oku(klasorler, d.firma_vkn, d.red_kelimeleri, d.donem_filtresi, yan_okumalar);
-  return {std::move(okumalar[0]), std::move(okumalar[1]), std::move(defter), std::move(kdv1)};
+  std::vector<FaturaKlasoruOkumasi> taramalar = fatura_klasorlerini_tara(
+      klasorler, d.firma_vkn, d.red_kelimeleri, std::span<const std::function<void()>>(&yan_okumalar, 1), false);
+  std::vector<OncekiAy> onceki;
+  for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
+    onceki.push_back(OncekiAy{k, donem_taramasi(taramalar[0], ay_filtresi(d, k)),
+                              onceki_alislar(taramalar[1], ay_filtresi(d, k), iptal_olabilir)});
+  Sonuc<FaturaTaramasi> satis = donem_taramasi(std::move(taramalar[0]), d.donem_filtresi);
+  taramalar[0] = FaturaKlasoruOkumasi();
+  Sonuc<FaturaTaramasi> alis = donem_taramasi(std::move(taramalar[1]), d.donem_filtresi);
+  taramalar[1] = FaturaKlasoruOkumasi();
+  return {std::move(satis), std::move(alis), std::move(defter), std::move(kdv1), std::move(onceki)};
 }
 
 // Whether either folder holds an invoice of the period.
@@ -478,6 +547,10 @@ Kdv2Tutari kdv2_tutarini_bul(const IadeGirdisi& girdi, const IadeDonemi& d, PdfS
   TahakkukOkumasi okuma =
       tahakkuk_fislerini_oku(girdi.pdf_dir.string(), d.firma_vkn, girdi.unvan, fis_donemi, &pdfler);
   uyarilari_ekle(uyarilar, okuma.uyarilar);
+  // A slip with nothing to pay (most often the KDV-1's, kept in the same
+  // folder) proves no withholding paid: it neither adds a row nor stands in
+  // for the KDV-2 declaration.
+  std::erase_if(okuma.fisler, [](const TahakkukFisi& f) { return f.tutar.sifir_mi(); });
   Kdv2Tutari k;
   if (okuma.fisler.empty()) {
     k.tutar = beyannamedeki_kdv2(girdi, d, pdfler, uyarilar);
@@ -601,6 +674,96 @@ Talep kdv1_ile_sinirla(const IadeDonemi& d, const Ondalik& tevkifat, const Beyan
   return t;
 }
 
+// What an earlier month of the chain claimed is found as its own run finds
+// it: its withheld sales of the chosen code after the portal statuses, and
+// the VAT of set-aside purchases its ledger still books. The journal is read
+// only for a month that has such purchases, and a month whose figures do not
+// read counts as claiming nothing, as in the request table.
+ZincirAyi onceki_ayin_tutarlari(const IadeGirdisi& girdi, const IadeDonemi& d, OncekiAy& o,
+                                const FaturaDurumlari* durumlar, YilOkumasi* yil) {
+  ZincirAyi z;
+  z.iade_hesap = sifir_tl();
+  z.red = sifir_tl();
+  Uyarilar yok;
+  if (auto satislar = satislari_al(std::move(o.satis), durumlar, yok)) {
+    for (const Fatura& f : tevkifatli_satislari_ayir(std::move(satislar->faturalar), d.secili_kod).tevkifatli)
+      z.iade_hesap += f.tevkif_edilen_kdv;
+  }
+  if (!o.alis) return z;
+  auto alislar = alislari_al(std::move(*o.alis), durumlar, yok);
+  if (!alislar || alislar->iptal.empty()) return z;
+  // The intake's journal is read in place; one read here is kept for the call.
+  std::optional<Sonuc<Defter191Okumasi>> okunan;
+  const Defter191Okumasi* defter = nullptr;
+  try {
+    if (yil) {
+      const DefterAyi& ay = yil->defterler[o.ay - 1];
+      if (!ay.istisna && ay.okuma && *ay.okuma) defter = &**ay.okuma;
+    } else {
+      const FaturaDonemi f = ay_filtresi(d, o.ay);
+      okunan.emplace(defter_191_oku(girdi.edefter_dir.string(), f.yil, f.ay, d.firma_vkn));
+      if (*okunan) defter = &**okunan;
+    }
+  } catch (const std::exception&) {
+    defter = nullptr;
+  }
+  if (!defter) return z;
+  for (const DefterdekiIptalAlis& a : defterdeki_iptal_alislar(alislar->iptal, *defter)) z.red += a.tutar;
+  return z;
+}
+
+// The period's claim from the year's chain: the months before it claimed
+// from the same carried-forward VAT, so the period's own KDV-1 alone would
+// ask for it again. Without a usable KDV-1 of the period the claim is capped
+// by its declaration alone, as far as there is one.
+Talep zincirle_sinirla(const IadeGirdisi& girdi, const IadeDonemi& d, const Ondalik& tevkifat, const Ondalik& red,
+                       FaturaOkumalari& okumalar, const BeyannameOkumasi& kdv1_okumasi,
+                       const FaturaDurumlari* durumlar, YilOkumasi* yil, Uyarilar& uyarilar) {
+  const unsigned ay = static_cast<unsigned>(d.donem.ay_sayi);
+  const auto kdv1ler = kdv1_donemleri(kdv1_okumasi);
+  if (!d.donem_filtresi || !zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, ay)))
+    return kdv1_ile_sinirla(d, tevkifat, kdv1_okumasi, red, uyarilar);
+  std::vector<ZincirAyi> aylar(ay);
+  for (unsigned k = 1; k <= ay; ++k) {
+    aylar[k - 1].kdv1 = ayin_kdv1i(kdv1ler, d.donem.yil_sayi, k);
+    aylar[k - 1].iade_hesap = sifir_tl();
+    aylar[k - 1].red = sifir_tl();
+  }
+  for (OncekiAy& o : okumalar.onceki) {
+    const Beyanname* kdv1 = aylar[o.ay - 1].kdv1;
+    aylar[o.ay - 1] = onceki_ayin_tutarlari(girdi, d, o, durumlar, yil);
+    aylar[o.ay - 1].kdv1 = kdv1;
+  }
+  aylar[ay - 1].iade_hesap = tevkifat;
+  aylar[ay - 1].red = red;
+  const std::vector<IadeTablosuSatiri> zincir = talep_zinciri(d.donem.yil_sayi, aylar);
+  const IadeTablosuSatiri& r = zincir.back();
+  Talep t{r.talep, r.out_oncesi};
+  if (r.talep < tevkifat) {
+    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "İade " + tl_metni(tevkifat) +
+                       " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(r.out_oncesi) +
+                       " TL; talep devreden ile sınırlandı.");
+    if (!red.sifir_mi())
+      uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "Reddedilen/iptal faturaların KDV'si (" +
+                         tl_metni(red) + " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
+  }
+  if (r.devreden_yeni != r.devreden_beyan) {
+    // One line, with the months whose claims took the carried-forward VAT.
+    std::string satir = devreden_farki_metni(r);
+    std::string onceki;
+    for (std::size_t i = *zincir_baslangici(zincir, ay) - 1; i + 1 < zincir.size(); ++i)
+      if (zincir[i].talep > sifir_tl())
+        onceki += (onceki.empty() ? "" : ", ") + zincir[i].donem.substr(0, 4) + "/" + zincir[i].donem.substr(5) +
+                  " " + tl_metni(zincir[i].talep) + " TL";
+    if (!onceki.empty()) {
+      satir.pop_back();
+      satir += "; önceki dönemlerin talepleri: " + onceki + ".";
+    }
+    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + satir);
+  }
+  return t;
+}
+
 // The refund procedure of the period and the minimum claim.
 struct UsulKarari {
   IadeUsulu usul;
@@ -649,7 +812,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   IadeHesabi h;
   Uyarilar& uyarilar = h.uyarilar;
 
-  FaturaOkumalari okumalar = faturalari_oku(girdi, d, yil, kdv1ler == nullptr);
+  FaturaOkumalari okumalar = faturalari_oku(girdi, d, yil, kdv1ler, durumlar);
   h.fatura_var = fatura_var_mi(okumalar);
   auto satislar = satislari_al(std::move(okumalar.satis), durumlar, uyarilar);
   if (!satislar) return satislar.hata_al();
@@ -677,7 +840,8 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   if (kdv2.tutar) ikinci_kdv_notlarini_kaldir(uyarilar);
 
   IadeTutarlari t = tutarlari_topla(std::move(suzulen.faturalar), ayrim, kdv2, d.secili_kod, uyarilar);
-  const Talep talep = kdv1_ile_sinirla(d, t.tevkifat, kdv1ler ? *kdv1ler : okumalar.kdv1, red, uyarilar);
+  const Talep talep = zincirle_sinirla(girdi, d, t.tevkifat, red, okumalar, kdv1ler ? *kdv1ler : okumalar.kdv1,
+                                       durumlar, yil, uyarilar);
   auto usul = usulu_belirle(girdi, d, t, talep.iade, uyarilar);
   if (!usul) return usul.hata_al();
 
@@ -693,6 +857,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   s.tevkifat = t.tevkifat;
   s.iade = talep.iade;
   s.kdv1_devreden = talep.kdv1_devreden;
+  s.iptal_kdv = red;
   s.satis_matrah = t.satis_matrah;
   s.ind_kdv = t.ind_kdv;
   s.yuk_kdv = t.yuk_kdv;
@@ -723,7 +888,9 @@ DilekceBilgisi dilekce_bilgisi(const IadeGirdisi& girdi, const IadeDonemi& d, co
   dilekce.vkn = d.firma_vkn;
   dilekce.donem = d.donem_metni;
   dilekce.iade_turu = girdi.iade_turu;
-  dilekce.tevkifat_metni = girdi.tevkifat_metni;
+  std::vector<std::string> kodlar;
+  for (const KodTevkifati& k : s.kod_tevkifat) kodlar.push_back(k.kod);
+  dilekce.tevkifat_metni = tevkifat_islemleri_metni(girdi.tevkifat_metni, kodlar);
   dilekce.iade = s.iade;
   dilekce.tevkifat = s.tevkifat;
   dilekce.yuk_kdv = s.yuk_kdv;

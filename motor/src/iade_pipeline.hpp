@@ -47,7 +47,7 @@ struct IadeGirdisi {
   std::filesystem::path satis_dir;
   std::filesystem::path edefter_dir;
   std::filesystem::path pdf_dir;
-  std::filesystem::path kdv1_dir;       // the period's KDV-1 caps the claim
+  std::filesystem::path kdv1_dir;       // the KDV-1s of the claim chain up to the period cap the claim
   std::filesystem::path cikti_klasoru;  // the run folder is made below it
   std::string red_kelimeler_str;        // comma-separated
   std::string riskli_vkn_str;           // comma-separated
@@ -72,13 +72,19 @@ struct IadeSonucu {
 
   Ondalik satis_matrah;
   Ondalik tevkifat;  // withheld VAT of the period's withheld sales
-  // The claim: `tevkifat`, or what the period's KDV-1 carries forward when
-  // that is less. A refund never exceeds the VAT the declaration carries
-  // forward; the procedure, the minimum claim and the petition take this.
+  // The claim: `tevkifat`, or what the year's claim chain leaves the period
+  // to carry forward when that is less (talep_zinciri.hpp). A refund never
+  // exceeds the VAT the declarations carry forward once the months before
+  // claimed theirs; the procedure, the minimum claim and the petition take this.
   Ondalik iade;
-  // What the period's KDV-1 carries forward, the VAT of set-aside purchases
-  // the ledger still deducts taken out; none without a KDV-1.
+  // What the period carries forward before its claim: the chain's figure
+  // when its KDV-1 is usable, else what its KDV-1 alone carries forward, the
+  // VAT of set-aside purchases the ledger still deducts taken out; none
+  // without a KDV-1.
   std::optional<Ondalik> kdv1_devreden;
+  // The VAT of set-aside purchases the period's ledger still deducts (taken
+  // out of what the KDV-1 carries forward); the yearly plan's chain takes it.
+  Ondalik iptal_kdv;
   Ondalik ind_kdv;
   Ondalik yuk_kdv;
   Ondalik defter_borc;
@@ -104,6 +110,11 @@ struct IadeSonucu {
 // The tag of the warning that says the claim was capped by the period's KDV-1.
 inline constexpr std::string_view kTalepSinirlandiEtiketi = "[İADE TALEBİ SINIRLANDI] ";
 
+// The claim follows the year's claim chain (talep_zinciri.hpp): the months
+// before the period, back to where its chain starts, are taken from the same
+// reading of the folders, and a journal of such a month is read only when
+// portal statuses set one of its purchases aside.
+//
 // `durumlar` (portal statuses) and `yok_sayilanlar` (the company's ignore
 // list, applied to the reconciliation kept and written as file 6; refund
 // amounts never depend on it) may be null. The period is normalised first

@@ -123,11 +123,12 @@ std::vector<DonemGrubu> donemleri_grupla(const AylikIade& aylik, int32_t yil,
 
 std::vector<std::string> iade_plani_metni(int32_t yil, const AylikIade& aylik,
                                           const std::vector<DonemGrubu>& gruplar,
-                                          const std::optional<std::vector<std::string>>& ek_satirlar) {
+                                          const std::optional<std::vector<std::string>>& ek_satirlar,
+                                          const std::set<std::string>& beyannamesiz) {
   const std::string y = std::to_string(yil);
   std::vector<std::string> s;
   s.push_back("İADE DEĞERLENDİRME PLANI — " + y +
-              " (tevkif edilen KDV toplamı esas; asgari talep tutarı 01.04.2025'ten itibaren 10.000 TL, "
+              " (devreden KDV ile sınırlanan talep esas; asgari talep tutarı 01.04.2025'ten itibaren 10.000 TL, "
               "öncesi 2.000 TL)");
   s.emplace_back();
   for (const auto& [ay, tutar] : aylik) {
@@ -136,6 +137,8 @@ std::vector<std::string> iade_plani_metni(int32_t yil, const AylikIade& aylik,
     std::string durum;
     if (!(tutar > sifir_tl())) {
       durum = "—";
+    } else if (beyannamesiz.count(ay)) {
+      durum = "KDV-1 yok: talep beyannameyle sınırlanamadı";
     } else if (const Ondalik asgari = aylik_asgari_tutar(yil, ay); tutar < asgari) {
       durum = "asgari (" + tl_metni(asgari) + " TL) altında";
     } else {

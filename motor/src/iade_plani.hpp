@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,12 @@ std::vector<DonemGrubu> donemleri_grupla(const AylikIade& aylik, int32_t yil,
                                          const std::optional<Ondalik>& sinir = std::nullopt);
 
 // The plan's lines; `ek_satirlar` (when not empty) go under the heading of the
-// monthly refund procedure.
+// monthly refund procedure. A month of `beyannamesiz` has no KDV-1 to cap its
+// claim, and its line says so instead of judging its amount.
 std::vector<std::string> iade_plani_metni(int32_t yil, const AylikIade& aylik,
                                           const std::vector<DonemGrubu>& gruplar,
                                           const std::optional<std::vector<std::string>>& ek_satirlar =
-                                              std::nullopt);
+                                              std::nullopt,
+                                          const std::set<std::string>& beyannamesiz = {});
 
 }  // namespace motor

@@ -1,5 +1,6 @@
 #include "iade_talep_tablosu.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 #include <utility>
@@ -68,7 +69,8 @@ struct Calisma {
 
   YilOkumasi yil_okumasi;
   AylikIadeSonuclari sonuclar;
-  AylikIade iadeler;
+  AylikIade iadeler;   // withheld VAT of the months whose run succeeded
+  AylikIade talepler;  // the chain's claims of the months it reached
   std::map<std::string, DonemGrubu> ay_grubu;
   KontrolSonucu kontrol;
   std::map<std::string, Ondalik> red;
@@ -97,6 +99,7 @@ void iade_calismalari(Calisma& c) {
     if (ay == 1) c.yil_okumasi = c.islevler.yil_oku(yil_kaynaklari(g, true));
     auto s = c.islevler.iade_calistir(g, c.durumlar, c.yil_okumasi);
     if (s) {
+      c.iadeler.emplace(ay_metni, s->iade);
       tablonun_okumadiklarini_birak(*s);
       c.sonuclar.emplace(ay_metni, std::move(*s));
     } else {
@@ -105,9 +108,13 @@ void iade_calismalari(Calisma& c) {
   }
 }
 
-void gruplari_kur(Calisma& c, std::vector<DonemGrubu>& gruplar) {
-  for (const auto& [ay, sonuc] : c.sonuclar) c.iadeler.emplace(ay, sonuc.iade);
-  gruplar = donemleri_grupla(c.iadeler, c.yil);
+// The groups are made on the claims the chain leaves, not on the withheld
+// VAT: a month whose claim the cap lowered below its minimum cannot be
+// claimed alone, whatever it withheld.
+void gruplari_kur(Calisma& c, const std::vector<IadeTablosuSatiri>& satirlar, std::vector<DonemGrubu>& gruplar) {
+  for (const IadeTablosuSatiri& r : satirlar)
+    if (r.veri) c.talepler.emplace(r.donem.substr(r.donem.size() - 2), r.talep);
+  gruplar = donemleri_grupla(c.talepler, c.yil);
   for (const DonemGrubu& g : gruplar)
     for (const std::string& ay : g.aylar) c.ay_grubu.insert_or_assign(ay, g);
 }
@@ -137,29 +144,30 @@ Ondalik bul_veya_sifir(const Harita& h, const std::string& anahtar) {
   return it == h.end() ? sifir_tl() : it->second;
 }
 
-// The month's claim within its group: capped by what the month carries
-// forward, with the texts that tell how the group is evaluated.
+// The month's claim within its group: the texts that tell how the group is
+// evaluated go after the chain's capped-claim text, and the procedure of the
+// claim.
 void talebi_belirle(const Calisma& c, IadeTablosuSatiri& r, const std::string& ay, unsigned ay_sayi) {
   const DonemGrubu& grup = c.ay_grubu.at(ay);
   r.grup = grup;
-  r.talep = r.out_oncesi < r.iade_hesap ? r.out_oncesi : r.iade_hesap;
-  if (r.talep < r.iade_hesap)
-    r.aciklama.push_back("İade " + tl_metni(r.iade_hesap) + " TL ama indirimle giderilemeyen (devreden) KDV " +
-                         tl_metni(r.out_oncesi) + " TL; talep devreden ile sınırlandı.");
+  std::vector<std::string> grup_metni;
   const std::string son_ay = grup.aylar.empty() ? std::string() : grup.aylar.back();
   const Ondalik asgari = Ondalik::tam(static_cast<int64_t>(asgari_iade_tutari(c.yil_metni + "-" + ay + "-01")));
   // A month that reaches its own minimum is grouped only because its
   // neighbours are small: it is not below anything.
   if (son_ay != ay) {
-    if (r.iade_hesap < asgari)
-        r.aciklama.push_back("Asgari iade tutarının (" + tl_metni(asgari) +
+    if (r.talep < asgari)
+      grup_metni.push_back("Asgari iade tutarının (" + tl_metni(asgari) +
                            " TL) altında: bu dönemin iadesi beyannamede gösterilir ve talep edilir; vergi dairesince " +
                            c.yil_metni + "/" + son_ay + " dönemi iade talebiyle birlikte (" + tl_metni(grup.toplam) +
                            " TL) değerlendirilir.");
   } else if (grup.aylar.size() >= 2) {
-    r.aciklama.push_back("Birlikte değerlendirilen dönemler: " + birlestir(grup.aylar, ", ") + " — toplam " +
+    grup_metni.push_back("Birlikte değerlendirilen dönemler: " + birlestir(grup.aylar, ", ") + " — toplam " +
                          tl_metni(grup.toplam) + " TL.");
   }
+  const std::size_t yer = r.talep < r.iade_hesap ? 1 : 0;
+  r.aciklama.insert(r.aciklama.begin() + static_cast<std::ptrdiff_t>(std::min(yer, r.aciklama.size())),
+                    grup_metni.begin(), grup_metni.end());
   auto son_gun = ayin_son_gunu(c.yil, ay_sayi);
   const std::string donem_sonu = son_gun ? tarih_yaz("%Y-%m-%d", *son_gun) : c.yil_metni + "-" + ay + "-01";
   auto s = c.sonuclar.find(ay);
@@ -170,69 +178,31 @@ void talebi_belirle(const Calisma& c, IadeTablosuSatiri& r, const std::string& a
   r.nakden = r.usul->nakden;
 }
 
-// The carried-forward chain over the filed KDV-1s: computed while each month
-// has its three amounts; the first month without them breaks it for the rest
-// of the year.
+// The year's chain over the filed KDV-1s (talep_zinciri), with each month's
+// deductible-list total beside it.
 std::vector<IadeTablosuSatiri> zinciri_kur(const Calisma& c) {
-  std::vector<IadeTablosuSatiri> satirlar;
-  Ondalik devir = sifir_tl();
-  bool onceki_hesaplandi = false;
-  bool kesildi = false;
+  std::vector<ZincirAyi> aylar(12);
   for (unsigned ay_sayi = 1; ay_sayi <= 12; ++ay_sayi) {
     const std::string ay = iki_hane(ay_sayi);
-    IadeTablosuSatiri r;
-    for (Ondalik* t : {&r.iade_hesap, &r.talep, &r.mahsup, &r.nakden, &r.liste_toplam, &r.red, &r.hesaplanan,
-                       &r.devreden_beyan, &r.devreden_yeni, &r.yurtici_beyan, &r.satis_iade, &r.indirim_beyan,
-                       &r.indirim_yeni, &r.odenecek, &r.out_oncesi, &r.out_sonrasi})
-      *t = sifir_tl();
-    r.donem = c.yil_metni + "-" + ay;
-    r.iade_hesap = bul_veya_sifir(c.iadeler, ay);
-    if (auto s = c.sonuclar.find(ay); s != c.sonuclar.end()) r.liste_toplam = s->second.ind_kdv;
-    r.red = bul_veya_sifir(c.red, r.donem);
-
-    const Beyanname* kdv1 = nullptr;
-    if (auto d = c.kontrol.donemler.find(r.donem); d != c.kontrol.donemler.end() && d->second.kdv1)
-      kdv1 = &*d->second.kdv1;
-    if (kesildi || !kdv1 || !kdv1->indirimler_toplami || !kdv1->toplam_kdv || !kdv1->devreden) {
-      r.aciklama.push_back(kesildi ? "Zincir kesildi."
-                                   : "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.");
-      kesildi = true;
-      satirlar.push_back(std::move(r));
-      continue;
-    }
-
-    r.indirim_beyan = *kdv1->indirimler_toplami;
-    r.hesaplanan = *kdv1->toplam_kdv;
-    r.devreden_beyan = *kdv1->devreden;
-    r.devreden_yeni = onceki_hesaplandi ? devir : r.devreden_beyan;
-    r.indirim_yeni = ((r.indirim_beyan - r.devreden_beyan) + r.devreden_yeni) - r.red;
-    const Ondalik fark = r.indirim_yeni - r.hesaplanan;
-    if (fark.negatif_mi()) {
-      r.out_oncesi = sifir_tl();
-      r.odenecek = r.hesaplanan - r.indirim_yeni;
-    } else {
-      r.out_oncesi = fark;
-      r.odenecek = sifir_tl();
-    }
-    if (c.ay_grubu.count(ay)) talebi_belirle(c, r, ay, ay_sayi);
-
-    r.veri = true;
-    r.yurtici_beyan = kdv1->yurtici_alim_kdv ? *kdv1->yurtici_alim_kdv : sifir_tl();
-    r.satis_iade = kdv1->satis_iade_kdv ? *kdv1->satis_iade_kdv : sifir_tl();
-    r.out_sonrasi = r.out_oncesi - r.talep;
-    if (!r.red.sifir_mi())
-      r.aciklama.push_back("Reddedilen/iptal faturaların KDV'si (" + tl_metni(r.red) +
-                           " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
-    if (r.devreden_yeni != r.devreden_beyan)
-      r.aciklama.push_back("Önceki dönemden devreden " + tl_metni(r.devreden_beyan) + " TL yerine " +
-                           tl_metni(r.devreden_yeni) + " TL (önceki düzeltme/iade etkisi).");
-    if (r.odenecek > sifir_tl())
-      r.aciklama.push_back("Bu dönemde ödenecek KDV çıkıyor: " + tl_metni(r.odenecek) + " TL.");
-    devir = r.out_sonrasi;
-    onceki_hesaplandi = true;
-    satirlar.push_back(std::move(r));
+    const std::string donem = c.yil_metni + "-" + ay;
+    ZincirAyi& z = aylar[ay_sayi - 1];
+    z.iade_hesap = bul_veya_sifir(c.iadeler, ay);
+    z.red = bul_veya_sifir(c.red, donem);
+    if (auto d = c.kontrol.donemler.find(donem); d != c.kontrol.donemler.end() && d->second.kdv1)
+      z.kdv1 = &*d->second.kdv1;
   }
+  std::vector<IadeTablosuSatiri> satirlar = talep_zinciri(c.yil, aylar);
+  for (unsigned ay_sayi = 1; ay_sayi <= 12; ++ay_sayi)
+    if (auto s = c.sonuclar.find(iki_hane(ay_sayi)); s != c.sonuclar.end())
+      satirlar[ay_sayi - 1].liste_toplam = s->second.ind_kdv;
   return satirlar;
+}
+
+void talepleri_belirle(const Calisma& c, std::vector<IadeTablosuSatiri>& satirlar) {
+  for (unsigned ay_sayi = 1; ay_sayi <= 12; ++ay_sayi) {
+    const std::string ay = iki_hane(ay_sayi);
+    if (c.ay_grubu.count(ay)) talebi_belirle(c, satirlar[ay_sayi - 1], ay, ay_sayi);
+  }
 }
 
 Ondalik m_toplami(std::span<const IndirilecekSatir> satirlar) {
@@ -316,7 +286,7 @@ Durum talepleri_yaz(const Calisma& c, const fs::path& klasor, std::vector<IadeTa
       sinir_metinleri.push_back(t.ad + ": " + m);
     }
     t.aylar = {ay};
-    t.toplam = bul_veya_sifir(c.iadeler, ay);
+    t.toplam = bul_veya_sifir(c.talepler, ay);
     t.ind_adet = sonuc.ind_satirlar.size();
     t.sat_adet = sonuc.tevkifatli_satislar.size();
     t.ind_toplam = m_toplami(sonuc.ind_satirlar);
@@ -342,6 +312,63 @@ Sonuc<fs::path> tabloyu_yaz(const Calisma& c, const IadeTablosuSonucu& r) {
 }
 
 }  // namespace
+
+PlanTutarlari plan_tutarlari(std::span<const IadeTablosuSatiri> satirlar, const AylikIade& iadeler) {
+  PlanTutarlari p;
+  for (const IadeTablosuSatiri& r : satirlar) {
+    const std::string ay = r.donem.substr(r.donem.size() - 2);
+    auto it = iadeler.find(ay);
+    if (it == iadeler.end()) continue;
+    if (r.veri) {
+      p.tutarlar.emplace(ay, r.talep);
+    } else {
+      p.tutarlar.emplace(ay, it->second);
+      p.beyannamesiz.insert(ay);
+    }
+  }
+  return p;
+}
+
+YillikIadePlani yillik_iade_plani(
+    const IadeGirdisi& girdi, int32_t yil, const FaturaDurumlari* fatura_durumlari,
+    const std::function<void(unsigned ay, const std::optional<std::string>& hata)>& ay_bitti) {
+  IadeGirdisi ay_girdisi = girdi;
+  ay_girdisi.sadece_secilen_donem = true;
+  YilOkumasi okuma = motor::yil_oku(yil_kaynaklari(ay_girdisi, false));
+  // One reading of the KDV-1s serves the chain; the months' own figures are
+  // taken without them, as the chain caps the claims itself.
+  const BeyannameOkumasi kdv1ler = kdv1_klasorunu_oku(girdi.kdv1_dir, girdi.vkn, &okuma.pdfler);
+  const std::map<std::string, Beyanname> donemler = donemlere_gore_beyannameler(kdv1ler.beyannameler);
+  const BeyannameOkumasi kdv1siz;
+  const std::string yil_metni = std::to_string(yil);
+  std::vector<ZincirAyi> aylar(12);
+  AylikIade iadeler;
+  for (unsigned ay = 1; ay <= 12; ++ay) {
+    const std::string ay_metni = iki_hane(ay);
+    IadeGirdisi g = ay_girdisi;
+    g.ay = ay_metni;
+    // No ignore list: it changes only the reconciliation, not the refund.
+    auto s = iade_hesapla(g, okuma, fatura_durumlari, nullptr, [](const std::string&) {}, &kdv1siz);
+    ZincirAyi& z = aylar[ay - 1];
+    z.iade_hesap = s ? s->tevkifat : sifir_tl();
+    z.red = s ? s->iptal_kdv : sifir_tl();
+    if (auto d = donemler.find(yil_metni + "-" + ay_metni); d != donemler.end()) z.kdv1 = &d->second;
+    iadeler.emplace(ay_metni, z.iade_hesap);
+    ay_bitti(ay, s ? std::nullopt : std::optional<std::string>(s.hata()));
+  }
+  YillikIadePlani p;
+  p.zincir = talep_zinciri(yil, aylar);
+  const PlanTutarlari tutarlar = plan_tutarlari(p.zincir, iadeler);
+  AylikIade talepler;
+  for (const IadeTablosuSatiri& r : p.zincir) {
+    const std::string ay = r.donem.substr(r.donem.size() - 2);
+    if (r.veri) talepler.emplace(ay, r.talep);
+    p.aylar.push_back(PlanAyi{ay, tutarlar.tutarlar.at(ay), iadeler.at(ay), r.veri});
+  }
+  p.gruplar = donemleri_grupla(talepler, yil);
+  p.metin = iade_plani_metni(yil, tutarlar.tutarlar, p.gruplar, std::nullopt, tutarlar.beyannamesiz);
+  return p;
+}
 
 IadeTablosuIslevleri iade_talep_tablosu_islevleri() {
   IadeTablosuIslevleri f;
@@ -399,10 +426,11 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
   }
 
   iade_calismalari(c);
-  gruplari_kur(c, r.gruplar);
   if (auto d = beyannameleri_oku(c); !d) return d.hata_al();
 
   r.satirlar = zinciri_kur(c);
+  gruplari_kur(c, r.satirlar, r.gruplar);
+  talepleri_belirle(c, r.satirlar);
   std::vector<fs::path> listeler;
   std::vector<std::string> sinir_metinleri;
   if (auto d = talepleri_yaz(c, r.klasor, r.talepler, listeler, sinir_metinleri, yapilan); !d) return d.hata_al();
@@ -410,7 +438,8 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
   if (!tablo) return tablo.hata_al();
   yapilan.birak();
 
-  r.metin = iade_plani_metni(c.yil, c.iadeler, r.gruplar, iade_yontemi_aciklamasi(r.satirlar));
+  const PlanTutarlari plan = plan_tutarlari(r.satirlar, c.iadeler);
+  r.metin = iade_plani_metni(c.yil, plan.tutarlar, r.gruplar, iade_yontemi_aciklamasi(r.satirlar), plan.beyannamesiz);
   for (std::string& s : iade_tablosu_metni(r.satirlar)) r.metin.push_back(std::move(s));
   for (std::string& s : sinir_metinleri) r.metin.push_back(std::move(s));
   r.dosyalar.push_back(*tablo);

@@ -2,16 +2,19 @@
 // The refund request table of one company's year (iade talepli KDV-1
 // tablosu): which months' withholding refunds can be claimed, and for how
 // much, given the KDV-1 declarations actually filed. Twelve refund runs give
-// each month's refund; the months are grouped into claims; the declaration
-// check reads the year's KDV-1s, whose carried-forward chain is followed with
-// the VAT of rejected or cancelled purchases removed and each claim capped by
-// what the month carries forward. Each claimed month gets its two tax-office
-// lists in a folder of its own, and the year a workbook and a text report.
+// each month's withheld VAT; the declaration check reads the year's KDV-1s,
+// whose carried-forward chain (talep_zinciri.hpp) is followed with the VAT
+// of rejected or cancelled purchases removed and each claim capped by what
+// the month carries forward; the months are grouped on those claims. Each
+// claimed month gets its two tax-office lists in a folder of its own, and
+// the year a workbook and a text report. The yearly plan is here too: the
+// same chain on one reading of the year, without the check and the files.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +27,7 @@
 #include "iade_pipeline.hpp"
 #include "iade_plani.hpp"
 #include "iade_usulu.hpp"
+#include "talep_zinciri.hpp"
 #include "indirilecek.hpp"
 #include "platform/ondalik.hpp"
 #include "platform/sonuc.hpp"
@@ -33,36 +37,11 @@ namespace motor {
 
 // ---- Records --------------------------------------------------------------------
 
-// One month of the table. Every amount starts at 0.00; nothing is rounded.
-struct IadeTablosuSatiri {
-  std::string donem;  // "2025-03"
-  bool veri = false;  // the month's KDV-1 was complete and the chain reached it
-  std::vector<std::string> aciklama;
-  std::optional<DonemGrubu> grup;  // the claim group of the month, when the chain reached it
-  std::optional<IadeUsulu> usul;   // set exactly when `grup` is
-  Ondalik iade_hesap;    // the month's refund run; 0.00 when it failed
-  Ondalik talep;         // capped by what the month carries forward
-  Ondalik mahsup;
-  Ondalik nakden;
-  Ondalik liste_toplam;  // total of the month's deductible-VAT list
-  Ondalik red;           // rejected or cancelled VAT removed from the deductions
-  Ondalik hesaplanan;
-  Ondalik devreden_beyan;
-  Ondalik devreden_yeni;
-  Ondalik yurtici_beyan;
-  Ondalik satis_iade;
-  Ondalik indirim_beyan;  // holds the declared carried-forward VAT
-  Ondalik indirim_yeni;
-  Ondalik odenecek;
-  Ondalik out_oncesi;   // carried forward before the claim
-  Ondalik out_sonrasi;  // carried into the next month
-};
-
 // One claimed month, with its two lists.
 struct IadeTalebi {
   std::string ad;                  // "Donem_202503", also its folder
   std::vector<std::string> aylar;  // {"03"}
-  Ondalik toplam;                  // the month's computed refund, not the capped claim
+  Ondalik toplam;                  // the month's claim after the cap
   std::string not_metni;           // "not" in the JSON
   uint64_t ind_adet = 0;
   uint64_t sat_adet = 0;
@@ -153,6 +132,43 @@ Sonuc<IadeTablosuSonucu> iade_talep_tablosu_hesapla(const IadeGirdisi& girdi, in
 nlohmann::ordered_json iade_tablosu_json(const IadeTablosuSonucu& sonuc);
 // {aylar, toplam, not}, the total as a plain decimal text.
 nlohmann::ordered_json donem_grubu_json(const DonemGrubu& grup);
+
+// What the yearly plan shows of each month whose run succeeded (`iadeler`,
+// its withheld VAT): the chain's claim, or, for a month the chain did not
+// reach, its withheld VAT as the refund run claims it, with the month named
+// in `beyannamesiz`.
+struct PlanTutarlari {
+  AylikIade tutarlar;
+  std::set<std::string> beyannamesiz;
+};
+PlanTutarlari plan_tutarlari(std::span<const IadeTablosuSatiri> satirlar, const AylikIade& iadeler);
+
+// ---- The yearly plan -----------------------------------------------------------
+
+// One month of the yearly plan.
+struct PlanAyi {
+  std::string ay;   // "01".."12"
+  Ondalik tutar;    // what the month can claim: the chain's claim, or its withheld VAT without a KDV-1
+  Ondalik tevkifat; // its withheld VAT; 0.00 when its figures failed
+  bool kdv1 = false;  // the chain reached the month
+};
+
+struct YillikIadePlani {
+  std::vector<PlanAyi> aylar;         // January to December
+  std::vector<DonemGrubu> gruplar;    // on the chain's claims
+  std::vector<IadeTablosuSatiri> zincir;
+  std::vector<std::string> metin;
+};
+
+// The yearly plan of `girdi.yil` (its `ay` is not read): the twelve months'
+// figures without their files, from one reading of the company's files, the
+// claim chain over the company's KDV-1s, and the groups made on its claims,
+// so that each month shows the claim its refund run makes. `ay_bitti` is
+// called after each month with the month (1..12) and, when its figures
+// failed, their message; such a month counts as withholding nothing.
+YillikIadePlani yillik_iade_plani(
+    const IadeGirdisi& girdi, int32_t yil, const FaturaDurumlari* fatura_durumlari,
+    const std::function<void(unsigned ay, const std::optional<std::string>& hata)>& ay_bitti);
 
 // ---- Texts ----------------------------------------------------------------------
 

@@ -183,10 +183,8 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
       sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "PDF okuma hatası: " + tutar.hata()));
       continue;
     }
-    if (*tutar <= *Ondalik::parcalardan(0, 2, false)) {
-      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Ödenecek tutar 0."));
-      continue;
-    }
+    // A zero payable amount is a normal month (a KDV-1 with VAT carried
+    // forward), no fault: the slip is read with 0.00. The pattern takes no sign.
 
     TahakkukFisi fis;
     fis.dosya_adi = dosya_adi;

@@ -22,7 +22,7 @@ struct TahakkukFisi {
   std::string vkn;         // the caller's tax number, "1111111111" when it gave none
   std::string unvan;       // the caller's title ("KENDİ ŞİRKETİMİZ" when none), one line, at most 100 characters
   std::string donem;       // "2025-03", or empty when neither the text nor the file name tells
-  Ondalik tutar;           // two places, above zero
+  Ondalik tutar;           // two places, zero or above
 };
 
 struct TahakkukOkumasi {

@@ -2,6 +2,9 @@
 // enclosures, the written bytes, and LibreOffice's reading of the file.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cikti_yardimci.hpp"
 #include "dilekce.hpp"
 
@@ -19,7 +22,7 @@ DilekceBilgisi bilgi() {
   b.vkn = "1234567890";
   b.donem = "2025 / 03";
   b.iade_turu = "NAKDEN";
-  b.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  b.tevkifat_metni = "603 - Makine, Teçhizat, Demirbaş ve Taşıtlara Ait Tadil, Bakım ve Onarım Hizmetleri";
   b.iade = d("5000");
   b.tevkifat = d("5000");
   b.yuk_kdv = d("3210.555");
@@ -99,6 +102,32 @@ TEST(Dilekce, TalepIfadesiVeEkler) {
   }
 }
 
+// The operations the petition names: the company's one code as chosen; with
+// the all-codes choice the month's own codes and titles, never the option's label.
+TEST(Dilekce, TevkifatIslemleri) {
+  const std::string tum = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  const std::string k603 = "603 - Makine, Teçhizat, Demirbaş ve Taşıtlara Ait Tadil, Bakım ve Onarım Hizmetleri";
+  const std::string k620 = "620 - İstisnadan Vazgeçenlerin Hurda ve Atık Teslimi";
+  const std::string k624 = "624 - Yük Taşımacılığı Hizmeti";
+  const std::string k801 =
+      "801 - Yapım İşleri ile Bu İşlerle Birlikte İfa Edilen Mühendislik-Mimarlık ve Etüt-Proje Hizmetleri";
+  struct D {
+    std::string secim;
+    std::vector<std::string> kodlar;
+    std::string beklenen;
+  } durumlar[] = {
+      {tum, {"603"}, k603},
+      {tum, {"620", "603"}, k603 + " ve " + k620},
+      {tum, {"624", "603", "620", "603"}, k603 + ", " + k620 + " ve " + k624},
+      {tum, {"801", "624"}, k624 + " ve " + k801},
+      {tum, {"699"}, "699"},  // a code the tables do not know keeps its number
+      {tum, {}, "tevkifata tabi"},
+      {k603, {"620"}, k603},  // one code chosen: as the company chose it
+  };
+  for (const D& d : durumlar)
+    EXPECT_EQ(tevkifat_islemleri_metni(d.secim, d.kodlar), d.beklenen) << d.secim << " " << d.kodlar.size();
+}
+
 TEST(Dilekce, BaslikTabloVeKonu) {
   const std::string m = metin(bilgi());
   EXPECT_TRUE(m.starts_with("{\\rtf1\\ansi\\ansicpg1254\\deff0\\nouicompat\\deflang1055\n"
@@ -162,7 +191,7 @@ TEST(Dilekce, LibreOfficeTurkceMetniOkur) {
            "T.C.\n", "BEŞİKTAŞ VERGİ DAİRESİ MÜDÜRLÜĞÜNE",
            "Konu: 2025 / 03 Dönemi KDV Tevkifatı İade Talebi Hk.",
            "Dairenizin 1234567890 vergi kimlik numarasında kayıtlı mükellefiyiz. 2025 / 03 vergilendirme",
-           "kapsamında TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma) işlemlerimiz",
+           "kapsamında 603 - Makine, Teçhizat, Demirbaş ve Taşıtlara Ait Tadil, Bakım ve Onarım Hizmetleri işlemlerimiz",
            "İşlemin Bünyesine Giren Toplam Yüklenilen KDV", "3.210,56 TL",
            "1.000,00 TL'sinin vergi ve SGK prim borçlarımıza MAHSUBEN, kalan 4.000,00 TL'sinin",
            "IŞIKLI {GIDA} \\ TİCARET A.Ş.", "Kaşe / İmza",

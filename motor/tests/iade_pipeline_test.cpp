@@ -738,6 +738,35 @@ TEST(IadePipeline, CokluTevkifatKodlari) {
   EXPECT_EQ(s.tevkifatli_satislar[0].tevkifat_kodu, "613");
 }
 
+// With the all-codes choice the petition names the month's operations by
+// their codes and titles, in code order; a one-code company's stays its choice.
+TEST(IadePipeline, DilekceAyinKodlariniAdlandirir) {
+  const std::string k603 = "603 - Makine, Teçhizat, Demirbaş ve Taşıtlara Ait Tadil, Bakım ve Onarım Hizmetleri";
+  const std::string k620 = "620 - İstisnadan Vazgeçenlerin Hurda ve Atık Teslimi";
+  struct D {
+    std::string secim;
+    std::string beklenen;
+  } durumlar[] = {
+      {"TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)", k603 + " ve " + k620},
+      {k603, k603},
+  };
+  for (const D& d : durumlar) {
+    SCOPED_TRACE(d.secim);
+    KucukFirma f;
+    f.g.tevkifat_metni = d.secim;
+    f.satis("2025-03-10", 5000000, "620", 70);
+    f.satis("2025-03-12", 2000000, "603", 70);
+    Calisma c = calistir(f.g);
+    ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
+    const std::string dilekce = cikti::dosya_oku(c.sonuc->dosyalar.at(3));
+    EXPECT_NE(dilekce.find(rtf_kacis("kapsamında ") + "\\b " + rtf_kacis(d.beklenen) + "\\b0 " +
+                           rtf_kacis(" işlemlerimiz")),
+              std::string::npos)
+        << dilekce;
+    EXPECT_EQ(dilekce.find(rtf_kacis("Ayrım Yapma")), std::string::npos);
+  }
+}
+
 // A withheld sale saved twice (a second download, "(1)") is claimed once.
 TEST(IadePipeline, IkiKezKaydedilenSatisBirKezIstenir) {
   KucukFirma f;
@@ -857,6 +886,18 @@ TEST(IadePipeline, TahakkukYoksaKdv2) {
                       "[2 NOLU KDV] 2025/02 KDV-2 beyannamesi okundu (tevkif edilen KDV 1.000,01 TL); tahakkuk "
                       "fişi/ödeme belgesi ayrıca doğrulanmalıdır."),
             s.uyarilar.end());
+  // The month's KDV-1 slip beside it has nothing to pay: read, no fault, and
+  // no stand-in for the declaration.
+  fs::rename(beyanname_pdf::form_pdf({{"TAHAKKUK FİŞİ", "Tahakkuk Fiş No: 2025032600002", "Tahakkuk Tarihi: 26.03.2025",
+                                       "Vergilendirme Dönemi: 02/2025", "Ödenecek Net Tutar: 0,00"}}),
+             f.g.pdf_dir / "kdv1_fis_2025_02.pdf");
+  Calisma sifir = calistir(f.g);
+  ASSERT_TRUE(sifir.sonuc.ok()) << sifir.sonuc.hata();
+  EXPECT_EQ(sifir.sonuc->pdf_adet, 0u);
+  ASSERT_TRUE(sifir.sonuc->kdv2_toplam.has_value());
+  EXPECT_EQ(sifir.sonuc->kdv2_toplam->metin(), "1000.01");
+  EXPECT_EQ(sifir.sonuc->ind_satirlar.size(), s.ind_satirlar.size());
+  for (const std::string& u : sifir.sonuc->uyarilar) EXPECT_EQ(u.find("PDF HATASI"), std::string::npos) << u;
   // A declaration of another month gives nothing.
   KucukFirma g;
   g.satis("2025-03-10", 5000000, "603", 70);

@@ -114,7 +114,7 @@ TEST(IadePlani, YakinlikKarsilastir) {
 TEST(IadePlaniMetni, BosYil) {
   auto s = iade_plani_metni(2025, {}, {});
   const std::vector<std::string> beklenen{
-      "İADE DEĞERLENDİRME PLANI — 2025 (tevkif edilen KDV toplamı esas; asgari talep tutarı 01.04.2025'ten itibaren "
+      "İADE DEĞERLENDİRME PLANI — 2025 (devreden KDV ile sınırlanan talep esas; asgari talep tutarı 01.04.2025'ten itibaren "
       "10.000 TL, öncesi 2.000 TL)",
       "",
       "",

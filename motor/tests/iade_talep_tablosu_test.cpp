@@ -10,10 +10,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../bench/yil_uret.hpp"
 #include "cikti_yardimci.hpp"
+#include "dilekce.hpp"
 #include "ornek_fatura.hpp"
 
 using namespace motor;
@@ -137,7 +139,7 @@ struct Sahne {
 
 std::string donem_2025(int ay) { return std::string("2025-") + (ay < 10 ? "0" : "") + std::to_string(ay); }
 
-const std::string kIlkBosluk = "KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.";
+const std::string kIlkBosluk = "KDV-1 bulunamadı/okunamadı; zincir bu dönemde kesildi.";
 const std::string kKesildi = "Zincir kesildi.";
 
 }  // namespace
@@ -233,7 +235,7 @@ TEST(IadeTalepTablosu, DuzeltilmisZincir) {
   const fs::path klasor = k.yol() / "cikti" / "iade_talepleri_2025";
   EXPECT_EQ(r->klasor, klasor);
   EXPECT_EQ(r->talepler[0].ad, "Donem_202501");
-  EXPECT_EQ(r->talepler[0].toplam, o("70000"));
+  EXPECT_EQ(r->talepler[0].toplam, o("55000"));  // the claim after the cap, not the withheld VAT
   EXPECT_EQ(r->talepler[0].not_metni, "Tek başına değerlendirilir.");
   ASSERT_TRUE(s.tablo_yolu);
   EXPECT_EQ(r->dosyalar, (std::vector<fs::path>{
@@ -254,9 +256,9 @@ TEST(IadeTalepTablosu, DuzeltilmisZincir) {
   EXPECT_EQ(r->metin.back(), "  2025-12   (beyanname verisi yok)");
 }
 
-// June's KDV-1 missing: the months before are computed, June is the first
-// gap, the rest is broken; grouped small months get their texts, and every
-// grouped month with a refund still has its claim and lists.
+// June's KDV-1 missing: the months before are computed, June breaks the
+// chain and July starts it again; grouped small months get their texts, and
+// every month with a claim has its lists, June none.
 TEST(IadeTalepTablosu, HaziranEksikVeGruplar) {
   cikti::GeciciKlasor k;
   GeciciTmpdir tmp(k.yol());
@@ -289,38 +291,49 @@ TEST(IadeTalepTablosu, HaziranEksikVeGruplar) {
             std::string{"Asgari iade tutarının (10.000,00 TL) altında: bu dönemin iadesi beyannamede "
                                      "gösterilir ve talep edilir; vergi dairesince 2025/05 dönemi iade talebiyle "
                                      "birlikte (11.000,00 TL) değerlendirilir."});
+  // June breaks the chain; July starts it again from what it declares, and
+  // so does September after August's incomplete KDV-1.
   EXPECT_EQ(r->satirlar[5].aciklama, std::vector<std::string>{kIlkBosluk});
-  for (std::size_t i = 5; i < 12; ++i) {
+  EXPECT_EQ(r->satirlar[7].aciklama, std::vector<std::string>{kIlkBosluk});
+  for (std::size_t i : {5u, 7u}) {
     EXPECT_FALSE(r->satirlar[i].veri) << i;
     EXPECT_FALSE(r->satirlar[i].grup || r->satirlar[i].usul) << i;
     EXPECT_EQ(r->satirlar[i].talep.metin(), "0.00") << i;
-    if (i > 5) {
-      EXPECT_EQ(r->satirlar[i].aciklama, std::vector<std::string>{kKesildi}) << i;
-    }
   }
   EXPECT_EQ(r->satirlar[5].iade_hesap, o("20000"));
+  const IadeTablosuSatiri& temmuz = r->satirlar[6];
+  EXPECT_TRUE(temmuz.veri);
+  EXPECT_EQ(temmuz.devreden_yeni, o("800000"));
+  EXPECT_EQ(temmuz.talep, o("15000"));
+  EXPECT_EQ(temmuz.aciklama,
+            std::vector<std::string>{"Zincir Temmuz ayından yeniden başlar; Haziran ayı için KDV-1 yok."});
+  EXPECT_EQ(r->satirlar[8].aciklama,
+            std::vector<std::string>{"Zincir Eylül ayından yeniden başlar; Ağustos ayı için KDV-1 yok."});
+  EXPECT_EQ(r->satirlar[8].devreden_yeni, o("800000"));
+  EXPECT_TRUE(r->satirlar[9].veri);
+  EXPECT_EQ(r->satirlar[9].devreden_yeni, o("899000"));
 
-  ASSERT_EQ(r->talepler.size(), 7u);
+  // June has no claim the tax office could take: no lists for it.
+  ASSERT_EQ(r->talepler.size(), 6u);
   const std::string ortak = "2025/03 dönemi iade talebiyle birlikte değerlendirilir (grup: 01, 02, 03, toplam 2.600,00 TL).";
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(r->talepler[i].not_metni, ortak) << i;
     EXPECT_EQ(r->talepler[i].aylar, std::vector<std::string>{"0" + std::to_string(i + 1)});
   }
-  EXPECT_EQ(r->talepler[5].ad, "Donem_202506");
+  EXPECT_EQ(r->talepler[5].ad, "Donem_202507");
   EXPECT_EQ(r->talepler[5].not_metni, "Tek başına değerlendirilir.");
-  EXPECT_EQ(r->talepler[6].ad, "Donem_202507");
-  EXPECT_EQ(r->talepler[6].toplam, o("15000"));
-  EXPECT_EQ(r->talepler[6].ind_adet, 1u);
-  EXPECT_EQ(r->talepler[6].sat_adet, 1u);
-  EXPECT_EQ(r->talepler[6].tev_toplam, o("15000"));
-  ASSERT_EQ(r->dosyalar.size(), 15u);
-  for (std::size_t i = 0; i < 7; ++i) {
+  EXPECT_EQ(r->talepler[5].toplam, o("15000"));
+  EXPECT_EQ(r->talepler[5].ind_adet, 1u);
+  EXPECT_EQ(r->talepler[5].sat_adet, 1u);
+  EXPECT_EQ(r->talepler[5].tev_toplam, o("15000"));
+  ASSERT_EQ(r->dosyalar.size(), 13u);
+  for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(r->dosyalar[1 + 2 * i], r->talepler[i].dosyalar[0]);
     EXPECT_EQ(r->dosyalar[2 + 2 * i], r->talepler[i].dosyalar[1]);
     EXPECT_EQ(r->talepler[i].dosyalar[0].parent_path(), r->klasor / r->talepler[i].ad);
   }
   EXPECT_EQ(s.yazilan_listeler, std::vector<fs::path>(r->dosyalar.begin() + 1, r->dosyalar.end()));
-  EXPECT_EQ(r->gruplar.size(), 4u);
+  EXPECT_EQ(r->gruplar.size(), 3u);
 
   // The JSON of the command: the rows without `usul`, the claims without `dosyalar`.
   const nlohmann::ordered_json j = iade_tablosu_json(*r);
@@ -328,10 +341,10 @@ TEST(IadeTalepTablosu, HaziranEksikVeGruplar) {
   EXPECT_TRUE(j["satirlar"][5]["grup"].is_null());
   EXPECT_FALSE(j["satirlar"][0].contains("usul"));
   EXPECT_FALSE(j["talepler"][0].contains("dosyalar"));
-  EXPECT_EQ(j["talepler"][6]["ind_adet"], 1);
+  EXPECT_EQ(j["talepler"][5]["ind_adet"], 1);
   EXPECT_EQ(j["talepler"][0]["not"], ortak);
   EXPECT_EQ(j["satirlar"][6]["iade_hesap"], "15000.00");
-  EXPECT_EQ(j["dosyalar"].size(), 15u);
+  EXPECT_EQ(j["dosyalar"].size(), 13u);
   EXPECT_EQ(j["satirlar"].size(), 12u);
 }
 
@@ -460,6 +473,7 @@ TEST(IadeTalepTablosu, Hatalar) {
     if (d.cikti_dosya) cikti::dosya_yaz(cikti, "x");
     Sahne s;
     s.aylar.emplace("05", ay_sonucu("30000.00"));
+    s.beyannameler["2025-05"] = kdv1("900000.00", "800000.00", "1000.00");
     s.kontrol_hatasi = d.kontrol;
     s.liste_hatasi = d.liste;
     s.tablo_hatasi = d.tablo;
@@ -506,6 +520,7 @@ TEST(IadeTalepTablosu, ReddedilenTabloKlasorBirakmaz) {
     Sahne s;
     s.aylar.emplace("03", ay_sonucu("30000.00"));
     s.aylar.emplace("05", ay_sonucu("30000.00"));
+    for (int ay = 1; ay <= 12; ++ay) s.beyannameler[donem_2025(ay)] = kdv1("900000.00", "800000.00", "1000.00");
     s.liste_hatasi = (klasor / "Donem_202505" / "1_Indirilecek_KDV_Donem_202505.xls").string() +
                      ": Aygıtta boş yer kalmadı (os error 28)";
     s.liste_klasorunu_yapar = true;
@@ -771,16 +786,26 @@ TEST(IadeTalepTablosu, AracOrnekFirma) {
   cikti::GeciciKlasor k;
   // A temporary folder that does not exist yet: the table needs none.
   const fs::path tmp = k.yol() / "yok" / "tmp";
-  // Two companies: the test company and a copy of it.
-  const fs::path ikinci = k.yol() / "ikinci";
-  fs::copy(kFirma, ikinci, fs::copy_options::recursive);
+  // Two companies: the test company and a copy of it, each with a KDV-1 for
+  // March, whose withheld VAT it carries forward: a claim with its two lists.
+  const fs::path birinci = k.yol() / "birinci", ikinci = k.yol() / "ikinci";
+  for (const fs::path& f : {birinci, ikinci}) {
+    fs::copy(kFirma, f, fs::copy_options::recursive);
+    fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                         "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                         "Yıl\tAy\t2025\tMart", "Vergi Kimlik Numarası\t4810273659",
+                                         "Onay Zamanı :\t24.04.2025 - 10:00:00", "Toplam Katma Değer Vergisi\t8.000,00",
+                                         "Önceki Dönemden Devreden İndirilecek KDV\t0,00",
+                                         "İndirimler Toplamı\t30.000,00"}}),
+               f / "5_KDV1_Beyanname" / "KDV1_2025_03.pdf");
+  }
   auto komut = [&](const fs::path& firma, const fs::path& cikti, const std::string& ad) {
     return "TMPDIR='" + tmp.string() + "' '" + arac.string() + "' iade-tablosu '" + (firma / "firma.json").string() +
            "' 2025 '" + cikti.string() + "' >'" + (k.yol() / (ad + ".json")).string() + "' 2>'" +
            (k.yol() / (ad + ".err")).string() + "'; echo $? >'" + (k.yol() / (ad + ".rc")).string() + "'";
   };
   const fs::path c1 = k.yol() / "c1", c2 = k.yol() / "c2";
-  cikti::komut_ciktisi("(" + komut(kFirma, c1, "a") + ") & (" + komut(ikinci, c2, "b") + ") & wait");
+  cikti::komut_ciktisi("(" + komut(birinci, c1, "a") + ") & (" + komut(ikinci, c2, "b") + ") & wait");
   for (const char* ad : {"a", "b"}) {
     SCOPED_TRACE(ad);
     EXPECT_EQ(cikti::dosya_oku(k.yol() / (std::string(ad) + ".rc")), "0\n")
@@ -818,7 +843,7 @@ TEST(IadeTalepTablosu, AracOrnekFirma) {
 
   // Progress before the result, in one stream.
   const std::string birlikte = cikti::komut_ciktisi("TMPDIR='" + tmp.string() + "' '" + arac.string() +
-                                                    "' iade-tablosu '" + (kFirma / "firma.json").string() +
+                                                    "' iade-tablosu '" + (birinci / "firma.json").string() +
                                                     "' 2025 '" + c1.string() + "' 2>&1");
   const auto ilk_satir = birlikte.find("[İADE TABLOSU] 2025/01");
   const auto sonuc_basi = birlikte.find("{\n");
@@ -830,7 +855,7 @@ TEST(IadeTalepTablosu, AracOrnekFirma) {
 
   // A failed run (the output folder's place is a file).
   cikti::dosya_yaz(k.yol() / "dosya", "x");
-  cikti::komut_ciktisi(komut(kFirma, k.yol() / "dosya", "c"));
+  cikti::komut_ciktisi(komut(birinci, k.yol() / "dosya", "c"));
   EXPECT_EQ(cikti::dosya_oku(k.yol() / "c.rc"), "1\n");
   EXPECT_NE(cikti::dosya_oku(k.yol() / "c.err").find("Çıktı klasörü oluşturulamadı"), std::string::npos);
   EXPECT_FALSE(fs::exists(k.yol() / "yok"));
@@ -958,4 +983,266 @@ TEST(IadeTalepTablosu, TalepIadeCalismasininkiyle) {
   EXPECT_EQ(metin, "İade 7.000,00 TL ama indirimle giderilemeyen (devreden) KDV 4.000,00 TL; talep devreden ile "
                    "sınırlandı.");
   EXPECT_EQ(std::count(ay->uyarilar.begin(), ay->uyarilar.end(), std::string(kTalepSinirlandiEtiketi) + metin), 1);
+}
+
+// ---- One claim per month across the year ------------------------------------
+
+namespace {
+
+// A month of a generated company year, in whole liras: the VAT its buyers
+// withheld (0: no sale), whether its KDV-1 is in the folder, and the VAT it
+// computed and deducted itself. Each KDV-1 declares as brought in what the
+// month before declared to carry forward, as if nothing had been claimed:
+// the declarations were filed before any claim.
+struct ZincirAyiTanimi {
+  long tevkif = 0;
+  bool kdv1 = true;
+  long hesaplanan = 3000;
+  long indirim = 3000;
+};
+
+struct ZincirYili {
+  std::string ad;
+  std::vector<ZincirAyiTanimi> aylar;  // January onwards; the rest of the year as the default
+};
+
+std::string tl(long n) { return tl_metni(Ondalik::tam(n)); }
+
+// The company's folders with the year's withheld sales and KDV-1s.
+IadeGirdisi zincir_firmasi(const fs::path& kok, const ZincirYili& y) {
+  const fs::path firma = kok / "firma";
+  for (const char* d : {"alis", "satis", "edefter", "kdv2", "kdv1"}) fs::create_directories(firma / d);
+  long devreden = 0;
+  for (unsigned ay = 1; ay <= 12; ++ay) {
+    const ZincirAyiTanimi a = ay <= y.aylar.size() ? y.aylar[ay - 1] : ZincirAyiTanimi{};
+    const std::string iki = (ay < 10 ? "0" : "") + std::to_string(ay);
+    if (a.tevkif > 0) {
+      const std::string no = "SAT20250000000" + iki;
+      ornek::yaz(firma / "satis" / (no + ".xml"), tevkifatli_satis(no, "2025-" + iki + "-15", a.tevkif));
+    }
+    const long indirimler = a.indirim + devreden;
+    if (a.kdv1)
+      fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                           "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                           "Yıl\tAy\t2025\t" + std::string(ay_adlari[ay]),
+                                           "Vergi Kimlik Numarası\t4810273659", "Onay Zamanı :\t20.12.2025 - 10:00:00",
+                                           "Toplam Katma Değer Vergisi\t" + tl(a.hesaplanan),
+                                           "Önceki Dönemden Devreden İndirilecek KDV\t" + tl(devreden),
+                                           "İndirimler Toplamı\t" + tl(indirimler)}}),
+                 firma / "kdv1" / ("kdv1_2025_" + iki + ".pdf"));
+    devreden = std::max(0L, indirimler - a.hesaplanan);
+  }
+  IadeGirdisi g;
+  g.yil = "2025";
+  g.ay = "01";
+  g.vkn = "4810273659";
+  g.unvan = "Firmamız A.Ş.";
+  g.vergi_dairesi = "OSTİM";
+  g.iade_turu = "NAKDEN";
+  g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  g.alis_dir = firma / "alis";
+  g.satis_dir = firma / "satis";
+  g.edefter_dir = firma / "edefter";
+  g.pdf_dir = firma / "kdv2";
+  g.kdv1_dir = firma / "kdv1";
+  g.edefter_kurali = false;
+  g.cikti_klasoru = kok / "cikti";
+  return g;
+}
+
+std::string asgari_durumu(const Ondalik& tutar, const Ondalik& asgari) {
+  if (!(tutar > sifir_tl())) return "yok";
+  return tutar < asgari ? "asgari altı" : "yeterli";
+}
+
+}  // namespace
+
+// For generated years the refund run of each month (its result and JSON,
+// its petition and action plan), the yearly plan (amount, badge, group) and
+// the request table give one claim per month; the months without a KDV-1
+// keep the run's withheld VAT, named as such in the plan and claimed by
+// nobody in the table.
+TEST(IadeTalepTablosu, BirAyBirTalep) {
+  const std::vector<ZincirYili> yillar = {
+      {"ocaktan ardışık", {{7000, true, 3000, 15000}, {7000, true, 3000, 5000}, {7000, true, 3000, 5000},
+                           {7000, true, 3000, 12000}, {7000, true, 3000, 30000}}},
+      {"mart'tan başlayan", {{7000, false, 3000, 15000}, {7000, false, 3000, 5000}, {7000, true, 3000, 5000},
+                             {7000, true, 3000, 12000}, {7000, true, 3000, 30000}}},
+      {"nisan eksik", {{7000, true, 3000, 15000}, {7000, true, 3000, 5000}, {7000, true, 3000, 5000},
+                       {7000, false, 3000, 12000}, {7000, true, 3000, 30000}, {7000, true, 3000, 9000}}},
+      // March withholds 18.000,00 but carries forward 1.500,00: below its
+      // minimum, whatever it withheld; February's 1.500,00 likewise.
+      {"asgari altı", {{0, true, 3000, 3000}, {1500, true, 3000, 4500}, {18000, true, 3000, 4500},
+                       {12000, true, 3000, 40000}}},
+  };
+  for (const ZincirYili& y : yillar) {
+    SCOPED_TRACE(y.ad);
+    cikti::GeciciKlasor k;
+    GeciciTmpdir tmp(k.yol());
+    const IadeGirdisi g = zincir_firmasi(k.yol(), y);
+
+    auto tablo = iade_talep_tablosu_hesapla(g, 1, nullptr, [](const std::string&) {});
+    ASSERT_TRUE(tablo.ok()) << tablo.hata();
+    const YillikIadePlani plan = yillik_iade_plani(g, 2025, nullptr, [](unsigned, const std::optional<std::string>&) {});
+    ASSERT_EQ(plan.aylar.size(), 12u);
+    std::map<std::string, std::vector<std::string>> plan_grubu, tablo_grubu;
+    for (const DonemGrubu& gr : plan.gruplar)
+      for (const std::string& a : gr.aylar) plan_grubu[a] = gr.aylar;
+    for (const DonemGrubu& gr : tablo->gruplar)
+      for (const std::string& a : gr.aylar) tablo_grubu[a] = gr.aylar;
+    EXPECT_EQ(plan_grubu, tablo_grubu);
+
+    for (unsigned ay = 1; ay <= 12; ++ay) {
+      const std::string iki = (ay < 10 ? "0" : "") + std::to_string(ay);
+      SCOPED_TRACE(iki);
+      const IadeTablosuSatiri& satir = tablo->satirlar[ay - 1];
+      const PlanAyi& p = plan.aylar[ay - 1];
+      IadeGirdisi ay_girdisi = g;
+      ay_girdisi.ay = iki;
+      auto calisma = iade_pipeline_calistir(ay_girdisi, nullptr, nullptr, IlerlemeBildir{});
+      const bool satis_var = ay <= y.aylar.size() && y.aylar[ay - 1].tevkif > 0;
+      const bool kdv1 = ay > y.aylar.size() || y.aylar[ay - 1].kdv1;
+      EXPECT_EQ(p.kdv1, kdv1);
+      EXPECT_EQ(satir.veri, kdv1);
+      if (!calisma) {
+        // A month without any invoice has no run, and nothing to claim anywhere.
+        EXPECT_FALSE(satis_var) << calisma.hata();
+        EXPECT_EQ(p.tutar.metin(), "0.00");
+        EXPECT_EQ(satir.talep.metin(), "0.00");
+        continue;
+      }
+      const IadeSonucu& s = *calisma;
+      EXPECT_EQ(s.tevkifat, p.tevkifat);
+      EXPECT_EQ(s.tevkifat, satir.iade_hesap);
+      EXPECT_EQ(s.iade, p.tutar);
+      EXPECT_EQ(iade_sonucu_json(s)["ozet"]["iade"], p.tutar.metin());
+      if (kdv1) {
+        EXPECT_EQ(s.iade, satir.talep);
+        ASSERT_TRUE(s.kdv1_devreden);
+        EXPECT_EQ(*s.kdv1_devreden, satir.out_oncesi);
+      } else {
+        EXPECT_EQ(s.iade, s.tevkifat);
+        EXPECT_EQ(satir.talep.metin(), "0.00");
+        EXPECT_EQ(std::count_if(s.uyarilar.begin(), s.uyarilar.end(),
+                                [](const std::string& u) { return u.starts_with("[KDV-1 YOK]"); }),
+                  1);
+      }
+      // The badge and the minimum-claim warning judge the same claim; a
+      // month below its minimum (or with no declaration) is in a group
+      // exactly when it has a claim there.
+      const Ondalik asgari = aylik_asgari_tutar(2025, iki);
+      const bool asgari_uyarisi = std::any_of(s.uyarilar.begin(), s.uyarilar.end(), [](const std::string& u) {
+        return u.starts_with("[ASGARİ İADE TUTARI]");
+      });
+      EXPECT_EQ(asgari_uyarisi, asgari_durumu(s.iade, asgari) == "asgari altı");
+      EXPECT_EQ(plan_grubu.count(iki) == 1, kdv1 && satir.talep > sifir_tl());
+      if (satir.grup) EXPECT_EQ(satir.grup->aylar, plan_grubu[iki]);
+      // The petition asks for the claim; the action plan names what the
+      // earlier claims took, as the table does.
+      ASSERT_GE(s.dosyalar.size(), 5u);
+      EXPECT_NE(cikti::dosya_oku(s.dosyalar[3]).find(rtf_kacis("Yukarıda belirtilen " + tl_metni(s.iade) +
+                                                               " TL KDV iade alacağımızın")),
+                std::string::npos);
+      if (kdv1 && satir.devreden_yeni != satir.devreden_beyan) {
+        const std::string rapor = cikti::dosya_oku(s.dosyalar[4]);
+        const std::string metin = "[İADE TALEBİ SINIRLANDI] " + devreden_farki_metni(satir).substr(
+                                                                     0, devreden_farki_metni(satir).size() - 1);
+        EXPECT_NE(rapor.find(metin), std::string::npos) << rapor;
+        EXPECT_EQ(std::count_if(s.uyarilar.begin(), s.uyarilar.end(),
+                                [&](const std::string& u) { return u.starts_with(metin); }),
+                  1);
+      }
+    }
+  }
+}
+
+// The worked year: January claims 7.000,00 of the 12.000,00 it carries
+// forward, February 7.000,00 of 7.000,00 (14.000,00 declared), March
+// 2.000,00 of 2.000,00 (16.000,00 declared); the run of March says so in one
+// line with the months.
+TEST(IadeTalepTablosu, OncekiTaleplerDevredeniAzaltir) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  IadeGirdisi g = zincir_firmasi(
+      k.yol(), {"ardışık", {{7000, true, 3000, 15000}, {7000, true, 3000, 5000}, {7000, true, 3000, 5000}}});
+  g.ay = "03";
+  auto mart = iade_hesapla(g, nullptr, nullptr, IlerlemeBildir{});
+  ASSERT_TRUE(mart.ok()) << mart.hata();
+  EXPECT_EQ(mart->tevkifat.metin(), "7000.00");
+  EXPECT_EQ(mart->iade.metin(), "2000.00");
+  EXPECT_EQ(mart->kdv1_devreden->metin(), "2000.00");
+  EXPECT_NE(std::find(mart->uyarilar.begin(), mart->uyarilar.end(),
+                      "[İADE TALEBİ SINIRLANDI] Önceki dönemden devreden 14.000,00 TL yerine 0,00 TL (önceki "
+                      "düzeltme/iade etkisi); önceki dönemlerin talepleri: 2025/01 7.000,00 TL, 2025/02 7.000,00 TL."),
+            mart->uyarilar.end());
+  EXPECT_NE(std::find(mart->uyarilar.begin(), mart->uyarilar.end(),
+                      "[İADE TALEBİ SINIRLANDI] İade 7.000,00 TL ama indirimle giderilemeyen (devreden) KDV 2.000,00 "
+                      "TL; talep devreden ile sınırlandı."),
+            mart->uyarilar.end());
+  // Started from March's own KDV-1, the chain takes what it declares.
+  fs::remove(g.kdv1_dir / "kdv1_2025_01.pdf");
+  fs::remove(g.kdv1_dir / "kdv1_2025_02.pdf");
+  auto yalniz = iade_hesapla(g, nullptr, nullptr, IlerlemeBildir{});
+  ASSERT_TRUE(yalniz.ok()) << yalniz.hata();
+  EXPECT_EQ(yalniz->iade.metin(), "7000.00");
+  const YillikIadePlani plan = yillik_iade_plani(g, 2025, nullptr, [](unsigned, const std::optional<std::string>&) {});
+  EXPECT_EQ(plan.zincir[2].aciklama.back(), "Zincir Mart ayından başlar; önceki aylar için KDV-1 yok.");
+  EXPECT_FALSE(plan.aylar[0].kdv1);
+  EXPECT_EQ(plan.aylar[0].tutar.metin(), "7000.00");
+  const auto kdv1siz = std::find_if(plan.metin.begin(), plan.metin.end(),
+                                    [](const std::string& s) { return s.starts_with("  2025/01:"); });
+  ASSERT_NE(kdv1siz, plan.metin.end());
+  EXPECT_NE(kdv1siz->find("KDV-1 yok"), std::string::npos) << *kdv1siz;
+}
+
+// The VAT of a purchase the portal rejected that March's ledger still books
+// (600,00 on the refund company) is no carry-forward: April's run takes it
+// out of March before its own claim, as the table does. March carries
+// 21.400,00 forward and claims its 9.750,00; April declares 22.000,00
+// brought in but has 11.650,00, less its 5.000,00 VAT: 6.650,00 of its
+// 7.000,00 (7.000,00 if the rejected VAT were left in).
+TEST(IadeTalepTablosu, OncekiAyinReddedilenKdvsi) {
+  cikti::GeciciKlasor k;
+  GeciciTmpdir tmp(k.yol());
+  const fs::path kaynak = fs::path(ORVANTA_TEST_VERI) / "iade_firma";
+  const fs::path firma = k.yol() / "firma";
+  fs::copy(kaynak, firma, fs::copy_options::recursive);
+  ornek::yaz(firma / "2_Satis_Faturalari" / "SAT2025000000401.xml",
+             tevkifatli_satis("SAT2025000000401", "2025-04-15", 7000));
+  fs::create_directories(firma / "5_KDV1_Beyanname");
+  const std::tuple<const char*, const char*, const char*, const char*> beyanlar[] = {
+      {"Mart", "8.000,00", "0,00", "30.000,00"}, {"Nisan", "5.000,00", "22.000,00", "22.000,00"}};
+  for (const auto& [ay, hesaplanan, devreden, indirim] : beyanlar)
+    fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                         "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                         std::string("Yıl\tAy\t2025\t") + ay, "Vergi Kimlik Numarası\t4810273659",
+                                         "Onay Zamanı :\t20.05.2025 - 10:00:00",
+                                         std::string("Toplam Katma Değer Vergisi\t") + hesaplanan,
+                                         std::string("Önceki Dönemden Devreden İndirilecek KDV\t") + devreden,
+                                         std::string("İndirimler Toplamı\t") + indirim}}),
+               firma / "5_KDV1_Beyanname" / (std::string(ay) + ".pdf"));
+  IadeGirdisi g;
+  g.yil = "2025";
+  g.ay = "04";
+  g.vkn = " 4810273659 ";
+  g.unvan = "KARAÇAM MAKİNE BAKIM SANAYİ VE TİCARET A.Ş.";
+  g.iade_turu = "NAKDEN";
+  g.tevkifat_metni = "TÜMÜ - Tüm Tevkifat Kodları (Ayrım Yapma)";
+  g.alis_dir = firma / "1_Alis_Faturalari";
+  g.satis_dir = firma / "2_Satis_Faturalari";
+  g.edefter_dir = firma / "3_eDefter";
+  g.pdf_dir = firma / "4_KDV2_Beyanname_Tahakkuk";
+  g.kdv1_dir = firma / "5_KDV1_Beyanname";
+  g.cikti_klasoru = k.yol() / "cikti";
+  const FaturaDurumlari durumlar = fatura_durumlari_yukle(firma / kFaturaDurumlariDosyasi);
+
+  auto nisan = iade_hesapla(g, &durumlar, nullptr, IlerlemeBildir{});
+  ASSERT_TRUE(nisan.ok()) << nisan.hata();
+  EXPECT_EQ(nisan->tevkifat.metin(), "7000.00");
+  EXPECT_EQ(nisan->iade.metin(), "6650.00");
+  auto tablo = iade_talep_tablosu_hesapla(g, 1, &durumlar, [](const std::string&) {});
+  ASSERT_TRUE(tablo.ok()) << tablo.hata();
+  EXPECT_EQ(tablo->satirlar[2].red.metin(), "600.00");
+  EXPECT_EQ(tablo->satirlar[2].talep.metin(), "9750.00");
+  EXPECT_EQ(tablo->satirlar[3].talep, nisan->iade);
 }

@@ -169,8 +169,10 @@ TEST(Tahakkuk, Tutarlar) {
       {"1,235", "1.24", nullptr},
       {"0,005", "0.01", nullptr},
       {"1,234,56", nullptr, "[PDF HATASI] fis_2025_03.pdf: PDF okuma hatası: Geçersiz tutar: 1.234.56"},
-      {"0,00", nullptr, "[PDF HATASI] fis_2025_03.pdf: Ödenecek tutar 0."},
-      {"0,004", nullptr, "[PDF HATASI] fis_2025_03.pdf: Ödenecek tutar 0."},
+      // Nothing to pay is a normal month (a KDV-1 carrying VAT forward), not an unreadable slip.
+      {"0,00", "0.00", nullptr},
+      {"0,004", "0.00", nullptr},
+      {"0", "0.00", nullptr},
   };
   fs::path k = klasor("tutarlar");
   for (const D& d : durumlar) {

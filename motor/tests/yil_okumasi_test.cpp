@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "beyanname_kontrol.hpp"
+#include "beyanname_pdf.hpp"
 #include "cikti_yardimci.hpp"
 #include "iade_pipeline.hpp"
 #include "iade_talep_tablosu.hpp"
@@ -90,6 +92,22 @@ struct YilFirmasi {
       ornek::yaz(s / "SAT2025000000092.xml", f.xml());
     }
 
+    // February to April declared: each month's claim follows the months
+    // before it in the chain, April's through March's rejected purchase
+    // that March's journal still books.
+    fs::create_directories(kok / "5_KDV1_Beyanname");
+    for (const auto& [ay, devreden, indirim] : {std::tuple{"Şubat", "0,00", "12.000,00"},
+                                                std::tuple{"Mart", "4.000,00", "20.000,00"},
+                                                std::tuple{"Nisan", "12.000,00", "14.000,00"}})
+      fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                           "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                           std::string("Yıl\tAy\t2025\t") + ay, "Vergi Kimlik Numarası\t4810273659",
+                                           "Onay Zamanı :\t25.04.2025 - 14:05:33",
+                                           "Toplam Katma Değer Vergisi\t8.000,00",
+                                           std::string("Önceki Dönemden Devreden İndirilecek KDV\t") + devreden,
+                                           std::string("İndirimler Toplamı\t") + indirim}}),
+                 kok / "5_KDV1_Beyanname" / (std::string("kdv1_") + ay + ".pdf"));
+
     girdi.yil = "2025";
     girdi.vkn = " 4810273659 ";
     girdi.unvan = "KARAÇAM MAKİNE BAKIM SANAYİ VE TİCARET A.Ş.";
@@ -163,7 +181,8 @@ TEST(YilOkumasi, HerAyKendiKlasorOkumasiyla) {
   for (const char* iz : {"[TARİHSİZ FATURA] YIL2025000000003", "[TARİH BİÇİMİ] YIL2025000000004",
                          "XML Okuma Hatası: YIL2025000000005.xml", "[GEK11 - MÜKERRER] YIL2025000000002",
                          "[KISMİ/HARİÇ YÜKLENİM] YIL2025000000006", "[E-ARŞİV İPTAL] YIL2025000000007",
-                         "[GEK01 - ALICI UYUMSUZ] YIL2025000000008", "\"yok_sayilan\": 1"})
+                         "[GEK01 - ALICI UYUMSUZ] YIL2025000000008", "\"yok_sayilan\": 1",
+                         "[İADE TALEBİ SINIRLANDI] Önceki dönemden devreden 12.000,00 TL yerine "})
     EXPECT_NE(hepsi.find(iz), std::string::npos) << iz;
 }
 

@@ -14,9 +14,11 @@ import { sutunDuzeni } from './sanal_tablo.js';
 export const ayKisa = (ay) => AYLAR[Number(ay) - 1].slice(0, 3);
 export const ayAdi = (ay) => AYLAR[Number(ay) - 1];
 
-// The badge of a month's refund against its minimum (both decimal texts).
-export function ayDurumu(tutar, asgari) {
+// The badge of a month's claim against its minimum (both decimal texts);
+// `kdv1` false: no KDV-1 caps the month's claim, so it is not judged.
+export function ayDurumu(tutar, asgari, kdv1 = true) {
   if (karsilastir(tutar, 0) <= 0) return ['İade yok', 'bekliyor'];
+  if (kdv1 === false) return ['KDV-1 yok', 'dikkat'];
   if (karsilastir(tutar, asgari) >= 0) return ['Tek başına yeterli', 'tamam'];
   return ['Asgari altı', 'dikkat'];
 }
@@ -26,14 +28,14 @@ export function grupMetni(grup) {
   return (grup.aylar || []).map(ayKisa).join(' + ') + ' = ' + tl(grup.toplam);
 }
 
-// The table's answer as a plan: one month per row, with its computed refund,
-// the claim the chain leaves it (which its badge follows) and the minimum
-// claim the engine gives for it.
+// The table's answer as a plan: one month per row, with the claim the chain
+// leaves it (its withheld VAT where no KDV-1 reached it), the withheld VAT
+// and the minimum claim the engine gives for it, as the plan command answers.
 export function tablodanPlan(tablo) {
   return {
     yil: tablo.yil,
-    iadeler: (tablo.satirlar || []).map((r) => ({ ay: String(r.donem).slice(5), tutar: r.iade_hesap,
-      talep: r.veri && r.grup ? r.talep : r.iade_hesap, asgari: r.asgari })),
+    iadeler: (tablo.satirlar || []).map((r) => ({ ay: String(r.donem).slice(5), tutar: r.veri ? r.talep : r.iade_hesap,
+      tevkifat: r.iade_hesap, kdv1: r.veri, asgari: r.asgari })),
     gruplar: tablo.gruplar || [],
     metin: tablo.metin || [],
   };
@@ -73,11 +75,13 @@ function anaTablo(plan, tablo) {
   const govde = h('tbody');
   for (const i of iadeler) {
     const ay = Number(i.ay);
-    // The badge follows what the month can claim, after the KDV-1's cap.
-    const [durumAdi, durumTuru] = ayDurumu(i.talep ?? i.tutar, i.asgari);
+    // The amount and its badge are what the month can claim after the chain's cap.
+    const [durumAdi, durumTuru] = ayDurumu(i.tutar, i.asgari, i.kdv1);
     const sinirli = i.tevkifat != null && karsilastir(i.tevkifat, i.tutar) !== 0;
     const g = gruplar.get(i.ay);
-    const birlikte = g && (g.aylar || []).length > 1 ? grupMetni(g) : karsilastir(i.tutar, 0) > 0 ? 'Tek başına' : '';
+    // A month without a KDV-1 is in no group: nothing confirms its claim.
+    const birlikte = g && (g.aylar || []).length > 1 ? grupMetni(g)
+      : g || (karsilastir(i.tutar, 0) > 0 && i.kdv1 !== false) ? 'Tek başına' : '';
     const oran = Math.max(0, Math.min(100, Math.round(((Number(i.tutar) || 0) / enBuyuk) * 100)));
     const tr = h('tr', { 'data-ay': i.ay },
       h('td', h('strong', ayAdi(ay))),
@@ -173,7 +177,8 @@ export function ciz(kap, hizmetler) {
     const { plan, tablo } = durum;
     if (!plan) {
       govde.append(h('section.kart', h('div.kart-baslik', h('h2', `${yil} için plan hazırlanmadı`)),
-        h('p', 'Her ayın tevkifat iadesi hesaplanır; asgari talep tutarının (01.04.2025’ten itibaren 10.000 TL) '
+        h('p', 'Her ayın talep edebileceği iade hesaplanır: tevkif edilen KDV, önceki ayların talepleri düşüldükten '
+          + 'sonra KDV-1’de devreden KDV ile sınırlanır; asgari talep tutarının (01.04.2025’ten itibaren 10.000 TL) '
           + 'altındaki dönemler en yakın aylarla gruplanır.'),
         h('p.soluk', '“Tabloyu ve GİB listelerini hazırla” ek olarak devir zincirini yürütür ve her talep için resmî '
           + 'listeleri üretir.')));

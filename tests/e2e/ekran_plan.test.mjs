@@ -5,6 +5,8 @@
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync } from 'node:fs';
 import { ortamKur, durumBekle, sonundaKapat } from './ortak.mjs';
 import { firmaKur, ekranKur, KONTROL_VERI } from './iade_firma.mjs';
 
@@ -12,7 +14,21 @@ let o, sayfa, firma;
 
 before(async () => {
   o = await ortamKur({ boyut: { width: 1600, height: 900 } });
-  firma = firmaKur(o.veri, o.ev, { id: 'karacam-makine' }, KONTROL_VERI);
+  // The company's KDV-1s and one for March, made here, which carries March's
+  // withheld VAT forward: the year has a claim to list.
+  const kdv1 = path.join(o.ev, 'kdv1');
+  mkdirSync(kdv1, { recursive: true });
+  cpSync(path.join(KONTROL_VERI, '5_KDV1_Beyanname'), kdv1, { recursive: true });
+  execFileSync('python3', ['-c', `
+import importlib.util, sys
+tanim = importlib.util.spec_from_file_location("kontrol_uret", sys.argv[1])
+m = importlib.util.module_from_spec(tanim)
+tanim.loader.exec_module(m)
+with open(sys.argv[2], "wb") as f:
+    f.write(m.pdf(m.kdv1_satirlari(2025, 3, "22.04.2025 - 10:00:00", [(20, 8000.00, 1600.00)], [], 0.00,
+                                   [(20, 75000.00, 15000.00)], [])))
+`, path.join(KONTROL_VERI, 'uret.py'), path.join(kdv1, 'KDV1_2025_03.pdf')]);
+  firma = firmaKur(o.veri, o.ev, { id: 'karacam-makine', kdv1_dir: kdv1 }, KONTROL_VERI);
   sayfa = await o.sayfaAc();
   await ekranKur(sayfa, '/js/ekran_plan.js', firma, { yil: 2025, ay: 3 });
 });
@@ -59,16 +75,20 @@ test('the plan: minimums, badges, groups; the table adds the chain and the claim
   s = await satirlar();
   assert.deepEqual(s[0].slice(5, 13), ['2.300,00', '700,00', '1.600,00', '0,00', '0,00', '0,00', '0,00', '0,00']);
   assert.match(s[0][13], /talep devreden ile sınırlandı/);
-  // March has no KDV-1: one muted cell over the nine columns.
-  assert.deepEqual(s[2].slice(5), ['KDV-1 bulunamadı/okunamadı; zincir bu dönemden sonra hesaplanamadı.']);
+  // March carries 12.800,00 forward once the 600,00 rejected VAT is out: its 9.750,00 is claimed whole.
+  assert.deepEqual(s[2].slice(5), ['1.600,00', '14.400,00', '0,00', '12.800,00', '9.750,00', '2.500,00', '7.250,00',
+    '3.050,00', "Reddedilen/iptal faturaların KDV'si (600,00 TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir)."]);
+  // April has no KDV-1: one muted cell over the nine columns.
+  assert.deepEqual(s[3].slice(5), ['KDV-1 bulunamadı/okunamadı; zincir bu dönemde kesildi.']);
   // The sums of the claims stand under their own headings, nothing under the others.
   const toplam = s[12];
   assert.equal(toplam.length, b.length);
-  assert.deepEqual(toplam.slice(5), ['', '', '', '', '0,00', '0,00', '0,00', '', '']);
+  assert.deepEqual(toplam.slice(5), ['', '', '', '', '9.750,00', '2.500,00', '7.250,00', '', '']);
   assert.match(await sayfa.textContent('pre.gunluk'), /^\[İADE TABLOSU\] 2025\/01 hesaplanıyor\.\.\./);
   assert.match(await sayfa.textContent('pre.gunluk'), /\[İADE TABLOSU\] KDV-1 beyannameleri okunuyor\.\.\.\n-> KDV-1: /);
   const talepler = await sayfa.$$eval('section.plan-talepler tbody tr', (l) => l.map((tr) => tr.cells[0].textContent));
-  assert.deepEqual(talepler, ['Ocak 2025', 'Mart 2025']);
+  // January pays VAT: nothing to claim, no lists.
+  assert.deepEqual(talepler, ['Mart 2025']);
   // The table's badges follow the claims its chain leaves: January's is nothing.
   assert.deepEqual(s.slice(0, 3).map((r) => r[3]), ['İade yok', 'İade yok', 'Tek başına yeterli']);
   assert.equal(await sayfa.evaluate(async () => (await import('/js/durum.js')).S.ilerleme), null);

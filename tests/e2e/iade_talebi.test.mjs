@@ -76,7 +76,7 @@ test('the request table claims the same for March, and the plan\'s badge follows
   await sayfa.click('button:has-text("Tabloyu ve GİB listelerini hazırla")');
   await sayfa.waitForSelector('section.plan-talepler', { timeout: 180000 });
   const s = (await satirlar())[2];
-  assert.deepEqual([s[0], s[1], s[3], s[9]], ['Mart', '9.750,00', 'Asgari altı', '1.439,01']);
+  assert.deepEqual([s[0], s[1], s[3], s[9]], ['Mart', '1.439,01 (tevkif edilen 9.750,00)', 'Asgari altı', '1.439,01']);
   assert.deepEqual(o.hatalar, []);
   await sayfa.close();
 });
