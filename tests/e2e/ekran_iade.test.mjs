@@ -90,9 +90,12 @@ test('the offset field: labelled, checked as typed, kept off the record and the 
     .find((f) => f.id === id).mahsup_tutari, firma.id);
   for (const yanlis of ['ikibin', '2.500,00x', 'iki bin']) {
     await alan.fill(yanlis);
-    await sayfa.waitForSelector('input[name="mahsup_tutari"][aria-invalid="true"]');
+    // The check asks the engine, so the mark of the previous wrong text may
+    // still stand: wait for this text's own note.
+    await sayfa.waitForFunction((beklenen) => document.querySelector('#mahsup-notu').textContent === beklenen,
+      `Mahsup tutarı geçersiz: '${yanlis}'. Tutarı 2.500,00 biçiminde yazın.`);
+    assert.equal(await sayfa.getAttribute('input[name="mahsup_tutari"]', 'aria-invalid'), 'true', yanlis);
     assert.equal(await dugme.isDisabled(), true, yanlis);
-    assert.equal(await sayfa.textContent('#mahsup-notu'), `Mahsup tutarı geçersiz: '${yanlis}'. Tutarı 2.500,00 biçiminde yazın.`);
     await alan.press('Tab');
   }
   assert.equal(await kayitli(), '2.500,00');
