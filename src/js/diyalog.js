@@ -1,6 +1,6 @@
 // Dialogs, the yes-or-no question and the drawer.
 
-import { h } from './oge.js';
+import { h, ekle } from './oge.js';
 import { ikon } from './simge.js';
 import { hataGoster } from './hata_metni.js';
 import { katmanAc, enUstte } from './katman.js';
@@ -27,7 +27,7 @@ export function modal({ baslik, govde, dugmeler, genis = false, kapatilabilir = 
       if (e.key === 'Escape' && kapatilabilir && enUstte(ortu)) { e.stopPropagation(); kapat(null); }
     };
     const govdeEl = h('div.modal-govde');
-    govdeEl.append(typeof govde === 'function' ? govde(kapat) : govde);
+    ekle(govdeEl, typeof govde === 'function' ? govde(kapat) : govde);
     let anaDugme = null;
     const alt = dugmeler && dugmeler.length ? h('div.modal-alt') : null;
     for (const d of dugmeler || []) {

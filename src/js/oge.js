@@ -1,4 +1,6 @@
-// The element builder. Data always goes into the page as text.
+// The element builder. Data always goes into the page as text, and children
+// built conditionally (`x && h(...)`) or by `map` go in flattened, without
+// "null" or "false".
 
 import { simgeli } from './simge.js';
 
@@ -14,14 +16,10 @@ export function duzlestir(liste, hedef = []) {
 const duzNesne = (x) => x !== null && typeof x === 'object' && !Array.isArray(x) && !(x instanceof Node) &&
   (Object.getPrototypeOf(x) === Object.prototype || Object.getPrototypeOf(x) === null);
 
-// Conditional children must never show "null" or "false".
-const asilEkle = Element.prototype.append;
-if (!asilEkle.__orvanta) {
-  const ekle = function (...cocuklar) {
-    return asilEkle.apply(this, duzlestir(cocuklar).map((c) => (c instanceof Node ? c : String(c))));
-  };
-  ekle.__orvanta = true;
-  Element.prototype.append = ekle;
+// The page's own `append` writes null as "null" and a list as "a,b".
+export function ekle(el, ...cocuklar) {
+  el.append(...duzlestir(cocuklar).map((c) => (c instanceof Node ? c : String(c))));
+  return el;
 }
 
 const SPEC = /^([A-Za-z0-9]*)((?:[.#][\w-]+)*)$/;
@@ -50,7 +48,7 @@ export function h(spec = '', ozellik, ...cocuklar) {
   } else if (ozellik !== undefined) {
     cocuklar.unshift(ozellik);
   }
-  el.append(...(simgeler ? duzlestir(cocuklar).map((c) => (typeof c === 'string' ? simgeli(c) : c)) : cocuklar));
+  ekle(el, ...(simgeler ? duzlestir(cocuklar).map((c) => (typeof c === 'string' ? simgeli(c) : c)) : cocuklar));
   return el;
 }
 

@@ -1,6 +1,6 @@
 // A row of tabs.
 
-import { h } from './oge.js';
+import { h, ekle } from './oge.js';
 
 export function sekmeler(liste, secili, degisince) {
   const kap = h('div.sekmeler', { role: 'tablist' });
@@ -15,6 +15,6 @@ export function sekmeler(liste, secili, degisince) {
     });
     return b;
   });
-  kap.append(dugmeler);
+  ekle(kap, dugmeler);
   return kap;
 }

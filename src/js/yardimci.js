@@ -1,7 +1,7 @@
 // Building blocks of every screen, gathered in one place so a screen imports
 // them from here; each concern lives in its own module.
 
-export { h, bosalt } from './oge.js';
+export { h, ekle, bosalt } from './oge.js';
 // Money and dates follow one set of rules for every screen.
 export { tl, tlTutarOku, tarihTr } from './ondalik_tarih.js';
 export { AYLAR, TR_SIRALAMA, siraKarsilastir, sayi, adetYaz, donemAdi, boyutYaz, kisalt } from './bicim.js';
