@@ -9,6 +9,7 @@ import {
   h, bosalt, ikon, rozet, bildir, bekle, bosEkran, hataGoster, calistir, boyutYaz, secimliSatirlar, AYLAR, hataMetni,
   klasorUyarisi, adetYaz,
 } from './yardimci.js';
+import { ekle } from './oge.js';
 
 export const TUR_SIRASI = ['ALIS', 'SATIS', 'EDEFTER', 'KDV2', 'KDV1'];
 export const TUR_ETIKETI = {
@@ -354,7 +355,7 @@ export function ciz(kap, { S, git }) {
 
   function kartlariCiz() {
     const klasorler = ozet && Array.isArray(ozet.klasorler) ? ozet.klasorler : [];
-    bosalt(kartAlani).append(klasorler.map((k) => {
+    ekle(bosalt(kartAlani), klasorler.map((k) => {
       const yol = k.yol || '';
       const dosyalar = h('button.btn.kucuk', { type: 'button', disabled: !yol, onclick: () => listeyiAc(k.tur) },
         'Dosyalar');

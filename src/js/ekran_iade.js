@@ -6,6 +6,7 @@ import {
   h, bosalt, tl, donemAdi, boyutYaz, bildir, calistir, ilerlemeyle, bosEkran, alan, sekmeler, cekmece, durum, rozet, hataGoster, hataMetni,
   adetYaz,
 } from './yardimci.js';
+import { ekle } from './oge.js';
 import { sanalTablo } from './sanal_tablo.js';
 import { satirNesneleri } from './tablo_verisi.js';
 
@@ -200,7 +201,7 @@ function sonucCiz(kap, r, firma, git) {
   ], 'ozet', (k) => {
     sekmeAlani.replaceChildren(k === 'ozet' ? ozet : k === 'ind' ? indTablo() : k === 'sat' ? satTablo() : uyariSekmesi());
   });
-  bosalt(kap).append(band, sinirKutusu, sekme, sekmeAlani);
+  ekle(bosalt(kap), band, sinirKutusu, sekme, sekmeAlani);
 }
 
 function bekleyenKart(kap, S) {

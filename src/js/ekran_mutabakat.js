@@ -7,6 +7,7 @@ import {
   h, bosalt, tl, bildir, bosEkran, bekle, hataGoster, modal, cekmece, rozet, csvKaydet, csvTutari, csvTarihi, alan,
   firmaYokEkrani, hataMetni, metinYaz, klasorUyarisi, siraDurumu, adetYaz,
 } from './yardimci.js';
+import { ekle } from './oge.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
 import {
@@ -254,7 +255,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       try {
         const c = await Api.defterAra(firma.id, s.fatura_no, null);
         const maddeler = (c && c.maddeler) || [];
-        bosalt(yevmiyeAlani).append(h('h3', 'Yevmiye maddeleri'), maddeler.length === 0 ? h('p', (c && c.ozet) || '')
+        ekle(bosalt(yevmiyeAlani), h('h3', 'Yevmiye maddeleri'), maddeler.length === 0 ? h('p', (c && c.ozet) || '')
           : maddeler.map((m) => h('div.kart', h('div', h('strong', `Yevmiye ${m.no} · ${m.tarih}`)),
             h('div.soluk', m.aciklama || ''),
             h('table', h('tbody', (m.satirlar || []).map((l) => h('tr',
@@ -393,7 +394,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     // Nothing compared is no agreement.
     const veriYok = Number(c.toplam_xml_adet || 0) === 0 && Number(c.toplam_defter_adet || 0) === 0 &&
       !durum.satirlar.length;
-    bosalt(govde).append(
+    ekle(bosalt(govde),
       // A store that could not be read (the ignore list) is said before the figures,
       // and so is a folder the figures came without.
       ...[klasorUyarisi(c.eksik_klasorler)].filter(Boolean),

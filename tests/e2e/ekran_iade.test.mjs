@@ -34,6 +34,9 @@ test('the run shows its progress lines, the figures and the six documents', asyn
   assert.match(metin, /Hazırlık adımları/);
   assert.match(metin, /Kontrol edin|Fark var|Tamam/);
   assert.doesNotMatch(metin, /Bu dönemde fatura bulunamadı/);
+  // A notice that does not apply leaves nothing in its place.
+  assert.deepEqual(await sayfa.$eval('.sonuc-alani', (k) => [...k.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE)
+    .map((n) => n.data)), []);
   // The test company names a KDV-1 folder that is not there: an attention item.
   const dikkat = await sayfa.$$eval('section.kart:has(h2:text("Dikkat isteyenler")) li.uyari',
     (l) => l.map((li) => [li.querySelector('.rozet').className, li.textContent]));

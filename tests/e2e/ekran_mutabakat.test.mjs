@@ -259,6 +259,9 @@ test('a period without invoices and ledger lines has nothing to agree on', async
   });
   await sayfa.waitForSelector('table.mutabakat');
   assert.doesNotMatch(await sayfa.textContent('#deneme-ekrani'), /Karşılaştırılacak veri yok/);
+  // and leaves nothing in its place.
+  assert.deepEqual(await sayfa.$eval('.mut-govde', (k) => [...k.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE)
+    .map((n) => n.data)), []);
 });
 
 test('a company without its folders is told which ones the comparison came without', async () => {

@@ -46,7 +46,7 @@ test('Turkish money, dates, sizes and short texts', async () => {
 
 test('element builder: spec, attributes, events, data as text, skipped children', async () => {
   const r = await sayfa.evaluate(async () => {
-    const { h, bosalt, ikon, logo } = await import('/js/yardimci.js');
+    const { h, ekle, bosalt, ikon, logo } = await import('/js/yardimci.js');
     let tik = 0;
     const b = h('button.btn.ana#kaydet', { type: 'button', onclick: () => tik++, sinif: 'kucuk ek', disabled: false,
       'data-x': 5, hidden: null, 'aria-pressed': true }, 'Kaydet', null, [false, [undefined, ' ', 2]]);
@@ -55,8 +55,17 @@ test('element builder: spec, attributes, events, data as text, skipped children'
     const ilkCocuk = h('p', h('b', 'kalın'), 'metin');
     const girdi = h('input', { deger: 'değer' });
     const d = h('', 'düz');
-    const kap = h('div');
-    kap.append(null, 'a', false, ['b', [undefined, 'c']], 0);
+    // Children built conditionally or by `map` go in through `ekle`; the
+    // page's own `append` stays the browser's.
+    const ekli = [
+      [[null, 'a', false, ['b', [undefined, 'c']], 0], 'abc0'],
+      [[true, 1.5, '', [[[]]]], 'true1.5'],
+      [[h('b', 'x'), ['y', null, h('i', 'z')]], '<b>x</b>y<i>z</i>'],
+    ].map(([cocuklar, beklenen]) => {
+      const kap = h('div');
+      return [ekle(kap, ...cocuklar) === kap, kap.innerHTML, beklenen];
+    });
+    const yerli = /\[native code\]/.test(Function.prototype.toString.call(Element.prototype.append));
     const dolu = h('ul', h('li', '1'), h('li', '2'));
     bosalt(dolu);
     const i = ikon('tik', 16);
@@ -67,7 +76,7 @@ test('element builder: spec, attributes, events, data as text, skipped children'
     l.remove();
     return {
       b: b.outerHTML, tik, veriHtml: veri.innerHTML, kotu: window.__kotu === 1, ilk: ilkCocuk.outerHTML,
-      girdi: girdi.value, d: d.outerHTML, kap: kap.textContent, bos: dolu.childNodes.length,
+      girdi: girdi.value, d: d.outerHTML, ekli, yerli, bos: dolu.childNodes.length,
       ikon: [i.getAttribute('viewBox'), i.getAttribute('width'), i.querySelector('path').getAttribute('d'),
         i.getAttribute('aria-hidden'), i.getAttribute('stroke-width')],
       ikon2: [i2.getAttribute('viewBox'), i2.querySelector('path').getAttribute('d')],
@@ -81,7 +90,8 @@ test('element builder: spec, attributes, events, data as text, skipped children'
   assert.equal(r.ilk, '<p><b>kalın</b>metin</p>');
   assert.equal(r.girdi, 'değer');
   assert.equal(r.d, '<div>düz</div>');
-  assert.equal(r.kap, 'abc0');
+  for (const [ayni, html, beklenen] of r.ekli) assert.deepEqual([ayni, html], [true, beklenen]);
+  assert.equal(r.yerli, true);
   assert.equal(r.bos, 0);
   assert.deepEqual(r.ikon, ['0 0 16 16', '16', 'M3 8.5l3.5 3.5L13 4.5', 'true', '1.6']);
   assert.deepEqual(r.ikon2, ['0 0 18 18', '']);
@@ -247,7 +257,7 @@ test('multi-selectable rows: click, Ctrl, Shift, open, context menu', async () =
     const y = await import('/js/yardimci.js');
     const govde = y.h('tbody');
     const satirlar = [0, 1, 2, 3, 4].map((i) => ({ tr: y.h('tr', y.h('td', 'satır ' + i)), veri: i }));
-    govde.append(satirlar.map((s) => s.tr));
+    y.ekle(govde, satirlar.map((s) => s.tr));
     document.body.append(y.h('table#secim', govde));
     window.__acilan = [];
     window.__menu = [];
