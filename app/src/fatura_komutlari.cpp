@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cevap_onbellegi.hpp"
 #include "defter_arama.hpp"
 #include "fatura_klasoru.hpp"
 #include "fatura_okuyucu.hpp"
@@ -103,9 +104,16 @@ std::optional<FaturaIstegi> fatura_istegi_oku(const json& d) {
   return i;
 }
 
+motor::Sonuc<komut::HazirJson> fatura_listesi_cevabi(const Firma& firma_kaydi, const motor::FaturaDurumlari& durum_kaydi,
+                                                     bool satis, const std::string& klasor,
+                                                     const std::vector<std::string>& red, const FaturaIstegi& istek,
+                                                     std::optional<SatirAlanlari>& alanlar,
+                                                     std::optional<json>& alanlar_json);
+
 // With `alanlar` the views come in the compact form (satir_bicimi.hpp), the
 // list of keys beside them as `alanlar`; a month's invoices are then written
-// straight from their records.
+// straight from their records. A month asked for again whose files are all
+// as they were gets the answer kept from before (cevap_onbellegi.hpp).
 motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, std::optional<json> alanlar_json) {
   std::optional<SatirAlanlari> alanlar;
   if (alanlar_json) {
@@ -114,6 +122,10 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
   }
   auto firma = firma_oku(u, istek.firma_id);
   if (!firma) return motor::hata(firma.hata());
+  // The statuses' file as it is before it is read.
+  KaynakIzi iz;
+  auto veri_klasoru = firma_veri_klasoru(u, istek.firma_id);
+  if (veri_klasoru) iz.dosya(*veri_klasoru / motor::kFaturaDurumlariDosyasi);
   auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
   if (!durumlar) return motor::hata(durumlar.hata());
   bool satis = istek.yon == "SATIS";
@@ -122,6 +134,28 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
   auto red = motor::virgullu_liste(firma->red_kelimeler_str);
   auto koruma = is_korumasi_al(u);
   if (!koruma) return motor::hata(koruma.hata());
+  // Everything else the answer is made of is in the key.
+  iz.klasor(klasor);
+  const std::string anahtar =
+      json::array({"fatura_listesi", istek.firma_id, istek.yil, istek.ay ? json(*istek.ay) : json(), satis,
+                   alanlar_json ? json(alanlar_json->dump()) : json(), klasor, firma->vkn, firma->red_kelimeler_str})
+          .dump();
+  CevapOnbellegi& onbellek = cevap_onbellegi(u);
+  if (veri_klasoru)
+    if (auto c = onbellek.bul(anahtar, iz)) return komut::HazirJson{*std::move(c)};
+  auto cevap = fatura_listesi_cevabi(*firma, *durumlar, satis, klasor, red, istek, alanlar, alanlar_json);
+  if (cevap && veri_klasoru) onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  return cevap;
+}
+
+// The answer of the listing, made from the folder.
+motor::Sonuc<komut::HazirJson> fatura_listesi_cevabi(const Firma& firma_kaydi, const motor::FaturaDurumlari& durum_kaydi,
+                                                     bool satis, const std::string& klasor,
+                                                     const std::vector<std::string>& red, const FaturaIstegi& istek,
+                                                     std::optional<SatirAlanlari>& alanlar,
+                                                     std::optional<json>& alanlar_json) {
+  const Firma* firma = &firma_kaydi;
+  const motor::FaturaDurumlari* durumlar = &durum_kaydi;
   std::optional<motor::FaturaDonemi> donem;
   if (istek.ay && !istek.ay->empty()) donem = motor::FaturaDonemi{istek.yil, *istek.ay};
   auto tarama = motor::fatura_klasoru_oku(klasor, satis, std::string(motor::kirp(firma->vkn)), red, donem);

@@ -4,9 +4,13 @@
 #include "fatura_komutlari.hpp"
 
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "cevap_onbellegi.hpp"
 #include "fatura_okuyucu.hpp"
 #include "guncelleme.hpp"
 #include "kayit_kabuk.hpp"
@@ -182,6 +186,91 @@ TEST_F(FaturaKomutlari, MukerrerKopyaIsaretlenir) {
   EXPECT_EQ(s["faturalar"][1]["mukerrer"], true);
   const auto& su = s["uyarilar"];
   EXPECT_NE(std::find(su.begin(), su.end(), json("[GEK11 - MÜKERRER] SAT2025000000011 atlandı.")), su.end());
+}
+
+// A month asked for again gets the kept answer only while every file it was
+// made from is as it was: each change below must give the answer made anew,
+// which is then kept in its turn. A rewrite of the same size whose
+// modification time is set back is a change too.
+TEST_F(FaturaKomutlari, TekrarlananListeDegisenDosyayiGorur) {
+  const fs::path alis = kok / "1_Alis";
+  const json istek = {{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}};
+  const json alanlar = json::array({"fatura_no", "portal_durum", "toplam_matrah"});
+  auto cagir = [&] {
+    auto c = o.calistir("fatura_listesi", {{"istek", istek}, {"alanlar", alanlar}});
+    EXPECT_TRUE(c.basarili) << c.json;
+    return c.json;
+  };
+  auto numaralar_ = [](const std::string& metin, const char* liste) {
+    const json j = json::parse(metin);
+    std::vector<std::string> v;
+    for (const auto& f : j[liste]) v.push_back(f[0].get<std::string>());
+    return v;
+  };
+  auto isabet = [&] { return orvanta::cevap_onbellegi(*o.u).isabet(); };
+  struct Durum {
+    const char* ad;
+    std::function<void()> degistir;
+    std::function<void(const std::string&)> dogrula;
+  } durumlar[] = {
+      {"aynı boyda yeni tarih, değişim zamanı geri alınmış",
+       [&] {
+         const fs::path p = alis / "TDR2025000000101.xml";
+         struct stat st {};
+         ASSERT_EQ(::stat(p.c_str(), &st), 0);
+         std::string x = test::oku(p);
+         x.replace(x.find("2025-03-03"), 10, "2025-04-03");
+         test::yaz(p, x);
+         const struct utimbuf eski {st.st_atime, st.st_mtime};
+         ASSERT_EQ(::utime(p.c_str(), &eski), 0);
+       },
+       [&](const std::string& m) {
+         EXPECT_EQ(numaralar_(m, "faturalar"), std::vector<std::string>{"TDR2025000000130"});
+       }},
+      {"eklenen dosya",
+       [&] { fs::copy_file(alis / "TDR2025000000130.xml", alis / "ZZ_kopya.xml"); },
+       [&](const std::string& m) {
+         EXPECT_EQ(numaralar_(m, "faturalar"), (std::vector<std::string>{"TDR2025000000130", "TDR2025000000130"}));
+       }},
+      {"silinen dosya",
+       [&] { fs::remove(alis / "ZZ_kopya.xml"); },
+       [&](const std::string& m) {
+         EXPECT_EQ(numaralar_(m, "faturalar"), std::vector<std::string>{"TDR2025000000130"});
+       }},
+      {"kaydedilen durum",
+       [&] {
+         ASSERT_TRUE(o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "TDR2025000000130"},
+                                                                     {"ettn", ""}, {"durum", "RED"}, {"neden", ""}}}})
+                         .basarili);
+       },
+       [&](const std::string& m) {
+         EXPECT_TRUE(numaralar_(m, "faturalar").empty());
+         EXPECT_EQ(numaralar_(m, "iptal"), (std::vector<std::string>{"ENR2025000000777", "TDR2025000000130"}));
+       }},
+  };
+  o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "ENR2025000000777"}, {"ettn", ""},
+                                                  {"durum", "RED"}, {"neden", ""}}}});
+  std::string once = cagir();
+  const std::size_t ilk = isabet();
+  EXPECT_EQ(cagir(), once);
+  EXPECT_EQ(isabet(), ilk + 1) << "aynı dosyalar yeniden okundu";
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    d.degistir();
+    const std::size_t n = isabet();
+    const std::string yeni = cagir();
+    EXPECT_EQ(isabet(), n) << "eski cevap verildi";
+    EXPECT_TRUE(yeni != once) << "cevap değişmedi";
+    d.dogrula(yeni);
+    EXPECT_EQ(cagir(), yeni);
+    EXPECT_EQ(isabet(), n + 1);
+    once = yeni;
+  }
+  // The full answer is kept apart from the compact one, and the same.
+  auto tam = [&] { return o.calistir("fatura_listesi", {{"istek", istek}}).json; };
+  const std::string t = tam();
+  EXPECT_EQ(tam(), t);
+  EXPECT_EQ(json::parse(t)["faturalar"].size(), json::parse(once)["faturalar"].size());
 }
 
 TEST_F(FaturaKomutlari, ListelemeHatalari) {

@@ -1,0 +1,84 @@
+#include "cevap_onbellegi.hpp"
+
+#include <algorithm>
+
+#include "platform/dosya_oku.hpp"
+#include "uygulama.hpp"
+
+namespace orvanta {
+
+namespace {
+
+// A month's purchase and sales lists and its reconciliation, for a couple of
+// companies; the answers of a busy month are some 15-20 MB each.
+constexpr std::size_t kEnCokKayit = 6;
+constexpr std::size_t kEnCokBayt = 96u << 20;
+
+}  // namespace
+
+bool KaynakIzi::Oge::operator==(const Oge& o) const {
+  if (yol != o.yol || iz.has_value() != o.iz.has_value()) return false;
+  if (!iz) return true;
+  return iz->ayni_dosya(*o.iz) && iz->boyut == o.iz->boyut && iz->degisim_ns == o.iz->degisim_ns;
+}
+
+void KaynakIzi::dosya(const std::filesystem::path& yol) { ogeler_.push_back({yol.native(), motor::dosya_izi(yol)}); }
+
+void KaynakIzi::klasor(const std::filesystem::path& yol) {
+  dosya(yol);
+  auto adlar = motor::klasor_adlari(yol);
+  if (!adlar) {
+    ogeler_.push_back({yol.native() + "/\n" + adlar.hata(), std::nullopt});
+    return;
+  }
+  // The listing's order is the system's; the same entries in another order
+  // are the same folder.
+  std::sort(adlar->begin(), adlar->end(), [](const motor::KlasorAdi& a, const motor::KlasorAdi& b) { return a.ad < b.ad; });
+  ogeler_.reserve(ogeler_.size() + adlar->size());
+  for (const motor::KlasorAdi& a : *adlar) dosya(yol / a.ad);
+}
+
+std::optional<std::string> CevapOnbellegi::bul(const std::string& anahtar, const KaynakIzi& iz) {
+  std::shared_ptr<const std::string> cevap;
+  {
+    std::lock_guard l(kilit_);
+    auto it = std::find_if(kayitlar_.begin(), kayitlar_.end(), [&](const Kayit& k) { return k.anahtar == anahtar; });
+    if (it == kayitlar_.end()) return std::nullopt;
+    if (!(it->iz == iz)) {
+      kayitlar_.erase(it);
+      return std::nullopt;
+    }
+    cevap = it->cevap;
+    ++isabet_;
+    // The one used last is dropped last.
+    std::rotate(it, it + 1, kayitlar_.end());
+  }
+  return *cevap;
+}
+
+void CevapOnbellegi::koy(std::string anahtar, KaynakIzi iz, std::string cevap) {
+  if (cevap.size() > kEnCokBayt) return;
+  auto metin = std::make_shared<const std::string>(std::move(cevap));
+  std::lock_guard l(kilit_);
+  std::erase_if(kayitlar_, [&](const Kayit& k) { return k.anahtar == anahtar; });
+  kayitlar_.push_back({std::move(anahtar), std::move(iz), std::move(metin)});
+  std::size_t bayt = 0;
+  for (const Kayit& k : kayitlar_) bayt += k.cevap->size();
+  while (kayitlar_.size() > kEnCokKayit || bayt > kEnCokBayt) {
+    bayt -= kayitlar_.front().cevap->size();
+    kayitlar_.erase(kayitlar_.begin());
+  }
+}
+
+std::size_t CevapOnbellegi::isabet() const {
+  std::lock_guard l(kilit_);
+  return isabet_;
+}
+
+CevapOnbellegi& cevap_onbellegi(const Uygulama& u) {
+  // The first registration stays, so every caller sees the same store.
+  if (!u.durum<CevapOnbellegi>()) u.durum_kaydet(std::make_shared<CevapOnbellegi>());
+  return *u.durum<CevapOnbellegi>();
+}
+
+}  // namespace orvanta
