@@ -68,23 +68,17 @@ TEST(IsciHavuzu, EnKucukSiradakiHataGelir) {
 
 TEST(IsciHavuzu, OrtamdanIsciSayisi) {
   const std::size_t donanim = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t ust = std::min(izinli_cekirdekler().size(), kEnCokIsci);
-  // nullptr: the machine decides, between one and the allowed cores.
+  const std::size_t varsayilan = std::min(izinli_cekirdekler().size(), kEnCokIsci);
   struct Durum {
     const char* deger;
     std::size_t beklenen;
   } durumlar[] = {
-      {nullptr, 0}, {"1", 1}, {"100000", donanim}, {"0", 0}, {"-2", 0}, {"3x", 0}, {"", 0},
+      {nullptr, varsayilan}, {"1", 1}, {"100000", donanim}, {"0", varsayilan}, {"-2", varsayilan},
+      {"3x", varsayilan},    {"", varsayilan},
   };
   for (const Durum& d : durumlar) {
     IsciAyari a(d.deger);
-    const std::size_t n = isci_sayisi();
-    if (d.beklenen) {
-      EXPECT_EQ(n, d.beklenen) << (d.deger ? d.deger : "(yok)");
-    } else {
-      EXPECT_GE(n, 1u) << (d.deger ? d.deger : "(yok)");
-      EXPECT_LE(n, ust) << (d.deger ? d.deger : "(yok)");
-    }
+    EXPECT_EQ(isci_sayisi(), d.beklenen) << (d.deger ? d.deger : "(yok)");
   }
   if (donanim >= 2) {
     IsciAyari a("2");
@@ -92,55 +86,13 @@ TEST(IsciHavuzu, OrtamdanIsciSayisi) {
   }
 }
 
-// /proc/stat lines: user nice system idle iowait irq softirq steal.
-TEST(IsciHavuzu, BosCekirdekSayisi) {
-  const std::string once =
-      "cpu  400 0 0 400 0 0 0 0 0 0\n"
-      "cpu0 100 0 0 100 0 0 0 0 0 0\n"
-      "cpu1 100 0 0 100 0 0 0 0 0 0\n"
-      "cpu2 100 0 0 100 0 0 0 0 0 0\n"
-      "cpu3 100 0 0 100 0 0 0 0 0 0\n"
-      "intr 5 0 0\nprocs_running 3\n";
-  struct Durum {
-    const char* ad;
-    std::string sonra;
-    std::vector<int> cekirdekler;
-    std::size_t beklenen;
-  } durumlar[] = {
-      {"hepsi boş",
-       "cpu0 100 0 0 200 0 0 0 0\ncpu1 100 0 0 200 0 0 0 0\ncpu2 100 0 0 200 0 0 0 0\ncpu3 100 0 0 200 0 0 0 0\n",
-       {0, 1, 2, 3},
-       4},
-      {"ikisi meşgul döngüde",
-       "cpu0 200 0 0 100 0 0 0 0\ncpu1 100 0 100 100 0 0 0 0\ncpu2 100 0 0 200 0 0 0 0\ncpu3 100 0 0 190 10 0 0 0\n",
-       {0, 1, 2, 3},
-       2},
-      {"yalnız izinli çekirdekler sayılır",
-       "cpu0 100 0 0 200 0 0 0 0\ncpu1 100 0 0 200 0 0 0 0\ncpu2 200 0 0 100 0 0 0 0\ncpu3 200 0 0 100 0 0 0 0\n",
-       {2, 3},
-       0},
-      {"çalınan zaman meşguldür",
-       "cpu0 100 0 0 150 0 0 0 50\ncpu1 100 0 0 150 0 0 0 50\ncpu2 100 0 0 150 0 0 0 50\ncpu3 100 0 0 150 0 0 0 50\n",
-       {0, 1, 2, 3},
-       2},
-      {"yarım meşgul çekirdekler yuvarlanır",
-       "cpu0 130 0 0 170 0 0 0 0\ncpu1 130 0 0 170 0 0 0 0\ncpu2 130 0 0 170 0 0 0 0\ncpu3 100 0 0 100 0 0 0 0\n",
-       {0, 1, 2, 3},
-       2},
-      {"kaybolan çekirdek meşgul sayılır",
-       "cpu0 100 0 0 200 0 0 0 0\ncpu1 100 0 0 200 0 0 0 0\n",
-       {0, 1, 2, 3},
-       2},
-      {"okunamayan okuma", "", {0, 1, 2}, 3},
-  };
-  for (const Durum& d : durumlar) EXPECT_EQ(bos_cekirdek_sayisi(once, d.sonra, d.cekirdekler), d.beklenen) << d.ad;
-}
-
-// A thread held to fewer cores never gets more workers than it may run on.
+// A thread held to fewer cores than the machine has gets as many workers as
+// it may run on, not the machine's count.
 TEST(IsciHavuzu, IsciSayisiIzinliCekirdekleriAsmaz) {
+  IsciAyari ayarsiz(nullptr);
   const std::vector<int> hepsi = izinli_cekirdekler();
   ASSERT_FALSE(hepsi.empty());
-  for (std::size_t adet : {std::size_t{1}, std::size_t{2}}) {
+  for (std::size_t adet : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
     if (hepsi.size() < adet) continue;
     std::size_t n = 0;
     std::vector<int> gorulen;
@@ -154,8 +106,7 @@ TEST(IsciHavuzu, IsciSayisiIzinliCekirdekleriAsmaz) {
     });
     t.join();
     EXPECT_EQ(gorulen, std::vector<int>(hepsi.begin(), hepsi.begin() + static_cast<std::ptrdiff_t>(adet)));
-    EXPECT_GE(n, 1u);
-    EXPECT_LE(n, adet);
+    EXPECT_EQ(n, adet);
   }
 }
 

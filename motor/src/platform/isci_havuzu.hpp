@@ -2,12 +2,10 @@
 // Work split over a few threads where the pieces are independent and the
 // caller puts the results back in their own order: each piece has its index,
 // so what finishes first changes nothing. The worker count follows the
-// cores the process may use that are idle, up to kEnCokIsci; ORVANTA_ISCI
-// sets it (1: everything on the caller's thread), a speed-only knob for
-// measurements.
+// cores the process may run on, up to kEnCokIsci; ORVANTA_ISCI sets it (1:
+// everything on the caller's thread), a speed-only knob for measurements.
 #include <cstddef>
 #include <functional>
-#include <string_view>
 #include <vector>
 
 namespace motor {
@@ -18,23 +16,19 @@ namespace motor {
 inline constexpr std::size_t kEnCokIsci = 4;
 
 // ORVANTA_ISCI when it is a whole number from 1 to the hardware threads,
-// otherwise the idle cores of the process's affinity up to kEnCokIsci; at
-// least 1. On a machine whose cores are busy with other work, more workers
-// than idle cores only take turns with it and the run gets slower than on
-// one; the idle count is sampled over a few tens of milliseconds and kept
-// for a second, so the calls of one run agree and cost one sample.
+// otherwise the cores of the calling thread's affinity up to kEnCokIsci; at
+// least 1. Held to fewer cores than the machine has (taskset, a container's
+// cpuset), more workers than those cores would only take turns. Whether the
+// cores are idle is not asked: on a machine busy with other work the
+// scheduler still gives each worker its share, and the refund run measured
+// with four workers on four cores all kept busy by other loops took 1.11x
+// the bare parse against 1.79x on one worker (motor_bench
+// BM_IadeCalismasi_SecilenIsci), so capping at the idle cores made it slower.
 std::size_t isci_sayisi();
 
-// The cores the process may run on (its affinity), in ascending order; the
-// hardware threads when the affinity cannot be read.
+// The cores the calling thread may run on (its affinity), in ascending
+// order; the hardware threads when the affinity cannot be read.
 std::vector<int> izinli_cekirdekler();
-
-// How many of `cekirdekler` were idle between two readings of /proc/stat:
-// the idle and I/O-wait time of those cores over their whole time, rounded
-// to whole cores. Stolen time counts as busy: the host gave it to someone
-// else. Cores missing from either reading count as busy; without any core
-// line in both, every core counts as idle (nothing to go by).
-std::size_t bos_cekirdek_sayisi(std::string_view once, std::string_view sonra, const std::vector<int>& cekirdekler);
 
 // Runs first on every worker thread the pool starts (never on the caller's):
 // the application gives each of its threads an alternate signal stack, so a
