@@ -30,6 +30,9 @@ class KaynakIzi {
   void klasor(const std::filesystem::path& yol);
   bool operator==(const KaynakIzi&) const = default;
 
+  // Entries a worker looks at in one go.
+  static const std::size_t kParca;
+
  private:
   struct Oge {
     std::string yol;

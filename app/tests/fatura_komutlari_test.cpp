@@ -273,6 +273,49 @@ TEST_F(FaturaKomutlari, TekrarlananListeDegisenDosyayiGorur) {
   EXPECT_EQ(json::parse(t)["faturalar"].size(), json::parse(once)["faturalar"].size());
 }
 
+// A folder's state is every entry's, whichever worker looked at it: a
+// change of the first entry, of those at the edges of the workers' shares
+// and of the last one each make the folder another.
+TEST(KaynakIzi, KlasorunHerGirdisiSayilir) {
+  test::GeciciKlasor k;
+  const std::size_t adet = 2 * orvanta::KaynakIzi::kParca + 3;
+  std::vector<std::string> adlar;
+  for (std::size_t i = 0; i < adet; ++i) {
+    char ad[32];
+    std::snprintf(ad, sizeof ad, "f%06zu.xml", i);
+    adlar.push_back(ad);
+    test::yaz(k.yol() / ad, "x");
+  }
+  auto iz = [&] {
+    orvanta::KaynakIzi i;
+    i.klasor(k.yol());
+    return i;
+  };
+  orvanta::KaynakIzi once = iz();
+  EXPECT_TRUE(iz() == once);
+  const std::size_t p = orvanta::KaynakIzi::kParca;
+  for (std::size_t i : {std::size_t{0}, p - 1, p, 2 * p, adet - 1}) {
+    SCOPED_TRACE(adlar[i]);
+    // Same size, same inode; written until the status change time moves on
+    // (the clock behind it is coarse).
+    const fs::path yol = k.yol() / adlar[i];
+    struct stat st {};
+    ASSERT_EQ(::stat(yol.c_str(), &st), 0);
+    for (struct stat yeni {}; ::stat(yol.c_str(), &yeni) == 0 && yeni.st_ctim.tv_sec == st.st_ctim.tv_sec &&
+                              yeni.st_ctim.tv_nsec == st.st_ctim.tv_nsec;)
+      test::yaz(yol, "y");
+    orvanta::KaynakIzi sonra = iz();
+    EXPECT_FALSE(sonra == once);
+    once = sonra;
+  }
+  fs::remove(k.yol() / adlar[1]);
+  EXPECT_FALSE(iz() == once);
+  orvanta::KaynakIzi yok;
+  yok.klasor(k.yol() / "yok");
+  EXPECT_TRUE(iz() == iz());
+  EXPECT_FALSE(yok == iz());
+}
+
 TEST_F(FaturaKomutlari, ListelemeHatalari) {
   std::string bos = kaydet({{"alis_dir", "   "}, {"satis_dir", (kok / "yok").string()}});
   EXPECT_EQ(liste({{"firma_id", bos}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}}, false),
