@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <memory_resource>
 #include <optional>
 #include <string>
@@ -140,7 +141,14 @@ class TopluIsaretleyici {
       });
   }
 
-  void hazirlan(size_t adet) { dizin_.reserve(dizin_.size() + 2 * adet); }
+  // The records grow once: a hundred thousand marks moved along at each
+  // doubling were a sixth of a large import's time, most of it the first
+  // touch of the new room.
+  void hazirlan(size_t adet) {
+    dizin_.reserve(dizin_.size() + 2 * adet);
+    kayitlar_.reserve(kayitlar_.size() + adet);
+    canli_.reserve(canli_.size() + adet);
+  }
 
   void isaretle(FaturaDurumu yeni) {
     const size_t i = kayitlar_.size();
@@ -206,7 +214,7 @@ class TopluIsaretleyici {
 // The import's marks go onto the store as it is at the end, under its lock
 // from the read to the save: marks made by hand while a long table was read
 // stay. A store bound to no file keeps them in memory.
-Durum isaretleri_birlestir(FaturaDurumlari& durumlar, std::vector<FaturaDurumu> isaretler) {
+Durum isaretleri_birlestir(FaturaDurumlari& durumlar, std::deque<FaturaDurumu> isaretler) {
   if (ic::portal_birlestirme_oncesi) ic::portal_birlestirme_oncesi();
   std::optional<DepoKilidi> kilit;
   if (!durumlar.yol.empty()) {
@@ -397,7 +405,8 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
 
   size_t sira = 0;
   std::vector<size_t> numara_sutunlari, durum_sutunlari;
-  std::vector<FaturaDurumu> isaretler;
+  // In blocks, as the rows come: their number is known only at the end.
+  std::deque<FaturaDurumu> isaretler;
   std::unordered_map<std::string, std::string> kelimeler;
   bool degisti = false;
   auto bastan = [&] {
