@@ -62,36 +62,50 @@ void KaynakIzi::klasor(const std::filesystem::path& yol) {
   ::close(fd);
 }
 
-std::optional<std::string> CevapOnbellegi::bul(const std::string& anahtar, const KaynakIzi& iz) {
-  std::shared_ptr<const std::string> cevap;
-  {
-    std::lock_guard l(kilit_);
-    auto it = std::find_if(kayitlar_.begin(), kayitlar_.end(), [&](const Kayit& k) { return k.anahtar == anahtar; });
-    if (it == kayitlar_.end()) return std::nullopt;
-    if (!(it->iz == iz)) {
-      kayitlar_.erase(it);
-      return std::nullopt;
-    }
-    cevap = it->cevap;
-    ++isabet_;
-    // The one used last is dropped last.
-    std::rotate(it, it + 1, kayitlar_.end());
+std::optional<CevapOnbellegi::Bulunan> CevapOnbellegi::bul(const std::string& anahtar, const KaynakIzi& iz) {
+  std::lock_guard l(kilit_);
+  auto it = std::find_if(kayitlar_.begin(), kayitlar_.end(), [&](const Kayit& k) { return k.anahtar == anahtar; });
+  if (it == kayitlar_.end()) return std::nullopt;
+  if (!(it->iz == iz)) {
+    kayitlar_.erase(it);
+    return std::nullopt;
   }
-  return *cevap;
+  Bulunan b{it->cevap, it->surum};
+  ++isabet_;
+  // The one used last is dropped last.
+  std::rotate(it, it + 1, kayitlar_.end());
+  return b;
 }
 
-void CevapOnbellegi::koy(std::string anahtar, KaynakIzi iz, std::string cevap) {
-  if (cevap.size() > kEnCokBayt) return;
+std::uint64_t CevapOnbellegi::koy(std::string anahtar, KaynakIzi iz, std::string cevap) {
   auto metin = std::make_shared<const std::string>(std::move(cevap));
   std::lock_guard l(kilit_);
+  const std::uint64_t surum = ++son_surum_;
   std::erase_if(kayitlar_, [&](const Kayit& k) { return k.anahtar == anahtar; });
-  kayitlar_.push_back({std::move(anahtar), std::move(iz), std::move(metin)});
+  if (metin->size() > kEnCokBayt) return surum;
+  kayitlar_.push_back({std::move(anahtar), std::move(iz), std::move(metin), surum});
   std::size_t bayt = 0;
   for (const Kayit& k : kayitlar_) bayt += k.cevap->size();
   while (kayitlar_.size() > kEnCokKayit || bayt > kEnCokBayt) {
     bayt -= kayitlar_.front().cevap->size();
     kayitlar_.erase(kayitlar_.begin());
   }
+  return surum;
+}
+
+std::string surumlu_cevap_metni(const std::string& cevap, std::optional<std::uint64_t> surum) {
+  std::string s;
+  s.reserve(cevap.size() + 40);
+  s += "{\"cevap\":";
+  s += cevap;
+  s += ",\"surum\":";
+  s += surum ? "\"" + std::to_string(*surum) + "\"" : std::string("null");
+  s += '}';
+  return s;
+}
+
+std::string ayni_cevap_metni(std::uint64_t surum) {
+  return "{\"ayni\":true,\"surum\":\"" + std::to_string(surum) + "\"}";
 }
 
 std::size_t CevapOnbellegi::isabet() const {

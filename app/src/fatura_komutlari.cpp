@@ -114,12 +114,15 @@ motor::Sonuc<komut::HazirJson> fatura_listesi_cevabi(const Firma& firma_kaydi, c
 // list of keys beside them as `alanlar`; a month's invoices are then written
 // straight from their records. A month asked for again whose files are all
 // as they were gets the answer kept from before (cevap_onbellegi.hpp).
-motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, std::optional<json> alanlar_json) {
+motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, std::optional<json> alanlar_json,
+                                              std::optional<json> onceki_surum) {
   std::optional<SatirAlanlari> alanlar;
   if (alanlar_json) {
     alanlar = satir_alanlari_oku(*alanlar_json);
     if (!alanlar) return motor::hata(komut::arguman_hatasi("fatura_listesi", "alanlar"));
   }
+  if (onceki_surum && !onceki_surum->is_string())
+    return motor::hata(komut::arguman_hatasi("fatura_listesi", "onceki_surum"));
   auto firma = firma_oku(u, istek.firma_id);
   if (!firma) return motor::hata(firma.hata());
   // The statuses' file as it is before it is read.
@@ -142,9 +145,16 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
           .dump();
   CevapOnbellegi& onbellek = cevap_onbellegi(u);
   if (veri_klasoru)
-    if (auto c = onbellek.bul(anahtar, iz)) return komut::HazirJson{*std::move(c)};
+    if (auto c = onbellek.bul(anahtar, iz)) {
+      if (!onceki_surum) return komut::HazirJson{*c->cevap};
+      if (onceki_surum->get<std::string>() == std::to_string(c->surum)) return komut::HazirJson{ayni_cevap_metni(c->surum)};
+      return komut::HazirJson{surumlu_cevap_metni(*c->cevap, c->surum)};
+    }
   auto cevap = fatura_listesi_cevabi(*firma, *durumlar, satis, klasor, red, istek, alanlar, alanlar_json);
-  if (cevap && veri_klasoru) onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  if (!cevap) return cevap;
+  std::optional<std::uint64_t> surum;
+  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
   return cevap;
 }
 
@@ -371,7 +381,7 @@ motor::Sonuc<json> klasor_sec(Uygulama& u, std::string baslik, std::optional<std
 using komut::Bicim;
 const komut::Kayit k1{"fatura_listesi", Bicim::B, fatura_listesi,
                       komut::kayit<FaturaIstegi>{"istek", "FaturaIstegi", fatura_istegi_oku},
-                      komut::json_ya_da_yok{"alanlar"}};
+                      komut::json_ya_da_yok{"alanlar"}, komut::json_ya_da_yok{"onceki_surum"}};
 const komut::Kayit k2{"fatura_ayrinti", Bicim::B, fatura_ayrinti, komut::metin{"firmaId"}, komut::metin{"yol"}};
 const komut::Kayit k3{"fatura_sablon", Bicim::B, fatura_sablon, komut::metin{"firmaId"}, komut::metin{"yol"}};
 const komut::Kayit k4{"fatura_xml_metni", Bicim::B, fatura_xml_metni, komut::metin{"firmaId"}, komut::metin{"yol"}};

@@ -338,12 +338,15 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek, std::optional<j
 }
 
 // With `alanlar` the rows come in the compact form (satir_bicimi.hpp).
-motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<json> alanlar_json) {
+motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<json> alanlar_json,
+                                               std::optional<json> onceki_surum) {
   std::optional<SatirAlanlari> alanlar;
   if (alanlar_json) {
     alanlar = satir_alanlari_oku(*alanlar_json);
     if (!alanlar) return motor::hata(komut::arguman_hatasi("mutabakat_getir", "alanlar"));
   }
+  if (onceki_surum && !onceki_surum->is_string())
+    return motor::hata(komut::arguman_hatasi("mutabakat_getir", "onceki_surum"));
   IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
   is.yok_sayilanlar = true;
   // The stores' files as they are before they are read; a month asked for
@@ -367,7 +370,11 @@ motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, s
                                   .dump();
   CevapOnbellegi& onbellek = cevap_onbellegi(u);
   if (veri_klasoru)
-    if (auto c = onbellek.bul(anahtar, iz)) return komut::HazirJson{*std::move(c)};
+    if (auto c = onbellek.bul(anahtar, iz)) {
+      if (!onceki_surum) return komut::HazirJson{*c->cevap};
+      if (onceki_surum->get<std::string>() == std::to_string(c->surum)) return komut::HazirJson{ayni_cevap_metni(c->surum)};
+      return komut::HazirJson{surumlu_cevap_metni(*c->cevap, c->surum)};
+    }
   auto cevap = [&]() -> motor::Sonuc<komut::HazirJson> {
     const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, h->donem.ay, h->firma, fs::path());
     const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
@@ -402,7 +409,10 @@ motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, s
     metin.push_back(']');
     return komut::HazirJson{nesne_metni(j, {{"satirlar", std::move(metin)}})};
   }();
-  if (cevap && veri_klasoru) onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  if (!cevap) return cevap;
+  std::optional<std::uint64_t> surum;
+  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
   return cevap;
 }
 
@@ -411,7 +421,8 @@ namespace {
 using komut::Bicim;
 komut::kayit<DonemIstegi> donem_istegi() { return {"istek", "DonemIstegi", donem_istegi_oku}; }
 const komut::Kayit k1{"iade_calistir", Bicim::B, iade_calistir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
-const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
+const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi(), komut::json_ya_da_yok{"alanlar"},
+                      komut::json_ya_da_yok{"onceki_surum"}};
 
 }  // namespace
 

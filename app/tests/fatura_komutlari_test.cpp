@@ -273,6 +273,41 @@ TEST_F(FaturaKomutlari, TekrarlananListeDegisenDosyayiGorur) {
   EXPECT_EQ(json::parse(t)["faturalar"].size(), json::parse(once)["faturalar"].size());
 }
 
+// With `onceki_surum` the screen gets the plain answer wrapped with its
+// number, or only {"ayni":true} while it holds that number and nothing
+// changed; null leaves the plain answer, any other kind is refused.
+TEST_F(FaturaKomutlari, OncekiSurumlaAyniAyKisaCevap) {
+  const json istek = {{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}};
+  const json alanlar = json::array({"fatura_no", "portal_durum"});
+  auto cagir = [&](json onceki) {
+    json arg = {{"istek", istek}, {"alanlar", alanlar}};
+    if (!onceki.is_discarded()) arg["onceki_surum"] = onceki;
+    return o.calistir("fatura_listesi", arg);
+  };
+  const std::string duz = cagir(json(json::value_t::discarded)).json;
+  EXPECT_EQ(cagir(nullptr).json, duz);
+  auto ilk = cagir("");
+  ASSERT_TRUE(ilk.basarili) << ilk.json;
+  const std::string surum = json::parse(ilk.json)["surum"];
+  EXPECT_EQ(ilk.json, "{\"cevap\":" + duz + ",\"surum\":\"" + surum + "\"}");
+  EXPECT_EQ(cagir(surum).json, "{\"ayni\":true,\"surum\":\"" + surum + "\"}");
+  // Another number (a page of before the program started again) gets it all.
+  EXPECT_EQ(cagir(surum + "9").json, ilk.json);
+  ASSERT_TRUE(o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "TDR2025000000130"},
+                                                              {"ettn", ""}, {"durum", "ITIRAZ"}, {"neden", ""}}}})
+                  .basarili);
+  const json sonra = json::parse(cagir(surum).json);
+  ASSERT_TRUE(sonra.contains("cevap")) << sonra.dump();
+  EXPECT_NE(sonra["surum"], surum);
+  EXPECT_EQ(sonra["cevap"], json::parse(cagir(json(json::value_t::discarded)).json));
+  EXPECT_NE(sonra["cevap"], json::parse(duz));
+  for (const json& yanlis : {json(5), json::array({"1"}), json(true)}) {
+    auto c = cagir(yanlis);
+    EXPECT_FALSE(c.basarili);
+    EXPECT_EQ(c.mesaj(), "fatura_listesi: 'onceki_surum' argümanı eksik veya geçersiz.") << yanlis.dump();
+  }
+}
+
 // A folder's state is every entry's, whichever worker looked at it: a
 // change of the first entry, of those at the edges of the workers' shares
 // and of the last one each make the folder another.

@@ -388,6 +388,29 @@ TEST(MutabakatGetir, TekrarlananMutabakatDegisenDosyayiGorur) {
   }
 }
 
+// The reconciliation answers the screen's kept number as the list does.
+TEST(MutabakatGetir, OncekiSurumlaAyniAyKisaCevap) {
+  FirmaOrtami f([](json& j) { j["cikti_dir"] = ""; });
+  auto cagir = [&](const char* onceki) {
+    json arg = istek("2025", "03");
+    if (onceki) arg["onceki_surum"] = onceki;
+    return f.o.calistir("mutabakat_getir", arg);
+  };
+  const std::string duz = cagir(nullptr).json;
+  const std::string ilk = cagir("").json;
+  const std::string surum = json::parse(ilk)["surum"];
+  EXPECT_EQ(ilk, "{\"cevap\":" + duz + ",\"surum\":\"" + surum + "\"}");
+  EXPECT_EQ(cagir(surum.c_str()).json, "{\"ayni\":true,\"surum\":\"" + surum + "\"}");
+  auto e = f.o.calistir("yok_say_ekle", json{{"istek", {{"firma_id", kId}, {"donem", "2025-03"},
+                                                         {"fatura_no", "GNY2025000000007"}, {"neden", ""},
+                                                         {"etiket", "x"}}}});
+  ASSERT_TRUE(e.basarili) << e.json;
+  const json sonra = json::parse(cagir(surum.c_str()).json);
+  ASSERT_TRUE(sonra.contains("cevap"));
+  EXPECT_EQ(sonra["cevap"], json::parse(cagir(nullptr).json));
+  EXPECT_TRUE(sonra["cevap"] != json::parse(duz));
+}
+
 // The compact rows: each the row's values of the keys asked, a list of
 // objects compacted by its own keys or whole; the totals stay as they are.
 TEST(MutabakatGetir, SikistirilmisSatirlar) {

@@ -330,6 +330,13 @@ try {
         hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
     }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
     for (let t = 0; t < TEKRAR; t++) {
+      // The anchor first, the command made anew for it too.
+      ilkAcilisYap();
+      const d = await sayfa.evaluate(o.duzTablo);
+      x.duz.push(d.duz);
+      x.komut.push(d.komut);
+      x.bayt = d.bayt;
+      x.satir = d.satir;
       ilkAcilisYap();
       const r = await ac(t === 0 ? o.profil : '');
       if (r.hata) throw new Error(r.hata);
@@ -342,14 +349,7 @@ try {
       x.betik.push(r.betik);
       if (r.siralar !== null) x.siralar.push(r.siralar);
       if (t === 0) console.log(`# ${o.ekran}: ${r.ozet}`);
-      ilkAcilisYap();
-      const d = await sayfa.evaluate(o.duzTablo);
-      x.duz.push(d.duz);
-      x.komut.push(d.komut);
-      x.bayt = d.bayt;
-      x.satir = d.satir;
-      // The same month again, its files unchanged (the plain table's call
-      // above left the answer kept).
+      // The same month again, its files unchanged since the screen read it.
       const i = await ac('');
       if (i.hata) throw new Error(i.hata);
       x.ikinci.push(i.ilk);
