@@ -10,7 +10,7 @@ import {
 import { topla } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
 import {
-  siraAnahtarlari, anahtarlaSirala, satirNesneleri, aramaMetinleriniHazirla, siraHazirligi, surumluListe,
+  siraAnahtarlari, anahtarlaSirala, satirNesneleri, aramaMetinleriniHazirla, siraHazirligi, surumluListe, gorevBirak,
 } from './tablo_verisi.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
@@ -152,6 +152,8 @@ export function ciz(kap, { S, git, donemSecici }) {
       const c = await Api.faturaListesi(firmaId, S.yil, ay, D.yon, ALANLAR, sonListe.onceki(anahtar));
       if (benim !== yukleme || bitti) return;
       const veri = sonListe.al(anahtar, c).veri;
+      await gorevBirak();
+      if (benim !== yukleme || bitti) return;
       verileriKur(veri, benim);
       goster();
       aramaMetinleriniHazirla(D.hepsi, aramaMetni);

@@ -10,7 +10,7 @@ import {
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
 import {
-  anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari, siraHazirligi, surumluListe,
+  anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari, siraHazirligi, surumluListe, gorevBirak,
 } from './tablo_verisi.js';
 
 export const DURUMLAR = {
@@ -430,6 +430,7 @@ export function ciz(kap, { S, git, donemSecici }) {
     try {
       const anahtar = JSON.stringify([firma.id, yil, ay]);
       const g = sonMutabakat.al(anahtar, await Api.mutabakat(firma.id, yil, ay, ALANLAR, sonMutabakat.onceki(anahtar)));
+      await gorevBirak();
       if (!canli) return;
       const c = g.veri;
       durum.cevap = c;

@@ -341,3 +341,14 @@ export function surumluListe() {
   };
 }
 
+// Lets the page take its next task: a long month's answer is read by the
+// bridge in one task, and the screen's own work on it after that in
+// another, so neither keeps the window from answering for their sum.
+export function gorevBirak() {
+  return new Promise((coz) => {
+    const k = new MessageChannel();
+    k.port1.onmessage = () => coz();
+    k.port2.postMessage(null);
+  });
+}
+
