@@ -24,7 +24,7 @@
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=ON \
 //     -DORVANTA_MOTOR_TESTLERI=OFF && cmake --build build/bench --target orvanta
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { loadavg, cpus } from 'node:os';
+import { availableParallelism, loadavg, cpus } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { KOK, KROM_BAYRAKLARI, chromiumYolu, sunucuBaslat } from '../e2e/ortak.mjs';
@@ -50,7 +50,9 @@ function satir(ad, olculen, capa, capaAdi) {
     `${ms(c).padStart(8)}  oran ${(e / c).toFixed(2)}`);
 }
 
-console.log(`# ${ALIS} alış, ${IPTAL} iptal işaretli; ${TEKRAR} tekrar; ${cpus().length} çekirdek, yük ${yuk()}`);
+// The cores it may run on (taskset), which the program started from it inherits.
+console.log(`# ${ALIS} alış, ${IPTAL} iptal işaretli; ${TEKRAR} tekrar; ${cpus().length} çekirdek, ` +
+  `${availableParallelism()} kullanılabilir, yük ${yuk()}`);
 console.log(`# program: ${process.env.ORVANTA_EXE || 'build/debug/app/orvanta'}`);
 const ay = ayKlasoru({ alis: ALIS, satis: 200, iptal: IPTAL });
 const sunucu = await sunucuBaslat();
