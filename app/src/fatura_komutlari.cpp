@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cevap_onbellegi.hpp"
 #include "defter_arama.hpp"
 #include "fatura_klasoru.hpp"
 #include "fatura_okuyucu.hpp"
@@ -103,17 +104,31 @@ std::optional<FaturaIstegi> fatura_istegi_oku(const json& d) {
   return i;
 }
 
+motor::Sonuc<komut::HazirJson> fatura_listesi_cevabi(const Firma& firma_kaydi, const motor::FaturaDurumlari& durum_kaydi,
+                                                     bool satis, const std::string& klasor,
+                                                     const std::vector<std::string>& red, const FaturaIstegi& istek,
+                                                     std::optional<SatirAlanlari>& alanlar,
+                                                     std::optional<json>& alanlar_json);
+
 // With `alanlar` the views come in the compact form (satir_bicimi.hpp), the
 // list of keys beside them as `alanlar`; a month's invoices are then written
-// straight from their records.
-motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, std::optional<json> alanlar_json) {
+// straight from their records. A month asked for again whose files are all
+// as they were gets the answer kept from before (cevap_onbellegi.hpp).
+motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, std::optional<json> alanlar_json,
+                                              std::optional<json> onceki_surum) {
   std::optional<SatirAlanlari> alanlar;
   if (alanlar_json) {
     alanlar = satir_alanlari_oku(*alanlar_json);
     if (!alanlar) return motor::hata(komut::arguman_hatasi("fatura_listesi", "alanlar"));
   }
+  if (onceki_surum && !onceki_surum->is_string())
+    return motor::hata(komut::arguman_hatasi("fatura_listesi", "onceki_surum"));
   auto firma = firma_oku(u, istek.firma_id);
   if (!firma) return motor::hata(firma.hata());
+  // The statuses' file as it is before it is read.
+  KaynakIzi iz;
+  auto veri_klasoru = firma_veri_klasoru(u, istek.firma_id);
+  if (veri_klasoru) iz.dosya(*veri_klasoru / motor::kFaturaDurumlariDosyasi);
   auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
   if (!durumlar) return motor::hata(durumlar.hata());
   bool satis = istek.yon == "SATIS";
@@ -122,6 +137,35 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
   auto red = motor::virgullu_liste(firma->red_kelimeler_str);
   auto koruma = is_korumasi_al(u);
   if (!koruma) return motor::hata(koruma.hata());
+  // Everything else the answer is made of is in the key.
+  iz.klasor(klasor);
+  const std::string anahtar =
+      json::array({"fatura_listesi", istek.firma_id, istek.yil, istek.ay ? json(*istek.ay) : json(), satis,
+                   alanlar_json ? json(alanlar_json->dump()) : json(), klasor, firma->vkn, firma->red_kelimeler_str})
+          .dump();
+  CevapOnbellegi& onbellek = cevap_onbellegi(u);
+  if (veri_klasoru)
+    if (auto c = onbellek.bul(anahtar, iz)) {
+      if (!onceki_surum) return komut::HazirJson{*c->cevap};
+      if (onceki_surum->get<std::string>() == std::to_string(c->surum)) return komut::HazirJson{ayni_cevap_metni(c->surum)};
+      return komut::HazirJson{surumlu_cevap_metni(*c->cevap, c->surum)};
+    }
+  auto cevap = fatura_listesi_cevabi(*firma, *durumlar, satis, klasor, red, istek, alanlar, alanlar_json);
+  if (!cevap) return cevap;
+  std::optional<std::uint64_t> surum;
+  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
+  return cevap;
+}
+
+// The answer of the listing, made from the folder.
+motor::Sonuc<komut::HazirJson> fatura_listesi_cevabi(const Firma& firma_kaydi, const motor::FaturaDurumlari& durum_kaydi,
+                                                     bool satis, const std::string& klasor,
+                                                     const std::vector<std::string>& red, const FaturaIstegi& istek,
+                                                     std::optional<SatirAlanlari>& alanlar,
+                                                     std::optional<json>& alanlar_json) {
+  const Firma* firma = &firma_kaydi;
+  const motor::FaturaDurumlari* durumlar = &durum_kaydi;
   std::optional<motor::FaturaDonemi> donem;
   if (istek.ay && !istek.ay->empty()) donem = motor::FaturaDonemi{istek.yil, *istek.ay};
   auto tarama = motor::fatura_klasoru_oku(klasor, satis, std::string(motor::kirp(firma->vkn)), red, donem);
@@ -339,7 +383,7 @@ motor::Sonuc<json> klasor_sec(Uygulama& u, std::string baslik, std::optional<std
 using komut::Bicim;
 const komut::Kayit k1{"fatura_listesi", Bicim::B, fatura_listesi,
                       komut::kayit<FaturaIstegi>{"istek", "FaturaIstegi", fatura_istegi_oku},
-                      komut::json_ya_da_yok{"alanlar"}};
+                      komut::json_ya_da_yok{"alanlar"}, komut::json_ya_da_yok{"onceki_surum"}};
 const komut::Kayit k2{"fatura_ayrinti", Bicim::B, fatura_ayrinti, komut::metin{"firmaId"}, komut::metin{"yol"}};
 const komut::Kayit k3{"fatura_sablon", Bicim::B, fatura_sablon, komut::metin{"firmaId"}, komut::metin{"yol"}};
 const komut::Kayit k4{"fatura_xml_metni", Bicim::B, fatura_xml_metni, komut::metin{"firmaId"}, komut::metin{"yol"}};

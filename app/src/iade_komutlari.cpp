@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "cevap_onbellegi.hpp"
 #include "donem_mutabakati.hpp"
 #include "firma_depolari.hpp"
 #include "guncelleme.hpp"
@@ -337,48 +338,82 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek, std::optional<j
 }
 
 // With `alanlar` the rows come in the compact form (satir_bicimi.hpp).
-motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<json> alanlar_json) {
+motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<json> alanlar_json,
+                                               std::optional<json> onceki_surum) {
   std::optional<SatirAlanlari> alanlar;
   if (alanlar_json) {
     alanlar = satir_alanlari_oku(*alanlar_json);
     if (!alanlar) return motor::hata(komut::arguman_hatasi("mutabakat_getir", "alanlar"));
   }
+  if (onceki_surum && !onceki_surum->is_string())
+    return motor::hata(komut::arguman_hatasi("mutabakat_getir", "onceki_surum"));
   IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
   is.yok_sayilanlar = true;
+  // The stores' files as they are before they are read; a month asked for
+  // again whose files are all as they were gets the answer kept from before.
+  KaynakIzi iz;
+  auto veri_klasoru = firma_veri_klasoru(u, istek.firma_id);
+  if (veri_klasoru) {
+    iz.dosya(*veri_klasoru / motor::kFaturaDurumlariDosyasi);
+    iz.dosya(*veri_klasoru / motor::kYokSayDosyasi);
+  }
   auto h = is_hazirla(u, is);
   if (!h) return h.hata_al();
-  const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, h->donem.ay, h->firma, fs::path());
-  const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
-  auto m = motor::donem_mutabakati(h->firma.alis_dir, h->firma.edefter_dir, girdi.yil, girdi.ay,
-                                   std::string(motor::kirp(girdi.vkn)), red, &h->durumlar);
-  if (!m) return motor::hata(m.hata());
-  // An empty comparison must say whether there was nothing to compare or
-  // nowhere to look.
-  json eksikler = klasor_eksikleri(h->firma, {GirdiKlasoru::Alis, GirdiKlasoru::Edefter});
-  if (!alanlar) {
-    json j = motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
+  // The folders the journal of the month may be in, as its reader looks.
+  const std::string ay2 = h->donem.ay.size() >= 2 ? h->donem.ay : std::string(2 - h->donem.ay.size(), '0') + h->donem.ay;
+  iz.klasor(h->firma.alis_dir);
+  iz.klasor(h->firma.edefter_dir);
+  iz.klasor(fs::path(h->firma.edefter_dir) / ay2);
+  iz.klasor(fs::path(h->firma.edefter_dir) / (h->donem.yil + ay2));
+  const std::string anahtar = json::array({"mutabakat_getir", firma_json(h->firma).dump(), h->donem.yil, h->donem.ay,
+                                           alanlar_json ? json(alanlar_json->dump()) : json()})
+                                  .dump();
+  CevapOnbellegi& onbellek = cevap_onbellegi(u);
+  if (veri_klasoru)
+    if (auto c = onbellek.bul(anahtar, iz)) {
+      if (!onceki_surum) return komut::HazirJson{*c->cevap};
+      if (onceki_surum->get<std::string>() == std::to_string(c->surum)) return komut::HazirJson{ayni_cevap_metni(c->surum)};
+      return komut::HazirJson{surumlu_cevap_metni(*c->cevap, c->surum)};
+    }
+  auto cevap = [&]() -> motor::Sonuc<komut::HazirJson> {
+    const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, h->donem.ay, h->firma, fs::path());
+    const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
+    auto m = motor::donem_mutabakati(h->firma.alis_dir, h->firma.edefter_dir, girdi.yil, girdi.ay,
+                                     std::string(motor::kirp(girdi.vkn)), red, &h->durumlar);
+    if (!m) return motor::hata(m.hata());
+    // An empty comparison must say whether there was nothing to compare or
+    // nowhere to look.
+    json eksikler = klasor_eksikleri(h->firma, {GirdiKlasoru::Alis, GirdiKlasoru::Edefter});
+    if (!alanlar) {
+      json j = motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
+      j["eksik_klasorler"] = std::move(eksikler);
+      return komut::HazirJson{motor::json_kisa_yaz(j)};
+    }
+    // The rows written straight from the records; the totals as the view has them.
+    motor::MutabakatSonucu& s = m->sonuc;
+    motor::yok_say_uygula(s, h->yok_sayilanlar.kayitlar);
+    std::vector<motor::MutabakatSatiri> satirlar = std::move(s.satirlar);
+    s.satirlar.clear();
+    json j = motor::mutabakat_json(s);
+    j.erase("satirlar");
+    if (!h->yok_sayilanlar.uyari.empty()) j["uyarilar"] = json::array({h->yok_sayilanlar.uyari});
     j["eksik_klasorler"] = std::move(eksikler);
-    return komut::HazirJson{motor::json_kisa_yaz(j)};
-  }
-  // The rows written straight from the records; the totals as the view has them.
-  motor::MutabakatSonucu& s = m->sonuc;
-  motor::yok_say_uygula(s, h->yok_sayilanlar.kayitlar);
-  std::vector<motor::MutabakatSatiri> satirlar = std::move(s.satirlar);
-  s.satirlar.clear();
-  json j = motor::mutabakat_json(s);
-  j.erase("satirlar");
-  if (!h->yok_sayilanlar.uyari.empty()) j["uyarilar"] = json::array({h->yok_sayilanlar.uyari});
-  j["eksik_klasorler"] = std::move(eksikler);
-  j["alanlar"] = std::move(*alanlar_json);
-  const MutabakatSatiriYazici yazici(*alanlar);
-  std::string metin = "[";
-  metin.reserve(satirlar.size() * 16 * alanlar->size() + 2);
-  for (std::size_t i = 0; i < satirlar.size(); ++i) {
-    if (i) metin.push_back(',');
-    yazici.yaz(metin, satirlar[i]);
-  }
-  metin.push_back(']');
-  return komut::HazirJson{nesne_metni(j, {{"satirlar", std::move(metin)}})};
+    j["alanlar"] = std::move(*alanlar_json);
+    const MutabakatSatiriYazici yazici(*alanlar);
+    std::string metin = "[";
+    metin.reserve(satirlar.size() * 16 * alanlar->size() + 2);
+    for (std::size_t i = 0; i < satirlar.size(); ++i) {
+      if (i) metin.push_back(',');
+      yazici.yaz(metin, satirlar[i]);
+    }
+    metin.push_back(']');
+    return komut::HazirJson{nesne_metni(j, {{"satirlar", std::move(metin)}})};
+  }();
+  if (!cevap) return cevap;
+  std::optional<std::uint64_t> surum;
+  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
+  return cevap;
 }
 
 namespace {
@@ -386,7 +421,8 @@ namespace {
 using komut::Bicim;
 komut::kayit<DonemIstegi> donem_istegi() { return {"istek", "DonemIstegi", donem_istegi_oku}; }
 const komut::Kayit k1{"iade_calistir", Bicim::B, iade_calistir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
-const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
+const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi(), komut::json_ya_da_yok{"alanlar"},
+                      komut::json_ya_da_yok{"onceki_surum"}};
 
 }  // namespace
 

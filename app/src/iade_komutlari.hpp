@@ -145,6 +145,7 @@ motor::Sonuc<IsHazirligi> is_hazirla(Uygulama& u, const IsIstegi& istek);
 // The command bodies (registered as iade_calistir and mutabakat_getir).
 motor::Sonuc<nlohmann::json> iade_calistir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar);
 // `alanlar`: the rows' compact form (satir_bicimi.hpp), or nullopt for objects.
-motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar);
+motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar,
+                                               std::optional<nlohmann::json> onceki_surum = std::nullopt);
 
 }  // namespace orvanta

@@ -4,9 +4,13 @@
 #include "fatura_komutlari.hpp"
 
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "cevap_onbellegi.hpp"
 #include "fatura_okuyucu.hpp"
 #include "guncelleme.hpp"
 #include "kayit_kabuk.hpp"
@@ -191,6 +195,169 @@ TEST_F(FaturaKomutlari, MukerrerKopyaIsaretlenir) {
                                    t.ends_with("); yalnız SAT2025000000011.xml sayıldı.");
                           }),
             1);
+}
+
+// A month asked for again gets the kept answer only while every file it was
+// made from is as it was: each change below must give the answer made anew,
+// which is then kept in its turn. A rewrite of the same size whose
+// modification time is set back is a change too.
+TEST_F(FaturaKomutlari, TekrarlananListeDegisenDosyayiGorur) {
+  const fs::path alis = kok / "1_Alis";
+  const json istek = {{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}};
+  const json alanlar = json::array({"fatura_no", "portal_durum", "toplam_matrah"});
+  auto cagir = [&] {
+    auto c = o.calistir("fatura_listesi", {{"istek", istek}, {"alanlar", alanlar}});
+    EXPECT_TRUE(c.basarili) << c.json;
+    return c.json;
+  };
+  auto numaralar_ = [](const std::string& metin, const char* liste) {
+    const json j = json::parse(metin);
+    std::vector<std::string> v;
+    for (const auto& f : j[liste]) v.push_back(f[0].get<std::string>());
+    return v;
+  };
+  auto isabet = [&] { return orvanta::cevap_onbellegi(*o.u).isabet(); };
+  struct Durum {
+    const char* ad;
+    std::function<void()> degistir;
+    std::function<void(const std::string&)> dogrula;
+  } durumlar[] = {
+      {"aynı boyda yeni tarih, değişim zamanı geri alınmış",
+       [&] {
+         const fs::path p = alis / "TDR2025000000101.xml";
+         struct stat st {};
+         ASSERT_EQ(::stat(p.c_str(), &st), 0);
+         std::string x = test::oku(p);
+         x.replace(x.find("2025-03-03"), 10, "2025-04-03");
+         test::yaz(p, x);
+         const struct utimbuf eski {st.st_atime, st.st_mtime};
+         ASSERT_EQ(::utime(p.c_str(), &eski), 0);
+       },
+       [&](const std::string& m) {
+         EXPECT_EQ(numaralar_(m, "faturalar"), std::vector<std::string>{"TDR2025000000130"});
+       }},
+      {"eklenen dosya",
+       [&] { fs::copy_file(alis / "TDR2025000000130.xml", alis / "ZZ_kopya.xml"); },
+       [&](const std::string& m) {
+         EXPECT_EQ(numaralar_(m, "faturalar"), (std::vector<std::string>{"TDR2025000000130", "TDR2025000000130"}));
+       }},
+      {"silinen dosya",
+       [&] { fs::remove(alis / "ZZ_kopya.xml"); },
+       [&](const std::string& m) {
+         EXPECT_EQ(numaralar_(m, "faturalar"), std::vector<std::string>{"TDR2025000000130"});
+       }},
+      {"kaydedilen durum",
+       [&] {
+         ASSERT_TRUE(o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "TDR2025000000130"},
+                                                                     {"ettn", ""}, {"durum", "RED"}, {"neden", ""}}}})
+                         .basarili);
+       },
+       [&](const std::string& m) {
+         EXPECT_TRUE(numaralar_(m, "faturalar").empty());
+         EXPECT_EQ(numaralar_(m, "iptal"), (std::vector<std::string>{"ENR2025000000777", "TDR2025000000130"}));
+       }},
+  };
+  o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "ENR2025000000777"}, {"ettn", ""},
+                                                  {"durum", "RED"}, {"neden", ""}}}});
+  std::string once = cagir();
+  const std::size_t ilk = isabet();
+  EXPECT_EQ(cagir(), once);
+  EXPECT_EQ(isabet(), ilk + 1) << "aynı dosyalar yeniden okundu";
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    d.degistir();
+    const std::size_t n = isabet();
+    const std::string yeni = cagir();
+    EXPECT_EQ(isabet(), n) << "eski cevap verildi";
+    EXPECT_TRUE(yeni != once) << "cevap değişmedi";
+    d.dogrula(yeni);
+    EXPECT_EQ(cagir(), yeni);
+    EXPECT_EQ(isabet(), n + 1);
+    once = yeni;
+  }
+  // The full answer is kept apart from the compact one, and the same.
+  auto tam = [&] { return o.calistir("fatura_listesi", {{"istek", istek}}).json; };
+  const std::string t = tam();
+  EXPECT_EQ(tam(), t);
+  EXPECT_EQ(json::parse(t)["faturalar"].size(), json::parse(once)["faturalar"].size());
+}
+
+// With `onceki_surum` the screen gets the plain answer wrapped with its
+// number, or only {"ayni":true} while it holds that number and nothing
+// changed; null leaves the plain answer, any other kind is refused.
+TEST_F(FaturaKomutlari, OncekiSurumlaAyniAyKisaCevap) {
+  const json istek = {{"firma_id", id}, {"yil", "2025"}, {"ay", "03"}, {"yon", "ALIS"}};
+  const json alanlar = json::array({"fatura_no", "portal_durum"});
+  auto cagir = [&](json onceki) {
+    json arg = {{"istek", istek}, {"alanlar", alanlar}};
+    if (!onceki.is_discarded()) arg["onceki_surum"] = onceki;
+    return o.calistir("fatura_listesi", arg);
+  };
+  const std::string duz = cagir(json(json::value_t::discarded)).json;
+  EXPECT_EQ(cagir(nullptr).json, duz);
+  auto ilk = cagir("");
+  ASSERT_TRUE(ilk.basarili) << ilk.json;
+  const std::string surum = json::parse(ilk.json)["surum"];
+  EXPECT_EQ(ilk.json, "{\"cevap\":" + duz + ",\"surum\":\"" + surum + "\"}");
+  EXPECT_EQ(cagir(surum).json, "{\"ayni\":true,\"surum\":\"" + surum + "\"}");
+  // Another number (a page of before the program started again) gets it all.
+  EXPECT_EQ(cagir(surum + "9").json, ilk.json);
+  ASSERT_TRUE(o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", id}, {"fatura_no", "TDR2025000000130"},
+                                                              {"ettn", ""}, {"durum", "ITIRAZ"}, {"neden", ""}}}})
+                  .basarili);
+  const json sonra = json::parse(cagir(surum).json);
+  ASSERT_TRUE(sonra.contains("cevap")) << sonra.dump();
+  EXPECT_NE(sonra["surum"], surum);
+  EXPECT_EQ(sonra["cevap"], json::parse(cagir(json(json::value_t::discarded)).json));
+  EXPECT_NE(sonra["cevap"], json::parse(duz));
+  for (const json& yanlis : {json(5), json::array({"1"}), json(true)}) {
+    auto c = cagir(yanlis);
+    EXPECT_FALSE(c.basarili);
+    EXPECT_EQ(c.mesaj(), "fatura_listesi: 'onceki_surum' argümanı eksik veya geçersiz.") << yanlis.dump();
+  }
+}
+
+// A folder's state is every entry's, whichever worker looked at it: a
+// change of the first entry, of those at the edges of the workers' shares
+// and of the last one each make the folder another.
+TEST(KaynakIzi, KlasorunHerGirdisiSayilir) {
+  test::GeciciKlasor k;
+  const std::size_t adet = 2 * orvanta::KaynakIzi::kParca + 3;
+  std::vector<std::string> adlar;
+  for (std::size_t i = 0; i < adet; ++i) {
+    char ad[32];
+    std::snprintf(ad, sizeof ad, "f%06zu.xml", i);
+    adlar.push_back(ad);
+    test::yaz(k.yol() / ad, "x");
+  }
+  auto iz = [&] {
+    orvanta::KaynakIzi i;
+    i.klasor(k.yol());
+    return i;
+  };
+  orvanta::KaynakIzi once = iz();
+  EXPECT_TRUE(iz() == once);
+  const std::size_t p = orvanta::KaynakIzi::kParca;
+  for (std::size_t i : {std::size_t{0}, p - 1, p, 2 * p, adet - 1}) {
+    SCOPED_TRACE(adlar[i]);
+    // Same size, same inode; written until the status change time moves on
+    // (the clock behind it is coarse).
+    const fs::path yol = k.yol() / adlar[i];
+    struct stat st {};
+    ASSERT_EQ(::stat(yol.c_str(), &st), 0);
+    for (struct stat yeni {}; ::stat(yol.c_str(), &yeni) == 0 && yeni.st_ctim.tv_sec == st.st_ctim.tv_sec &&
+                              yeni.st_ctim.tv_nsec == st.st_ctim.tv_nsec;)
+      test::yaz(yol, "y");
+    orvanta::KaynakIzi sonra = iz();
+    EXPECT_FALSE(sonra == once);
+    once = sonra;
+  }
+  fs::remove(k.yol() / adlar[1]);
+  EXPECT_FALSE(iz() == once);
+  orvanta::KaynakIzi yok;
+  yok.klasor(k.yol() / "yok");
+  EXPECT_TRUE(iz() == iz());
+  EXPECT_FALSE(yok == iz());
 }
 
 TEST_F(FaturaKomutlari, ListelemeHatalari) {

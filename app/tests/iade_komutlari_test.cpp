@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 
+#include "cevap_onbellegi.hpp"
 #include "guncelleme.hpp"
 #include "komut_yardimci.hpp"
 
@@ -329,6 +331,84 @@ TEST(MutabakatGetir, YokSaymaUygulanir) {
            j["xml_olmayan_adet"].get<int>();
   };
   EXPECT_EQ(grup(m2), grup(m) - 1);
+}
+
+// The month asked for again gets the kept answer only while the invoices,
+// the journal and the two stores are as they were; after each change the
+// answer is made anew, then kept in its turn.
+TEST(MutabakatGetir, TekrarlananMutabakatDegisenDosyayiGorur) {
+  test::GeciciKlasor kopya;
+  const fs::path alis = kopya.yol() / "alis", defter = kopya.yol() / "defter";
+  fs::copy(kFirma / "1_Alis_Faturalari", alis);
+  fs::copy(kFirma / "3_eDefter", defter);
+  FirmaOrtami f([&](json& j) {
+    j["cikti_dir"] = "";
+    j["alis_dir"] = alis.string();
+    j["edefter_dir"] = defter.string();
+  });
+  auto cagir = [&] {
+    auto c = f.o.calistir("mutabakat_getir", istek("2025", "03"));
+    EXPECT_TRUE(c.basarili) << c.json;
+    return c.json;
+  };
+  auto isabet = [&] { return orvanta::cevap_onbellegi(*f.o.u).isabet(); };
+  auto basarili = [](const test::Cevap& c) { ASSERT_TRUE(c.basarili) << c.json; };
+  struct Durum {
+    const char* ad;
+    std::function<void()> degistir;
+  } durumlar[] = {
+      {"yok sayılan",
+       [&] {
+         basarili(f.o.calistir("yok_say_ekle", json{{"istek", {{"firma_id", kId}, {"donem", "2025-03"},
+                                                               {"fatura_no", "GNY2025000000007"}, {"neden", ""},
+                                                               {"etiket", "x"}}}}));
+       }},
+      {"fatura durumu",
+       [&] {
+         basarili(f.o.calistir("fatura_durum_isaretle", {{"istek", {{"firma_id", kId}, {"fatura_no", "TDR2025000000130"},
+                                                                     {"ettn", ""}, {"durum", "IPTAL"}, {"neden", ""}}}}));
+       }},
+      {"silinen fatura", [&] { fs::remove(alis / "TDR2025000000101.xml"); }},
+      {"taşınan yevmiye", [&] { fs::rename(defter / "4810273659-202503-Y-000001.xml", defter / "eski.txt"); }},
+  };
+  std::string once = cagir();
+  const std::size_t ilk = isabet();
+  EXPECT_EQ(cagir(), once);
+  EXPECT_EQ(isabet(), ilk + 1) << "aynı dosyalar yeniden okundu";
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    d.degistir();
+    const std::size_t n = isabet();
+    const std::string yeni = cagir();
+    EXPECT_EQ(isabet(), n) << "eski cevap verildi";
+    EXPECT_TRUE(yeni != once) << "cevap değişmedi";
+    EXPECT_EQ(cagir(), yeni);
+    EXPECT_EQ(isabet(), n + 1);
+    once = yeni;
+  }
+}
+
+// The reconciliation answers the screen's kept number as the list does.
+TEST(MutabakatGetir, OncekiSurumlaAyniAyKisaCevap) {
+  FirmaOrtami f([](json& j) { j["cikti_dir"] = ""; });
+  auto cagir = [&](const char* onceki) {
+    json arg = istek("2025", "03");
+    if (onceki) arg["onceki_surum"] = onceki;
+    return f.o.calistir("mutabakat_getir", arg);
+  };
+  const std::string duz = cagir(nullptr).json;
+  const std::string ilk = cagir("").json;
+  const std::string surum = json::parse(ilk)["surum"];
+  EXPECT_EQ(ilk, "{\"cevap\":" + duz + ",\"surum\":\"" + surum + "\"}");
+  EXPECT_EQ(cagir(surum.c_str()).json, "{\"ayni\":true,\"surum\":\"" + surum + "\"}");
+  auto e = f.o.calistir("yok_say_ekle", json{{"istek", {{"firma_id", kId}, {"donem", "2025-03"},
+                                                         {"fatura_no", "GNY2025000000007"}, {"neden", ""},
+                                                         {"etiket", "x"}}}});
+  ASSERT_TRUE(e.basarili) << e.json;
+  const json sonra = json::parse(cagir(surum.c_str()).json);
+  ASSERT_TRUE(sonra.contains("cevap"));
+  EXPECT_EQ(sonra["cevap"], json::parse(cagir(nullptr).json));
+  EXPECT_TRUE(sonra["cevap"] != json::parse(duz));
 }
 
 // The compact rows: each the row's values of the keys asked, a list of

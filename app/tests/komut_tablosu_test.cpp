@@ -93,10 +93,11 @@ const char* const kBeklenen[] = {
 // the list leaves out; the counter-examination needs to be told whether
 // exempt purchases count, so a call without the flag is refused; the long
 // listings, and the refund run's deductible list, can be asked for in their
-// compact row form.
+// compact row form; the long listings answer a screen that still holds the
+// month's answer in a few bytes.
 const std::map<std::string, std::string> kDegisiklikler = {
-    {"fatura_listesi", "fatura_listesi B istek:R:FaturaIstegi alanlar:J?"},
-    {"mutabakat_getir", "mutabakat_getir B istek:R:DonemIstegi alanlar:J?"},
+    {"fatura_listesi", "fatura_listesi B istek:R:FaturaIstegi alanlar:J? onceki_surum:J?"},
+    {"mutabakat_getir", "mutabakat_getir B istek:R:DonemIstegi alanlar:J? onceki_surum:J?"},
     {"iade_calistir", "iade_calistir B istek:R:DonemIstegi alanlar:J?"},
     {"fatura_durum_portal_ice_aktar", "fatura_durum_portal_ice_aktar B firmaId:T dosya:T"},
     {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T? olustur:B?"},

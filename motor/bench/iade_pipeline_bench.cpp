@@ -11,15 +11,19 @@
 //
 // ORVANTA_BENCH_IADE_OLCEK scales the period (0.1: a tenth) for a quick run.
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocukta_olc.hpp"
@@ -27,6 +31,7 @@
 #include "fatura_uret.hpp"
 #include "hazir_klasor.hpp"
 #include "iade_pipeline.hpp"
+#include "platform/isci_havuzu.hpp"
 #include "yalin_ayristir.hpp"
 
 namespace {
@@ -227,5 +232,100 @@ BENCHMARK(BM_FaturaAlimi_PugixmlKarsisinda)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Busy loops on the last `adet` cores the process may use, while it lives:
+// the other work of a shared office machine, which the run's workers would
+// only take turns with.
+struct MesgulDonguler {
+  std::atomic<bool> dur{false};
+  std::vector<std::thread> iplikler;
+  explicit MesgulDonguler(std::size_t adet) {
+    const std::vector<int> izinli = motor::izinli_cekirdekler();
+    adet = std::min(adet, izinli.size());
+    for (std::size_t i = 0; i < adet; ++i) {
+      const int cekirdek = izinli[izinli.size() - 1 - i];
+      iplikler.emplace_back([this, cekirdek] {
+        cpu_set_t kume;
+        CPU_ZERO(&kume);
+        CPU_SET(cekirdek, &kume);
+        ::sched_setaffinity(0, sizeof kume, &kume);
+        volatile unsigned long long n = 0;
+        while (!dur.load(std::memory_order_relaxed)) n = n + 1;
+      });
+    }
+  }
+  ~MesgulDonguler() {
+    dur = true;
+    for (std::thread& t : iplikler) t.join();
+  }
+};
+
+// The refund run with the workers it chooses itself (ORVANTA_ISCI unset:
+// the cores of its affinity up to four) and with one, against the bare
+// parse, all in the same iteration at the same load: the argument is 0 for
+// the machine as it is, 1 for busy loops on half of the process's cores
+// meanwhile, 2 for busy loops on all of them. Counters: isci (the mean of
+// what the run chose), secilen_orani and tek_orani (each ÷ the bare parse),
+// secilen_tek (chosen ÷ one; target at most 1.0: more workers must never be
+// slower than one), yuk_1dk (the load average when it ended) and cekirdek
+// (the allowed cores).
+// Run it pinned, e.g. `taskset -c 0-3 motor_bench --benchmark_filter=Secilen`.
+void BM_IadeCalismasi_SecilenIsci(benchmark::State& state) {
+  const std::size_t izinli = motor::izinli_cekirdekler().size();
+  const std::size_t mesgul = state.range(0) == 2 ? izinli : state.range(0) ? (izinli + 1) / 2 : 0;
+  yalin_ayristir();  // warms the page cache
+  auto* secilen = static_cast<std::atomic<int>*>(
+      ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (secilen == MAP_FAILED) {
+    state.SkipWithError("mmap");
+    return;
+  }
+  secilen->store(0);
+  double yalin_sn = 0, tek_sn = 0, secilen_sn = 0;
+  {
+    MesgulDonguler yuk(mesgul);
+    for (auto _ : state) {
+      const tezgah::Olcum y = tezgah::cocukta_olc(yalin_ayristir);
+      const tezgah::Olcum t = tezgah::cocukta_olc([] {
+        ::setenv("ORVANTA_ISCI", "1", 1);
+        return iade_calistir();
+      });
+      const tezgah::Olcum c = tezgah::cocukta_olc([secilen] {
+        ::unsetenv("ORVANTA_ISCI");
+        secilen->fetch_add(static_cast<int>(motor::isci_sayisi()));
+        return iade_calistir();
+      });
+      if (y.saniye < 0 || t.saniye < 0 || c.saniye < 0) {
+        state.SkipWithError("çalışma başarısız");
+        break;
+      }
+      yalin_sn += y.saniye;
+      tek_sn += t.saniye;
+      secilen_sn += c.saniye;
+      state.SetIterationTime(c.saniye);
+    }
+  }
+  double yuk_1dk = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &yuk_1dk) != 1) yuk_1dk = 0;
+    std::fclose(f);
+  }
+  state.counters["isci"] = secilen->load() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["mesgul_dongu"] = static_cast<double>(mesgul);
+  state.counters["cekirdek"] = static_cast<double>(izinli);
+  state.counters["secilen_orani"] = secilen_sn / yalin_sn;
+  state.counters["tek_orani"] = tek_sn / yalin_sn;
+  state.counters["secilen_tek"] = secilen_sn / tek_sn;
+  state.counters["yuk_1dk"] = yuk_1dk;
+  ::munmap(secilen, sizeof(std::atomic<int>));
+}
+BENCHMARK(BM_IadeCalismasi_SecilenIsci)
+    ->ArgName("yuklu")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

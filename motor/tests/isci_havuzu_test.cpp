@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 using namespace motor;
@@ -66,7 +68,7 @@ TEST(IsciHavuzu, EnKucukSiradakiHataGelir) {
 
 TEST(IsciHavuzu, OrtamdanIsciSayisi) {
   const std::size_t donanim = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t varsayilan = std::min(donanim, kEnCokIsci);
+  const std::size_t varsayilan = std::min(izinli_cekirdekler().size(), kEnCokIsci);
   struct Durum {
     const char* deger;
     std::size_t beklenen;
@@ -81,6 +83,30 @@ TEST(IsciHavuzu, OrtamdanIsciSayisi) {
   if (donanim >= 2) {
     IsciAyari a("2");
     EXPECT_EQ(isci_sayisi(), 2u);
+  }
+}
+
+// A thread held to fewer cores than the machine has gets as many workers as
+// it may run on, not the machine's count.
+TEST(IsciHavuzu, IsciSayisiIzinliCekirdekleriAsmaz) {
+  IsciAyari ayarsiz(nullptr);
+  const std::vector<int> hepsi = izinli_cekirdekler();
+  ASSERT_FALSE(hepsi.empty());
+  for (std::size_t adet : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    if (hepsi.size() < adet) continue;
+    std::size_t n = 0;
+    std::vector<int> gorulen;
+    std::thread t([&] {
+      cpu_set_t kume;
+      CPU_ZERO(&kume);
+      for (std::size_t i = 0; i < adet; ++i) CPU_SET(hepsi[i], &kume);
+      ASSERT_EQ(::sched_setaffinity(0, sizeof kume, &kume), 0);
+      gorulen = izinli_cekirdekler();
+      n = isci_sayisi();
+    });
+    t.join();
+    EXPECT_EQ(gorulen, std::vector<int>(hepsi.begin(), hepsi.begin() + static_cast<std::ptrdiff_t>(adet)));
+    EXPECT_EQ(n, adet);
   }
 }
 

@@ -74,16 +74,21 @@ export const Api = {
   // With `alanlar` the deductible list comes in the compact row form.
   iadeCalistir: (firmaId, yil, ay, alanlar) => cagri('iade_calistir',
     { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}) }),
-  mutabakat: (firmaId, yil, ay, alanlar) => cagri('mutabakat_getir',
-    { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}) }),
+  // With `onceki` (the number of an answer the screen holds, '' for none) the
+  // answer comes as { cevap, surum }, or as { ayni: true, surum } when the
+  // held one is still the month's.
+  mutabakat: (firmaId, yil, ay, alanlar, onceki) => cagri('mutabakat_getir',
+    { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}), ...(onceki != null ? { onceki_surum: onceki } : {}) }),
   yokSayEkle: (firmaId, donem, faturaNo, neden, etiket) =>
     cagri('yok_say_ekle', { istek: { firma_id: firmaId, donem, fatura_no: faturaNo, neden, etiket } }),
   yokSayKaldir: (firmaId, donem, faturaNo) => cagri('yok_say_kaldir', { firmaId, donem, faturaNo }),
   yokSayListesi: (firmaId) => cagri('yok_say_listesi', { firmaId }),
   // With `alanlar`, each view comes as the array of those keys' values (the compact form).
-  faturaListesi: (firmaId, yil, ay, yon, alanlar) => cagri('fatura_listesi', {
+  // `onceki` as for `mutabakat`.
+  faturaListesi: (firmaId, yil, ay, yon, alanlar, onceki) => cagri('fatura_listesi', {
     istek: { firma_id: firmaId, yil: metinYil(yil), ay: ay == null || ay === '' ? null : metinAy(ay), yon },
     ...(alanlar ? { alanlar } : {}),
+    ...(onceki != null ? { onceki_surum: onceki } : {}),
   }),
   faturaDurumIsaretle: (firmaId, faturaNo, ettn, durum, neden) =>
     cagri('fatura_durum_isaretle', { istek: { firma_id: firmaId, fatura_no: faturaNo, ettn, durum, neden } }),

@@ -10,7 +10,7 @@ import {
 import { topla } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
 import {
-  siraAnahtarlari, anahtarlaSirala, satirNesneleri, aramaMetinleriniHazirla, siraHazirligi,
+  siraAnahtarlari, anahtarlaSirala, satirNesneleri, aramaMetinleriniHazirla, siraHazirligi, surumluListe, gorevBirak,
 } from './tablo_verisi.js';
 
 export const DURUM_ADI = { IPTAL: 'İptal', RED: 'Reddedildi', ITIRAZ: 'İtiraz', DIGER: 'Diğer' };
@@ -111,6 +111,9 @@ export function haricNotu(uyari) {
   return kisalt(u, 60);
 }
 
+// The month read last, kept for the next opening of the screen.
+const sonListe = surumluListe();
+
 export function ciz(kap, { S, git, donemSecici }) {
   bosalt(kap);
   if (!S.firma) {
@@ -147,7 +150,11 @@ export function ciz(kap, { S, git, donemSecici }) {
     bosalt(alan).append(bekle('Faturalar okunuyor…'));
     try {
       const ay = D.yilTumu ? null : String(S.ay).padStart(2, '0');
-      const veri = await Api.faturaListesi(firmaId, S.yil, ay, D.yon, ALANLAR);
+      const anahtar = JSON.stringify([firmaId, S.yil, ay, D.yon]);
+      const c = await Api.faturaListesi(firmaId, S.yil, ay, D.yon, ALANLAR, sonListe.onceki(anahtar));
+      if (benim !== yukleme || bitti) return;
+      const veri = sonListe.al(anahtar, c).veri;
+      await gorevBirak();
       if (benim !== yukleme || bitti) return;
       verileriKur(veri, benim);
       goster();

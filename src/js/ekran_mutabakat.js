@@ -11,7 +11,7 @@ import { ekle } from './oge.js';
 import { topla, fark, kurusAltinda, isoTarih } from './ondalik_tarih.js';
 import { sanalTablo } from './sanal_tablo.js';
 import {
-  anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari, siraHazirligi,
+  anahtarlaSirala, aramaMetinleriniHazirla, satirNesneleri, siraAnahtarlari, siraHazirligi, surumluListe, gorevBirak,
 } from './tablo_verisi.js';
 
 export const DURUMLAR = {
@@ -141,6 +141,9 @@ export function gorunum(satirlar, { filtre, arama, sirala, yon }, sirali = null)
   if (a) r = r.filter((s) => (s._ara ??= aramaMetni(s)).includes(a));
   return r;
 }
+
+// The month read last, kept for the next opening of the screen.
+const sonMutabakat = surumluListe();
 
 export function ciz(kap, { S, git, donemSecici }) {
   bosalt(kap);
@@ -429,10 +432,16 @@ export function ciz(kap, { S, git, donemSecici }) {
   async function yukle() {
     bosalt(govde).append(bekle('Mutabakat hazırlanıyor…'));
     try {
-      const c = await Api.mutabakat(firma.id, yil, ay, ALANLAR);
+      const anahtar = JSON.stringify([firma.id, yil, ay]);
+      const g = sonMutabakat.al(anahtar, await Api.mutabakat(firma.id, yil, ay, ALANLAR, sonMutabakat.onceki(anahtar)));
+      await gorevBirak();
       if (!canli) return;
+      const c = g.veri;
       durum.cevap = c;
-      const satirlar = satirlariAc(c);
+      // The rows are made once per answer: making them takes the compact
+      // arrays apart, so an answer shown again keeps its rows.
+      const satirlar = g.yeni || !g.ek ? satirlariAc(c) : g.ek;
+      sonMutabakat.sakla(satirlar);
       durum.satirlar = satirlar;
       c.satirlar = satirlar;
       delete govde.dataset.siralar;

@@ -314,3 +314,41 @@ export function aramaMetinleriniHazirla(satirlar, metin, dilim = 5000) {
   if (typeof requestAnimationFrame === 'function' && !document.hidden) requestAnimationFrame(() => setTimeout(yap, 0));
   else setTimeout(yap, 0);
 }
+
+// The last answer of a long listing a screen read, kept while the program
+// still tells the same number for it: opening the same month again then
+// costs a few bytes instead of the whole answer travelling and being read
+// once more. One per screen; `anahtar` names the request.
+export function surumluListe() {
+  let sakli = null;
+  return {
+    // The number to send: '' when nothing is held for this request.
+    onceki: (anahtar) => (sakli && sakli.anahtar === anahtar ? sakli.surum : ''),
+    // The answer to show, from what the program said; `ek` is kept beside it.
+    // A plain answer (a program or stand-in without numbers) is taken as it is.
+    al(anahtar, c) {
+      if (c && c.ayni === true) {
+        if (sakli && sakli.anahtar === anahtar && sakli.surum === c.surum) return sakli;
+        throw new Error('Liste yeniden okunamadı; yeniden deneyin.');
+      }
+      const surumlu = c && typeof c === 'object' && 'cevap' in c && 'surum' in c;
+      const veri = surumlu ? c.cevap : c;
+      sakli = surumlu && typeof c.surum === 'string' ? { anahtar, surum: c.surum, veri } : null;
+      return { anahtar, veri, yeni: true };
+    },
+    // What the screen worked out of the answer, reused with it.
+    sakla(ek) { if (sakli) sakli.ek = ek; },
+  };
+}
+
+// Lets the page take its next task: a long month's answer is read by the
+// bridge in one task, and the screen's own work on it after that in
+// another, so neither keeps the window from answering for their sum.
+export function gorevBirak() {
+  return new Promise((coz) => {
+    const k = new MessageChannel();
+    k.port1.onmessage = () => coz();
+    k.port2.postMessage(null);
+  });
+}
+

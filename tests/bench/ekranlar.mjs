@@ -2,7 +2,9 @@
 // the same run (npm run bench:ekranlar):
 //  - Faturalar and e-Defter mutabakatı: from drawing the screen to its first
 //    rows on screen, against the same command's answer put into a plain HTML
-//    table of the same rows (one innerHTML, then painted);
+//    table of the same rows (one innerHTML, then painted), and against the
+//    2 s they may take; the page's longest task meanwhile against 200 ms;
+//    the same month opened again with its files unchanged against 0.5 s;
 //  - a click on a column head, a filter button and typing in the search,
 //    against the 100 ms they may take;
 //  - a refund run with thousands of warnings: from its answer to every
@@ -22,7 +24,7 @@
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=ON \
 //     -DORVANTA_MOTOR_TESTLERI=OFF && cmake --build build/bench --target orvanta
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { loadavg, cpus } from 'node:os';
+import { availableParallelism, loadavg, cpus } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { KOK, KROM_BAYRAKLARI, chromiumYolu, sunucuBaslat } from '../e2e/ortak.mjs';
@@ -48,7 +50,9 @@ function satir(ad, olculen, capa, capaAdi) {
     `${ms(c).padStart(8)}  oran ${(e / c).toFixed(2)}`);
 }
 
-console.log(`# ${ALIS} alış, ${IPTAL} iptal işaretli; ${TEKRAR} tekrar; ${cpus().length} çekirdek, yük ${yuk()}`);
+// The cores it may run on (taskset), which the program started from it inherits.
+console.log(`# ${ALIS} alış, ${IPTAL} iptal işaretli; ${TEKRAR} tekrar; ${cpus().length} çekirdek, ` +
+  `${availableParallelism()} kullanılabilir, yük ${yuk()}`);
 console.log(`# program: ${process.env.ORVANTA_EXE || 'build/debug/app/orvanta'}`);
 const ay = ayKlasoru({ alis: ALIS, satis: 200, iptal: IPTAL });
 const sunucu = await sunucuBaslat();
@@ -149,7 +153,12 @@ try {
     return f.id;
   }, { ay, vkn: FIRMA_VKN });
   mkdirSync(path.join(sunucu.veri, 'firmalar', firmaId), { recursive: true });
-  copyFileSync(ay.durumlar, path.join(sunucu.veri, 'firmalar', firmaId, 'fatura_durumlari.json'));
+  const durumYolu = path.join(sunucu.veri, 'firmalar', firmaId, 'fatura_durumlari.json');
+  copyFileSync(ay.durumlar, durumYolu);
+  // The program keeps a month's answer while its files are as they were: the
+  // statuses' file written anew (same bytes) makes the next opening a first
+  // one again.
+  const ilkAcilisYap = () => copyFileSync(ay.durumlar, durumYolu);
 
   // Helpers installed in the page once.
   await sayfa.evaluate((firmaId) => {
@@ -293,35 +302,45 @@ try {
   // the next measurements start from there.
   const ilkSatirlar = async (o) => {
     const x = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], betik: [], siralar: [],
-      bayt: 0, satir: 0 };
+      ikinci: [], ikinciUzun: [], bayt: 0, satir: 0 };
+    // One opening of the screen, from drawing it to its first rows painted.
+    const ac = (profilAdi) => profil(profilAdi, () => sayfa.evaluate(async ({ modul, hazir, ozet }) => {
+      const { S } = await import('/js/durum.js');
+      const { ciz } = await import(modul);
+      const hazirlar = typeof (await import('/js/tablo_verisi.js')).siraHazirligi === 'function';
+      Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
+      const kap = window.__kap();
+      const uzun = window.__uzunGorev();
+      const once = window.__cevaplar.length;
+      window.__sonBuyuk = null;
+      let sayfada = null;
+      const gozcu = new MutationObserver(() => { if (sayfada === null && kap.querySelector(hazir)) sayfada = performance.now(); });
+      gozcu.observe(kap, { childList: true, subtree: true });
+      const t0 = performance.now();
+      ciz(kap, { S, git: () => {}, donemSecici: () => {} });
+      await window.__bekle(() => kap.querySelector(hazir) || kap.querySelector('.hata-kutu'));
+      await window.__kare();
+      const son = performance.now();
+      gozcu.disconnect();
+      const enUzun = uzun();
+      if (hazirlar) await window.__bekle(() => kap.querySelector('[data-siralar="hazir"]') || kap.querySelector('.hata-kutu'));
+      const siralar = hazirlar ? performance.now() - son : null;
+      // From the listing's own answer: a smaller call may answer after it.
+      const ok = window.__okuma();
+      const varis = ok.varis ?? window.__cevaplar.slice(once).pop();
+      return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, ...ok,
+        hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
+    }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
     for (let t = 0; t < TEKRAR; t++) {
-      const r = await profil(t === 0 ? o.profil : '', () => sayfa.evaluate(async ({ modul, hazir, ozet }) => {
-        const { S } = await import('/js/durum.js');
-        const { ciz } = await import(modul);
-        const hazirlar = typeof (await import('/js/tablo_verisi.js')).siraHazirligi === 'function';
-        Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
-        const kap = window.__kap();
-        const uzun = window.__uzunGorev();
-        const once = window.__cevaplar.length;
-        window.__sonBuyuk = null;
-        let sayfada = null;
-        const gozcu = new MutationObserver(() => { if (sayfada === null && kap.querySelector(hazir)) sayfada = performance.now(); });
-        gozcu.observe(kap, { childList: true, subtree: true });
-        const t0 = performance.now();
-        ciz(kap, { S, git: () => {}, donemSecici: () => {} });
-        await window.__bekle(() => kap.querySelector(hazir) || kap.querySelector('.hata-kutu'));
-        await window.__kare();
-        const son = performance.now();
-        gozcu.disconnect();
-        const enUzun = uzun();
-        if (hazirlar) await window.__bekle(() => kap.querySelector('[data-siralar="hazir"]') || kap.querySelector('.hata-kutu'));
-        const siralar = hazirlar ? performance.now() - son : null;
-        // From the listing's own answer: a smaller call may answer after it.
-        const ok = window.__okuma();
-        const varis = ok.varis ?? window.__cevaplar.slice(once).pop();
-        return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, ...ok,
-          hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
-      }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
+      // The anchor first, the command made anew for it too.
+      ilkAcilisYap();
+      const d = await sayfa.evaluate(o.duzTablo);
+      x.duz.push(d.duz);
+      x.komut.push(d.komut);
+      x.bayt = d.bayt;
+      x.satir = d.satir;
+      ilkAcilisYap();
+      const r = await ac(t === 0 ? o.profil : '');
       if (r.hata) throw new Error(r.hata);
       x.ilk.push(r.ilk);
       x.sayfa.push(r.sayfa);
@@ -332,11 +351,11 @@ try {
       x.betik.push(r.betik);
       if (r.siralar !== null) x.siralar.push(r.siralar);
       if (t === 0) console.log(`# ${o.ekran}: ${r.ozet}`);
-      const d = await sayfa.evaluate(o.duzTablo);
-      x.duz.push(d.duz);
-      x.komut.push(d.komut);
-      x.bayt = d.bayt;
-      x.satir = d.satir;
+      // The same month again, its files unchanged since the screen read it.
+      const i = await ac('');
+      if (i.hata) throw new Error(i.hata);
+      x.ikinci.push(i.ilk);
+      x.ikinciUzun.push(i.uzun);
     }
     console.log(`# ${o.komut} (sıkışık biçim): ${x.satir} satır, ${(x.bayt / 1e6).toFixed(1)} MB JSON, ` +
       `en iyi ${ms(enIyi(x.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(x.sayfa))}, ` +
@@ -349,6 +368,10 @@ try {
         `orta ${ms(orta(x.siralar))}`);
     }
     satir(`${o.ekran}: ilk satırlar`, x.ilk, x.duz, 'düz tablo');
+    satir(`${o.ekran}: ilk satırlar`, x.ilk, [2000], 'hedef');
+    satir(`${o.ekran}: liste gelirken sayfanın en uzun görevi`, x.uzun, [200], 'hedef');
+    satir(`${o.ekran}: ikinci açılış (dosyalar aynı)`, x.ikinci, [500], 'hedef');
+    satir(`${o.ekran}: ikinci açılışta en uzun görev`, x.ikinciUzun, [200], 'hedef');
   };
 
   if (EKRANLAR.has('fatura')) {

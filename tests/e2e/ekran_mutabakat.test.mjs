@@ -146,6 +146,28 @@ test('matched rows cannot be ignored; sorting and the CSV of every row', async (
 });
 
 // An ignored row leaves the net difference too, its amount said beside it.
+// Drawn again with nothing changed, the screen shows the rows it kept from
+// the answer before, sorts them and opens their details as before.
+test('the month drawn again shows the same rows, which sort and open as before', async () => {
+  await sayfa.evaluate(() => window.__ciz());
+  await sayfa.waitForSelector('table.mutabakat tbody tr');
+  const once = await satirlar();
+  await sayfa.evaluate(() => window.__ciz());
+  await sayfa.waitForSelector('table.mutabakat tbody tr');
+  assert.deepEqual(await satirlar(), once);
+  await sayfa.click('th:has-text("Fatura No")');
+  const sirali = await satirlar();
+  const nolar = sirali.map((s) => s[1]);
+  assert.deepEqual(nolar, [...nolar].sort((a, b) => a.localeCompare(b, 'tr')));
+  assert.equal(sirali.length, once.length);
+  // Each row still carries its ledger lines.
+  await sayfa.dblclick(`table.mutabakat tbody tr:has-text("GNY2025000000007")`);
+  await sayfa.waitForFunction(() => document.body.innerText.includes('104'));
+  await sayfa.keyboard.press('Escape');
+  await sayfa.evaluate(() => window.__ciz());
+  await sayfa.waitForSelector('table.mutabakat tbody tr');
+});
+
 test('the summary sums exactly and agrees only without open problems', async () => {
   const r = await sayfa.evaluate(async () => {
     const m = await import('/js/ekran_mutabakat.js');

@@ -214,6 +214,55 @@ test('a repeated purchase file is listed but counted once, as the refund run cou
   }
 });
 
+// The month drawn again with its folder unchanged shows the rows it showed
+// (the program answers the screen's kept number with a few bytes); a file
+// taken away since then is gone from it. The keeping itself: a plain answer
+// is taken as it is, a numbered one kept, "the same" gives back what was
+// kept, and "the same" for a number the screen does not hold is refused.
+test('the same month drawn again shows the kept rows, and what changed in its folder', async () => {
+  const ciz = () => sayfa.evaluate(async () => {
+    const { S } = await import('/js/durum.js');
+    const { ciz } = await import('/js/ekran_faturalar.js');
+    const kap = document.getElementById('deneme-ekran');
+    kap.replaceChildren();
+    ciz(kap, { S, git: () => {}, donemSecici: () => {} });
+  });
+  const ozetli = () => sayfa.locator('#deneme-ekran .fatura-ozet').waitFor();
+  await ciz();
+  await ozetli();
+  const once = await ilkSutun();
+  await ciz();
+  await ozetli();
+  assert.deepEqual(await ilkSutun(), once);
+  const yol = path.join(kok, '1_Alis', 'TDR2025000000101.xml');
+  const yedek = yol + '.yedek';
+  copyFileSync(yol, yedek);
+  rmSync(yol);
+  try {
+    await ciz();
+    await sayfa.waitForFunction((n) => document.querySelectorAll('#deneme-ekran table tbody tr').length === n,
+      once.length - 1);
+    assert.deepEqual(await ilkSutun(), once.filter((n) => n !== 'TDR2025000000101'));
+  } finally {
+    copyFileSync(yedek, yol);
+    rmSync(yedek);
+  }
+  const sonuc = await sayfa.evaluate(async () => {
+    const { surumluListe } = await import('/js/tablo_verisi.js');
+    const l = surumluListe();
+    const r = [];
+    const duz = { faturalar: [] };
+    r.push(l.onceki('a'), l.al('a', duz).veri === duz, l.onceki('a'));
+    const v = { faturalar: [1] };
+    r.push(l.al('a', { cevap: v, surum: '7' }).veri === v, l.onceki('a'), l.onceki('b'));
+    r.push(l.al('a', { ayni: true, surum: '7' }).veri === v);
+    try { l.al('b', { ayni: true, surum: '7' }); r.push('kabul'); } catch (e) { r.push(e.message); }
+    r.push(l.al('a', { cevap: duz, surum: null }).veri === duz, l.onceki('a'));
+    return r;
+  });
+  assert.deepEqual(sonuc, ['', true, '', true, '7', '', true, 'Liste yeniden okunamadı; yeniden deneyin.', true, '']);
+});
+
 test('the portal-status control stays inside the window from 1024 pixels wide', async () => {
   const s = await girisliSayfaAc(o);
   try {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
 namespace motor {
 
 namespace {
@@ -28,6 +30,18 @@ std::shared_ptr<const std::function<void()>>& baslangic_kancasi() {
 
 }  // namespace
 
+std::vector<int> izinli_cekirdekler() {
+  std::vector<int> sonuc;
+  cpu_set_t kume;
+  CPU_ZERO(&kume);
+  if (::sched_getaffinity(0, sizeof kume, &kume) == 0)
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &kume)) sonuc.push_back(i);
+  if (sonuc.empty())
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) sonuc.push_back(static_cast<int>(i));
+  return sonuc;
+}
+
 void isci_baslangic_kancasi_kur(std::function<void()> kanca) {
   auto yeni = kanca ? std::make_shared<const std::function<void()>>(std::move(kanca)) : nullptr;
   std::lock_guard<std::mutex> l(kanca_kilidi());
@@ -42,7 +56,7 @@ std::size_t isci_sayisi() {
     auto [p, hata] = std::from_chars(e, son, n);
     if (hata == std::errc() && p == son && n >= 1) return std::min(n, donanim);
   }
-  return std::min(donanim, kEnCokIsci);
+  return std::clamp<std::size_t>(izinli_cekirdekler().size(), 1, kEnCokIsci);
 }
 
 void paralel_yap(std::size_t adet, std::size_t isci, const std::function<void(std::size_t)>& is) {
