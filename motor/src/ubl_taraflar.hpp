@@ -17,7 +17,8 @@ std::string taraf_vkn(const std::vector<Dugum>& taraflar);
 std::string taraf_unvani(const std::vector<Dugum>& taraflar, bool yedekli);
 
 // Whether the file belongs in the folder it was read from; the reason when
-// it does not, else the counterparty's tax number. `iade` is a return's type.
+// it does not (naming the invoice by its number `no`), else the
+// counterparty's tax number. `iade`: the invoice's type is a return.
 struct TarafDenetimi {
   std::optional<std::string> neden;
   std::string karsi_vkn;
