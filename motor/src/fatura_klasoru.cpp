@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <compare>
 #include <memory>
 #include <map>
 #include <mutex>
@@ -423,9 +424,20 @@ DurumAyrimi portal_durumlarini_uygula(std::vector<Fatura> faturalar, const Fatur
   return a;
 }
 
+namespace {
+
+// A purchase is the seller's invoice: its number is unique only with the
+// seller's tax number.
+struct AlisAnahtari {
+  std::string_view satici_vkn, seri, sira_no;
+  auto operator<=>(const AlisAnahtari&) const = default;
+};
+
+}  // namespace
+
 std::vector<std::optional<std::size_t>> mukerrer_asillari(const std::vector<Fatura>& faturalar) {
   std::vector<std::optional<std::size_t>> asil(faturalar.size());
-  std::map<std::tuple<std::string_view, std::string_view, std::string_view>, std::size_t> alislar;
+  std::map<AlisAnahtari, std::size_t> alislar;
   std::vector<std::size_t> satislar;
   for (std::size_t i = 0; i < faturalar.size(); ++i) {
     const Fatura& f = faturalar[i];
@@ -433,7 +445,7 @@ std::vector<std::optional<std::size_t>> mukerrer_asillari(const std::vector<Fatu
       satislar.push_back(i);
       continue;
     }
-    auto [it, yeni] = alislar.try_emplace({f.karsi_vkn, f.seri, f.sira_no}, i);
+    auto [it, yeni] = alislar.try_emplace(AlisAnahtari{f.karsi_vkn, f.seri, f.sira_no}, i);
     if (!yeni) asil[i] = it->second;
   }
   if (satislar.empty()) return asil;

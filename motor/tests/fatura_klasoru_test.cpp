@@ -367,12 +367,13 @@ TEST(FaturaKlasoru, MukerrerSatislarEttnVeNumarayla) {
   }
 
   // Purchases: one ETTN under two numbers is two invoices; one number of two
-  // suppliers too.
+  // suppliers too, and one sequence of one supplier under another series.
   std::vector<Fatura> alislar = satislar({{"a.xml", "A1", "E-1", "1"}, {"b.xml", "A2", "E-1", "1"},
-                                          {"c.xml", "A1", "E-3", "2"}, {"d.xml", "A1", "E-4", "1"}});
+                                          {"c.xml", "A1", "E-3", "2"}, {"d.xml", "A1", "E-4", "1"},
+                                          {"e.xml", "B1", "E-5", "1"}});
   for (Fatura& f : alislar) f.satis_mi = false;
   std::vector<std::string> uyarilar;
-  EXPECT_EQ(mukerrer_faturalari_ayikla(alislar, uyarilar).size(), 3u);
+  EXPECT_EQ(mukerrer_faturalari_ayikla(alislar, uyarilar).size(), 4u);
   EXPECT_EQ(uyarilar, (std::vector<std::string>{"[GEK11 - MÜKERRER] A1 atlandı."}));
 }
 
