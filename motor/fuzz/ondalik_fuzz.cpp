@@ -69,10 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
     if (!d) return d;
     return d->yuvarla(2, motor::Yuvarlama::YarimSifirdanUzak).olcek_ayarla(2);
   }();
-  if (tutar.ok() != genel.ok()) __builtin_trap();
-  if (tutar && (*tutar != *genel || tutar->olcek() != genel->olcek() || tutar->negatif_mi() != genel->negatif_mi()))
-    __builtin_trap();
-  if (!tutar && tutar.hata() != genel.hata()) __builtin_trap();
+  // Only where the general parser keeps every digit: past that it rounds
+  // once to what the type holds and again to two places, where the amount
+  // reader rounds once from the digits as written (checked against the
+  // digits themselves in the unit tests).
+  const auto rakam = std::count_if(sol.begin(), sol.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool tam_tutulur = rakam <= 26 && sol.find_first_of("eE") == std::string_view::npos;
+  if (tam_tutulur) {
+    if (tutar.ok() != genel.ok()) __builtin_trap();
+    if (tutar && (*tutar != *genel || tutar->olcek() != genel->olcek() || tutar->negatif_mi() != genel->negatif_mi()))
+      __builtin_trap();
+    if (!tutar && tutar.hata() != genel.hata()) __builtin_trap();
+  }
   if (tutar) geri_oku(*tutar);
   if (auto t = motor::tl_tutar_oku(sol); t && *t) {
     geri_oku(**t);
