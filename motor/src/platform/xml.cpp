@@ -149,14 +149,6 @@ AdBolumu ad_bol(const char* ad, const char* bas, const char* son) {
   return {i, iki_nokta};
 }
 
-// Prefixes are a few bytes: compared in place, not through a library call.
-inline bool ayni_ad(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // What pugixml leaves to us beside the root: one root element and nothing
 // but comments and processing instructions beside it, no document type.
 std::optional<AyristirmaHatasi> kok_duzeyini_denetle(const XmlAgaci& agac) {
@@ -266,13 +258,13 @@ struct YapiDenetimi {
 
   // The URI number of a prefix, or nothing when it is not bound.
   std::optional<std::uint32_t> coz(std::string_view onek) {
-    if (son_surum == kapsam_surumu && ayni_ad(onek, son_onek)) return son_cevap;
+    if (son_surum == kapsam_surumu && onek == son_onek) return son_cevap;
     std::optional<std::uint32_t> cevap;
-    if (ayni_ad(onek, "xml")) {
+    if (onek == "xml") {
       cevap = uri_no(kXmlAdAlani);
     } else {
       for (std::size_t k = kapsam.size(); k-- > 0;)
-        if (ayni_ad(kapsam[k].onek, onek)) {
+        if (kapsam[k].onek == onek) {
           cevap = kapsam[k].no;
           break;
         }

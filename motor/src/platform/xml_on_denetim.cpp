@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/kod_cozme.hpp"
 #include "platform/xml.hpp"
 #include "platform/xml_akis.hpp"
@@ -124,12 +120,15 @@ std::optional<AyristirmaHatasi> on_tara(std::string_view t) {
 // Two forms: the block pass below, which looks at 64 bytes at a time through
 // bit masks and needs no tag structure when a file has too few '<' to reach
 // the depth limit (every invoice of a usual size), and the tag walk after it
-// for the rest, which follows the markup as on_tara does.
+// for the rest, which follows the markup as on_tara does. Both go a byte at
+// a time: only documents read as a tree pass here (the invoice window, an
+// invoice the plain index refuses), none in the refund run of the benchmark
+// period, and SSE2 saved milliseconds per invoice (0.5 s on a 90 MB journal
+// parsed as a tree, which no command does).
 
 // The bytes a pass stops at: up to three markup characters, controls other
 // than tab and line ends (forbidden), and every byte from 0x80 up (UTF-8
-// sequences need a closer look). Text and names between them are skipped
-// sixteen bytes at a time.
+// sequences need a closer look).
 struct Duraklar {
   unsigned char a, b, c;  // the markup characters; repeat one for fewer
   bool durur(unsigned char x) const {
@@ -138,23 +137,7 @@ struct Duraklar {
 };
 
 // The first position from i on where the pass stops (n when none).
-[[gnu::always_inline]] inline std::size_t ilk_durak(const unsigned char* b, std::size_t i, std::size_t n, Duraklar d) {
-#if defined(__SSE2__)
-  const __m128i a = _mm_set1_epi8(static_cast<char>(d.a)), bb = _mm_set1_epi8(static_cast<char>(d.b)),
-                c = _mm_set1_epi8(static_cast<char>(d.c));
-  const __m128i bosluk = _mm_set1_epi8(0x20), sekme = _mm_set1_epi8('\t'), satir = _mm_set1_epi8('\n'),
-                donus = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    // Signed: below 0x20 or from 0x80 up.
-    __m128i m = _mm_cmplt_epi8(v, bosluk);
-    m = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sekme), _mm_cmpeq_epi8(v, satir)),
-                                      _mm_cmpeq_epi8(v, donus)),
-                         m);
-    m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, bb)), _mm_cmpeq_epi8(v, c)));
-    if (const int k = _mm_movemask_epi8(m)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(k)));
-  }
-#endif
+inline std::size_t ilk_durak(const unsigned char* b, std::size_t i, std::size_t n, Duraklar d) {
   for (; i < n; ++i)
     if (d.durur(b[i])) return i;
   return n;
@@ -175,8 +158,8 @@ inline std::optional<std::size_t> karakteri_gec(const unsigned char* b, std::siz
 }
 
 // The tag walk: whether the three passes would find nothing in `t`, stopping
-// at each markup character, control and byte from 0x80 up and skipping the
-// rest sixteen bytes at a time; the number of start tags when they would.
+// at each markup character, control and byte from 0x80 up and passing over
+// the rest; the number of start tags when they would.
 std::optional<std::size_t> etiketleri_yuruyerek_tara(std::string_view t) {
   const auto* b = reinterpret_cast<const unsigned char*>(t.data());
   const std::size_t n = t.size();
@@ -279,32 +262,6 @@ struct BlokMaskeleri {
 
 inline BlokMaskeleri blok_maskeleri(const unsigned char* p) {
   BlokMaskeleri m;
-#if defined(__SSE2__)
-  const __m128i kucuk = _mm_set1_epi8('<'), bolu = _mm_set1_epi8('/'), unlem = _mm_set1_epi8('!'),
-                ve = _mm_set1_epi8('&'), bosluk = _mm_set1_epi8(0x20), sekme = _mm_set1_epi8('\t'),
-                satir = _mm_set1_epi8('\n'), donus = _mm_set1_epi8('\r'),
-                devam_ust = _mm_set1_epi8(static_cast<char>(0xC0)),
-                ikili_alt = _mm_set1_epi8(static_cast<char>(0xC1)),
-                ikili_ust = _mm_set1_epi8(static_cast<char>(0xE0));
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    auto bitler = [k](__m128i x) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << (16 * k);
-    };
-    m.acik |= bitler(_mm_cmpeq_epi8(v, kucuk));
-    m.bolu |= bitler(_mm_cmpeq_epi8(v, bolu));
-    m.unlem |= bitler(_mm_cmpeq_epi8(v, unlem));
-    m.ve |= bitler(_mm_cmpeq_epi8(v, ve));
-    // Signed compares: bytes from 0x80 up are negative.
-    const __m128i satir_sonu =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sekme), _mm_cmpeq_epi8(v, satir)), _mm_cmpeq_epi8(v, donus));
-    m.denetim |= bitler(_mm_andnot_si128(satir_sonu, _mm_cmplt_epi8(v, bosluk)));
-    m.yuksek |= bitler(v);
-    m.devam |= bitler(_mm_cmplt_epi8(v, devam_ust));
-    m.ikili_bas |= bitler(_mm_and_si128(_mm_cmpgt_epi8(v, ikili_alt), _mm_cmplt_epi8(v, ikili_ust)));
-  }
-  m.denetim &= ~m.yuksek;
-#else
   for (int k = 0; k < 64; ++k) {
     const unsigned char c = p[k];
     const std::uint64_t bit = std::uint64_t{1} << k;
@@ -317,7 +274,6 @@ inline BlokMaskeleri blok_maskeleri(const unsigned char* p) {
     if (c >= 0x80 && c <= 0xBF) m.devam |= bit;
     if (c >= 0xC2 && c <= 0xDF) m.ikili_bas |= bit;
   }
-#endif
   return m;
 }
 
