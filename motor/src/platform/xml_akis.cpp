@@ -66,10 +66,10 @@ Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
 }
 
 // A journal is hundreds of megabytes, but this scan costs little beside the
-// walk: on a 262 MB journal (0.7 s to read its account 191) and in the
-// benchmark period's refund run, scans of 64 bytes at a time with SSE2 and of
-// eight through word masks gained nothing measurable (under 0.1 s, the runs'
-// own spread) over this loop.
+// walk. SSE2 over 64-byte blocks took 0.10-0.13 s instead of 0.17 s on a
+// 262 MB journal (0.7 s to read its account 191), so about 0.035 s on the
+// benchmark period's 151 MB journal, of a 2.7 s refund run; eight-byte word
+// masks gained nothing over this loop.
 std::optional<size_t> yasak_karakter_konumu(std::string_view t) {
   const auto* b = reinterpret_cast<const unsigned char*>(t.data());
   const size_t n = t.size();
