@@ -166,6 +166,18 @@ struct Yuruyus {
   Cozulen cozulenler[2];
   size_t surum = 0, siradaki = 0;
 
+  // Where the name or the white space from i ends. Counted in a local, not
+  // in `p`: a byte read may alias any member, so `p` would be stored anew
+  // before each byte of every name (a tenth of a journal's walk).
+  size_t ad_sonu(size_t i) const {
+    while (i < n && ad_karakteri(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+  }
+  size_t bosluk_sonu(size_t i) const {
+    while (i < n && bosluk(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+  }
+
   Durum hatali(size_t k, std::string_view neden) const {
     return hata_olustur(std::string_view(s, n), k, neden, onceki_satir);
   }
@@ -322,9 +334,9 @@ struct Yuruyus {
   // "</name>" at q.
   Durum bitis_etiketi(size_t q) {
     size_t ad_bas = ++p;
-    while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
+    p = ad_sonu(p);
     std::string_view ad(s + ad_bas, p - ad_bas);
-    while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+    p = bosluk_sonu(p);
     if (p >= n || s[p] != '>') return hatali(q, "kapanış etiketi bozuk");
     if (acik.empty() || acik.back().ad != ad)
       return hatali(q, acik.empty() ? "açılmamış eleman kapatılıyor"
@@ -371,13 +383,13 @@ struct Yuruyus {
   // bound at once, the others are kept for the handler.
   Durum nitelik_oku(bool& onekli) {
     size_t na = p;
-    while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
+    p = ad_sonu(p);
     std::string_view nitelik(s + na, p - na);
     nitelik_adlari.push_back(nitelik);
-    while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+    p = bosluk_sonu(p);
     if (p >= n || s[p] != '=') return hatali(na, "nitelik değeri eksik");
     ++p;
-    while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+    p = bosluk_sonu(p);
     if (p >= n || (s[p] != '"' && s[p] != '\'')) return hatali(na, "nitelik değeri tırnaksız");
     char tirnak = s[p++];
     const void* kapanis = std::memchr(s + p, tirnak, n - p);
@@ -406,7 +418,7 @@ struct Yuruyus {
   Durum nitelikleri_oku(size_t q, bool& bos, bool& onekli) {
     for (;;) {
       size_t b = p;
-      while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
+      p = bosluk_sonu(p);
       if (p >= n) return hatali(q, "başlangıç etiketi kapanmamış");
       if (s[p] == '>') {
         ++p;
@@ -453,7 +465,7 @@ struct Yuruyus {
     if (kok_bitti) return hatali(q, "birden fazla kök eleman");
     if (!ad_basi(static_cast<unsigned char>(c))) return hatali(q, "eleman adı bozuk");
     size_t ad_bas = p;
-    while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
+    p = ad_sonu(p);
     std::string_view ad(s + ad_bas, p - ad_bas);
     size_t onceki_baglama = baglamalar.size();
     bool bos = false;
