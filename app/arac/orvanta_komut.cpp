@@ -10,6 +10,7 @@
 #include <asio.hpp>
 
 #include "guncelleme.hpp"
+#include "platform/buyuk_sayfa.hpp"
 #include "gunluk.hpp"
 #include "hesap.hpp"
 #include "komutlar.hpp"
@@ -29,6 +30,7 @@ int kullanim() {
 
 int main(int argc, char** argv) {
   using namespace orvanta;
+  motor::buyuk_sayfalarla_baslat(argv);
   if (argc == 2 && std::string(argv[1]) == "--liste") {
     for (const auto* k : komut::komut_tablosu().liste()) std::cout << komut::imza(*k) << "\n";
     return 0;

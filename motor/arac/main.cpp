@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 
+#include "platform/buyuk_sayfa.hpp"
 #include "platform/ondalik.hpp"
 
 namespace arac {
@@ -41,6 +42,7 @@ int kullanim_hatasi(const std::string& ad) {
 
 int main(int argc, char** argv) {
   using namespace arac;
+  motor::buyuk_sayfalarla_baslat(argv);
   if (argc < 2) {
     std::cerr << "Kullanım: motor_arac KOMUT [ARGÜMANLAR]\nKomutlar:\n";
     for (const auto& [ad, k] : kayitlar()) std::cerr << "  " << ad << ' ' << k.kullanim << '\n';
