@@ -1,9 +1,8 @@
 // libFuzzer target for a UBL-TR invoice: the refund reader (purchase and sale
 // side), the invoice window's view, what the file is (an invoice, also in its
 // envelope, or another document), its XML source text and its template;
-// the quick check before a parse, which must never clear what the full
-// checks refuse; and the index of a plain document built without the tree,
-// which must say what the tree says, down to the invoice read from it.
+// and the index of a plain document built without the tree, which must say
+// what the tree says, down to the invoice read from it.
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "platform/json_metin.hpp"
 #include "platform/xml.hpp"
 #include "platform/xml_dizini.hpp"
-#include "platform/xml_on_denetim.hpp"
 #include "ubl.hpp"
 
 namespace {
@@ -60,7 +58,6 @@ void dizin_agacla_ayni(std::string_view girdi) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
   motor_fuzz::GirdiTemizligi temizlik;
   const std::string_view girdi = motor_fuzz::metin(veri, boyut);
-  if (motor::xml_ic::hizli_on_tarama_temiz(girdi) && motor::xml_ic::tam_on_denetim_nedeni(girdi)) __builtin_trap();
   dizin_agacla_ayni(girdi);
   static const std::vector<std::string> red = {"IPTAL", "İADE EDİLDİ"};
   for (bool satis : {false, true}) {

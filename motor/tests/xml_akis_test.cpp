@@ -192,10 +192,10 @@ TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
   }
 }
 
-// The scan for characters XML forbids goes 64 bytes at a time, then eight:
-// each forbidden sequence is found at every offset of a block and a word,
-// straddling two of them, at the very end, and after allowed bytes that share its bits
-// (tab and line ends, 0xEF of other characters, a cut-off U+FFFE).
+// The scan for characters XML forbids: each forbidden sequence is found at
+// every offset of the first blocks, at the very end, and after allowed bytes
+// that share its bits (tab and line ends, 0xEF of other characters, a cut-off
+// U+FFFE).
 TEST(XmlAkis, YasakKarakterHerKonumdaBulunur) {
   using motor::xml_akis::ic::yasak_karakter_konumu;
   const std::string_view yasaklar[] = {"\x01", std::string_view("\0", 1), "\x1F", "\x0B", "\xEF\xBF\xBE",

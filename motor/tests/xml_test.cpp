@@ -251,60 +251,57 @@ TEST(Xml, DerinlikSiniri) {
   EXPECT_EQ(h.hata(), "XML 1.000 düzeyden derin; okunmadı.");
 }
 
-// The quick pass before a parse only clears files; what it is unsure of goes
-// to the full checks. Each case stands at every offset across the first
-// 64-byte blocks, after ASCII and after Turkish text, inside an element and
-// at the very end of the bytes: the quick pass never clears what the full
-// checks refuse, and clears every clean case itself.
-TEST(Xml, HizliOnTaramaTamDenetimleAyniKarari) {
+// The checks before a parse name the same reason wherever a case stands:
+// at every offset across the first 64-byte blocks, after ASCII and after
+// Turkish text, inside an element and at the very end of the bytes.
+TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
   struct Durum {
     std::string parca;
-    const char* neden;  // what the full checks say; nullptr: nothing
-    bool hizli;         // the quick pass clears it (when clean)
+    const char* neden;  // what the checks say; nullptr: nothing
   };
   const char* yasak = "XML'in izin vermediği karakter";
   const char* utf8 = "UTF-8 değil: geçersiz UTF-8 baytı";
   const Durum durumlar[] = {
-      {"metin", nullptr, true},
-      {std::string("\x01", 1), yasak, false},
-      {std::string("\0", 1), yasak, false},
-      {"\x1F", yasak, false},
-      {"\t\r\n\x7F", nullptr, true},
-      {"\xC3\xA7\xC4\x9F\xC4\xB1", nullptr, true},
-      {"\xC2\x80\xDF\xBF", nullptr, true},
-      {"\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD", nullptr, true},
-      {"\xC3", utf8, false},
-      {"\xA7", utf8, false},
-      {"\xC3\xA7\xA7", utf8, false},
-      {"\xC3\xC3\xA7", utf8, false},
-      {"\xC0\xAF", utf8, false},
-      {"\xC1\xBF", utf8, false},
-      {"\xE0\x80\xAF", utf8, false},
-      {"\xF0\x80\x80\xAF", utf8, false},
-      {"\xED\xA0\x80", utf8, false},
-      {"\xF4\x90\x80\x80", utf8, false},
-      {"\xF5\x80\x80\x80", utf8, false},
-      {"\xE2\x82", utf8, false},
-      {"\xEF\xBF\xBE", yasak, false},
-      {"\xEF\xBF\xBF", yasak, false},
-      {"&amp;&lt;&#x131;&#9; & &1x;", nullptr, true},
-      {"&#0;", "geçersiz karakter başvurusu", false},
-      {"&yok;", "tanımsız varlık başvurusu '&yok;'", false},
-      {"<b/>", nullptr, true},
-      {"<b x='>' y=\"/\"></b>", nullptr, true},
-      {"<b x='&#0;'/>", "geçersiz karakter başvurusu", false},
-      {"<!-- - --><![CDATA[<]]><?p?>", nullptr, true},
-      // What on_tara skips and the quick pass does not: left to the full checks.
-      {"<!-- <!DOCTYPE &#0; -->", nullptr, false},
-      {"<![CDATA[<!DOCTYPE &#0;]]>", nullptr, false},
-      {"<?p &#0;?>", nullptr, false},
-      {"<!DOCTYPE a>", "belge türü bildirimi (DOCTYPE) kabul edilmiyor", false},
+      {"metin", nullptr},
+      {std::string("\x01", 1), yasak},
+      {std::string("\0", 1), yasak},
+      {"\x1F", yasak},
+      {"\t\r\n\x7F", nullptr},
+      {"\xC3\xA7\xC4\x9F\xC4\xB1", nullptr},
+      {"\xC2\x80\xDF\xBF", nullptr},
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD", nullptr},
+      {"\xC3", utf8},
+      {"\xA7", utf8},
+      {"\xC3\xA7\xA7", utf8},
+      {"\xC3\xC3\xA7", utf8},
+      {"\xC0\xAF", utf8},
+      {"\xC1\xBF", utf8},
+      {"\xE0\x80\xAF", utf8},
+      {"\xF0\x80\x80\xAF", utf8},
+      {"\xED\xA0\x80", utf8},
+      {"\xF4\x90\x80\x80", utf8},
+      {"\xF5\x80\x80\x80", utf8},
+      {"\xE2\x82", utf8},
+      {"\xEF\xBF\xBE", yasak},
+      {"\xEF\xBF\xBF", yasak},
+      {"&amp;&lt;&#x131;&#9; & &1x;", nullptr},
+      {"&#0;", "geçersiz karakter başvurusu"},
+      {"&yok;", "tanımsız varlık başvurusu '&yok;'"},
+      {"<b/>", nullptr},
+      {"<b x='>' y=\"/\"></b>", nullptr},
+      {"<b x='&#0;'/>", "geçersiz karakter başvurusu"},
+      {"<!-- - --><![CDATA[<]]><?p?>", nullptr},
+      // What the scan passes over: comments, CDATA sections and instructions.
+      {"<!-- <!DOCTYPE &#0; -->", nullptr},
+      {"<![CDATA[<!DOCTYPE &#0;]]>", nullptr},
+      {"<?p &#0;?>", nullptr},
+      {"<!DOCTYPE a>", "belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
       // A tag cut off by the end of the bytes: markup the parser refuses.
-      {"<", nullptr, false},
-      {"</", nullptr, false},
-      {"<!", nullptr, false},
-      {"<?", nullptr, false},
-      {"<b", nullptr, false},
+      {"<", nullptr},
+      {"</", nullptr},
+      {"<!", nullptr},
+      {"<?", nullptr},
+      {"<b", nullptr},
   };
   int denenen = 0;
   for (const auto& d : durumlar)
@@ -317,26 +314,21 @@ TEST(Xml, HizliOnTaramaTamDenetimleAyniKarari) {
           xml.append(turkce ? k % 2 : k, 'x');
           xml += d.parca;
           if (!sonda) xml += "</a>";
-          const bool hizli = xml_ic::hizli_on_tarama_temiz(xml);
           const auto tam = xml_ic::tam_on_denetim_nedeni(xml);
           const std::string ne = d.parca + " @" + std::to_string(k) + (turkce ? " türkçe" : "") + (sonda ? " sonda" : "");
-          EXPECT_FALSE(hizli && tam) << ne << ": " << *tam;
           if (d.neden) {
             EXPECT_TRUE(tam && tam->starts_with(d.neden)) << ne << ": " << tam.value_or("temiz");
           } else {
             EXPECT_FALSE(tam) << ne << ": " << *tam;
-            if (d.hizli && !sonda) {
-              EXPECT_TRUE(hizli) << ne;
-            }
           }
           ++denenen;
         }
   EXPECT_EQ(denenen, static_cast<int>(std::size(durumlar)) * 800);
 }
 
-// The limits of size and depth, on both sides of the number of '<' up to
-// which the quick pass needs no tag structure.
-TEST(Xml, HizliOnTaramaSinirlarda) {
+// The limits of size and depth, on both sides of each, with '>' and '</'
+// inside values and comments that do not count.
+TEST(Xml, OnDenetimSinirlarda) {
   auto tekrar = [](std::string_view s, std::size_t n) {
     std::string t;
     t.reserve(s.size() * n);
@@ -348,33 +340,27 @@ TEST(Xml, HizliOnTaramaSinirlarda) {
   struct Durum {
     std::string xml;
     const char* neden;
-    bool hizli;
   };
   const Durum durumlar[] = {
-      {tekrar("<a>", 500) + tekrar("</a>", 500), nullptr, true},
-      {tekrar("<a>", 1000), nullptr, true},
-      {tekrar("<a>", 1001), derin, false},
-      {tekrar("<a>", 1000) + tekrar("</a>", 1000), nullptr, true},
-      {tekrar("<a>", 1001) + tekrar("</a>", 1001), derin, false},
-      {tekrar("<a>", 999) + "<b/>" + tekrar("</a>", 999), nullptr, true},
-      {"<r>" + tekrar("<a x='>'/>", 2000) + "</r>", nullptr, true},
-      {"<r>" + tekrar("<a x='</b>'>", 1000) + "</r>", derin, false},
-      {"<r>" + tekrar("<!-- </a> -->", 2000) + tekrar("<a>", 999) + "</r>", nullptr, true},
-      {"<r>" + tekrar("<b/>", 1'999'999) + "</r>", nullptr, true},
-      {"<r>" + tekrar("<b/>", 2'000'000) + "</r>", buyuk, false},
+      {tekrar("<a>", 500) + tekrar("</a>", 500), nullptr},
+      {tekrar("<a>", 1000), nullptr},
+      {tekrar("<a>", 1001), derin},
+      {tekrar("<a>", 1000) + tekrar("</a>", 1000), nullptr},
+      {tekrar("<a>", 1001) + tekrar("</a>", 1001), derin},
+      {tekrar("<a>", 999) + "<b/>" + tekrar("</a>", 999), nullptr},
+      {"<r>" + tekrar("<a x='>'/>", 2000) + "</r>", nullptr},
+      {"<r>" + tekrar("<a x='</b>'>", 1000) + "</r>", derin},
+      {"<r>" + tekrar("<!-- </a> -->", 2000) + tekrar("<a>", 999) + "</r>", nullptr},
+      {"<r>" + tekrar("<b/>", 1'999'999) + "</r>", nullptr},
+      {"<r>" + tekrar("<b/>", 2'000'000) + "</r>", buyuk},
   };
   for (const auto& d : durumlar) {
-    const bool hizli = xml_ic::hizli_on_tarama_temiz(d.xml);
     const auto tam = xml_ic::tam_on_denetim_nedeni(d.xml);
     const std::string ne = d.xml.substr(0, 40) + "... (" + std::to_string(d.xml.size()) + " bayt)";
-    EXPECT_FALSE(hizli && tam) << ne;
     if (d.neden) {
       EXPECT_EQ(tam.value_or("temiz"), d.neden) << ne;
     } else {
       EXPECT_FALSE(tam) << ne << ": " << *tam;
-    }
-    if (d.hizli) {
-      EXPECT_TRUE(hizli) << ne;
     }
   }
 }

@@ -4,7 +4,10 @@
 // megabytes of fresh memory. glibc's malloc can ask the kernel for
 // transparent huge pages instead, but it reads that wish only from the
 // environment at the process's start: so a program sets it and starts itself
-// again, before anything else happens in `main`.
+// again, before anything else happens in `main`. It saves 0.22 s of 2.6 s on
+// the benchmark period's refund run with one worker (0.15 to 0.30 s in five
+// pairs of runs at a load of 5 to 9 on 8 cores); under a load of 15 and more
+// the kernel's clearing of huge pages eats the gain.
 namespace motor {
 
 // Returns at once where nothing is to gain (the kernel gives huge pages to

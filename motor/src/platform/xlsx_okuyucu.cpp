@@ -1,7 +1,5 @@
 #include "platform/xlsx_okuyucu.hpp"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -17,289 +15,27 @@
 #include "platform/kod_cozme.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
+#include "platform/xlsx_paketi.hpp"
 #include "platform/xml_akis.hpp"
 
 namespace motor {
 
 namespace {
 
+using xlsx_paketi::Arsiv;
+using xlsx_paketi::bozuk;
+using xlsx_paketi::cocuk;
+using xlsx_paketi::cok_dize_metni;
+using xlsx_paketi::cok_hucre_metni;
+using xlsx_paketi::Iliski;
+using xlsx_paketi::iliskiler;
+using xlsx_paketi::tur_sonu;
+using xlsx_paketi::xml_yukle;
+using xlsx_paketi::xml_yuru;
+using xlsx_paketi::yerel_ad;
+
 constexpr uint32_t kEnCokSatir = 1u << 20;  // 1,048,576 rows
 constexpr uint32_t kEnCokSutun = 1u << 14;  // 16,384 columns (XFD)
-
-Hata bozuk(const std::string& neden) { return hata(".xlsx dosyası bozuk: " + neden); }
-
-std::string zip_hatasi_metni(int kod) {
-  switch (kod) {
-    case ZIP_ER_NOZIP:
-      return "Dosya bir .xlsx çalışma kitabı değil (zip arşivi değil)";
-    case ZIP_ER_INCONS:
-    case ZIP_ER_EOF:
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-      return ".xlsx dosyası bozuk: zip arşivi tutarsız ya da eksik";
-    case ZIP_ER_CRC:
-      return ".xlsx dosyası bozuk: zip içeriği sağlama toplamını tutmuyor";
-    case ZIP_ER_ZLIB:
-      return ".xlsx dosyası bozuk: sıkıştırılmış veri açılamadı";
-    case ZIP_ER_COMPNOTSUPP:
-      return ".xlsx dosyası desteklenmeyen bir sıkıştırma yöntemi kullanıyor";
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD:
-      return "Dosya parolayla korunuyor; açılamıyor";
-    case ZIP_ER_MEMORY:
-      return ".xlsx dosyası için bellek yetmedi";
-    default:
-      return ".xlsx dosyası açılamadı (zip hatası " + std::to_string(kod) + ")";
-  }
-}
-
-struct ZipKapat {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct DosyaKapat {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
-std::string cok_hucre_metni(size_t n) {
-  return "Çalışma kitabında çok fazla hücre var (en fazla " + std::to_string(n) + ")";
-}
-std::string cok_dize_metni(size_t n) {
-  return "Çalışma kitabında çok fazla metin var (en fazla " + std::to_string(n) + ")";
-}
-
-// Bytes after a "<" enough for any cell or string tag's name with a prefix.
-constexpr size_t kAdPayi = 64;
-
-// Counts what a part's tree would hold, on the raw bytes as they unpack:
-// element starts, "=" signs (an upper bound of the attributes) and, by local
-// name, cells (<c>) and shared strings (<si>).
-struct OgeSayaci {
-  size_t oge = 0, nitelik = 0, hucre = 0, dize = 0;
-
-  // Counts in s[bas, son); gives where the next count starts.
-  size_t say(std::string_view s, size_t bas, size_t son) {
-    nitelik += static_cast<size_t>(std::count(s.data() + bas, s.data() + son, '='));
-    size_t i = bas;
-    while (i < son) {
-      const void* p = std::memchr(s.data() + i, '<', son - i);
-      if (!p) return son;
-      i = static_cast<size_t>(static_cast<const char*>(p) - s.data());
-      if (i + 1 >= s.size()) return son;  // a "<" at the very end: no element
-      const char c = s[i + 1];
-      ++i;
-      if (c == '/' || c == '?' || c == '!') continue;
-      ++oge;
-      size_t yerel = i;
-      const size_t sinir = std::min(s.size(), i + kAdPayi);
-      while (i < sinir && !ad_sonu(s[i])) {
-        if (s[i] == ':') yerel = i + 1;
-        ++i;
-      }
-      if (i == sinir && sinir < s.size()) continue;  // a longer name is no cell's
-      const std::string_view ad = s.substr(yerel, i - yerel);
-      if (ad == "c") ++hucre;
-      else if (ad == "si") ++dize;
-    }
-    return i;
-  }
-
- private:
-  static bool ad_sonu(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
-};
-
-class Arsiv;
-
-// A part unpacked piece by piece, counted as it unpacks (see Arsiv::oku):
-// `ekle` appends the next piece, false at the end. A piece keeps back the
-// last bytes of what is unpacked, so that a tag's name is counted whole.
-class ParcaAkisi {
- public:
-  static Sonuc<ParcaAkisi> ac(const Arsiv& a, const std::string& ad);
-
-  Sonuc<bool> ekle(std::string& hedef);
-  uint64_t boyut_tahmini() const { return tahmin_; }
-
- private:
-  ParcaAkisi(zip_file_t* f, const XlsxSinirlari& s, const std::string& ad, uint64_t tahmin)
-      : f_(f), s_(s), ad_(ad), tahmin_(tahmin) {
-    oge_siniri_ = 3 * s_.hucre_sayisi + 500'000;
-    nitelik_siniri_ = 4 * s_.hucre_sayisi + 1'000'000;
-  }
-  Hata cok_buyuk() const;
-
-  std::unique_ptr<zip_file_t, DosyaKapat> f_;
-  XlsxSinirlari s_;
-  std::string ad_;
-  uint64_t tahmin_;
-  size_t oge_siniri_, nitelik_siniri_;
-  std::string v_;        // unpacked and not yet given, the bytes kept back included
-  size_t taranan_ = 0;   // in v_, where the next count starts
-  uint64_t toplam_ = 0;  // bytes unpacked
-  bool bitti_ = false;
-  OgeSayaci sayac_;
-};
-
-class Arsiv {
- public:
-  Arsiv(zip_t* z, const XlsxSinirlari& s) : z_(z), s_(s) {}
-
-  bool var(const std::string& ad) const { return bul(ad) >= 0; }
-
-  // A part's bytes, at most the size limit, whatever the directory claims.
-  // Every part is XML, and a tree costs 64 bytes per node and 40 per
-  // attribute: a part stops as soon as it holds more cells, strings,
-  // elements or attributes than its limits, so a bomb of empty elements is
-  // refused after a fraction of it is unpacked, before any tree is built.
-  Sonuc<std::string> oku(const std::string& ad) const {
-    auto akis = ParcaAkisi::ac(*this, ad);
-    if (!akis) return akis.hata_al();
-    std::string v;
-    // The claimed size is only a first guess, never more than a few MiB of it.
-    v.reserve(static_cast<size_t>(std::min<uint64_t>(akis->boyut_tahmini(), 4 << 20)));
-    for (;;) {
-      auto e = akis->ekle(v);
-      if (!e) return e.hata_al();
-      if (!*e) return v;
-    }
-  }
-
- private:
-  friend class ParcaAkisi;
-  zip_int64_t bul(const std::string& ad) const {
-    zip_int64_t i = zip_name_locate(z_.get(), ad.c_str(), 0);
-    if (i < 0) i = zip_name_locate(z_.get(), ad.c_str(), ZIP_FL_NOCASE);
-    return i;
-  }
-  std::unique_ptr<zip_t, ZipKapat> z_;
-  XlsxSinirlari s_;
-};
-
-Hata ParcaAkisi::cok_buyuk() const {
-  return hata(".xlsx dosyasının '" + ad_ + "' bölümü çok büyük (en fazla " + std::to_string(s_.parca_boyutu >> 20) +
-              " MiB)");
-}
-
-Sonuc<ParcaAkisi> ParcaAkisi::ac(const Arsiv& a, const std::string& ad) {
-  const zip_int64_t i = a.bul(ad);
-  if (i < 0) return bozuk("'" + ad + "' bölümü yok");
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(a.z_.get(), i, 0, &st) != 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(a.z_.get()))));
-  const uint64_t tahmin = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-  if (tahmin > a.s_.parca_boyutu)
-    return hata(".xlsx dosyasının '" + ad + "' bölümü çok büyük (en fazla " + std::to_string(a.s_.parca_boyutu >> 20) +
-                " MiB)");
-  zip_file_t* f = zip_fopen_index(a.z_.get(), i, 0);
-  if (!f) return hata(zip_hatasi_metni(zip_error_code_zip(zip_get_error(a.z_.get()))));
-  return ParcaAkisi(f, a.s_, ad, tahmin);
-}
-
-Sonuc<bool> ParcaAkisi::ekle(std::string& hedef) {
-  constexpr size_t kParca = 256 << 10;
-  while (!bitti_) {
-    const size_t dolu = v_.size();
-    v_.resize(dolu + kParca);
-    const zip_int64_t n = zip_fread(f_.get(), v_.data() + dolu, kParca);
-    if (n < 0) return hata(zip_hatasi_metni(zip_error_code_zip(zip_file_get_error(f_.get()))));
-    v_.resize(dolu + static_cast<size_t>(n));
-    bitti_ = n == 0;
-    toplam_ += static_cast<uint64_t>(n);
-    // A start tag's name is read whole: the last few bytes wait for the next piece.
-    const size_t kadar = bitti_ ? v_.size() : v_.size() - std::min<size_t>(v_.size(), kAdPayi);
-    if (kadar > taranan_) taranan_ = sayac_.say(v_, taranan_, kadar);
-    if (sayac_.hucre > s_.hucre_sayisi) return hata(cok_hucre_metni(s_.hucre_sayisi));
-    if (sayac_.dize > s_.hucre_sayisi) return hata(cok_dize_metni(s_.hucre_sayisi));
-    if (sayac_.oge > oge_siniri_ || sayac_.nitelik > nitelik_siniri_)
-      return hata("Çalışma kitabının '" + ad_ + "' bölümünde çok fazla XML öğesi var (en fazla " +
-                  std::to_string(oge_siniri_) + ")");
-    if (toplam_ > s_.parca_boyutu) return cok_buyuk();
-    if (kadar == 0) continue;
-    hedef.append(v_, 0, kadar);
-    v_.erase(0, kadar);
-    taranan_ -= std::min(taranan_, kadar);
-    return true;
-  }
-  return false;
-}
-
-// The XML of a part; a document type declaration is refused, since a workbook
-// never needs one and it is the door to entity tricks.
-Durum xml_yukle(pugi::xml_document& belge, std::string& veri, const std::string& ad) {
-  const unsigned secenek = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
-  auto r = belge.load_buffer_inplace(veri.data(), veri.size(), secenek, pugi::encoding_auto);
-  if (!r) return bozuk("'" + ad + "' XML olarak okunamadı (konum " + std::to_string(r.offset) + ")");
-  for (pugi::xml_node n = belge.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_doctype) return bozuk("'" + ad + "' belge türü bildirimi içeriyor");
-  return {};
-}
-
-std::string_view yerel_ad(const char* ad) {
-  std::string_view s(ad);
-  const size_t k = s.find(':');
-  return k == std::string_view::npos ? s : s.substr(k + 1);
-}
-
-pugi::xml_node cocuk(pugi::xml_node n, std::string_view ad) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && yerel_ad(c.name()) == ad) return c;
-  return {};
-}
-
-// The folder part of a part name: "xl/workbook.xml" -> "xl/".
-std::string klasoru(const std::string& ad) {
-  const size_t k = ad.rfind('/');
-  return k == std::string::npos ? std::string() : ad.substr(0, k + 1);
-}
-
-// A relationship target against the folder of its source part; "/x" is from
-// the package root. ".." and "." steps are resolved.
-std::string hedef_coz(const std::string& klasor, std::string_view hedef) {
-  std::string yol = !hedef.empty() && hedef[0] == '/' ? std::string(hedef.substr(1)) : klasor + std::string(hedef);
-  std::vector<std::string> parca;
-  size_t bas = 0;
-  while (bas <= yol.size()) {
-    size_t son = yol.find('/', bas);
-    if (son == std::string::npos) son = yol.size();
-    std::string p = yol.substr(bas, son - bas);
-    if (p == "..") {
-      if (!parca.empty()) parca.pop_back();
-    } else if (!p.empty() && p != ".") {
-      parca.push_back(std::move(p));
-    }
-    bas = son + 1;
-  }
-  std::string s;
-  for (const auto& p : parca) s += (s.empty() ? "" : "/") + p;
-  return s;
-}
-
-struct Iliski {
-  std::string kimlik, tur, hedef;
-};
-
-// The relationships of a part; none when the .rels part is missing.
-Sonuc<std::vector<Iliski>> iliskiler(const Arsiv& a, const std::string& parca) {
-  const std::string k = klasoru(parca);
-  const std::string rels = k + "_rels/" + parca.substr(k.size()) + ".rels";
-  std::vector<Iliski> v;
-  if (!a.var(rels)) return v;
-  auto veri = a.oku(rels);
-  if (!veri) return veri.hata_al();
-  pugi::xml_document b;
-  if (auto d = xml_yukle(b, *veri, rels); !d) return d.hata_al();
-  pugi::xml_node kok = b.document_element();
-  for (pugi::xml_node r = kok.first_child(); r; r = r.next_sibling()) {
-    if (r.type() != pugi::node_element || yerel_ad(r.name()) != "Relationship") continue;
-    if (std::string_view(r.attribute("TargetMode").value()) == "External") continue;
-    v.push_back({r.attribute("Id").value(), r.attribute("Type").value(), hedef_coz(k, r.attribute("Target").value())});
-  }
-  return v;
-}
-
-bool tur_sonu(std::string_view tur, std::string_view son) {
-  return tur.size() >= son.size() && tur.substr(tur.size() - son.size()) == son;
-}
 
 int onaltilik(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -427,61 +163,6 @@ class DizeToplayici {
   size_t t_derinligi_ = 0;
 };
 
-// A part's XML walked as it unpacks. A part in UTF-16 (which no known
-// writer makes, but the tree reader took) is unpacked whole and walked as
-// UTF-8; a UTF-8 byte-order mark is passed over.
-template <class Isleyici>
-Durum xml_yuru(const Arsiv& a, const std::string& ad, Isleyici& o) {
-  auto akis = ParcaAkisi::ac(a, ad);
-  if (!akis) return akis.hata_al();
-  std::string bas;
-  bool son = false;
-  while (!son && bas.size() < 4) {
-    auto e = akis->ekle(bas);
-    if (!e) return e.hata_al();
-    son = !*e;
-  }
-  auto xml_hatasi = [&](const Durum& d) -> Durum {
-    if (d.hata().find("(DOCTYPE)") != std::string::npos) return bozuk("'" + ad + "' belge türü bildirimi içeriyor");
-    // The walk's own reasons (the handler's) come as they are.
-    if (d.hata().rfind("XML hatası", 0) != 0 && d.hata() != xml_akis::kCokDerin) return d;
-    return bozuk("'" + ad + "' XML olarak okunamadı: " + d.hata());
-  };
-  const bool le = bas.rfind("\xFF\xFE", 0) == 0 || bas.rfind(std::string_view("<\0?\0", 4), 0) == 0;
-  const bool be = bas.rfind("\xFE\xFF", 0) == 0 || bas.rfind(std::string_view("\0<\0?", 4), 0) == 0;
-  if (le || be) {
-    while (!son) {
-      auto e = akis->ekle(bas);
-      if (!e) return e.hata_al();
-      son = !*e;
-    }
-    std::string_view g(bas);
-    if (g.rfind("\xFF\xFE", 0) == 0 || g.rfind("\xFE\xFF", 0) == 0) g.remove_prefix(2);
-    auto m = le ? utf16le_coz(g) : utf16be_coz(g);
-    if (!m) return bozuk("'" + ad + "' XML olarak okunamadı: " + m.hata());
-    std::string().swap(bas);
-    if (Durum d = xml_akis::oku(std::string_view(*m), o); !d) return xml_hatasi(d);
-    return {};
-  }
-  if (bas.rfind("\xEF\xBB\xBF", 0) == 0) bas.erase(0, 3);
-  struct Kaynak {
-    ParcaAkisi& akis;
-    std::string ilk;
-    bool son;
-    Sonuc<bool> ekle(std::string& hedef) {
-      if (!ilk.empty()) {
-        hedef += ilk;
-        std::string().swap(ilk);
-        return true;
-      }
-      if (son) return false;
-      return akis.ekle(hedef);
-    }
-  } kaynak{*akis, std::move(bas), son};
-  if (Durum d = xml_akis::oku_parcali(kaynak, o); !d) return xml_hatasi(d);
-  return {};
-}
-
 // The shared strings, kept once: their texts end to end and where each ends.
 struct Dizeler {
   std::string metin;
@@ -599,211 +280,214 @@ struct KitapBilgisi {
   bool tarih_1904;
 };
 
-// Walks a sheet's rows as they unpack, handing each row element's cells (in
-// file order) to `al`; the cells of one row only are held at a time.
+// A sheet's walk (an xml_akis handler): each row element's cells, in file
+// order, go to `al` as the row ends; the cells of one row only are held.
+struct SayfaIsleyicisi {
+  SayfaIsleyicisi(const KitapBilgisi& k, const XlsxSinirlari& s, size_t& t, const XlsxSatirAlici& a)
+      : kb(k), sinir(s), toplam_hucre(t), al(a) {}
+  const KitapBilgisi& kb;
+  const XlsxSinirlari& sinir;
+  size_t& toplam_hucre;
+  const XlsxSatirAlici& al;
+  // Elements open: 1 the root, 2 sheetData, 3 a row, 4 a cell, 5 its <v> or <is>.
+  size_t derinlik = 0;
+  bool veri_gecti = false, veride = false, satirda = false, hucrede = false;
+  bool v_de = false, v_gecti = false, is_de = false, is_gecti = false, v_var = false, is_var = false;
+  std::optional<Hata> hata;
+  bool durdu = false;
+  int64_t satir = -1, sutun = -1;
+  std::vector<XlsOkunanHucre> hucreler;
+  XlsOkunanHucre h;
+  std::string t, s_niteligi;
+  bool r_var = false, t_var = false, s_var = false;
+  std::string r_niteligi;
+  IlkMetin v;
+  DizeToplayici is;
+
+  void baslangic(std::string_view yerel, std::string_view) {
+    ++derinlik;
+    if (hucrede && derinlik > 5) {
+      if (v_de) v.cocuk();
+      if (is_de) is.baslangic(derinlik - 5, yerel);
+      return;
+    }
+    if (hucrede && derinlik == 5) {
+      if (v_de) v.cocuk();
+      if (yerel == "v" && !v_gecti) {
+        v_gecti = v_de = v_var = true;
+        v.sifirla();
+      } else if (yerel == "is" && !is_gecti) {
+        is_gecti = is_de = is_var = true;
+        is.basla();
+      }
+      return;
+    }
+    if (derinlik == 2 && !veri_gecti && yerel == "sheetData") {
+      veri_gecti = veride = true;
+    } else if (derinlik == 3 && veride && yerel == "row") {
+      satirda = true;
+      r_var = false;
+      hucreler.clear();
+    } else if (derinlik == 4 && satirda && yerel == "c") {
+      hucrede = true;
+      r_var = t_var = s_var = false;
+      v_gecti = is_gecti = v_var = is_var = false;
+      t.clear();
+    }
+    satir_basi_bekliyor = derinlik == 3 && satirda;
+    hucre_basi_bekliyor = derinlik == 4 && hucrede;
+  }
+  bool satir_basi_bekliyor = false, hucre_basi_bekliyor = false;
+
+  void nitelik(std::string_view ad, std::string_view deger) {
+    if (satir_basi_bekliyor && derinlik == 3) {
+      if (ad == "r" && !r_var) {
+        r_var = true;
+        r_niteligi.assign(deger);
+      }
+    } else if (hucre_basi_bekliyor && derinlik == 4) {
+      if (ad == "r" && !r_var) {
+        r_var = true;
+        r_niteligi.assign(deger);
+      } else if (ad == "t" && !t_var) {
+        t_var = true;
+        t.assign(deger);
+      } else if (ad == "s" && !s_var) {
+        s_var = true;
+        s_niteligi.assign(deger);
+      }
+    }
+  }
+
+  // The start tag's attributes are all in once the walk asks whether to stop.
+  bool dur() {
+    if (satir_basi_bekliyor) {
+      satir_basi_bekliyor = false;
+      satir_basi();
+    } else if (hucre_basi_bekliyor) {
+      hucre_basi_bekliyor = false;
+      hucre_basi();
+    }
+    return hata.has_value() || durdu;
+  }
+
+  void satir_basi() {
+    // Row and cell references are optional: without them the position counts on.
+    if (r_var) {
+      uint32_t n = 0;
+      const std::string_view s(r_niteligi);
+      auto p = std::from_chars(s.data(), s.data() + s.size(), n);
+      if (p.ec != std::errc() || p.ptr != s.data() + s.size() || n == 0 || n > kEnCokSatir) {
+        hata = bozuk("geçersiz satır numarası '" + std::string(s) + "'");
+        return;
+      }
+      satir = static_cast<int64_t>(n) - 1;
+    } else {
+      ++satir;
+    }
+    if (satir >= kEnCokSatir) {
+      hata = bozuk("satır sayısı sınırı aşıldı");
+      return;
+    }
+    sutun = -1;
+  }
+
+  void hucre_basi() {
+    if (r_var) {
+      uint32_t rs = 0, rc = 0;
+      if (!hucre_basvurusu_coz(r_niteligi, rs, rc)) {
+        hata = bozuk("geçersiz hücre başvurusu '" + r_niteligi + "'");
+        return;
+      }
+      sutun = rc;
+    } else {
+      ++sutun;
+    }
+    if (sutun >= kEnCokSutun) {
+      hata = bozuk("sütun sayısı sınırı aşıldı");
+      return;
+    }
+    if (++toplam_hucre > sinir.hucre_sayisi) hata = motor::hata(cok_hucre_metni(sinir.hucre_sayisi));
+  }
+
+  void metin(std::string_view p) {
+    if (v_de && derinlik == 5) v.metin(p);
+    else if (is_de && derinlik > 5) is.metin(derinlik - 5, p);
+  }
+  void diger() {
+    if (v_de && derinlik == 5) v.cocuk();
+    else if (is_de && derinlik > 5) is.diger(derinlik - 5);
+  }
+
+  void bitis() {
+    if (hucrede && derinlik > 5) {
+      if (is_de) is.bitis(derinlik - 5);
+    } else if (hucrede && derinlik == 5) {
+      v_de = is_de = false;
+    } else if (derinlik == 4 && hucrede) {
+      hucrede = false;
+      hucre_bitti();
+    } else if (derinlik == 3 && satirda) {
+      satirda = false;
+      if (!hucreler.empty() && !al(static_cast<uint32_t>(satir), hucreler)) durdu = true;
+    } else if (derinlik == 2 && veride) {
+      veride = false;
+    }
+    --derinlik;
+  }
+
+  void hucre_bitti() {
+    h = XlsOkunanHucre{};
+    h.satir = static_cast<uint32_t>(satir);
+    h.sutun = static_cast<uint32_t>(sutun);
+    const std::string_view vm = v_var ? v.sonuc() : std::string_view();
+    if (t == "inlineStr") {
+      h.tur = XlsHucreTuru::Metin;
+      if (is_var) h.metin = std::move(is.metin());
+    } else if (!v_var || vm.empty()) {
+      // Script-made workbooks leave a formula's cached value empty.
+      h.tur = XlsHucreTuru::Bos;
+    } else if (t == "s") {
+      double d = 0;
+      if (!sayi_oku(vm, d) || d < 0 || d >= static_cast<double>(kb.dizeler.size()) ||
+          d != static_cast<double>(static_cast<size_t>(d))) {
+        hata = bozuk("paylaşılan dize dizini geçersiz '" + std::string(vm) + "'");
+        return;
+      }
+      h.tur = XlsHucreTuru::Metin;
+      h.metin = kb.dizeler[static_cast<size_t>(d)];
+    } else if (t == "str" || t == "d") {
+      h.tur = XlsHucreTuru::Metin;
+      metin_ekle(h.metin, vm);
+    } else if (t == "b") {
+      h.tur = XlsHucreTuru::Mantiksal;
+      h.mantik = vm == "1" || vm == "true";
+    } else if (t == "e") {
+      h.tur = XlsHucreTuru::Hata;
+      h.metin = vm;
+    } else {
+      if (!sayi_oku(vm, h.sayi)) {
+        hata = bozuk("geçersiz sayı '" + std::string(vm) + "'");
+        return;
+      }
+      h.tur = XlsHucreTuru::Sayi;
+      // Dates come back as serials of the 1900 system whatever the file
+      // counts from, as the .xls reader gives them.
+      const uint32_t xf = s_var ? isaretsiz_oku(s_niteligi) : 0;
+      if (xf < kb.tarih_xf.size() && kb.tarih_xf[xf]) {
+        h.tur = XlsHucreTuru::Tarih;
+        h.xf = static_cast<uint16_t>(std::min<uint32_t>(xf, 0xFFFF));
+        if (kb.tarih_1904) h.sayi += 1462;
+      }
+    }
+    hucreler.push_back(std::move(h));
+  }
+};
+
+// Walks a sheet's rows as they unpack.
 Durum sayfa_satirlari(const Arsiv& a, const std::string& ad, const KitapBilgisi& kb, const XlsxSinirlari& sinir,
                       size_t& toplam_hucre, const XlsxSatirAlici& al) {
-  struct Isleyici {
-    Isleyici(const KitapBilgisi& k, const XlsxSinirlari& s, size_t& t, const XlsxSatirAlici& a)
-        : kb(k), sinir(s), toplam_hucre(t), al(a) {}
-    const KitapBilgisi& kb;
-    const XlsxSinirlari& sinir;
-    size_t& toplam_hucre;
-    const XlsxSatirAlici& al;
-    // Elements open: 1 the root, 2 sheetData, 3 a row, 4 a cell, 5 its <v> or <is>.
-    size_t derinlik = 0;
-    bool veri_gecti = false, veride = false, satirda = false, hucrede = false;
-    bool v_de = false, v_gecti = false, is_de = false, is_gecti = false, v_var = false, is_var = false;
-    std::optional<Hata> hata;
-    bool durdu = false;
-    int64_t satir = -1, sutun = -1;
-    std::vector<XlsOkunanHucre> hucreler;
-    XlsOkunanHucre h;
-    std::string t, s_niteligi;
-    bool r_var = false, t_var = false, s_var = false;
-    std::string r_niteligi;
-    IlkMetin v;
-    DizeToplayici is;
-
-    void baslangic(std::string_view yerel, std::string_view) {
-      ++derinlik;
-      if (hucrede && derinlik > 5) {
-        if (v_de) v.cocuk();
-        if (is_de) is.baslangic(derinlik - 5, yerel);
-        return;
-      }
-      if (hucrede && derinlik == 5) {
-        if (v_de) v.cocuk();
-        if (yerel == "v" && !v_gecti) {
-          v_gecti = v_de = v_var = true;
-          v.sifirla();
-        } else if (yerel == "is" && !is_gecti) {
-          is_gecti = is_de = is_var = true;
-          is.basla();
-        }
-        return;
-      }
-      if (derinlik == 2 && !veri_gecti && yerel == "sheetData") {
-        veri_gecti = veride = true;
-      } else if (derinlik == 3 && veride && yerel == "row") {
-        satirda = true;
-        r_var = false;
-        hucreler.clear();
-      } else if (derinlik == 4 && satirda && yerel == "c") {
-        hucrede = true;
-        r_var = t_var = s_var = false;
-        v_gecti = is_gecti = v_var = is_var = false;
-        t.clear();
-      }
-      satir_basi_bekliyor = derinlik == 3 && satirda;
-      hucre_basi_bekliyor = derinlik == 4 && hucrede;
-    }
-    bool satir_basi_bekliyor = false, hucre_basi_bekliyor = false;
-
-    void nitelik(std::string_view ad, std::string_view deger) {
-      if (satir_basi_bekliyor && derinlik == 3) {
-        if (ad == "r" && !r_var) {
-          r_var = true;
-          r_niteligi.assign(deger);
-        }
-      } else if (hucre_basi_bekliyor && derinlik == 4) {
-        if (ad == "r" && !r_var) {
-          r_var = true;
-          r_niteligi.assign(deger);
-        } else if (ad == "t" && !t_var) {
-          t_var = true;
-          t.assign(deger);
-        } else if (ad == "s" && !s_var) {
-          s_var = true;
-          s_niteligi.assign(deger);
-        }
-      }
-    }
-
-    // The start tag's attributes are all in once the walk asks whether to stop.
-    bool dur() {
-      if (satir_basi_bekliyor) {
-        satir_basi_bekliyor = false;
-        satir_basi();
-      } else if (hucre_basi_bekliyor) {
-        hucre_basi_bekliyor = false;
-        hucre_basi();
-      }
-      return hata.has_value() || durdu;
-    }
-
-    void satir_basi() {
-      // Row and cell references are optional: without them the position counts on.
-      if (r_var) {
-        uint32_t n = 0;
-        const std::string_view s(r_niteligi);
-        auto p = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (p.ec != std::errc() || p.ptr != s.data() + s.size() || n == 0 || n > kEnCokSatir) {
-          hata = bozuk("geçersiz satır numarası '" + std::string(s) + "'");
-          return;
-        }
-        satir = static_cast<int64_t>(n) - 1;
-      } else {
-        ++satir;
-      }
-      if (satir >= kEnCokSatir) {
-        hata = bozuk("satır sayısı sınırı aşıldı");
-        return;
-      }
-      sutun = -1;
-    }
-
-    void hucre_basi() {
-      if (r_var) {
-        uint32_t rs = 0, rc = 0;
-        if (!hucre_basvurusu_coz(r_niteligi, rs, rc)) {
-          hata = bozuk("geçersiz hücre başvurusu '" + r_niteligi + "'");
-          return;
-        }
-        sutun = rc;
-      } else {
-        ++sutun;
-      }
-      if (sutun >= kEnCokSutun) {
-        hata = bozuk("sütun sayısı sınırı aşıldı");
-        return;
-      }
-      if (++toplam_hucre > sinir.hucre_sayisi) hata = motor::hata(cok_hucre_metni(sinir.hucre_sayisi));
-    }
-
-    void metin(std::string_view p) {
-      if (v_de && derinlik == 5) v.metin(p);
-      else if (is_de && derinlik > 5) is.metin(derinlik - 5, p);
-    }
-    void diger() {
-      if (v_de && derinlik == 5) v.cocuk();
-      else if (is_de && derinlik > 5) is.diger(derinlik - 5);
-    }
-
-    void bitis() {
-      if (hucrede && derinlik > 5) {
-        if (is_de) is.bitis(derinlik - 5);
-      } else if (hucrede && derinlik == 5) {
-        v_de = is_de = false;
-      } else if (derinlik == 4 && hucrede) {
-        hucrede = false;
-        hucre_bitti();
-      } else if (derinlik == 3 && satirda) {
-        satirda = false;
-        if (!hucreler.empty() && !al(static_cast<uint32_t>(satir), hucreler)) durdu = true;
-      } else if (derinlik == 2 && veride) {
-        veride = false;
-      }
-      --derinlik;
-    }
-
-    void hucre_bitti() {
-      h = XlsOkunanHucre{};
-      h.satir = static_cast<uint32_t>(satir);
-      h.sutun = static_cast<uint32_t>(sutun);
-      const std::string_view vm = v_var ? v.sonuc() : std::string_view();
-      if (t == "inlineStr") {
-        h.tur = XlsHucreTuru::Metin;
-        if (is_var) h.metin = std::move(is.metin());
-      } else if (!v_var || vm.empty()) {
-        // Script-made workbooks leave a formula's cached value empty.
-        h.tur = XlsHucreTuru::Bos;
-      } else if (t == "s") {
-        double d = 0;
-        if (!sayi_oku(vm, d) || d < 0 || d >= static_cast<double>(kb.dizeler.size()) ||
-            d != static_cast<double>(static_cast<size_t>(d))) {
-          hata = bozuk("paylaşılan dize dizini geçersiz '" + std::string(vm) + "'");
-          return;
-        }
-        h.tur = XlsHucreTuru::Metin;
-        h.metin = kb.dizeler[static_cast<size_t>(d)];
-      } else if (t == "str" || t == "d") {
-        h.tur = XlsHucreTuru::Metin;
-        metin_ekle(h.metin, vm);
-      } else if (t == "b") {
-        h.tur = XlsHucreTuru::Mantiksal;
-        h.mantik = vm == "1" || vm == "true";
-      } else if (t == "e") {
-        h.tur = XlsHucreTuru::Hata;
-        h.metin = vm;
-      } else {
-        if (!sayi_oku(vm, h.sayi)) {
-          hata = bozuk("geçersiz sayı '" + std::string(vm) + "'");
-          return;
-        }
-        h.tur = XlsHucreTuru::Sayi;
-        // Dates come back as serials of the 1900 system whatever the file
-        // counts from, as the .xls reader gives them.
-        const uint32_t xf = s_var ? isaretsiz_oku(s_niteligi) : 0;
-        if (xf < kb.tarih_xf.size() && kb.tarih_xf[xf]) {
-          h.tur = XlsHucreTuru::Tarih;
-          h.xf = static_cast<uint16_t>(std::min<uint32_t>(xf, 0xFFFF));
-          if (kb.tarih_1904) h.sayi += 1462;
-        }
-      }
-      hucreler.push_back(std::move(h));
-    }
-  } o(kb, sinir, toplam_hucre, al);
+  SayfaIsleyicisi o(kb, sinir, toplam_hucre, al);
   if (Durum d = xml_yuru(a, ad, o); !d) return d;
   if (o.hata) return *o.hata;
   return {};
@@ -837,34 +521,12 @@ class Kitap {
 };
 
 Sonuc<std::unique_ptr<Kitap>> Kitap::ac(std::string_view dosya, const XlsxSinirlari& sinir) {
-  if (dosya.empty()) return hata("Dosya boş; bir .xlsx çalışma kitabı değil");
-  if (dosya.size() >= 8 && std::memcmp(dosya.data(), "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) == 0)
-    return hata("Dosya parolayla korunuyor ya da eski .xls biçiminde; .xlsx olarak açılamıyor");
-  zip_error_t hata_z;
-  zip_error_init(&hata_z);
-  zip_source_t* kaynak = zip_source_buffer_create(dosya.data(), dosya.size(), 0, &hata_z);
-  if (!kaynak) {
-    const int k = zip_error_code_zip(&hata_z);
-    zip_error_fini(&hata_z);
-    return hata(zip_hatasi_metni(k));
-  }
-  zip_t* z = zip_open_from_source(kaynak, ZIP_RDONLY, &hata_z);
-  if (!z) {
-    int k = zip_error_code_zip(&hata_z);
-    // A zip cut short has lost its directory at the end, but still starts like one.
-    if (k == ZIP_ER_NOZIP && dosya.size() >= 4 && std::memcmp(dosya.data(), "PK\x03\x04", 4) == 0) k = ZIP_ER_INCONS;
-    zip_source_free(kaynak);
-    zip_error_fini(&hata_z);
-    return hata(zip_hatasi_metni(k));
-  }
-  zip_error_fini(&hata_z);
+  auto arsiv = Arsiv::ac(dosya, sinir);
+  if (!arsiv) return arsiv.hata_al();
   std::unique_ptr<Kitap> kitap_p(new Kitap(sinir));
   Kitap& k = *kitap_p;
-  k.arsiv_ = std::make_unique<Arsiv>(z, sinir);
+  k.arsiv_ = *std::move(arsiv);
   const Arsiv& a = *k.arsiv_;
-  const zip_int64_t girdi = zip_get_num_entries(z, 0);
-  if (girdi < 0 || static_cast<uint64_t>(girdi) > sinir.girdi_sayisi)
-    return hata(".xlsx dosyasında çok fazla bölüm var (en fazla " + std::to_string(sinir.girdi_sayisi) + ")");
 
   // The main part is named by the package relationships; older writers are
   // trusted to use the usual name when those are missing.

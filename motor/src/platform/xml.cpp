@@ -149,26 +149,13 @@ AdBolumu ad_bol(const char* ad, const char* bas, const char* son) {
   return {i, iki_nokta};
 }
 
-// Prefixes are a few bytes: compared in place, not through a library call.
-inline bool ayni_ad(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// Checks what pugixml leaves to us: one root element and nothing but comments and
-// processing instructions beside it, no document type declaration, every prefix
-// bound, no attribute twice; and notes each element's namespace in `agac`.
-// Element and attribute names point into `tampon`. Prefixes resolve through one
-// stack per prefix, so deep nesting costs nothing per level.
-std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
-  const pugi::xml_document& belge = agac.belge;
+// What pugixml leaves to us beside the root: one root element and nothing
+// but comments and processing instructions beside it, no document type.
+std::optional<AyristirmaHatasi> kok_duzeyini_denetle(const XmlAgaci& agac) {
   const char* tampon = agac.tampon.data();
-  const char* tampon_sonu = tampon + agac.tampon.size();
   auto konum = [&](const char* p) { return static_cast<std::size_t>(p - tampon); };
   int kok_sayisi = 0;
-  for (xml_node c = belge.first_child(); c; c = c.next_sibling()) {
+  for (xml_node c = agac.belge.first_child(); c; c = c.next_sibling()) {
     switch (c.type()) {
       case pugi::node_doctype:
       {
@@ -188,24 +175,72 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
         break;
     }
   }
+  return std::nullopt;
+}
 
-  // The bindings in scope, innermost last, each with the number of its URI
-  // in `agac.urilar`: a document declares a handful, mostly at its root, so
-  // a look-up walks a few entries and hashes nothing per element.
-  struct Kapsam {
-    std::string_view onek;
-    std::string_view uri;
-    std::uint32_t no;
-  };
-  // Scratch storage of the walk, kept by the thread from one document to the
-  // next: it holds views into this document only while the check runs.
-  static thread_local std::vector<Kapsam> kapsam;
-  kapsam.clear();
+// The bindings in scope, innermost last, each with the number of its URI
+// in `agac.urilar`: a document declares a handful, mostly at its root, so
+// a look-up walks a few entries and hashes nothing per element.
+struct Kapsam {
+  std::string_view onek;
+  std::string_view uri;
+  std::uint32_t no;
+};
+
+// The open elements, outermost first: where each one's bindings begin in
+// `kapsam`, its number in the index and that of its last child so far.
+struct AcikOge {
+  std::size_t kapsam_basi;
+  std::int32_t no;
+  std::int32_t son_cocuk;
+};
+
+// Scratch storage of the walk, kept by the thread from one document to the
+// next: it holds views into this document only while the check runs.
+thread_local std::vector<Kapsam> t_kapsam;
+thread_local std::vector<std::string_view> t_adlar;
+thread_local std::vector<AcikOge> t_aciklar;
+
+// The element walk of the check: every prefix bound, no attribute twice,
+// and each element's namespace, children and last descendant noted in the
+// index of `agac`. Element and attribute names point into `tampon`.
+struct YapiDenetimi {
+  explicit YapiDenetimi(XmlAgaci& a)
+      : agac(a), tampon(a.tampon.data()), tampon_sonu(tampon + a.tampon.size()) {
+    kapsam.clear();
+    aciklar.clear();
+    agac.ogeler.clear();
+    agac.dugumler.clear();
+  }
+  // A hostile file must not leave the thread holding its size.
+  ~YapiDenetimi() {
+    constexpr std::size_t kEnCok = 1024;
+    if (kapsam.capacity() > kEnCok) std::vector<Kapsam>().swap(kapsam);
+    if (adlar.capacity() > kEnCok) std::vector<std::string_view>().swap(adlar);
+    if (aciklar.capacity() > kEnCok) std::vector<AcikOge>().swap(aciklar);
+  }
+  YapiDenetimi(const YapiDenetimi&) = delete;
+  YapiDenetimi& operator=(const YapiDenetimi&) = delete;
+
+  XmlAgaci& agac;
+  const char* tampon;
+  const char* tampon_sonu;
+  std::vector<Kapsam>& kapsam = t_kapsam;
+  std::vector<std::string_view>& adlar = t_adlar;
+  std::vector<AcikOge>& aciklar = t_aciklar;
   // A handful of URIs are searched in a row; a table is built only for a
   // document that declares many.
-  constexpr std::size_t kSiraylaAranan = 8;
+  static constexpr std::size_t kSiraylaAranan = 8;
   std::unordered_map<std::string_view, std::uint32_t> uri_nolari;
-  auto uri_no = [&](std::string_view uri) -> std::uint32_t {
+  // Elements in a row mostly share their prefix: the last answer of `coz`
+  // stands while no binding came or went.
+  std::uint64_t kapsam_surumu = 0, son_surum = ~std::uint64_t{0};
+  std::string_view son_onek;
+  std::optional<std::uint32_t> son_cevap;
+
+  std::size_t konum(const char* p) const { return static_cast<std::size_t>(p - tampon); }
+
+  std::uint32_t uri_no(std::string_view uri) {
     std::vector<std::string_view>& u = agac.urilar;
     if (uri_nolari.empty()) {
       for (std::size_t k = 0; k < u.size(); ++k)
@@ -219,21 +254,17 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     auto [yer, yeni] = uri_nolari.try_emplace(uri, static_cast<std::uint32_t>(u.size()));
     if (yeni) u.push_back(uri);
     return yer->second;
-  };
-  // The URI number of a prefix, or nothing when it is not bound. Elements
-  // in a row mostly share their prefix: the last answer stands while no
-  // binding came or went.
-  std::uint64_t kapsam_surumu = 0, son_surum = ~std::uint64_t{0};
-  std::string_view son_onek;
-  std::optional<std::uint32_t> son_cevap;
-  auto coz = [&](std::string_view onek) -> std::optional<std::uint32_t> {
-    if (son_surum == kapsam_surumu && ayni_ad(onek, son_onek)) return son_cevap;
+  }
+
+  // The URI number of a prefix, or nothing when it is not bound.
+  std::optional<std::uint32_t> coz(std::string_view onek) {
+    if (son_surum == kapsam_surumu && onek == son_onek) return son_cevap;
     std::optional<std::uint32_t> cevap;
-    if (ayni_ad(onek, "xml")) {
+    if (onek == "xml") {
       cevap = uri_no(kXmlAdAlani);
     } else {
       for (std::size_t k = kapsam.size(); k-- > 0;)
-        if (ayni_ad(kapsam[k].onek, onek)) {
+        if (kapsam[k].onek == onek) {
           cevap = kapsam[k].no;
           break;
         }
@@ -243,55 +274,28 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     son_onek = onek;
     son_cevap = cevap;
     return cevap;
-  };
-  auto onek_hatasi = [&](std::string_view onek, const char* yer) {
-    return AyristirmaHatasi{"tanımlanmamış ad alanı öneki '" + std::string(onek) + "'",
-                            konum(yer)};
-  };
-  static thread_local std::vector<std::string_view> adlar;
+  }
 
-  // The open elements, outermost first: where each one's bindings begin in
-  // `kapsam`, its number in the index and that of its last child so far.
-  struct Acik {
-    std::size_t kapsam_basi;
-    std::int32_t no;
-    std::int32_t son_cocuk;
-  };
-  static thread_local std::vector<Acik> aciklar;
-  aciklar.clear();
-  // A hostile file must not leave the thread holding its size.
-  struct Birak {
-    ~Birak() {
-      constexpr std::size_t kEnCok = 1024;
-      if (kapsam.capacity() > kEnCok) std::vector<Kapsam>().swap(kapsam);
-      if (adlar.capacity() > kEnCok) std::vector<std::string_view>().swap(adlar);
-      if (aciklar.capacity() > kEnCok) std::vector<Acik>().swap(aciklar);
-    }
-  } birak;
-  agac.ogeler.clear();
-  agac.dugumler.clear();
+  AyristirmaHatasi onek_hatasi(std::string_view onek, const char* yer) const {
+    return AyristirmaHatasi{"tanımlanmamış ad alanı öneki '" + std::string(onek) + "'", konum(yer)};
+  }
 
   // Closes the innermost open element: its last descendant is known, its
   // bindings go out of scope.
-  auto kapat = [&] {
-    const Acik biten = aciklar.back();
+  void kapat() {
+    const AcikOge biten = aciklar.back();
     aciklar.pop_back();
     agac.ogeler[static_cast<std::size_t>(biten.no)].son_alt = static_cast<std::int32_t>(agac.ogeler.size()) - 1;
     if (kapsam.size() != biten.kapsam_basi) {
       kapsam.resize(biten.kapsam_basi);
       ++kapsam_surumu;
     }
-  };
-  std::optional<AyristirmaHatasi> hata;
-  // Every node once, in document order, with its depth (0 for the root).
-  auto ziyaret = [&](xml_node n, int derinlik) -> std::optional<AyristirmaHatasi> {
-    // The open elements are exactly the ancestors of this node.
-    while (aciklar.size() > static_cast<std::size_t>(derinlik)) kapat();
-    if (!aciklar.empty()) agac.ogeler[static_cast<std::size_t>(aciklar.back().no)].yalniz_metin = nullptr;
-    if (n.type() != pugi::node_element) return std::nullopt;
-    const std::size_t kapsam_basi = kapsam.size();
+  }
+
+  // The element's namespace declarations come into scope and its attribute
+  // names are noted (none twice); `onekli_nitelik` says whether any is prefixed.
+  std::optional<AyristirmaHatasi> bildirimleri_oku(xml_node n, bool& onekli_nitelik) {
     adlar.clear();
-    bool onekli_nitelik = false;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       adlar.push_back(sv(a.name()));
       auto onek = bildirim_oneki(adlar.back());
@@ -311,6 +315,11 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     if (adlar.size() > 1)
       if (auto k = xml_akis::ic::tekrarlanan_ad(adlar))
         return AyristirmaHatasi{"nitelik iki kez yazılmış '" + std::string(adlar[*k]) + "'", konum(adlar[*k].data())};
+    return std::nullopt;
+  }
+
+  // The element goes into the index, as the next child of the open one.
+  std::optional<AyristirmaHatasi> dizine_ekle(xml_node n) {
     const char* ad = n.name();
     const auto [uzunluk, iki_nokta] = ad_bol(ad, tampon, tampon_sonu);
     const std::string_view onek = iki_nokta == std::string_view::npos ? std::string_view() : std::string_view(ad, iki_nokta);
@@ -322,33 +331,60 @@ std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
     agac.ogeler.push_back({std::string_view(ad + yerel_bas, uzunluk - yerel_bas), *uri, -1, -1, no, n.value()});
     agac.dugumler.push_back(n.internal_object());
     if (!aciklar.empty()) {
-      Acik& ust = aciklar.back();
+      AcikOge& ust = aciklar.back();
       if (ust.son_cocuk < 0) agac.ogeler[static_cast<std::size_t>(ust.no)].ilk_cocuk = no;
       else agac.ogeler[static_cast<std::size_t>(ust.son_cocuk)].sonraki = no;
       ust.son_cocuk = no;
     }
+    return std::nullopt;
+  }
+
+  std::optional<AyristirmaHatasi> onekli_nitelikleri_denetle(xml_node n) {
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view an = sv(a.name());
+      if (bildirim_oneki(an)) continue;
+      if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
+    }
+    return std::nullopt;
+  }
+
+  // Every node once, in document order, with its depth (0 for the root).
+  std::optional<AyristirmaHatasi> ziyaret(xml_node n, int derinlik) {
+    // The open elements are exactly the ancestors of this node.
+    while (aciklar.size() > static_cast<std::size_t>(derinlik)) kapat();
+    if (!aciklar.empty()) agac.ogeler[static_cast<std::size_t>(aciklar.back().no)].yalniz_metin = nullptr;
+    if (n.type() != pugi::node_element) return std::nullopt;
+    const std::size_t kapsam_basi = kapsam.size();
+    bool onekli_nitelik = false;
+    if (auto h = bildirimleri_oku(n, onekli_nitelik)) return h;
+    const auto no = static_cast<std::int32_t>(agac.ogeler.size());
+    if (auto h = dizine_ekle(n)) return h;
     if (onekli_nitelik)
-      for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-        std::string_view an = sv(a.name());
-        if (bildirim_oneki(an)) continue;
-        if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
-      }
+      if (auto h = onekli_nitelikleri_denetle(n)) return h;
     aciklar.push_back({kapsam_basi, no, -1});
     return std::nullopt;
-  };
+  }
+};
+
+// Checks what pugixml leaves to us and notes each element's namespace in
+// `agac`. Prefixes resolve through the bindings in scope, so deep nesting
+// costs nothing per level.
+std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
+  if (auto h = kok_duzeyini_denetle(agac)) return h;
+  YapiDenetimi d(agac);
   // The library's own walk: one call per node instead of one per step.
   struct Gezgin : pugi::xml_tree_walker {
-    decltype(ziyaret)& z;
-    std::optional<AyristirmaHatasi>& h;
-    Gezgin(decltype(ziyaret)& z_, std::optional<AyristirmaHatasi>& h_) : z(z_), h(h_) {}
+    YapiDenetimi& d;
+    std::optional<AyristirmaHatasi> h;
+    explicit Gezgin(YapiDenetimi& d_) : d(d_) {}
     bool for_each(xml_node& n) override {
-      h = z(n, depth());
+      h = d.ziyaret(n, depth());
       return !h;
     }
-  } gezgin(ziyaret, hata);
+  } gezgin(d);
   agac.belge.traverse(gezgin);
-  if (hata) return hata;
-  while (!aciklar.empty()) kapat();
+  if (gezgin.h) return gezgin.h;
+  while (!d.aciklar.empty()) d.kapat();
   return std::nullopt;
 }
 

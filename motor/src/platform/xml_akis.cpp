@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/metin.hpp"
 
 namespace motor::xml_akis {
@@ -69,67 +65,20 @@ Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
   return {tampon, uzunluk, false};
 }
 
-namespace {
-
-constexpr uint64_t kHerBayt(unsigned char c) { return 0x0101010101010101ULL * c; }
-constexpr uint64_t kYuksekBitler = kHerBayt(0x80);
-
-// The high bit of each byte of `w` that equals `c`; exact, no byte spills into the next.
-inline uint64_t esit_baytlar(uint64_t w, unsigned char c) {
-  const uint64_t x = w ^ kHerBayt(c);
-  return ~(((x & ~kYuksekBitler) + ~kYuksekBitler) | x) & kYuksekBitler;
-}
-
-// The high bit of each byte of `w` below 0x20.
-inline uint64_t denetim_baytlari(uint64_t w) {
-  return ~(((w & ~kYuksekBitler) + kHerBayt(0x60)) | w) & kYuksekBitler;
-}
-
-bool yasak_mi(const unsigned char* b, size_t i, size_t n) {
-  const unsigned char c = b[i];
-  if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
-  return c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF);
-}
-
-}  // namespace
-
+// A journal is hundreds of megabytes, but this scan costs little beside the
+// walk. SSE2 over 64-byte blocks took 0.10-0.13 s instead of 0.17 s on a
+// 262 MB journal (0.7 s to read its account 191), so about 0.035 s on the
+// benchmark period's 151 MB journal, of a 2.7 s refund run; eight-byte word
+// masks gained nothing over this loop.
 std::optional<size_t> yasak_karakter_konumu(std::string_view t) {
   const auto* b = reinterpret_cast<const unsigned char*>(t.data());
   const size_t n = t.size();
-  size_t i = 0;
-  // A journal is hundreds of megabytes, and nearly every block of it holds
-  // neither a control byte other than tab and line ends nor 0xEF, the lead
-  // byte of U+FFFE and U+FFFF. A block that does is looked at byte by byte.
-#if defined(__SSE2__)
-  const __m128i bosluk = _mm_set1_epi8(0x20), sekme = _mm_set1_epi8('\t'), satir = _mm_set1_epi8('\n'),
-                donus = _mm_set1_epi8('\r'), ef = _mm_set1_epi8(static_cast<char>(0xEF)), sifir = _mm_setzero_si128();
-  for (; i + 64 <= n; i += 64) {
-    __m128i supheli = sifir;
-    for (size_t k = 0; k < 64; k += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + k));
-      // Signed: below 0x20 and not from 0x80 up.
-      const __m128i denetim = _mm_and_si128(_mm_cmplt_epi8(v, bosluk), _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)));
-      const __m128i satir_sonu =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sekme), _mm_cmpeq_epi8(v, satir)), _mm_cmpeq_epi8(v, donus));
-      supheli = _mm_or_si128(supheli, _mm_or_si128(_mm_andnot_si128(satir_sonu, denetim), _mm_cmpeq_epi8(v, ef)));
-    }
-    if (_mm_movemask_epi8(supheli) == 0) continue;
-    for (size_t j = i; j < i + 64; ++j)
-      if (yasak_mi(b, j, n)) return j;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = b[i];
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
+    // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+    if (c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)) return i;
   }
-#endif
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, b + i, sizeof w);
-    const uint64_t supheli = (denetim_baytlari(w) & ~esit_baytlar(w, '\t') & ~esit_baytlar(w, '\n') &
-                              ~esit_baytlar(w, '\r')) |
-                             esit_baytlar(w, 0xEF);
-    if (supheli == 0) continue;
-    for (size_t j = i; j < i + 8; ++j)
-      if (yasak_mi(b, j, n)) return j;
-  }
-  for (; i < n; ++i)
-    if (yasak_mi(b, i, n)) return i;
   return std::nullopt;
 }
 

@@ -126,34 +126,15 @@ inline bool cozulecek_mi(std::string_view d) {
   return false;
 }
 
+// One walk of one document: the bytes at hand, the open elements and the
+// namespace bindings in scope. Each kind of markup has its own step; a step
+// sets `durdu` when the handler asks to stop.
 template <class Isleyici, class Girdi>
-Durum yuru(std::string_view belge, Girdi girdi, Isleyici& o) {
-  constexpr bool kParcali = Girdi::kParcali;
-  // A walk in pieces keeps the bytes not yet walked in `parcalar`; the names
-  // of the open elements and prefixes move to `adlar` when those before them go.
-  std::string parcalar, adlar;
-  bool son = !kParcali;
-  size_t onceki_satir = 0, denetlenen = 0;
-  const char* s = belge.data();
-  size_t n = belge.size();
-  size_t p = 0;
-  std::vector<Acik> acik;
-  std::vector<Baglama> baglamalar;
-  std::string tampon;
-  bool kok_bitti = false;
-  bool kok_var = false;
-  auto hata_ = [&](size_t k, std::string_view neden) -> Durum {
-    return hata_olustur(std::string_view(s, n), k, neden, onceki_satir);
-  };
-  if constexpr (!kParcali) {
-    if (auto k = yasak_karakter_konumu(belge)) return hata_(*k, "XML'in izin vermediği karakter");
-  }
-  std::vector<std::string_view> nitelik_adlari;
+struct Yuruyus {
+  static constexpr bool kParcali = Girdi::kParcali;
   struct Nitelik {
     std::string_view ad, deger;
   };
-  std::vector<Nitelik> nitelikler;
-
   // Prefix -> namespace URI; "xml" is bound by XML itself. A journal names
   // the same two or three prefixes in every element: the last two answers
   // are kept while the bindings stay as they are (`surum` counts changes).
@@ -162,14 +143,59 @@ Durum yuru(std::string_view belge, Girdi girdi, Isleyici& o) {
     bool bulundu = false;
     size_t surum = SIZE_MAX;
   };
+
+  Yuruyus(std::string_view belge, Girdi g, Isleyici& isleyici)
+      : girdi(g), o(isleyici), son(!kParcali), s(belge.data()), n(belge.size()) {}
+
+  Girdi girdi;
+  Isleyici& o;
+  // A walk in pieces keeps the bytes not yet walked in `parcalar`; the names
+  // of the open elements and prefixes move to `adlar` when those before them go.
+  std::string parcalar, adlar;
+  bool son;
+  size_t onceki_satir = 0, denetlenen = 0;
+  const char* s;
+  size_t n;
+  size_t p = 0;
+  std::vector<Acik> acik;
+  std::vector<Baglama> baglamalar;
+  std::string tampon;
+  bool kok_bitti = false, kok_var = false, durdu = false;
+  std::vector<std::string_view> nitelik_adlari;
+  std::vector<Nitelik> nitelikler;
   Cozulen cozulenler[2];
   size_t surum = 0, siradaki = 0;
-  auto baglamalari_kisalt = [&](size_t boy) {
+
+  // Where the name or the white space from i ends. Counted in a local, not
+  // in `p`: a byte read may alias any member, so `p` would be stored anew
+  // before each byte of every name (a tenth of a journal's walk).
+  size_t ad_sonu(size_t i) const {
+    while (i < n && ad_karakteri(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+  }
+  size_t bosluk_sonu(size_t i) const {
+    while (i < n && bosluk(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+  }
+
+  Durum hatali(size_t k, std::string_view neden) const {
+    return hata_olustur(std::string_view(s, n), k, neden, onceki_satir);
+  }
+
+  // Reports an element's end or start to the handler and asks it whether to stop.
+  void bitti_bildir() {
+    o.bitis();
+    if constexpr (kDurabilir<Isleyici>) durdu = o.dur();
+    if (acik.empty()) kok_bitti = true;
+  }
+
+  void baglamalari_kisalt(size_t boy) {
     if (baglamalar.size() == boy) return;
     baglamalar.resize(boy);
     ++surum;
-  };
-  auto coz = [&](std::string_view onek, bool *bulundu) -> std::string_view {
+  }
+
+  std::string_view coz(std::string_view onek, bool* bulundu) {
     for (const Cozulen& c : cozulenler) {
       if (c.surum == surum && c.onek == onek) {
         *bulundu = c.bulundu;
@@ -192,28 +218,15 @@ Durum yuru(std::string_view belge, Girdi girdi, Isleyici& o) {
     }
     *bulundu = yeni.bulundu;
     return yeni.uri;
-  };
+  }
 
   // Drops the bytes before `tut` and appends the next piece, or as many as
   // double the bytes kept: a piece of markup or text that is not yet whole
   // is looked at again, and a long one would otherwise be scanned once for
   // every piece it spans.
-  [[maybe_unused]] auto doldur = [&](size_t tut) -> Durum {
+  Durum doldur(size_t tut) {
     if constexpr (kParcali) {
-      std::string yeni;
-      for (const Acik& a : acik) yeni += a.ad;
-      for (const Baglama& b : baglamalar) yeni += b.onek;
-      adlar.swap(yeni);  // a short text lives inside its object: the views are made after the swap
-      size_t k = 0;
-      for (Acik& a : acik) {
-        a.ad = std::string_view(adlar.data() + k, a.ad.size());
-        k += a.ad.size();
-      }
-      for (Baglama& b : baglamalar) {
-        b.onek = std::string_view(adlar.data() + k, b.onek.size());
-        k += b.onek.size();
-      }
-      ++surum;  // the remembered prefixes named the old bytes
+      adlari_tasi();
       onceki_satir += static_cast<size_t>(std::count(parcalar.data(), parcalar.data() + tut, '\n'));
       parcalar.erase(0, tut);
       denetlenen -= std::min(denetlenen, tut);
@@ -228,16 +241,35 @@ Durum yuru(std::string_view belge, Girdi girdi, Isleyici& o) {
       // Whole characters only: a character split between pieces is looked at again.
       const size_t bas = denetlenen - std::min<size_t>(denetlenen, 2);
       if (auto y = yasak_karakter_konumu(std::string_view(s + bas, n - bas)))
-        return hata_(bas + *y, "XML'in izin vermediği karakter");
+        return hatali(bas + *y, "XML'in izin vermediği karakter");
       denetlenen = n;
-      return {};
     } else {
       (void)tut;
-      return {};
     }
-  };
+    return {};
+  }
+
+  // The names of the open elements and prefixes point into the bytes about
+  // to go: they move to `adlar` first.
+  void adlari_tasi() {
+    std::string yeni;
+    for (const Acik& a : acik) yeni += a.ad;
+    for (const Baglama& b : baglamalar) yeni += b.onek;
+    adlar.swap(yeni);  // a short text lives inside its object: the views are made after the swap
+    size_t k = 0;
+    for (Acik& a : acik) {
+      a.ad = std::string_view(adlar.data() + k, a.ad.size());
+      k += a.ad.size();
+    }
+    for (Baglama& b : baglamalar) {
+      b.onek = std::string_view(adlar.data() + k, b.onek.size());
+      k += b.onek.size();
+    }
+    ++surum;  // the remembered prefixes named the old bytes
+  }
+
   // Whether the markup at s[q] == '<' is whole in the bytes at hand.
-  [[maybe_unused]] auto butun_mu = [&](size_t q) -> bool {
+  bool butun_mu(size_t q) const {
     if (son) return true;
     if (q + 1 >= n) return false;
     const char c = s[q + 1];
@@ -260,229 +292,277 @@ Durum yuru(std::string_view belge, Girdi girdi, Isleyici& o) {
       }
     }
     return false;
-  };
-  if constexpr (kParcali) {
-    if (Durum d = doldur(0); !d) return d;
   }
 
   // Character data between markup, inside an element.
-  auto metin_bildir = [&](size_t bas, size_t son) -> Durum {
+  Durum metin_bildir(size_t bas, size_t bit) {
     size_t i = bas;
-    while (i < son) {
+    while (i < bit) {
       size_t j = i;
-      while (j < son && s[j] != '&' && s[j] != '\r') ++j;
+      while (j < bit && s[j] != '&' && s[j] != '\r') ++j;
       if (j > i) o.metin(std::string_view(s + i, j - i));
-      if (j == son) break;
+      if (j == bit) break;
       if (s[j] == '\r') {
         o.metin("\n");
-        j += (j + 1 < son && s[j + 1] == '\n') ? 2 : 1;
+        j += (j + 1 < bit && s[j + 1] == '\n') ? 2 : 1;
       } else {
-        Cozum c = referans_coz(std::string_view(s, son), j, tampon);
-        if (c.gecersiz) return hata_(j, "geçersiz karakter başvurusu");
-        if (c.tanimsiz) return hata_(j, "tanımsız varlık başvurusu");
+        Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
+        if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
+        if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu");
         o.metin(c.metin);
         j += c.uzunluk;
       }
       i = j;
     }
     return {};
-  };
+  }
 
-  for (;;) {
-    if (p >= n) {
-      if (son) break;
-      if (Durum d = doldur(p); !d) return d;
-      p = 0;
-      continue;
+  // CDATA keeps references as written, but line ends are still normalised.
+  void cdata_bildir(size_t bas, size_t bit) {
+    size_t i = bas;
+    while (i < bit) {
+      size_t j = i;
+      while (j < bit && s[j] != '\r') ++j;
+      if (j > i) o.metin(std::string_view(s + i, j - i));
+      if (j == bit) break;
+      o.metin("\n");
+      j += (j + 1 < bit && s[j + 1] == '\n') ? 2 : 1;
+      i = j;
     }
-    const void* lt = std::memchr(s + p, '<', n - p);
-    size_t q = lt ? static_cast<size_t>(static_cast<const char*>(lt) - s) : n;
-    if constexpr (kParcali) {
-      // Text is reported whole, its references and line ends with it.
-      if (!son && (q >= n || !butun_mu(q))) {
+  }
+
+  // "</name>" at q.
+  Durum bitis_etiketi(size_t q) {
+    size_t ad_bas = ++p;
+    p = ad_sonu(p);
+    std::string_view ad(s + ad_bas, p - ad_bas);
+    p = bosluk_sonu(p);
+    if (p >= n || s[p] != '>') return hatali(q, "kapanış etiketi bozuk");
+    if (acik.empty() || acik.back().ad != ad)
+      return hatali(q, acik.empty() ? "açılmamış eleman kapatılıyor"
+                                    : "kapanış etiketi açık elemanla eşleşmiyor: " + std::string(acik.back().ad));
+    baglamalari_kisalt(acik.back().baglama_sayisi);
+    acik.pop_back();
+    ++p;
+    bitti_bildir();
+    return {};
+  }
+
+  // "<!" at q: a comment or a CDATA section; a document type is refused.
+  Durum unlemli(size_t q) {
+    const std::string_view gorunen(s, n);
+    if (gorunen.substr(p, 3) == "!--") {
+      const char* bit = static_cast<const char*>(memmem(s + p + 3, n - p - 3, "-->", 3));
+      if (!bit) return hatali(q, "yorum kapanmamış");
+      p = static_cast<size_t>(bit - s) + 3;
+      if (!acik.empty()) o.diger();
+    } else if (gorunen.substr(p, 8) == "![CDATA[") {
+      if (acik.empty()) return hatali(q, "kök elemanın dışında CDATA");
+      const char* bit = static_cast<const char*>(memmem(s + p + 8, n - p - 8, "]]>", 3));
+      if (!bit) return hatali(q, "CDATA bölümü kapanmamış");
+      cdata_bildir(p + 8, static_cast<size_t>(bit - s));
+      p = static_cast<size_t>(bit - s) + 3;
+    } else if (gorunen.substr(p, 8) == "!DOCTYPE") {
+      return hatali(q, "belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+    } else {
+      return hatali(q, "tanınmayan biçimlendirme");
+    }
+    return {};
+  }
+
+  // "<?" at q.
+  Durum talimat(size_t q) {
+    const char* bit = static_cast<const char*>(memmem(s + p + 1, n - p - 1, "?>", 2));
+    if (!bit) return hatali(q, "işleme talimatı kapanmamış");
+    p = static_cast<size_t>(bit - s) + 2;
+    if (!acik.empty()) o.diger();
+    return {};
+  }
+
+  // One attribute at p of the start tag at q; a namespace declaration is
+  // bound at once, the others are kept for the handler.
+  Durum nitelik_oku(bool& onekli) {
+    size_t na = p;
+    p = ad_sonu(p);
+    std::string_view nitelik(s + na, p - na);
+    nitelik_adlari.push_back(nitelik);
+    p = bosluk_sonu(p);
+    if (p >= n || s[p] != '=') return hatali(na, "nitelik değeri eksik");
+    ++p;
+    p = bosluk_sonu(p);
+    if (p >= n || (s[p] != '"' && s[p] != '\'')) return hatali(na, "nitelik değeri tırnaksız");
+    char tirnak = s[p++];
+    const void* kapanis = std::memchr(s + p, tirnak, n - p);
+    if (!kapanis) return hatali(na, "nitelik değeri kapanmamış");
+    size_t ds = static_cast<size_t>(static_cast<const char*>(kapanis) - s);
+    std::string_view deger(s + p, ds - p);
+    p = ds + 1;
+    if (nitelik.size() >= 5 && nitelik.compare(0, 5, "xmlns") == 0) {
+      if (nitelik.size() == 5) {
+        baglamalar.push_back({std::string_view(), nitelik_degeri(deger)});
+        ++surum;
+      } else if (nitelik[5] == ':' && nitelik.size() > 6) {
+        baglamalar.push_back({nitelik.substr(6), nitelik_degeri(deger)});
+        ++surum;
+        if (baglamalar.back().uri.empty()) return hatali(na, "ad alanı öneki boş URI'ye bağlanamaz");
+      }
+    } else {
+      if (nitelik.find(':') != std::string_view::npos) onekli = true;
+      if constexpr (kNitelikIster<Isleyici>) nitelikler.push_back({nitelik, deger});
+    }
+    return {};
+  }
+
+  // The attributes of the start tag at q, p just past its name, up to and
+  // with its closing ">" or "/>".
+  Durum nitelikleri_oku(size_t q, bool& bos, bool& onekli) {
+    for (;;) {
+      size_t b = p;
+      p = bosluk_sonu(p);
+      if (p >= n) return hatali(q, "başlangıç etiketi kapanmamış");
+      if (s[p] == '>') {
+        ++p;
+        return {};
+      }
+      if (s[p] == '/') {
+        if (p + 1 >= n || s[p + 1] != '>') return hatali(p, "başlangıç etiketi bozuk");
+        p += 2;
+        bos = true;
+        return {};
+      }
+      if (b == p || !ad_basi(static_cast<unsigned char>(s[p]))) return hatali(p, "nitelik bozuk");
+      if (Durum d = nitelik_oku(onekli); !d) return d;
+      if (p < n && !bosluk(static_cast<unsigned char>(s[p])) && s[p] != '>' && s[p] != '/')
+        return hatali(p, "nitelikler arasında boşluk yok");
+    }
+  }
+
+  // Prefixed attributes must be bound too; re-scan only the rare tags that
+  // have them, from `r` past the name to `p` past the tag.
+  Durum onekli_nitelikleri_denetle(size_t r) {
+    while (r < p) {
+      while (r < p && bosluk(static_cast<unsigned char>(s[r]))) ++r;
+      if (r >= p || s[r] == '>' || s[r] == '/') break;
+      size_t na = r;
+      while (ad_karakteri(static_cast<unsigned char>(s[r]))) ++r;
+      std::string_view nitelik(s + na, r - na);
+      size_t iki = nitelik.find(':');
+      if (iki != std::string_view::npos && nitelik.substr(0, iki) != "xmlns") {
+        bool bulundu = false;
+        coz(nitelik.substr(0, iki), &bulundu);
+        if (!bulundu || iki == 0) return hatali(na, "tanımsız ad alanı öneki: " + std::string(nitelik.substr(0, iki)));
+      }
+      while (s[r] != '"' && s[r] != '\'') ++r;
+      char t = s[r++];
+      while (s[r] != t) ++r;
+      ++r;
+    }
+    return {};
+  }
+
+  // "<name ...>" or "<name .../>" at q.
+  Durum baslangic_etiketi(size_t q, char c) {
+    if (kok_bitti) return hatali(q, "birden fazla kök eleman");
+    if (!ad_basi(static_cast<unsigned char>(c))) return hatali(q, "eleman adı bozuk");
+    size_t ad_bas = p;
+    p = ad_sonu(p);
+    std::string_view ad(s + ad_bas, p - ad_bas);
+    size_t onceki_baglama = baglamalar.size();
+    bool bos = false;
+    bool ad_alani_nitelikleri = false;
+    nitelik_adlari.clear();
+    nitelikler.clear();
+    if (Durum d = nitelikleri_oku(q, bos, ad_alani_nitelikleri); !d) return d;
+    if (nitelik_adlari.size() > 1)
+      if (auto k = tekrarlanan_ad(nitelik_adlari))
+        return hatali(static_cast<size_t>(nitelik_adlari[*k].data() - s), "nitelik iki kez yazılmış");
+    if (ad_alani_nitelikleri)
+      if (Durum d = onekli_nitelikleri_denetle(ad_bas + ad.size()); !d) return d;
+    std::string_view yerel = ad, ad_alani;
+    size_t iki = ad.find(':');
+    bool bulundu = false;
+    if (iki == std::string_view::npos) {
+      ad_alani = coz(std::string_view(), &bulundu);
+    } else {
+      ad_alani = coz(ad.substr(0, iki), &bulundu);
+      yerel = ad.substr(iki + 1);
+      if (!bulundu || iki == 0 || yerel.empty())
+        return hatali(q, "tanımsız ad alanı öneki: " + std::string(ad.substr(0, iki)));
+    }
+    kok_var = true;
+    o.baslangic(yerel, ad_alani);
+    if constexpr (kNitelikIster<Isleyici>) {
+      for (const Nitelik& a : nitelikler) {
+        if (cozulecek_mi(a.deger)) o.nitelik(a.ad, nitelik_degeri(a.deger));
+        else o.nitelik(a.ad, a.deger);
+      }
+    }
+    if constexpr (kDurabilir<Isleyici>)
+      if ((durdu = o.dur())) return {};
+    if (bos) {
+      baglamalari_kisalt(onceki_baglama);
+      bitti_bildir();
+      return {};
+    }
+    // Counted as the tree parser counts: an empty element opens no level.
+    if (acik.size() >= kXmlEnCokDerinlik) return hata(std::string(kCokDerin));
+    acik.push_back({ad, onceki_baglama});
+    return {};
+  }
+
+  // The markup at q (s[q] == '<'), p just past the "<".
+  Durum isaretleme(size_t q) {
+    const char c = s[p];
+    if (c == '/') return bitis_etiketi(q);
+    if (c == '!') return unlemli(q);
+    if (c == '?') return talimat(q);
+    return baslangic_etiketi(q, c);
+  }
+
+  Durum yuru() {
+    if constexpr (!kParcali) {
+      if (auto k = yasak_karakter_konumu(std::string_view(s, n))) return hatali(*k, "XML'in izin vermediği karakter");
+    } else {
+      if (Durum d = doldur(0); !d) return d;
+    }
+    for (;;) {
+      if (p >= n) {
+        if (son) break;
         if (Durum d = doldur(p); !d) return d;
         p = 0;
         continue;
       }
+      const void* lt = std::memchr(s + p, '<', n - p);
+      size_t q = lt ? static_cast<size_t>(static_cast<const char*>(lt) - s) : n;
+      if constexpr (kParcali) {
+        // Text is reported whole, its references and line ends with it.
+        if (!son && (q >= n || !butun_mu(q))) {
+          if (Durum d = doldur(p); !d) return d;
+          p = 0;
+          continue;
+        }
+      }
+      // Text outside the root element is dropped, as the tree parser drops it.
+      if (q > p && !acik.empty()) {
+        if (Durum d = metin_bildir(p, q); !d) return d;
+      }
+      if (q >= n) break;
+      p = q + 1;
+      if (p >= n) return hatali(q, "beklenmeyen dosya sonu");
+      if (Durum d = isaretleme(q); !d) return d;
+      if (durdu) return {};
     }
-    // Text outside the root element is dropped, as the tree parser drops it.
-    if (q > p && !acik.empty()) {
-      if (Durum d = metin_bildir(p, q); !d) return d;
-    }
-    if (q >= n) break;
-    p = q + 1;
-    if (p >= n) return hata_(q, "beklenmeyen dosya sonu");
-    const std::string_view gorunen(s, n);
-    char c = s[p];
-    if (c == '/') {  // end tag
-      size_t ad_bas = ++p;
-      while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
-      std::string_view ad(s + ad_bas, p - ad_bas);
-      while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
-      if (p >= n || s[p] != '>') return hata_(q, "kapanış etiketi bozuk");
-      if (acik.empty() || acik.back().ad != ad)
-        return hata_(q, acik.empty() ? "açılmamış eleman kapatılıyor"
-                                     : "kapanış etiketi açık elemanla eşleşmiyor: " + std::string(acik.back().ad));
-      baglamalari_kisalt(acik.back().baglama_sayisi);
-      acik.pop_back();
-      ++p;
-      o.bitis();
-      if constexpr (kDurabilir<Isleyici>)
-        if (o.dur()) return {};
-      if (acik.empty()) kok_bitti = true;
-    } else if (c == '!') {
-      if (gorunen.substr(p, 3) == "!--") {
-        const char* son = static_cast<const char*>(memmem(s + p + 3, n - p - 3, "-->", 3));
-        if (!son) return hata_(q, "yorum kapanmamış");
-        p = static_cast<size_t>(son - s) + 3;
-        if (!acik.empty()) o.diger();
-      } else if (gorunen.substr(p, 8) == "![CDATA[") {
-        if (acik.empty()) return hata_(q, "kök elemanın dışında CDATA");
-        const char* son = static_cast<const char*>(memmem(s + p + 8, n - p - 8, "]]>", 3));
-        if (!son) return hata_(q, "CDATA bölümü kapanmamış");
-        size_t bas = p + 8, bit = static_cast<size_t>(son - s);
-        // CDATA keeps references as written, but line ends are still normalised.
-        size_t i = bas;
-        while (i < bit) {
-          size_t j = i;
-          while (j < bit && s[j] != '\r') ++j;
-          if (j > i) o.metin(std::string_view(s + i, j - i));
-          if (j == bit) break;
-          o.metin("\n");
-          j += (j + 1 < bit && s[j + 1] == '\n') ? 2 : 1;
-          i = j;
-        }
-        p = bit + 3;
-      } else if (gorunen.substr(p, 8) == "!DOCTYPE") {
-        return hata_(q, "belge türü bildirimi (DOCTYPE) kabul edilmiyor");
-      } else {
-        return hata_(q, "tanınmayan biçimlendirme");
-      }
-    } else if (c == '?') {
-      const char* son = static_cast<const char*>(memmem(s + p + 1, n - p - 1, "?>", 2));
-      if (!son) return hata_(q, "işleme talimatı kapanmamış");
-      p = static_cast<size_t>(son - s) + 2;
-      if (!acik.empty()) o.diger();
-    } else {  // start tag
-      if (kok_bitti) return hata_(q, "birden fazla kök eleman");
-      if (!ad_basi(static_cast<unsigned char>(c))) return hata_(q, "eleman adı bozuk");
-      size_t ad_bas = p;
-      while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
-      std::string_view ad(s + ad_bas, p - ad_bas);
-      size_t onceki_baglama = baglamalar.size();
-      bool bos = false;
-      bool ad_alani_nitelikleri = false;
-      nitelik_adlari.clear();
-      nitelikler.clear();
-      for (;;) {
-        size_t b = p;
-        while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
-        if (p >= n) return hata_(q, "başlangıç etiketi kapanmamış");
-        if (s[p] == '>') {
-          ++p;
-          break;
-        }
-        if (s[p] == '/') {
-          if (p + 1 >= n || s[p + 1] != '>') return hata_(p, "başlangıç etiketi bozuk");
-          p += 2;
-          bos = true;
-          break;
-        }
-        if (b == p || !ad_basi(static_cast<unsigned char>(s[p]))) return hata_(p, "nitelik bozuk");
-        size_t na = p;
-        while (p < n && ad_karakteri(static_cast<unsigned char>(s[p]))) ++p;
-        std::string_view nitelik(s + na, p - na);
-        nitelik_adlari.push_back(nitelik);
-        while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
-        if (p >= n || s[p] != '=') return hata_(na, "nitelik değeri eksik");
-        ++p;
-        while (p < n && bosluk(static_cast<unsigned char>(s[p]))) ++p;
-        if (p >= n || (s[p] != '"' && s[p] != '\'')) return hata_(na, "nitelik değeri tırnaksız");
-        char tirnak = s[p++];
-        const void* kapanis = std::memchr(s + p, tirnak, n - p);
-        if (!kapanis) return hata_(na, "nitelik değeri kapanmamış");
-        size_t ds = static_cast<size_t>(static_cast<const char*>(kapanis) - s);
-        std::string_view deger(s + p, ds - p);
-        p = ds + 1;
-        if (nitelik.size() >= 5 && nitelik.compare(0, 5, "xmlns") == 0) {
-          if (nitelik.size() == 5) {
-            baglamalar.push_back({std::string_view(), nitelik_degeri(deger)});
-            ++surum;
-          } else if (nitelik[5] == ':' && nitelik.size() > 6) {
-            baglamalar.push_back({nitelik.substr(6), nitelik_degeri(deger)});
-            ++surum;
-            if (baglamalar.back().uri.empty()) return hata_(na, "ad alanı öneki boş URI'ye bağlanamaz");
-          }
-        } else {
-          if (nitelik.find(':') != std::string_view::npos) ad_alani_nitelikleri = true;
-          if constexpr (kNitelikIster<Isleyici>) nitelikler.push_back({nitelik, deger});
-        }
-        if (p < n && !bosluk(static_cast<unsigned char>(s[p])) && s[p] != '>' && s[p] != '/')
-          return hata_(p, "nitelikler arasında boşluk yok");
-      }
-      if (nitelik_adlari.size() > 1)
-        if (auto k = tekrarlanan_ad(nitelik_adlari))
-          return hata_(static_cast<size_t>(nitelik_adlari[*k].data() - s), "nitelik iki kez yazılmış");
-      if (ad_alani_nitelikleri) {
-        // Prefixed attributes must be bound too; re-scan only the rare tags that have them.
-        size_t r = ad_bas + ad.size();
-        while (r < p) {
-          while (r < p && bosluk(static_cast<unsigned char>(s[r]))) ++r;
-          if (r >= p || s[r] == '>' || s[r] == '/') break;
-          size_t na = r;
-          while (ad_karakteri(static_cast<unsigned char>(s[r]))) ++r;
-          std::string_view nitelik(s + na, r - na);
-          size_t iki = nitelik.find(':');
-          if (iki != std::string_view::npos && nitelik.substr(0, iki) != "xmlns") {
-            bool bulundu = false;
-            coz(nitelik.substr(0, iki), &bulundu);
-            if (!bulundu || iki == 0) return hata_(na, "tanımsız ad alanı öneki: " + std::string(nitelik.substr(0, iki)));
-          }
-          while (s[r] != '"' && s[r] != '\'') ++r;
-          char t = s[r++];
-          while (s[r] != t) ++r;
-          ++r;
-        }
-      }
-      std::string_view yerel = ad, ad_alani;
-      size_t iki = ad.find(':');
-      bool bulundu = false;
-      if (iki == std::string_view::npos) {
-        ad_alani = coz(std::string_view(), &bulundu);
-      } else {
-        ad_alani = coz(ad.substr(0, iki), &bulundu);
-        yerel = ad.substr(iki + 1);
-        if (!bulundu || iki == 0 || yerel.empty())
-          return hata_(q, "tanımsız ad alanı öneki: " + std::string(ad.substr(0, iki)));
-      }
-      kok_var = true;
-      o.baslangic(yerel, ad_alani);
-      if constexpr (kNitelikIster<Isleyici>) {
-        for (const Nitelik& a : nitelikler) {
-          if (cozulecek_mi(a.deger)) o.nitelik(a.ad, nitelik_degeri(a.deger));
-          else o.nitelik(a.ad, a.deger);
-        }
-      }
-      if constexpr (kDurabilir<Isleyici>)
-        if (o.dur()) return {};
-      if (bos) {
-        baglamalari_kisalt(onceki_baglama);
-        o.bitis();
-        if constexpr (kDurabilir<Isleyici>)
-          if (o.dur()) return {};
-        if (acik.empty()) kok_bitti = true;
-      } else {
-        // Counted as the tree parser counts: an empty element opens no level.
-        if (acik.size() >= kXmlEnCokDerinlik) return hata(std::string(kCokDerin));
-        acik.push_back({ad, onceki_baglama});
-      }
-    }
+    if (!acik.empty()) return hatali(n, "beklenmeyen dosya sonu: <" + std::string(acik.back().ad) + "> kapanmamış");
+    if (!kok_var) return hatali(n, "belgede kök eleman yok");
+    return {};
   }
-  if (!acik.empty()) return hata_(n, "beklenmeyen dosya sonu: <" + std::string(acik.back().ad) + "> kapanmamış");
-  if (!kok_var) return hata_(n, "belgede kök eleman yok");
-  return {};
-}
+};
 
+template <class Isleyici, class Girdi>
+Durum yuru(std::string_view belge, Girdi girdi, Isleyici& o) {
+  Yuruyus<Isleyici, Girdi> y(belge, girdi, o);
+  return y.yuru();
+}
 }  // namespace ic
 
 // Walks `belge` (UTF-8 without byte-order marks) and reports it to `o`.

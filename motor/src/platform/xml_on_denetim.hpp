@@ -2,10 +2,10 @@
 // The checks an XML document passes before it is parsed: bytes that are
 // UTF-8, characters XML allows, references it can resolve, no document
 // type, and no more elements or levels than any invoice or ledger holds.
-// They come in two forms: one quick pass that only clears a file, and the
-// full checks that name the reason. A file the quick pass is unsure of goes
-// through the full checks, so every file is refused alike, for the same
-// reason, either way; the fuzz target holds the first to the second.
+// A quick pass that only cleared a file, with SSE2, once went before them:
+// only documents read as a tree are checked here, none in the benchmark
+// period's refund run, and it saved 0.08 ms of a 300 KB invoice's checks
+// (0.10 ms against 0.18 ms); without SSE2 it took 0.53 ms.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,20 +35,12 @@ inline int basvuru_basamagi(char d, bool onaltilik) {
 // than tab and line ends, no U+FFFE or U+FFFF.
 bool karakterler_gecerli(std::string_view t);
 
-// The quick pass over a document without its byte-order marks: its number
-// of start tags (0 when not counted) when it clears it, nothing when it is
-// unsure.
-std::optional<std::size_t> on_tarama_temiz(std::string_view bomsuz);
-
-// The full checks of the bytes as read (byte-order marks included): the
-// reason a document is refused, with its offset, or nothing.
-std::optional<AyristirmaHatasi> tam_once_denetle(std::string_view bayt);
-
-// The quick pass, then the full checks for what it did not clear: the
-// number of start tags to reserve the tree by, or the reason.
+// The checks of the bytes as read (byte-order marks included): the number
+// of start tags to reserve the tree by, or the reason a document is refused,
+// with its offset.
 std::variant<std::size_t, AyristirmaHatasi> once_denetle(std::string_view bayt);
 
-bool hizli_on_tarama_temiz(std::string_view bayt);
+// The reason alone, or nothing.
 std::optional<std::string> tam_on_denetim_nedeni(std::string_view bayt);
 
 }  // namespace motor::xml_ic
