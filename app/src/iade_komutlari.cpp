@@ -367,6 +367,11 @@ std::optional<ParcaIstegi> parca_istegi_oku(const json& j) {
 // apart with their difference.
 std::string baslik_ozeti(const std::vector<motor::MutabakatSatiri>& satirlar) {
   static constexpr const char* kDurumlar[] = {"DEFTERDE_YOK", "TUTAR_FARKI", "XML_YOK", "TAM_ESLESTI"};
+  // An invoice not in the ledger counts its VAT, a difference the
+  // difference, a ledger line without an invoice its amount, a match its VAT.
+  static constexpr motor::Ondalik motor::MutabakatSatiri::*kTutar[] = {
+      &motor::MutabakatSatiri::xml_kdv, &motor::MutabakatSatiri::fark, &motor::MutabakatSatiri::defter_kdv,
+      &motor::MutabakatSatiri::xml_kdv};
   std::size_t adet[4] = {}, yok = 0, sorunlu = 0;
   motor::Ondalik tutar[4] = {motor::sifir_tl(), motor::sifir_tl(), motor::sifir_tl(), motor::sifir_tl()};
   motor::Ondalik yok_fark = motor::sifir_tl();
@@ -381,7 +386,7 @@ std::string baslik_ozeti(const std::vector<motor::MutabakatSatiri>& satirlar) {
     for (int i = 0; i < 4; ++i)
       if (d == kDurumlar[i]) {
         ++adet[i];
-        tutar[i] += i == 0 ? s.xml_kdv : i == 1 ? s.fark : i == 2 ? s.defter_kdv : s.xml_kdv;
+        tutar[i] += s.*kTutar[i];
       }
   }
   json o{{"tum", satirlar.size()}, {"yok", yok}, {"sorunlu", sorunlu}, {"yok_fark", yok_fark.metin()}};
@@ -403,8 +408,7 @@ std::string ilk_pencere_metni(Uygulama& u, std::shared_ptr<const std::string> ta
   std::string s;
   s.reserve(b->acilis + ilk_satirlar.size() + (tam->size() - kapanis) + ozet.size() + 96);
   s.append(*tam, 0, b->acilis).append(ilk_satirlar).append(*tam, kapanis + 1, tam->size() - kapanis - 2);
-  const std::shared_ptr<const std::string> metin = tam;
-  auto [tutamac, adet] = bekleyen_parcalar(u).koy(metin, std::move(b), ilk, p.parca);
+  auto [tutamac, adet] = bekleyen_parcalar(u).koy(std::move(tam), std::move(b), ilk, p.parca);
   s += ",\"parcalar\":{\"adet\":" + std::to_string(adet) + ",\"ozet\":" + ozet +
        ",\"satir_adedi\":" + std::to_string(n) + ",\"tutamac\":\"" + tutamac + "\"}}";
   return s;
