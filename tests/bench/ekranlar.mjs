@@ -374,11 +374,18 @@ try {
       x.ikinciUzun.push(i.uzun);
     }
     console.log(`# ${o.komut} (sıkışık biçim): ${x.satir} satır, ${(x.bayt / 1e6).toFixed(1)} MB JSON, ` +
-      `en iyi ${ms(enIyi(x.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(x.sayfa))}, ` +
-      `en uzun görevi ${ms(enIyi(x.uzun))}`);
-    console.log(`# ${o.ekranin} ilk satırları: çağrıdan cevaba ${ms(enIyi(x.yol))} (komut ve aktarım), ` +
-      `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))} ` +
-      `(ekranın betiği, köprü cevabı okuduktan satırlar sayfada olana dek, ${ms(enIyi(x.betik))}, orta ${ms(orta(x.betik))})`);
+      `en iyi ${ms(enIyi(x.komut))}` + (x.tum.length ? '' : `; cevaptan sonra sayfanın işi ${ms(enIyi(x.sayfa))}, ` +
+      `en uzun görevi ${ms(enIyi(x.uzun))}`));
+    // With pieces the biggest message read is a piece that comes after the
+    // first rows: the bridge's figures would say nothing of them.
+    if (!x.tum.length) {
+      console.log(`# ${o.ekranin} ilk satırları: çağrıdan cevaba ${ms(enIyi(x.yol))} (komut ve aktarım), ` +
+        `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))} ` +
+        `(ekranın betiği, köprü cevabı okuduktan satırlar sayfada olana dek, ${ms(enIyi(x.betik))}, orta ${ms(orta(x.betik))})`);
+    } else {
+      console.log(`# ${o.ekranin} satırları ilk pencereden sonra parçalarla geldi; en büyük parça: çağrıdan cevaba ` +
+        `${ms(enIyi(x.yol))}, JSON okuması ${ms(enIyi(x.json))}`);
+    }
     if (x.siralar.length) {
       console.log(`# ${o.ekranin} sütun sıraları ilk satırlardan sonra hazır: en iyi ${ms(enIyi(x.siralar))}, ` +
         `orta ${ms(orta(x.siralar))}`);
