@@ -70,20 +70,20 @@ std::optional<CevapOnbellegi::Bulunan> CevapOnbellegi::bul(const std::string& an
     kayitlar_.erase(it);
     return std::nullopt;
   }
-  Bulunan b{it->cevap, it->surum};
+  Bulunan b{it->cevap, it->bolumler, it->surum};
   ++isabet_;
   // The one used last is dropped last.
   std::rotate(it, it + 1, kayitlar_.end());
   return b;
 }
 
-std::uint64_t CevapOnbellegi::koy(std::string anahtar, KaynakIzi iz, std::string cevap) {
-  auto metin = std::make_shared<const std::string>(std::move(cevap));
+std::uint64_t CevapOnbellegi::koy(std::string anahtar, KaynakIzi iz, std::shared_ptr<const std::string> metin,
+                                  std::shared_ptr<const SatirBolumleri> bolumler) {
   std::lock_guard l(kilit_);
   const std::uint64_t surum = ++son_surum_;
   std::erase_if(kayitlar_, [&](const Kayit& k) { return k.anahtar == anahtar; });
   if (metin->size() > kEnCokBayt) return surum;
-  kayitlar_.push_back({std::move(anahtar), std::move(iz), std::move(metin), surum});
+  kayitlar_.push_back({std::move(anahtar), std::move(iz), std::move(metin), std::move(bolumler), surum});
   std::size_t bayt = 0;
   for (const Kayit& k : kayitlar_) bayt += k.cevap->size();
   while (kayitlar_.size() > kEnCokKayit || bayt > kEnCokBayt) {
@@ -117,6 +117,57 @@ CevapOnbellegi& cevap_onbellegi(const Uygulama& u) {
   // The first registration stays, so every caller sees the same store.
   if (!u.durum<CevapOnbellegi>()) u.durum_kaydet(std::make_shared<CevapOnbellegi>());
   return *u.durum<CevapOnbellegi>();
+}
+
+std::string SatirBolumleri::dilim(const std::string& metin, std::size_t a, std::size_t b) const {
+  if (a >= b) return "[]";
+  std::string s;
+  s.reserve(baslar[b] - baslar[a] + 1);
+  s.push_back('[');
+  s.append(metin, baslar[a], baslar[b] - 1 - baslar[a]);
+  s.push_back(']');
+  return s;
+}
+
+std::pair<std::string, std::size_t> BekleyenParcalar::koy(std::shared_ptr<const std::string> metin,
+                                                          std::shared_ptr<const SatirBolumleri> bolumler,
+                                                          std::size_t ilk, std::size_t parca) {
+  const std::size_t n = bolumler->adet();
+  const std::size_t adet = n > ilk ? (n - ilk + parca - 1) / parca : 0;
+  std::lock_guard l(kilit_);
+  tutamac_ = std::to_string(++sayac_);
+  metin_ = adet ? std::move(metin) : nullptr;
+  bolumler_ = adet ? std::move(bolumler) : nullptr;
+  ilk_ = ilk;
+  parca_ = parca;
+  alindi_.assign(adet, false);
+  kalan_ = adet;
+  return {tutamac_, adet};
+}
+
+std::optional<std::string> BekleyenParcalar::al(const std::string& tutamac, std::size_t no) {
+  std::lock_guard l(kilit_);
+  if (!metin_ || tutamac != tutamac_ || no >= alindi_.size()) return std::nullopt;
+  const std::size_t a = ilk_ + no * parca_;
+  std::string s = bolumler_->dilim(*metin_, a, std::min(bolumler_->adet(), a + parca_));
+  if (!alindi_[no]) {
+    alindi_[no] = true;
+    if (--kalan_ == 0) {
+      metin_.reset();
+      bolumler_.reset();
+    }
+  }
+  return s;
+}
+
+bool BekleyenParcalar::bos() const {
+  std::lock_guard l(kilit_);
+  return !metin_;
+}
+
+BekleyenParcalar& bekleyen_parcalar(const Uygulama& u) {
+  if (!u.durum<BekleyenParcalar>()) u.durum_kaydet(std::make_shared<BekleyenParcalar>());
+  return *u.durum<BekleyenParcalar>();
 }
 
 }  // namespace orvanta

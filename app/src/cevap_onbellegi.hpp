@@ -42,10 +42,26 @@ class KaynakIzi {
   std::vector<Oge> ogeler_;
 };
 
+// Where an answer's list of rows lies in its text, so that the screen can
+// be given the first rows at once and the rest in pieces without the text
+// being read again; `ozet` (a JSON object's text) carries the figures of the
+// header that would otherwise need every row.
+struct SatirBolumleri {
+  std::size_t acilis = 0;  // the list's '['
+  // Where each row begins, and one past the list's ']' last: each row is
+  // followed by one character, ',' or ']'.
+  std::vector<std::size_t> baslar;
+  std::string ozet;
+  std::size_t adet() const { return baslar.size() - 1; }
+  // Rows [a, b) of `metin` as a JSON list.
+  std::string dilim(const std::string& metin, std::size_t a, std::size_t b) const;
+};
+
 class CevapOnbellegi {
  public:
   struct Bulunan {
     std::shared_ptr<const std::string> cevap;
+    std::shared_ptr<const SatirBolumleri> bolumler;  // null when not known
     // Told to the page, which may keep what it read of the answer: the same
     // number later means the same bytes.
     std::uint64_t surum = 0;
@@ -54,7 +70,8 @@ class CevapOnbellegi {
   std::optional<Bulunan> bul(const std::string& anahtar, const KaynakIzi& iz);
   // Keeps the answer, dropping the oldest ones past a few months' worth;
   // gives its number.
-  std::uint64_t koy(std::string anahtar, KaynakIzi iz, std::string cevap);
+  std::uint64_t koy(std::string anahtar, KaynakIzi iz, std::shared_ptr<const std::string> cevap,
+                    std::shared_ptr<const SatirBolumleri> bolumler = nullptr);
   // Answers given from the store so far; for tests.
   std::size_t isabet() const;
 
@@ -63,6 +80,7 @@ class CevapOnbellegi {
     std::string anahtar;
     KaynakIzi iz;
     std::shared_ptr<const std::string> cevap;
+    std::shared_ptr<const SatirBolumleri> bolumler;
     std::uint64_t surum = 0;
   };
   mutable std::mutex kilit_;
@@ -83,5 +101,34 @@ std::string ayni_cevap_metni(std::uint64_t surum);
 
 // The program's one store, registered at first use.
 CevapOnbellegi& cevap_onbellegi(const Uygulama& u);
+
+// The rows of one answer after its first window, kept until the screen has
+// fetched every piece. Only the last such answer is kept: a screen that asks
+// for another month (or the same again) no longer wants the older pieces,
+// and a busy month's text is shared with the answer store, not copied.
+class BekleyenParcalar {
+ public:
+  // Keeps the rows from `ilk` on in pieces of `parca` rows; gives the handle
+  // and the number of pieces (none kept when there are none).
+  std::pair<std::string, std::size_t> koy(std::shared_ptr<const std::string> metin,
+                                          std::shared_ptr<const SatirBolumleri> bolumler, std::size_t ilk,
+                                          std::size_t parca);
+  // Piece `no` of `tutamac` as a JSON list of rows; nullopt when that answer
+  // is no longer kept. The last piece not yet fetched frees the answer.
+  std::optional<std::string> al(const std::string& tutamac, std::size_t no);
+  bool bos() const;
+
+ private:
+  mutable std::mutex kilit_;
+  std::string tutamac_;
+  std::shared_ptr<const std::string> metin_;
+  std::shared_ptr<const SatirBolumleri> bolumler_;
+  std::size_t ilk_ = 0, parca_ = 1;
+  std::vector<bool> alindi_;
+  std::size_t kalan_ = 0;
+  std::uint64_t sayac_ = 0;
+};
+
+BekleyenParcalar& bekleyen_parcalar(const Uygulama& u);
 
 }  // namespace orvanta

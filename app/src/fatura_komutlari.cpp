@@ -153,7 +153,7 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
   auto cevap = fatura_listesi_cevabi(*firma, *durumlar, satis, klasor, red, istek, alanlar, alanlar_json);
   if (!cevap) return cevap;
   std::optional<std::uint64_t> surum;
-  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), std::make_shared<const std::string>(cevap->metin));
   if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
   return cevap;
 }

@@ -337,9 +337,88 @@ motor::Sonuc<json> iade_calistir(Uygulama& u, DonemIstegi istek, std::optional<j
   return j;
 }
 
+namespace {
+
+struct ParcaIstegi {
+  std::size_t ilk = 0;
+  std::size_t parca = 1;
+};
+
+// A window past a few screens' worth, or pieces past a few thousand rows,
+// would again be one answer too long for the page to read in one task.
+std::optional<ParcaIstegi> parca_istegi_oku(const json& j) {
+  constexpr int64_t kEnCok = 20000;
+  if (!j.is_object()) return std::nullopt;
+  auto sayi = [&](const char* ad, int64_t en_az) -> std::optional<std::size_t> {
+    auto it = j.find(ad);
+    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+    const int64_t v = it->get<int64_t>();
+    if (v < en_az || v > kEnCok) return std::nullopt;
+    return static_cast<std::size_t>(v);
+  };
+  auto ilk = sayi("ilk", 0);
+  auto parca = sayi("parca", 1);
+  if (!ilk || !parca) return std::nullopt;
+  return ParcaIstegi{*ilk, *parca};
+}
+
+// The header's figures, as the screen adds them up from every row: the
+// count of each status and the amount its card shows, the ignored rows
+// apart with their difference.
+std::string baslik_ozeti(const std::vector<motor::MutabakatSatiri>& satirlar) {
+  static constexpr const char* kDurumlar[] = {"DEFTERDE_YOK", "TUTAR_FARKI", "XML_YOK", "TAM_ESLESTI"};
+  // An invoice not in the ledger counts its VAT, a difference the
+  // difference, a ledger line without an invoice its amount, a match its VAT.
+  static constexpr motor::Ondalik motor::MutabakatSatiri::*kTutar[] = {
+      &motor::MutabakatSatiri::xml_kdv, &motor::MutabakatSatiri::fark, &motor::MutabakatSatiri::defter_kdv,
+      &motor::MutabakatSatiri::xml_kdv};
+  std::size_t adet[4] = {}, yok = 0, sorunlu = 0;
+  motor::Ondalik tutar[4] = {motor::sifir_tl(), motor::sifir_tl(), motor::sifir_tl(), motor::sifir_tl()};
+  motor::Ondalik yok_fark = motor::sifir_tl();
+  for (const motor::MutabakatSatiri& s : satirlar) {
+    if (s.yok_sayildi) {
+      ++yok;
+      yok_fark += s.fark;
+      continue;
+    }
+    const std::string_view d = s.durum;
+    if (d != "TAM_ESLESTI") ++sorunlu;
+    for (int i = 0; i < 4; ++i)
+      if (d == kDurumlar[i]) {
+        ++adet[i];
+        tutar[i] += s.*kTutar[i];
+      }
+  }
+  json o{{"tum", satirlar.size()}, {"yok", yok}, {"sorunlu", sorunlu}, {"yok_fark", yok_fark.metin()}};
+  for (int i = 0; i < 4; ++i) {
+    o["adet"][kDurumlar[i]] = adet[i];
+    o["tutar"][kDurumlar[i]] = tutar[i].metin();
+  }
+  return motor::json_kisa_yaz(o);
+}
+
+// The answer with only its first rows, and where the rest are to be had.
+std::string ilk_pencere_metni(Uygulama& u, std::shared_ptr<const std::string> tam,
+                              std::shared_ptr<const SatirBolumleri> b, const ParcaIstegi& p) {
+  const std::size_t n = b->adet();
+  const std::size_t ilk = std::min(n, p.ilk);
+  const std::string ozet = b->ozet;
+  const std::string ilk_satirlar = b->dilim(*tam, 0, ilk);
+  const std::size_t kapanis = b->baslar.back() - 1;
+  std::string s;
+  s.reserve(b->acilis + ilk_satirlar.size() + (tam->size() - kapanis) + ozet.size() + 96);
+  s.append(*tam, 0, b->acilis).append(ilk_satirlar).append(*tam, kapanis + 1, tam->size() - kapanis - 2);
+  auto [tutamac, adet] = bekleyen_parcalar(u).koy(std::move(tam), std::move(b), ilk, p.parca);
+  s += ",\"parcalar\":{\"adet\":" + std::to_string(adet) + ",\"ozet\":" + ozet +
+       ",\"satir_adedi\":" + std::to_string(n) + ",\"tutamac\":\"" + tutamac + "\"}}";
+  return s;
+}
+
+}  // namespace
+
 // With `alanlar` the rows come in the compact form (satir_bicimi.hpp).
 motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<json> alanlar_json,
-                                               std::optional<json> onceki_surum) {
+                                               std::optional<json> onceki_surum, std::optional<json> parcali_json) {
   std::optional<SatirAlanlari> alanlar;
   if (alanlar_json) {
     alanlar = satir_alanlari_oku(*alanlar_json);
@@ -347,6 +426,11 @@ motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, s
   }
   if (onceki_surum && !onceki_surum->is_string())
     return motor::hata(komut::arguman_hatasi("mutabakat_getir", "onceki_surum"));
+  std::optional<ParcaIstegi> parcali;
+  if (parcali_json) {
+    parcali = parca_istegi_oku(*parcali_json);
+    if (!parcali || !alanlar) return motor::hata(komut::arguman_hatasi("mutabakat_getir", "parcali"));
+  }
   IsIstegi is{.firma_id = istek.firma_id, .yil = istek.yil, .ay = istek.ay};
   is.yok_sayilanlar = true;
   // The stores' files as they are before they are read; a month asked for
@@ -371,10 +455,13 @@ motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, s
   CevapOnbellegi& onbellek = cevap_onbellegi(u);
   if (veri_klasoru)
     if (auto c = onbellek.bul(anahtar, iz)) {
-      if (!onceki_surum) return komut::HazirJson{*c->cevap};
-      if (onceki_surum->get<std::string>() == std::to_string(c->surum)) return komut::HazirJson{ayni_cevap_metni(c->surum)};
-      return komut::HazirJson{surumlu_cevap_metni(*c->cevap, c->surum)};
+      if (onceki_surum && onceki_surum->get<std::string>() == std::to_string(c->surum))
+        return komut::HazirJson{ayni_cevap_metni(c->surum)};
+      std::string metin = parcali && c->bolumler ? ilk_pencere_metni(u, c->cevap, c->bolumler, *parcali) : *c->cevap;
+      if (!onceki_surum) return komut::HazirJson{std::move(metin)};
+      return komut::HazirJson{surumlu_cevap_metni(metin, c->surum)};
     }
+  std::shared_ptr<SatirBolumleri> bolumler;
   auto cevap = [&]() -> motor::Sonuc<komut::HazirJson> {
     const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, h->donem.ay, h->firma, fs::path());
     const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
@@ -400,20 +487,43 @@ motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, s
     j["eksik_klasorler"] = std::move(eksikler);
     j["alanlar"] = std::move(*alanlar_json);
     const MutabakatSatiriYazici yazici(*alanlar);
+    bolumler = std::make_shared<SatirBolumleri>();
+    bolumler->baslar.reserve(satirlar.size() + 1);
     std::string metin = "[";
     metin.reserve(satirlar.size() * 16 * alanlar->size() + 2);
     for (std::size_t i = 0; i < satirlar.size(); ++i) {
       if (i) metin.push_back(',');
+      bolumler->baslar.push_back(metin.size());
       yazici.yaz(metin, satirlar[i]);
     }
     metin.push_back(']');
-    return komut::HazirJson{nesne_metni(j, {{"satirlar", std::move(metin)}})};
+    bolumler->baslar.push_back(metin.size());
+    bolumler->ozet = baslik_ozeti(satirlar);
+    // The list set in its place by a mark no member's text can hold (a
+    // control character is always escaped), so that where it lies is known.
+    std::string kabuk = nesne_metni(j, {{"satirlar", std::string(1, '\x01')}});
+    const std::size_t yer = kabuk.find('\x01');
+    bolumler->acilis = yer;
+    for (std::size_t& b : bolumler->baslar) b += yer;
+    std::string tam;
+    tam.reserve(kabuk.size() + metin.size());
+    tam.append(kabuk, 0, yer).append(metin).append(kabuk, yer + 1);
+    return komut::HazirJson{std::move(tam)};
   }();
   if (!cevap) return cevap;
   std::optional<std::uint64_t> surum;
-  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), cevap->metin);
+  auto metin = std::make_shared<const std::string>(std::move(cevap->metin));
+  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), metin, bolumler);
+  cevap->metin = parcali && bolumler ? ilk_pencere_metni(u, metin, bolumler, *parcali) : *metin;
   if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
   return cevap;
+}
+
+motor::Sonuc<komut::HazirJson> mutabakat_parcasi(Uygulama& u, std::string tutamac, int32_t no) {
+  if (no < 0) return motor::hata(komut::arguman_hatasi("mutabakat_parcasi", "no"));
+  auto p = bekleyen_parcalar(u).al(tutamac, static_cast<std::size_t>(no));
+  if (!p) return motor::hata(std::string("Mutabakatın kalan satırları artık hazır değil; yeniden hesaplayın."));
+  return komut::HazirJson{std::move(*p)};
 }
 
 namespace {
@@ -422,7 +532,8 @@ using komut::Bicim;
 komut::kayit<DonemIstegi> donem_istegi() { return {"istek", "DonemIstegi", donem_istegi_oku}; }
 const komut::Kayit k1{"iade_calistir", Bicim::B, iade_calistir, donem_istegi(), komut::json_ya_da_yok{"alanlar"}};
 const komut::Kayit k2{"mutabakat_getir", Bicim::B, mutabakat_getir, donem_istegi(), komut::json_ya_da_yok{"alanlar"},
-                      komut::json_ya_da_yok{"onceki_surum"}};
+                      komut::json_ya_da_yok{"onceki_surum"}, komut::json_ya_da_yok{"parcali"}};
+const komut::Kayit k3{"mutabakat_parcasi", Bicim::B, mutabakat_parcasi, komut::metin{"tutamac"}, komut::tamsayi{"no"}};
 
 }  // namespace
 

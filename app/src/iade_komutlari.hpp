@@ -145,7 +145,13 @@ motor::Sonuc<IsHazirligi> is_hazirla(Uygulama& u, const IsIstegi& istek);
 // The command bodies (registered as iade_calistir and mutabakat_getir).
 motor::Sonuc<nlohmann::json> iade_calistir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar);
 // `alanlar`: the rows' compact form (satir_bicimi.hpp), or nullopt for objects.
+// `parcali` ({"ilk": rows, "parca": rows}, with `alanlar`): only the first
+// rows come, with `parcalar` {tutamac, adet, satir_adedi, ozet}; the rest are
+// fetched with mutabakat_parcasi.
 motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, std::optional<nlohmann::json> alanlar,
-                                               std::optional<nlohmann::json> onceki_surum = std::nullopt);
+                                               std::optional<nlohmann::json> onceki_surum = std::nullopt,
+                                               std::optional<nlohmann::json> parcali = std::nullopt);
+// Piece `no` (from 0) of the rows after the first window: a JSON list.
+motor::Sonuc<komut::HazirJson> mutabakat_parcasi(Uygulama& u, std::string tutamac, int32_t no);
 
 }  // namespace orvanta

@@ -455,6 +455,118 @@ TEST(MutabakatGetir, SikistirilmisSatirlar) {
   }
 }
 
+// The first rows, then the rest in pieces: joined they are the whole
+// answer's rows, in its order, and with no rows at first the answer is the
+// whole one's bytes with only the pieces to add. The header's figures come
+// with the first rows, counted over all of them.
+TEST(MutabakatGetir, IlkSatirlarVeParcalar) {
+  FirmaOrtami f([](json& j) { j["cikti_dir"] = ""; });
+  const json alanlar = json::array({"fatura_no", "durum", "xml_kdv", "fark", "yok_sayildi",
+                                    json::object({{"defter_detaylari", json::array({"yevmiye_no", "tutar"})}})});
+  auto cagir = [&](std::optional<json> parcali) {
+    json arg = istek("2025", "03");
+    arg["alanlar"] = alanlar;
+    if (parcali) arg["parcali"] = *parcali;
+    return f.o.calistir("mutabakat_getir", arg);
+  };
+  // Made afresh once, and from the kept answer for the cases below.
+  const auto taze = cagir(json{{"ilk", 1}, {"parca", 2}});
+  ASSERT_TRUE(taze.basarili) << taze.json;
+  const std::string tam_metin = cagir(std::nullopt).json;
+  const json tam = json::parse(tam_metin);
+  const std::size_t n = tam["satirlar"].size();
+  ASSERT_GE(n, 3u);
+  std::map<std::string, std::size_t> adet;
+  std::size_t yok = 0;
+  for (const json& r : tam["satirlar"]) (r[4] == true ? yok : adet[r[1].get<std::string>()])++;
+
+  struct Durum {
+    std::size_t ilk, parca;
+  };
+  for (const Durum d : {Durum{0, 1}, Durum{0, 2}, Durum{1, 2}, Durum{2, 100}, Durum{n, 1}, Durum{n + 5, 3}}) {
+    SCOPED_TRACE(std::to_string(d.ilk) + "/" + std::to_string(d.parca));
+    auto c = cagir(json{{"ilk", d.ilk}, {"parca", d.parca}});
+    ASSERT_TRUE(c.basarili) << c.json;
+    json ilk = json::parse(c.json);
+    const json p = ilk["parcalar"];
+    EXPECT_EQ(p["satir_adedi"], n);
+    const std::size_t beklenen_adet = n > d.ilk ? (n - d.ilk + d.parca - 1) / d.parca : 0;
+    ASSERT_EQ(p["adet"], beklenen_adet);
+    EXPECT_EQ(ilk["satirlar"].size(), std::min(n, d.ilk));
+    EXPECT_EQ(p["ozet"]["tum"], n);
+    EXPECT_EQ(p["ozet"]["yok"], yok);
+    for (const auto& [durum, a] : adet) EXPECT_EQ(p["ozet"]["adet"][durum], a) << durum;
+
+    if (d.ilk == 1 && d.parca == 2) {
+      json t = json::parse(taze.json);
+      t["parcalar"].erase("tutamac");
+      json k = ilk;
+      k["parcalar"].erase("tutamac");
+      EXPECT_EQ(t, k);
+    }
+    json satirlar = ilk["satirlar"];
+    std::string parcalar_metni;
+    for (std::size_t no = 0; no < beklenen_adet; ++no) {
+      auto pc = f.o.calistir("mutabakat_parcasi", json{{"tutamac", p["tutamac"]}, {"no", no}});
+      ASSERT_TRUE(pc.basarili) << pc.json;
+      const json parca = json::parse(pc.json);
+      EXPECT_FALSE(parca.empty());
+      EXPECT_LE(parca.size(), d.parca);
+      for (const json& r : parca) satirlar.push_back(r);
+      parcalar_metni += (no ? "," : "") + pc.json.substr(1, pc.json.size() - 2);
+    }
+    EXPECT_EQ(satirlar, tam["satirlar"]);
+    // Every piece fetched, none is kept.
+    EXPECT_FALSE(f.o.calistir("mutabakat_parcasi", json{{"tutamac", p["tutamac"]}, {"no", 0}}).basarili);
+
+    ilk.erase("parcalar");
+    ilk.erase("satirlar");
+    json ust = tam;
+    ust.erase("satirlar");
+    EXPECT_EQ(ilk, ust);
+    if (d.ilk == 0) {
+      std::string bas = c.json.substr(0, c.json.rfind(",\"parcalar\":")) + "}";
+      const std::size_t yer = bas.find("\"satirlar\":[]");
+      ASSERT_NE(yer, std::string::npos);
+      bas.replace(yer, 13, "\"satirlar\":[" + parcalar_metni + "]");
+      EXPECT_EQ(bas, tam_metin);
+    }
+  }
+}
+
+// A newer request's pieces take the older ones' place; a handle or piece
+// not kept, and a request the pieces cannot be made for, are refused.
+TEST(MutabakatGetir, ParcalarYeniIstekteBirakilir) {
+  FirmaOrtami f([](json& j) { j["cikti_dir"] = ""; });
+  auto cagir = [&](const json& parcali, bool alanli = true) {
+    json arg = istek("2025", "03");
+    if (alanli) arg["alanlar"] = json::array({"fatura_no"});
+    arg["parcali"] = parcali;
+    return f.o.calistir("mutabakat_getir", arg);
+  };
+  auto parca = [&](const json& tutamac, int no) {
+    return f.o.calistir("mutabakat_parcasi", json{{"tutamac", tutamac}, {"no", no}});
+  };
+  const json pencere{{"ilk", 1}, {"parca", 1}};
+  const json eski = json::parse(cagir(pencere).json)["parcalar"];
+  const json yeni = json::parse(cagir(pencere).json)["parcalar"];
+  ASSERT_GE(yeni["adet"].get<int>(), 2);
+  EXPECT_NE(eski["tutamac"], yeni["tutamac"]);
+  EXPECT_FALSE(parca(eski["tutamac"], 0).basarili);
+  EXPECT_TRUE(parca(yeni["tutamac"], 1).basarili);
+  EXPECT_TRUE(parca(yeni["tutamac"], 1).basarili);  // fetched again while others wait
+  EXPECT_FALSE(parca(yeni["tutamac"], yeni["adet"].get<int>()).basarili);
+  EXPECT_FALSE(parca(yeni["tutamac"], -1).basarili);
+  EXPECT_FALSE(parca("yok", 0).basarili);
+  EXPECT_TRUE(parca(yeni["tutamac"], 0).basarili);
+  for (const json& kotu : {json{{"ilk", -1}, {"parca", 2}}, json{{"ilk", 1}, {"parca", 0}}, json{{"ilk", 1}},
+                           json("1"), json{{"ilk", 1}, {"parca", 20001}}, json{{"ilk", 1.5}, {"parca", 2}}}) {
+    auto c = cagir(kotu);
+    EXPECT_FALSE(c.basarili) << kotu.dump();
+  }
+  EXPECT_FALSE(cagir(pencere, false).basarili);
+}
+
 }  // namespace
 
 namespace {

@@ -94,10 +94,10 @@ const char* const kBeklenen[] = {
 // exempt purchases count, so a call without the flag is refused; the long
 // listings, and the refund run's deductible list, can be asked for in their
 // compact row form; the long listings answer a screen that still holds the
-// month's answer in a few bytes.
+// month's answer in a few bytes, and the reconciliation its first rows alone.
 const std::map<std::string, std::string> kDegisiklikler = {
     {"fatura_listesi", "fatura_listesi B istek:R:FaturaIstegi alanlar:J? onceki_surum:J?"},
-    {"mutabakat_getir", "mutabakat_getir B istek:R:DonemIstegi alanlar:J? onceki_surum:J?"},
+    {"mutabakat_getir", "mutabakat_getir B istek:R:DonemIstegi alanlar:J? onceki_surum:J? parcali:J?"},
     {"iade_calistir", "iade_calistir B istek:R:DonemIstegi alanlar:J?"},
     {"fatura_durum_portal_ice_aktar", "fatura_durum_portal_ice_aktar B firmaId:T dosya:T"},
     {"firma_klasor_kur", "firma_klasor_kur S unvan:T vkn:T? olustur:B?"},
@@ -107,11 +107,14 @@ const std::map<std::string, std::string> kDegisiklikler = {
 
 // Commands beyond the vocabulary: the company form marks folders that do not
 // exist, the refund screen checks the offset amount with the run's rule, and
-// the screens save their CSV lists where they can name the file's path.
+// the screens save their CSV lists where they can name the file's path; a
+// busy month's reconciliation comes to its screen in pieces after its first
+// rows.
 const char* const kEkler[] = {
     "klasorler_var_mi S yollar:[T]",
     "tutar_gecerli_mi S metin:T",
     "csv_kaydet B ad:T metin:T",
+    "mutabakat_parcasi B tutamac:T no:N",
 };
 
 // The test build's probes (the release program has none of them); they read

@@ -77,8 +77,13 @@ export const Api = {
   // With `onceki` (the number of an answer the screen holds, '' for none) the
   // answer comes as { cevap, surum }, or as { ayni: true, surum } when the
   // held one is still the month's.
-  mutabakat: (firmaId, yil, ay, alanlar, onceki) => cagri('mutabakat_getir',
-    { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}), ...(onceki != null ? { onceki_surum: onceki } : {}) }),
+  // With `parcali` ({ ilk, parca }: rows) only the first rows come, with
+  // `parcalar` { tutamac, adet, satir_adedi, ozet }; the rest piece by piece
+  // from `mutabakatParcasi`, each a list of rows in the same form.
+  mutabakat: (firmaId, yil, ay, alanlar, onceki, parcali) => cagri('mutabakat_getir',
+    { ...donemIstegi(firmaId, yil, ay), ...(alanlar ? { alanlar } : {}), ...(onceki != null ? { onceki_surum: onceki } : {}),
+      ...(parcali ? { parcali } : {}) }),
+  mutabakatParcasi: (tutamac, no) => cagri('mutabakat_parcasi', { tutamac, no }),
   yokSayEkle: (firmaId, donem, faturaNo, neden, etiket) =>
     cagri('yok_say_ekle', { istek: { firma_id: firmaId, donem, fatura_no: faturaNo, neden, etiket } }),
   yokSayKaldir: (firmaId, donem, faturaNo) => cagri('yok_say_kaldir', { firmaId, donem, faturaNo }),

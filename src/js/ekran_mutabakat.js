@@ -61,8 +61,7 @@ export const yokSayDonemi = (yil, ay) => `${yil}-${String(ay).padStart(2, '0')}`
 const KART_TUTARI = { DEFTERDE_YOK: 'xml_kdv', TUTAR_FARKI: 'fark', XML_YOK: 'defter_kdv', TAM_ESLESTI: 'xml_kdv' };
 
 // In one pass over the rows: a month has 50,000 of them.
-export function ozet(c) {
-  const satirlar = c.satirlar || [];
+function sayim(satirlar) {
   const adet = Object.fromEntries(DURUM_SIRASI.map((d) => [d, 0]));
   const tutarlar = Object.fromEntries(DURUM_SIRASI.map((d) => [d, []]));
   const yokSayilanlar = [];
@@ -80,18 +79,28 @@ export function ozet(c) {
       tutarlar[d].push(s[KART_TUTARI[d]]);
     }
   }
-  const yokSayilanFark = topla(yokSayilanlar);
+  return {
+    tum: satirlar.length, yok: yokSayilanlar.length, sorunlu, adet,
+    tutar: Object.fromEntries(DURUM_SIRASI.map((d) => [d, topla(tutarlar[d])])), yok_fark: topla(yokSayilanlar),
+  };
+}
+
+// The summary the header shows; an answer whose rows come in pieces brings
+// the figures of all its rows with the first ones.
+export function ozet(c) {
+  const { tum, yok, sorunlu, adet, tutar, yok_fark: yokSayilanFark } =
+    (c.parcalar && c.parcalar.ozet) || sayim(c.satirlar || []);
   const net = fark(fark(c.toplam_xml_kdv, c.toplam_defter_borc), yokSayilanFark);
   const sorunKalmadi = adet.TUTAR_FARKI + adet.DEFTERDE_YOK + adet.XML_YOK === 0;
   return {
-    tum: satirlar.length,
-    yok: yokSayilanlar.length,
+    tum,
+    yok,
     sorunlu,
     adet,
-    tamKdv: topla(tutarlar.TAM_ESLESTI),
-    farkToplami: topla(tutarlar.TUTAR_FARKI),
-    defterdeYokKdv: topla(tutarlar.DEFTERDE_YOK),
-    xmlYokKdv: topla(tutarlar.XML_YOK),
+    tamKdv: tutar.TAM_ESLESTI,
+    farkToplami: tutar.TUTAR_FARKI,
+    defterdeYokKdv: tutar.DEFTERDE_YOK,
+    xmlYokKdv: tutar.XML_YOK,
     net,
     yokSayilanFark,
     netSifir: kurusAltinda(net),
@@ -144,6 +153,10 @@ export function gorunum(satirlar, { filtre, arama, sirala, yon }, sirali = null)
 
 // The month read last, kept for the next opening of the screen.
 const sonMutabakat = surumluListe();
+// A screen's worth of rows at once, then the rest in pieces each read by the
+// page in a short task: a busy month's 18 MB in one answer kept the window
+// from answering for 170-360 ms while the bridge read it.
+export const PARCALI = { ilk: 300, parca: 4000 };
 
 export function ciz(kap, { S, git, donemSecici }) {
   bosalt(kap);
@@ -155,7 +168,8 @@ export function ciz(kap, { S, git, donemSecici }) {
   const yil = S.yil;
   const ay = S.ay;
   const donem = yokSayDonemi(yil, ay);
-  const durum = { cevap: null, satirlar: [], filtre: 'tum', arama: '', sirala: null, yon: 1 };
+  // `gelecek`: rows of the answer still to arrive.
+  const durum = { cevap: null, satirlar: [], filtre: 'tum', arama: '', sirala: null, yon: 1, gelecek: 0 };
   let canli = true;
   let aramaZamani = null;
 
@@ -329,12 +343,15 @@ export function ciz(kap, { S, git, donemSecici }) {
   let siralar = null;
   const siraliTum = () => {
     const tum = durum.satirlar;
-    if (durum.sirala === null || !SUTUNLAR[durum.sirala]) return tum;
+    // Until the last piece the rows stay as they came, so that a selection
+    // and the place scrolled to keep their rows while more arrive.
+    if (durum.gelecek || durum.sirala === null || !SUTUNLAR[durum.sirala]) return tum;
     return siralar.sirali(durum.sirala, durum.yon === -1);
   };
 
   let tablo = null;
   let tabloYenile = () => {};
+  let parcaNotu = () => {};
   const tabloKur = (tabloAlani, sayac) => {
     const basliklar = SUTUNLAR.map(([ad, , sag], i) => h('th', {
       sinif: sag ? 'num sag tikla' : 'tikla', title: 'Sıralamak için tıklayın',
@@ -350,15 +367,16 @@ export function ciz(kap, { S, git, donemSecici }) {
     });
     const bosYeri = h('div');
     bosalt(tabloAlani).append(tablo.el, bosYeri);
-    tabloYenile = () => {
+    tabloYenile = (uzat = false) => {
       const tum = durum.satirlar;
       const gorulen = gorunum(tum, durum, siraliTum());
       sayac.textContent = `${adetYaz(gorulen.length)} / ${adetYaz(tum.length)} satır`;
+      parcaNotu();
       basliklar.forEach((th, i) => {
         metinYaz(th, SUTUNLAR[i][0] + (durum.sirala === i ? (durum.yon === 1 ? ' ▲' : ' ▼') : ''));
         siraDurumu(th, durum.sirala === i ? durum.yon : 0);
       });
-      tablo.satirlariKoy(gorulen);
+      if (uzat) tablo.satirlariUzat(gorulen); else tablo.satirlariKoy(gorulen);
       tablo.el.hidden = gorulen.length === 0;
       bosalt(bosYeri);
       if (!gorulen.length) {
@@ -378,6 +396,20 @@ export function ciz(kap, { S, git, donemSecici }) {
     const arama = h('input.arama', { type: 'search', placeholder: 'Fatura no, cari, yevmiye ara…', 'aria-label': 'Ara',
       deger: durum.arama });
     const sayac = h('span.soluk.sayac');
+    const not = h('span.soluk.parca-notu', { role: 'status' });
+    const csvDugmesi = h('button.btn', { type: 'button',
+      onclick: () => csvKaydet(firma.id, `mutabakat_${yil}_${iki}.csv`, csvSatirlari(c)) }, 'CSV');
+    // Sorting and the CSV wait for every row: either on part of them would
+    // look whole and not be.
+    parcaNotu = () => {
+      const kalan = durum.gelecek;
+      not.hidden = !kalan;
+      csvDugmesi.disabled = !!kalan;
+      if (kalan) {
+        metinYaz(not, `Satırlar geliyor: ${adetYaz(durum.satirlar.length)} / ${adetYaz(durum.satirlar.length + kalan)}` +
+          ' — sıralama tüm satırlar gelince uygulanır.');
+      }
+    };
     const tabloAlani = h('div.tablo-alani');
     const secili = () => (tablo ? tablo.secili() : []);
     tabloKur(tabloAlani, sayac);
@@ -395,8 +427,7 @@ export function ciz(kap, { S, git, donemSecici }) {
       aramaZamani = setTimeout(() => { if (canli) tabloYenile(); }, 250);
     });
     // Nothing compared is no agreement.
-    const veriYok = Number(c.toplam_xml_adet || 0) === 0 && Number(c.toplam_defter_adet || 0) === 0 &&
-      !durum.satirlar.length;
+    const veriYok = Number(c.toplam_xml_adet || 0) === 0 && Number(c.toplam_defter_adet || 0) === 0 && !o.tum;
     ekle(bosalt(govde),
       // A store that could not be read (the ignore list) is said before the figures,
       // and so is a folder the figures came without.
@@ -417,40 +448,77 @@ export function ciz(kap, { S, git, donemSecici }) {
         kart('⛔ Defterde yok', `${adetYaz(o.adet.DEFTERDE_YOK)} adet`, `${tl(o.defterdeYokKdv)} TL KDV`),
         kart('ℹ XML’i yok', `${adetYaz(o.adet.XML_YOK)} adet`, `${tl(o.xmlYokKdv)} TL KDV`)),
       filtreAlani,
-      h('div.arac-cubugu', arama, sayac,
+      h('div.arac-cubugu', arama, sayac, not,
         h('button.btn', { type: 'button', title: 'Seçili uyarı veren satırları görmezden gel',
           onclick: () => secileniYokSay(secili()) }, '🙈 Görmezden Gel'),
         h('button.btn', { type: 'button', title: 'Seçili satırlarda görmezden gelmeyi geri al',
           onclick: () => geriAl(secili()) }, '↩ Geri Al'),
-        h('button.btn', { type: 'button', onclick: () => csvKaydet(firma.id, `mutabakat_${yil}_${iki}.csv`, csvSatirlari(c)) }, 'CSV')),
+        csvDugmesi),
       tabloAlani,
       h('p.soluk.ipucu', 'İpucu: sütun başlığına tıklayarak sıralayın • çift tıklayın (veya Enter): fatura + yevmiye kaydı • ' +
         'sağ tık / 🙈: şahsi gider gibi belgeleri görmezden gelin (çoklu seçim: Ctrl/Shift).'));
     ciz2();
   };
 
-  async function yukle() {
+  // `butun`: the whole answer at once, when its pieces could not be had.
+  async function yukle(butun = false) {
     bosalt(govde).append(bekle('Mutabakat hazırlanıyor…'));
     try {
       const anahtar = JSON.stringify([firma.id, yil, ay]);
-      const g = sonMutabakat.al(anahtar, await Api.mutabakat(firma.id, yil, ay, ALANLAR, sonMutabakat.onceki(anahtar)));
+      const g = sonMutabakat.al(anahtar, await Api.mutabakat(firma.id, yil, ay, ALANLAR,
+        butun ? '' : sonMutabakat.onceki(anahtar), butun ? null : PARCALI));
       await gorevBirak();
       if (!canli) return;
       const c = g.veri;
+      // An answer shown again has its rows whole already.
+      const p = g.yeni && c.parcalar && c.parcalar.adet > 0 ? c.parcalar : null;
       durum.cevap = c;
       // The rows are made once per answer: making them takes the compact
       // arrays apart, so an answer shown again keeps its rows.
       const satirlar = g.yeni || !g.ek ? satirlariAc(c) : g.ek;
-      sonMutabakat.sakla(satirlar);
       durum.satirlar = satirlar;
       c.satirlar = satirlar;
+      durum.gelecek = p ? Math.max(0, p.satir_adedi - satirlar.length) : 0;
       delete govde.dataset.siralar;
-      siralar = siraHazirligi(satirlar, SUTUNLAR.map((x, i) => [i, x[1]]), {
-        surdur: () => canli && durum.satirlar === satirlar && govde.isConnected,
-        // What a waiting test or benchmark watches.
-        bitince: () => { if (durum.satirlar === satirlar) govde.dataset.siralar = 'hazir'; },
-      });
+      govde.dataset.satirlar = p ? 'geliyor' : 'tamam';
+      if (p) sonMutabakat.eksik();
+      const surer = () => canli && durum.satirlar === satirlar && govde.isConnected;
+      const siralariKur = () => {
+        siralar = siraHazirligi(satirlar, SUTUNLAR.map((x, i) => [i, x[1]]), {
+          surdur: surer,
+          // What a waiting test or benchmark watches.
+          bitince: () => { if (durum.satirlar === satirlar) govde.dataset.siralar = 'hazir'; },
+        });
+      };
+      if (!p) siralariKur();
       ciz1();
+      for (let no = 0; p && no < p.adet; no++) {
+        let parca;
+        try {
+          parca = await Api.mutabakatParcasi(p.tutamac, no);
+        } catch (e) {
+          if (!surer()) return;
+          // Another opening of the month took the pieces' place: the whole answer then.
+          await yukle(true);
+          return;
+        }
+        // The bridge read the piece in its task; its rows are made in the next.
+        await gorevBirak();
+        if (!surer()) return;
+        for (const s of satirlariAc({ alanlar: c.alanlar, satirlar: parca })) satirlar.push(s);
+        if (no < p.adet - 1) {
+          durum.gelecek = Math.max(1, p.satir_adedi - satirlar.length);
+          tabloYenile(true);
+        }
+      }
+      sonMutabakat.sakla(satirlar);
+      if (p) {
+        durum.gelecek = 0;
+        siralariKur();
+        // A sort chosen while the rows arrived is applied to them all now.
+        tabloYenile(durum.sirala === null);
+        govde.dataset.satirlar = 'tamam';
+      }
       aramaMetinleriniHazirla(satirlar, aramaMetni);
       siralar.baslat();
     } catch (e) {

@@ -300,6 +300,13 @@ export function sanalTablo({ sinif, baslik, sutunlar, satirlar = [], satirCiz, a
       ciz(true);
       tablo.dataset.surum = String(++surum);
     },
+    // The same rows with more after them (a list arriving in pieces): the
+    // place scrolled to and the selection stay, as their rows do.
+    satirlariUzat(yeni) {
+      veri = yeni;
+      ciz(true);
+      tablo.dataset.surum = String(++surum);
+    },
     // The focus on the focused row (the first one at first).
     odakla() { if (veri.length > 0) goster(secim.odak); },
     get satirSayisi() { return veri.length; },

@@ -323,7 +323,7 @@ export function surumluListe() {
   let sakli = null;
   return {
     // The number to send: '' when nothing is held for this request.
-    onceki: (anahtar) => (sakli && sakli.anahtar === anahtar ? sakli.surum : ''),
+    onceki: (anahtar) => (sakli && sakli.anahtar === anahtar && !sakli.eksik ? sakli.surum : ''),
     // The answer to show, from what the program said; `ek` is kept beside it.
     // A plain answer (a program or stand-in without numbers) is taken as it is.
     al(anahtar, c) {
@@ -337,7 +337,10 @@ export function surumluListe() {
       return { anahtar, veri, yeni: true };
     },
     // What the screen worked out of the answer, reused with it.
-    sakla(ek) { if (sakli) sakli.ek = ek; },
+    sakla(ek) { if (sakli) { sakli.ek = ek; delete sakli.eksik; } },
+    // The answer held is not whole yet (its rows still arriving): not to be
+    // shown again until `sakla` says it is.
+    eksik() { if (sakli) sakli.eksik = true; },
   };
 }
 

@@ -5,6 +5,8 @@
 //    table of the same rows (one innerHTML, then painted), and against the
 //    2 s they may take; the page's longest task meanwhile against 200 ms;
 //    the same month opened again with its files unchanged against 0.5 s;
+//    a list that comes in pieces after its first rows (the reconciliation):
+//    the last piece in, and the longest task until then, against 200 ms;
 //  - a click on a column head, a filter button and typing in the search,
 //    against the 100 ms they may take;
 //  - a refund run with thousands of warnings: from its answer to every
@@ -302,7 +304,7 @@ try {
   // the next measurements start from there.
   const ilkSatirlar = async (o) => {
     const x = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], betik: [], siralar: [],
-      ikinci: [], ikinciUzun: [], bayt: 0, satir: 0 };
+      ikinci: [], ikinciUzun: [], tum: [], uzunTum: [], bayt: 0, satir: 0 };
     // One opening of the screen, from drawing it to its first rows painted.
     const ac = (profilAdi) => profil(profilAdi, () => sayfa.evaluate(async ({ modul, hazir, ozet }) => {
       const { S } = await import('/js/durum.js');
@@ -311,6 +313,7 @@ try {
       Object.assign(S, { firma: { id: window.__firmaId }, yil: 2025, ay: 3 });
       const kap = window.__kap();
       const uzun = window.__uzunGorev();
+      const uzunTum = window.__uzunGorev();
       const once = window.__cevaplar.length;
       window.__sonBuyuk = null;
       let sayfada = null;
@@ -323,12 +326,21 @@ try {
       const son = performance.now();
       gozcu.disconnect();
       const enUzun = uzun();
+      // A screen whose rows come in pieces marks when the last one is in.
+      let tum = null;
+      let enUzunTum = null;
+      if (kap.querySelector('[data-satirlar]')) {
+        await window.__bekle(() => kap.querySelector('[data-satirlar="tamam"]') || kap.querySelector('.hata-kutu'));
+        tum = performance.now() - t0;
+        enUzunTum = uzunTum();
+      } else uzunTum();
       if (hazirlar) await window.__bekle(() => kap.querySelector('[data-siralar="hazir"]') || kap.querySelector('.hata-kutu'));
       const siralar = hazirlar ? performance.now() - son : null;
       // From the listing's own answer: a smaller call may answer after it.
       const ok = window.__okuma();
       const varis = ok.varis ?? window.__cevaplar.slice(once).pop();
-      return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, ...ok,
+      return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, tum,
+        uzunTum: enUzunTum, ...ok,
         hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
     }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
     for (let t = 0; t < TEKRAR; t++) {
@@ -350,6 +362,10 @@ try {
       x.sonra.push(r.sayfa - r.json);
       x.betik.push(r.betik);
       if (r.siralar !== null) x.siralar.push(r.siralar);
+      if (r.tum !== null) {
+        x.tum.push(r.tum);
+        x.uzunTum.push(r.uzunTum);
+      }
       if (t === 0) console.log(`# ${o.ekran}: ${r.ozet}`);
       // The same month again, its files unchanged since the screen read it.
       const i = await ac('');
@@ -358,11 +374,18 @@ try {
       x.ikinciUzun.push(i.uzun);
     }
     console.log(`# ${o.komut} (sıkışık biçim): ${x.satir} satır, ${(x.bayt / 1e6).toFixed(1)} MB JSON, ` +
-      `en iyi ${ms(enIyi(x.komut))}; cevaptan sonra sayfanın işi ${ms(enIyi(x.sayfa))}, ` +
-      `en uzun görevi ${ms(enIyi(x.uzun))}`);
-    console.log(`# ${o.ekranin} ilk satırları: çağrıdan cevaba ${ms(enIyi(x.yol))} (komut ve aktarım), ` +
-      `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))} ` +
-      `(ekranın betiği, köprü cevabı okuduktan satırlar sayfada olana dek, ${ms(enIyi(x.betik))}, orta ${ms(orta(x.betik))})`);
+      `en iyi ${ms(enIyi(x.komut))}` + (x.tum.length ? '' : `; cevaptan sonra sayfanın işi ${ms(enIyi(x.sayfa))}, ` +
+      `en uzun görevi ${ms(enIyi(x.uzun))}`));
+    // With pieces the biggest message read is a piece that comes after the
+    // first rows: the bridge's figures would say nothing of them.
+    if (!x.tum.length) {
+      console.log(`# ${o.ekranin} ilk satırları: çağrıdan cevaba ${ms(enIyi(x.yol))} (komut ve aktarım), ` +
+        `cevabın JSON okuması ${ms(enIyi(x.json))}, ondan sonra sayfanın işi ${ms(enIyi(x.sonra))} ` +
+        `(ekranın betiği, köprü cevabı okuduktan satırlar sayfada olana dek, ${ms(enIyi(x.betik))}, orta ${ms(orta(x.betik))})`);
+    } else {
+      console.log(`# ${o.ekranin} satırları ilk pencereden sonra parçalarla geldi; en büyük parça: çağrıdan cevaba ` +
+        `${ms(enIyi(x.yol))}, JSON okuması ${ms(enIyi(x.json))}`);
+    }
     if (x.siralar.length) {
       console.log(`# ${o.ekranin} sütun sıraları ilk satırlardan sonra hazır: en iyi ${ms(enIyi(x.siralar))}, ` +
         `orta ${ms(orta(x.siralar))}`);
@@ -370,6 +393,10 @@ try {
     satir(`${o.ekran}: ilk satırlar`, x.ilk, x.duz, 'düz tablo');
     satir(`${o.ekran}: ilk satırlar`, x.ilk, [2000], 'hedef');
     satir(`${o.ekran}: liste gelirken sayfanın en uzun görevi`, x.uzun, [200], 'hedef');
+    if (x.tum.length) {
+      satir(`${o.ekran}: son parça dahil tüm satırlar`, x.tum, x.duz, 'düz tablo');
+      satir(`${o.ekran}: tüm parçalar gelene dek en uzun görev`, x.uzunTum, [200], 'hedef');
+    }
     satir(`${o.ekran}: ikinci açılış (dosyalar aynı)`, x.ikinci, [500], 'hedef');
     satir(`${o.ekran}: ikinci açılışta en uzun görev`, x.ikinciUzun, [200], 'hedef');
   };
