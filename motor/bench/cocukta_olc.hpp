@@ -82,4 +82,27 @@ void ayristirma_karsisinda_olc(benchmark::State& state, Yalin yalin, Calisma cal
   state.counters[ad + "_tepe_MB"] = calisma_tepe / 1e6;
 }
 
+// The same work on one and on six large inputs, each in a child per
+// iteration: the counters tek_tepe_MB, alti_tepe_MB and tepe_orani (six ÷
+// one), which shows whether the peak grows with the number of large files.
+// `calistir(adet)` gives the child's work; the iteration time is six's.
+template <class Calistir>
+void tek_ve_alti_tepe_olc(benchmark::State& state, Calistir calistir, const char* hata) {
+  double tek = 0, alti = 0;
+  for (auto _ : state) {
+    const Olcum b = cocukta_olc(calistir(1));
+    const Olcum a = cocukta_olc(calistir(6));
+    if (b.saniye < 0 || a.saniye < 0) {
+      state.SkipWithError(hata);
+      return;
+    }
+    tek = std::max(tek, b.tepe_bayt);
+    alti = std::max(alti, a.tepe_bayt);
+    state.SetIterationTime(a.saniye);
+  }
+  state.counters["tek_tepe_MB"] = tek / 1e6;
+  state.counters["alti_tepe_MB"] = alti / 1e6;
+  state.counters["tepe_orani"] = alti / tek;
+}
+
 }  // namespace tezgah

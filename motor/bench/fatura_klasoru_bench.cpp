@@ -266,21 +266,7 @@ void BM_BuyukFaturalar_TekinKarsisinda(benchmark::State& st) {
       return t.ok() && t->faturalar.size() == static_cast<std::size_t>(adet);
     };
   };
-  double tek = 0, alti = 0;
-  for (auto _ : st) {
-    const tezgah::Olcum b = tezgah::cocukta_olc(oku(1));
-    const tezgah::Olcum a = tezgah::cocukta_olc(oku(6));
-    if (b.saniye < 0 || a.saniye < 0) {
-      st.SkipWithError("klasör okunamadı");
-      return;
-    }
-    tek = std::max(tek, b.tepe_bayt);
-    alti = std::max(alti, a.tepe_bayt);
-    st.SetIterationTime(a.saniye);
-  }
-  st.counters["tek_tepe_MB"] = tek / 1e6;
-  st.counters["alti_tepe_MB"] = alti / 1e6;
-  st.counters["tepe_orani"] = alti / tek;
+  tezgah::tek_ve_alti_tepe_olc(st, oku, "klasör okunamadı");
 }
 BENCHMARK(BM_BuyukFaturalar_TekinKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -147,29 +147,15 @@ bool onizleme(const fs::path& k, int adet) {
 }
 
 void olc(benchmark::State& st, const Komut& komut) {
-  double tek = 0, alti = 0;
-  for (auto _ : st) {
-    auto calistir = [&](int adet) {
-      return [&komut, adet] {
-        ::setenv("ORVANTA_ISCI", "4", 1);
-        return komut(firma(adet), adet);
-      };
+  auto calistir = [&](int adet) {
+    return [&komut, adet] {
+      ::setenv("ORVANTA_ISCI", "4", 1);
+      return komut(firma(adet), adet);
     };
-    firma(1);
-    firma(6);
-    const tezgah::Olcum b = tezgah::cocukta_olc(calistir(1));
-    const tezgah::Olcum a = tezgah::cocukta_olc(calistir(6));
-    if (b.saniye < 0 || a.saniye < 0) {
-      st.SkipWithError("komut okuyamadı");
-      return;
-    }
-    tek = std::max(tek, b.tepe_bayt);
-    alti = std::max(alti, a.tepe_bayt);
-    st.SetIterationTime(a.saniye);
-  }
-  st.counters["tek_tepe_MB"] = tek / 1e6;
-  st.counters["alti_tepe_MB"] = alti / 1e6;
-  st.counters["tepe_orani"] = alti / tek;
+  };
+  firma(1);
+  firma(6);
+  tezgah::tek_ve_alti_tepe_olc(st, calistir, "komut okuyamadı");
 }
 
 BENCHMARK_CAPTURE(olc, fatura_listesi, liste)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
