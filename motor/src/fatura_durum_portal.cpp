@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <memory_resource>
 #include <optional>
 #include <string>
@@ -131,34 +130,26 @@ std::string birlestir(const std::vector<std::string>& satir, const std::vector<s
 // Marks with the same outcome as one `durum_isaretle` per row (every earlier
 // record sharing a key with the new one goes, the new one is appended), but
 // through a key index, so that a large export costs no more than its rows.
-// A key mostly names one live record (a mark removes the others): the first
-// is kept inline and only a store that already held duplicates needs more.
+// The marks already stand after the store's records, in their order; each
+// is marked where it stands. A key mostly names one live record (a mark
+// removes the others): the first is kept inline and only a store that
+// already held duplicates needs more.
 class TopluIsaretleyici {
  public:
-  explicit TopluIsaretleyici(std::vector<FaturaDurumu>& kayitlar)
+  TopluIsaretleyici(std::vector<FaturaDurumu>& kayitlar, size_t eski)
       : kayitlar_(kayitlar), dizin_(&bellek_) {
     canli_.assign(kayitlar_.size(), 1);
     dizin_.reserve(2 * kayitlar_.size() + 16);
-    for (size_t i = 0; i < kayitlar_.size(); ++i)
+    for (size_t i = 0; i < eski; ++i)
       anahtarlar(kayitlar_[i], [&](Anahtar k) {
         auto [it, ilk] = dizin_.try_emplace(std::move(k), Kayitlar{i, {}});
         if (!ilk) it->second.diger.push_back(i);
       });
+    for (size_t i = eski; i < kayitlar_.size(); ++i) isaretle(i);
   }
 
-  // The records grow once: a hundred thousand marks moved along at each
-  // doubling touched fresh memory over and over (with the marks kept in
-  // blocks, a 100,000-row import takes 2,500-3,700 page faults instead of
-  // 5,200-5,700).
-  void hazirlan(size_t adet) {
-    dizin_.reserve(dizin_.size() + 2 * adet);
-    kayitlar_.reserve(kayitlar_.size() + adet);
-    canli_.reserve(canli_.size() + adet);
-  }
-
-  void isaretle(FaturaDurumu yeni) {
-    const size_t i = kayitlar_.size();
-    anahtarlar(yeni, [&](Anahtar k) {
+  void isaretle(size_t i) {
+    anahtarlar(kayitlar_[i], [&](Anahtar k) {
       auto [it, ilk] = dizin_.try_emplace(std::move(k), Kayitlar{i, {}});
       if (ilk) return;
       Kayitlar& v = it->second;
@@ -167,8 +158,6 @@ class TopluIsaretleyici {
       v.ilk = i;
       v.diger.clear();
     });
-    kayitlar_.push_back(std::move(yeni));
-    canli_.push_back(1);
   }
 
   void bitir() {
@@ -219,8 +208,11 @@ class TopluIsaretleyici {
 
 // The import's marks go onto the store as it is at the end, under its lock
 // from the read to the save: marks made by hand while a long table was read
-// stay. A store bound to no file keeps them in memory.
-Durum isaretleri_birlestir(FaturaDurumlari& durumlar, std::deque<FaturaDurumu> isaretler) {
+// stay. A store bound to no file keeps them in memory. The store's records
+// go in front of the marks, in the room the marks left: an export's records
+// are then laid out once, where they stay (at 100,000 rows, 11 MB of fresh
+// memory less than moving the marks after the store's).
+Durum isaretleri_birlestir(FaturaDurumlari& durumlar, std::vector<FaturaDurumu> isaretler) {
   if (ic::portal_birlestirme_oncesi) ic::portal_birlestirme_oncesi();
   std::optional<DepoKilidi> kilit;
   if (!durumlar.yol.empty()) {
@@ -231,9 +223,11 @@ Durum isaretleri_birlestir(FaturaDurumlari& durumlar, std::deque<FaturaDurumu> i
     if (!simdiki) return simdiki.hata_al();
     durumlar.kayitlar = std::move(simdiki->kayitlar);
   }
-  TopluIsaretleyici isaretci(durumlar.kayitlar);
-  isaretci.hazirlan(isaretler.size());
-  for (FaturaDurumu& i : isaretler) isaretci.isaretle(std::move(i));
+  const size_t eski = durumlar.kayitlar.size();
+  isaretler.insert(isaretler.begin(), std::make_move_iterator(durumlar.kayitlar.begin()),
+                   std::make_move_iterator(durumlar.kayitlar.end()));
+  durumlar.kayitlar = std::move(isaretler);
+  TopluIsaretleyici isaretci(durumlar.kayitlar, eski);
   isaretci.bitir();
   if (auto d = durum_kaydet(durumlar); !d) return hata("Fatura durumları kaydedilemedi: " + d.hata());
   return {};
@@ -323,8 +317,11 @@ Sonuc<SatirAkisi> xlsx_satirlari(const std::filesystem::path& dosya, const Satir
 // The file's rows handed to `al` one at a time (it may take them over), so a
 // large file's rows are never all held at once. When a sheet must be read
 // again, `bastan` is called first and the rows come once more from the top.
+// A CSV text tells `en_cok_satir` how many rows it can hold at most, before
+// the first.
 Sonuc<Okuma> satirlari_oku(const std::filesystem::path& dosya, const SatirAlici& al,
-                           const std::function<void()>& bastan) {
+                           const std::function<void()>& bastan,
+                           const std::function<void(size_t)>& en_cok_satir = {}) {
   const std::string u = uzanti(dosya);
   Okuma okuma;
   if (u == "xlsx" || u == "xlsm") {
@@ -352,9 +349,14 @@ Sonuc<Okuma> satirlari_oku(const std::filesystem::path& dosya, const SatirAlici&
   const char ayirici = ayirici_sec(metin);
   // Every field ends at a separator or a line break: a bound on the cells
   // before any is made (a file of separators alone would cost 32 bytes each).
-  const uint64_t alan = 1 + static_cast<uint64_t>(std::count_if(
-                                metin.begin(), metin.end(), [&](char c) { return c == ayirici || c == '\n' || c == '\r'; }));
+  uint64_t alan = 1, satir_sonu = 0;
+  for (char c : metin) {
+    const bool son = c == '\n' || c == '\r';
+    satir_sonu += son;
+    alan += son || c == ayirici;
+  }
   if (alan > kEnCokTabloHucresi) return hata(dosya.filename().string() + ": dosyada çok fazla alan var");
+  if (en_cok_satir) en_cok_satir(static_cast<size_t>(satir_sonu + 1));
   const size_t tirnak_satiri = csv_kayitlari(metin, ayirici, al);
   // The rows a stray quote swallows lose their statuses without a word.
   if (tirnak_satiri)
@@ -410,8 +412,9 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
 
   size_t sira = 0;
   std::vector<size_t> numara_sutunlari, durum_sutunlari;
-  // In blocks, as the rows come: their number is known only at the end.
-  std::deque<FaturaDurumu> isaretler;
+  // Room for one mark per row where the file tells its rows (a CSV text):
+  // what no mark takes is never touched, and the marks are never moved.
+  std::vector<FaturaDurumu> isaretler;
   std::unordered_map<std::string, std::string> kelimeler;
   bool degisti = false;
   auto bastan = [&] {
@@ -466,7 +469,7 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
     else if (kelime == "ITIRAZ") ++s.itiraz;
     else ++s.diger;
   };
-  auto okuma = satirlari_oku(dosya, satir_isle, bastan);
+  auto okuma = satirlari_oku(dosya, satir_isle, bastan, [&](size_t n) { isaretler.reserve(n); });
   if (!okuma) return okuma.hata_al();
   s.uyarilar = std::move(okuma->uyarilar);
   if (!s.baslik_bulundu) {
