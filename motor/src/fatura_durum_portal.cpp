@@ -320,11 +320,11 @@ Sonuc<SatirAkisi> xlsx_satirlari(const std::filesystem::path& dosya, const Satir
 // The file's rows handed to `al` one at a time (it may take them over), so a
 // large file's rows are never all held at once. When a sheet must be read
 // again, `bastan` is called first and the rows come once more from the top.
-// A CSV text tells `en_cok_satir` how many rows it can hold at most, before
-// the first.
+// A CSV text tells `boyut` how many rows it can hold at most and its size in
+// bytes, before the first row.
 Sonuc<Okuma> satirlari_oku(const std::filesystem::path& dosya, const SatirAlici& al,
                            const std::function<void()>& bastan,
-                           const std::function<void(size_t)>& en_cok_satir = {}) {
+                           const std::function<void(size_t, size_t)>& boyut = {}) {
   const std::string u = uzanti(dosya);
   Okuma okuma;
   if (u == "xlsx" || u == "xlsm") {
@@ -359,7 +359,7 @@ Sonuc<Okuma> satirlari_oku(const std::filesystem::path& dosya, const SatirAlici&
     alan += son || c == ayirici;
   }
   if (alan > kEnCokTabloHucresi) return hata(dosya.filename().string() + ": dosyada çok fazla alan var");
-  if (en_cok_satir) en_cok_satir(static_cast<size_t>(satir_sonu + 1));
+  if (boyut) boyut(static_cast<size_t>(satir_sonu + 1), metin.size());
   const size_t tirnak_satiri = csv_kayitlari(metin, ayirici, al);
   // The rows a stray quote swallows lose their statuses without a word.
   if (tirnak_satiri)
@@ -416,7 +416,9 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
   size_t sira = 0;
   std::vector<size_t> numara_sutunlari, durum_sutunlari;
   // Room for one mark per row where the file tells its rows (a CSV text):
-  // what no mark takes is never touched, and the marks are never moved.
+  // what no mark takes is never touched, and the marks are never moved. A
+  // mark's row holds a 16-character number or a 36-character ETTN, so a
+  // file of line breaks alone reserves no more than its text allows.
   std::vector<FaturaDurumu> isaretler;
   std::unordered_map<std::string, std::string> kelimeler;
   bool degisti = false;
@@ -472,7 +474,9 @@ Sonuc<PortalAktarimSonucu> portal_ice_aktar(FaturaDurumlari& durumlar, const std
     else if (kelime == "ITIRAZ") ++s.itiraz;
     else ++s.diger;
   };
-  auto okuma = satirlari_oku(dosya, satir_isle, bastan, [&](size_t n) { isaretler.reserve(n); });
+  auto okuma = satirlari_oku(dosya, satir_isle, bastan, [&](size_t satir, size_t bayt) {
+    isaretler.reserve(std::min(satir, bayt / 17 + 1));
+  });
   if (!okuma) return okuma.hata_al();
   s.uyarilar = std::move(okuma->uyarilar);
   if (!s.baslik_bulundu) {
