@@ -191,13 +191,20 @@ Durum durum_isaretle(FaturaDurumlari& depo, const std::string& fatura_no, const 
   return durum_kaydet(depo);
 }
 
+namespace {
+
 // Written as json_guzel_yaz writes the tree of the same records (keys in
-// byte order), without the tree: a store of a hundred thousand records
-// would take some 60 MB as one.
-std::string durumlar_metni(const FaturaDurumlari& depo) {
-  if (depo.kayitlar.empty()) return "{\n  \"kayitlar\": []\n}";
+// byte order), without the tree, in pieces of some 64 KB: a store of a
+// hundred thousand records is 14 MB of text, which made whole before the
+// write cost the import a fifth of its time in fresh pages.
+void durumlari_yaz(const FaturaDurumlari& depo, const ParcaAlici& al) {
+  if (depo.kayitlar.empty()) {
+    al("{\n  \"kayitlar\": []\n}");
+    return;
+  }
+  constexpr std::size_t kParca = 64 << 10;
   std::string o;
-  o.reserve(64 + depo.kayitlar.size() * 256);
+  o.reserve(kParca + 4096);
   o += "{\n  \"kayitlar\": [";
   bool ilk = true;
   for (const FaturaDurumu& k : depo.kayitlar) {
@@ -213,14 +220,27 @@ std::string durumlar_metni(const FaturaDurumlari& depo) {
       json_metni_ekle(o, *alanlar[i].second);
     }
     o += "\n    }";
+    if (o.size() >= kParca) {
+      al(o);
+      o.clear();
+    }
   }
   o += "\n  ]\n}";
+  al(o);
+}
+
+}  // namespace
+
+std::string durumlar_metni(const FaturaDurumlari& depo) {
+  std::string o;
+  durumlari_yaz(depo, [&](std::string_view p) { o += p; });
   return o;
 }
 
 Durum durum_kaydet(const FaturaDurumlari& depo) {
   if (depo.yol.empty()) return {};
-  return json_var_olan_klasore_yaz(depo.yol, durumlar_metni(depo), ic::durum_deposu_siniri);
+  return json_var_olan_klasore_akisla_yaz(
+      depo.yol, [&](const ParcaAlici& al) { durumlari_yaz(depo, al); }, ic::durum_deposu_siniri);
 }
 
 FaturaDurumlari fatura_durumlari_oku(const std::filesystem::path& firma_klasoru) {

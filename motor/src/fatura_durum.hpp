@@ -67,6 +67,7 @@ Durum durum_kaldir(FaturaDurumlari& depo, const std::string& fatura_no, const st
 Durum durum_isaretle(FaturaDurumlari& depo, const std::string& fatura_no, const std::string& durum,
                      const std::string& ettn, const std::string& kaynak, const std::string& neden);
 // Atomic write: "gecici" file, flush, previous file kept as ".bak", rename.
+// The text goes to the file in pieces as it is made, never whole in memory.
 Durum durum_kaydet(const FaturaDurumlari& depo);
 
 // The store text exactly as it is written (two-space indent, keys in byte order).

@@ -133,6 +133,58 @@ TEST(FaturaDurum, DepoMetniAgacinYazdigiyla) {
   }
 }
 
+// A saved store goes to its file in pieces as it is written; the file must
+// hold the very text the tree gives, across the pieces' seams, and a store
+// one byte past its limit is refused whole, the file as it was.
+TEST(FaturaDurum, KaydedilenDepoAgacinYazdigiyla) {
+  const FaturaDurumu ornekler[] = {
+      {"ABC2025000000001", "1d2e-ETTN", "IPTAL", "portal: liste.csv", "İptal Edildi", "01.01.2025 10:00"},
+      {"tırnak \"içinde\" \\ ters", "sekme\tsatır\nbaşı\r", "DIGER", "elle", "\x01\x1f\x7f", "x"},
+      {"bozuk \xff\xc3 utf-8 \xed\xa0\x80", "\xf0\x9f\x98\x80", "RED", "portal: \xfe.xlsx", "\xe2\x82", "é"},
+      {"", "", "", "", "", ""},
+  };
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / "fatura_durumlari.json";
+  // 64 KB pieces: about 280 such records each.
+  for (std::size_t n : {0, 1, 5, 283, 2500}) {
+    FaturaDurumlari depo{{}, yol};
+    nlohmann::json dizi = nlohmann::json::array();
+    for (std::size_t i = 0; i < n; ++i) {
+      FaturaDurumu d = ornekler[i % std::size(ornekler)];
+      d.fatura_no += std::to_string(i);
+      d.neden.append(i % 97, 'n');
+      dizi.push_back({{"durum", d.durum}, {"ettn", d.ettn}, {"fatura_no", d.fatura_no},
+                      {"kaynak", d.kaynak}, {"neden", d.neden}, {"tarih", d.tarih}});
+      depo.kayitlar.push_back(std::move(d));
+    }
+    const std::string agac = json_guzel_yaz(nlohmann::json{{"kayitlar", dizi}});
+    ASSERT_TRUE(durum_kaydet(depo).ok()) << n;
+    EXPECT_EQ(dosya(yol), agac) << n << " kayıt";
+    EXPECT_EQ(durumlar_metni(depo), agac) << n << " kayıt";
+
+    struct Sinir {
+      std::uint64_t bayt;
+      bool yazilir;
+    };
+    const std::uint64_t boyut = agac.size();
+    const std::string once = dosya(yol);
+    for (const Sinir s : {Sinir{boyut, true}, Sinir{boyut - 1, false}}) {
+      const std::uint64_t eski = ic::durum_deposu_siniri;
+      ic::durum_deposu_siniri = s.bayt;
+      const Durum d = durum_kaydet(depo);
+      ic::durum_deposu_siniri = eski;
+      EXPECT_EQ(d.ok(), s.yazilir) << n << " kayıt, sınır " << s.bayt;
+      if (!s.yazilir) {
+        EXPECT_NE(d.hata().find("Dosya değiştirilmedi."), std::string::npos) << d.hata();
+      }
+      EXPECT_EQ(dosya(yol), once);
+    }
+    // No temporary file stays behind a refusal.
+    for (const auto& e : std::filesystem::directory_iterator(k.yol()))
+      EXPECT_NE(e.path().extension(), ".gecici") << e.path();
+  }
+}
+
 TEST(FaturaDurum, BozukDosyaSilinmez) {
   cikti::GeciciKlasor k;
   const auto yol = k.yol() / "fatura_durumlari.json";

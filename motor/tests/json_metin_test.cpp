@@ -66,6 +66,19 @@ TEST(JsonMetin, MetinKacislari) {
   EXPECT_EQ(motor::json_kisa_yaz(bozuk), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
 }
 
+// Plain ASCII is copied in runs; every byte, alone, at a run's start, middle
+// and end and beside multi-byte letters, must come out as nlohmann's own
+// writer, the plain version, escapes it.
+TEST(JsonMetin, DuzMetinParcalariKutuphaneIleAyni) {
+  for (int b = 0; b < 0x80; ++b) {
+    const std::string c(1, static_cast<char>(b));
+    for (const std::string& m : {c, c + "abc", "abc" + c, "ab" + c + "cd", "ş" + c + "İ", c + c + "ı" + c}) {
+      const json j = m;
+      EXPECT_EQ(motor::json_kisa_yaz(j), j.dump()) << b;
+    }
+  }
+}
+
 TEST(JsonMetin, DerinDegerYigitiTasirmaz) {
   // nlohmann's parser and destructor keep their own stacks; the writer must
   // too, or a value 100,000 deep ends the program.

@@ -143,15 +143,17 @@ class DosyaKilidi {
   int fd_;
 };
 
-// Writes, flushes and closes a fresh temporary file; on any failure the file
-// is removed again. Failure: the error number.
-int gecici_yaz(GeciciDosya& g, std::string_view veri) {
-  int e = hepsini_yaz(g.fd, veri);
+// Flushes and closes a temporary file once written (`e` is the error of the
+// writing, 0 when none); on any failure the file is removed again. Failure:
+// the error number.
+int gecici_bitir(GeciciDosya& g, int e) {
   if (e == 0 && ::fsync(g.fd) != 0) e = errno;
   if (::close(std::exchange(g.fd, -1)) != 0 && e == 0) e = errno;
   if (e != 0) ::unlink(g.yol.c_str());
   return e;
 }
+
+int gecici_yaz(GeciciDosya& g, std::string_view veri) { return gecici_bitir(g, hepsini_yaz(g.fd, veri)); }
 
 // Makes `yedek` the target's current content, never by rewriting it in place:
 // a hard link to the target under a temporary name (no bytes are copied, so a
@@ -434,11 +436,20 @@ bool yedeklenir(std::string_view eski, const JsonDenetimi& denetim) {
 
 }  // namespace
 
-Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim,
-                      std::uint64_t en_cok) {
-  // A store larger than its readers accept would read as damaged: they would
-  // fall back to the backup and the next save would lose this one.
-  if (veri.size() > en_cok) return hata(depo_siniri_metni(hedef, veri.size(), en_cok));
+namespace {
+
+// What filled a temporary file: its size, and the error of the writing (0
+// when none).
+struct Doldurma {
+  std::uint64_t boyut = 0;
+  int hata = 0;
+};
+
+// The steps of every atomic write, with `doldur` writing the new bytes to the
+// temporary file's descriptor. A size past `en_cok` is refused before the
+// rename, with the temporary file gone.
+Durum atomik_yaz(const fs::path& hedef, const JsonDenetimi& denetim, std::uint64_t en_cok,
+                 const std::function<Doldurma(int)>& doldur) {
   const std::string anahtar = kilit_anahtari(hedef);
   const bool tutuluyor = bu_is_parcacigi_tutuyor(anahtar);
   const fs::path ust = hedef.parent_path();
@@ -456,8 +467,14 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
 
   GeciciDosya g;
   if (int e = gecici_dosya_ac(klasor, g, 0600)) return hata(yollu_sistem_hatasi_metni(hedef, e));
+  const Doldurma d = doldur(g.fd);
+  if (d.hata == 0 && d.boyut > en_cok) {
+    ::close(std::exchange(g.fd, -1));
+    ::unlink(g.yol.c_str());
+    return hata(depo_siniri_metni(hedef, d.boyut, en_cok));
+  }
   // The temporary is not the user's file: a full disk is named by the store.
-  if (int e = gecici_yaz(g, veri)) return hata(yollu_sistem_hatasi_metni(hedef, e));
+  if (int e = gecici_bitir(g, d.hata)) return hata(yollu_sistem_hatasi_metni(hedef, e));
 
   // Only a target that still reads as a good store may replace the backup;
   // one past the size limit is not read.
@@ -474,11 +491,54 @@ Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDe
   return {};
 }
 
+// The pieces of a streamed write go to the file as they come; past the
+// limit (or after a failed write) they are only counted, so that the refusal
+// names the size the store would have had.
+class DosyayaParcalar {
+ public:
+  DosyayaParcalar(int fd, std::uint64_t en_cok) : fd_(fd), en_cok_(en_cok) {}
+  void operator()(std::string_view parca) {
+    sonuc_.boyut += parca.size();
+    if (sonuc_.hata == 0 && sonuc_.boyut <= en_cok_) sonuc_.hata = hepsini_yaz(fd_, parca);
+  }
+  Doldurma sonuc() const { return sonuc_; }
+
+ private:
+  int fd_;
+  std::uint64_t en_cok_;
+  Doldurma sonuc_;
+};
+
+}  // namespace
+
+Durum json_yaz_atomik(const fs::path& hedef, std::string_view veri, const JsonDenetimi& denetim,
+                      std::uint64_t en_cok) {
+  // A store larger than its readers accept would read as damaged: they would
+  // fall back to the backup and the next save would lose this one.
+  if (veri.size() > en_cok) return hata(depo_siniri_metni(hedef, veri.size(), en_cok));
+  return atomik_yaz(hedef, denetim, en_cok, [&](int fd) { return Doldurma{veri.size(), hepsini_yaz(fd, veri)}; });
+}
+
+Durum json_akisla_yaz_atomik(const fs::path& hedef, const ParcaYazici& yaz, std::uint64_t en_cok) {
+  return atomik_yaz(hedef, {}, en_cok, [&](int fd) {
+    DosyayaParcalar parcalar(fd, en_cok);
+    yaz([&](std::string_view p) { parcalar(p); });
+    return parcalar.sonuc();
+  });
+}
+
 Durum json_var_olan_klasore_yaz(const fs::path& hedef, std::string_view veri, std::uint64_t en_cok) {
   std::error_code ec;
   if (!fs::is_directory(hedef.parent_path().empty() ? "." : hedef.parent_path(), ec))
     return hata(yollu_sistem_hatasi_metni(hedef, ENOENT));
   return json_yaz_atomik(hedef, veri, {}, en_cok);
+}
+
+Durum json_var_olan_klasore_akisla_yaz(const fs::path& hedef, const ParcaYazici& yaz, std::uint64_t en_cok) {
+  std::error_code ec;
+  if (!fs::is_directory(hedef.parent_path().empty() ? "." : hedef.parent_path(), ec))
+    return hata(yollu_sistem_hatasi_metni(hedef, ENOENT));
+  return json_akisla_yaz_atomik(hedef, yaz, en_cok);
 }
 
 }  // namespace motor

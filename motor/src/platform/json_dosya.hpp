@@ -57,6 +57,17 @@ std::filesystem::path uzanti_degistir(const std::filesystem::path& yol, std::str
 Durum json_yaz_atomik(const std::filesystem::path& hedef, std::string_view veri,
                       const JsonDenetimi& denetim = {}, std::uint64_t en_cok = kEnBuyukDepo);
 
+// A store too large to be made as one text first: `yaz` hands its bytes to
+// the given receiver in pieces, as it makes them, and they go straight to
+// the temporary file, with every guarantee above. The size is known only at
+// the end: past `en_cok` the pieces are counted, no longer written, and the
+// write is refused before the rename with the same message, the target and
+// its backup as they were. No record check: the backup's is the parse alone.
+using ParcaAlici = std::function<void(std::string_view)>;
+using ParcaYazici = std::function<void(const ParcaAlici&)>;
+Durum json_akisla_yaz_atomik(const std::filesystem::path& hedef, const ParcaYazici& yaz,
+                             std::uint64_t en_cok = kEnBuyukDepo);
+
 // A store's write lock held by this thread from before its read to after its
 // rename, so that a read-change-write of a store is one step against every
 // other writer of it, in this process or another: two saves of one store
@@ -83,6 +94,10 @@ class DepoKilidi {
 // opening "<ad>.gecici" there would.
 Durum json_var_olan_klasore_yaz(const std::filesystem::path& hedef, std::string_view veri,
                                 std::uint64_t en_cok = kEnBuyukDepo);
+
+// The same, streamed as `json_akisla_yaz_atomik` writes.
+Durum json_var_olan_klasore_akisla_yaz(const std::filesystem::path& hedef, const ParcaYazici& yaz,
+                                       std::uint64_t en_cok = kEnBuyukDepo);
 
 // One file as one standard JSON value: UTF-8 (a leading byte-order mark is
 // passed over), no comments, nothing but white space after the value.
