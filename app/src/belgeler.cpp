@@ -23,6 +23,7 @@
 #include "edefter.hpp"
 #include "fatura_klasoru.hpp"
 #include "fatura_okuyucu.hpp"
+#include "ubl_ad_alanlari.hpp"
 #include "komutlar.hpp"
 #include "pdf_metin.hpp"
 #include "platform/dosya_islemleri.hpp"
@@ -75,7 +76,7 @@ bool fatura_isareti(std::string_view bas) {
 // A UBL document of another kind (a despatch advice, an application
 // response): worth naming why it is not taken.
 bool ubl_isareti(std::string_view bas) {
-  return bas.find("urn:oasis:names:specification:ubl:schema:xsd:") != std::string_view::npos;
+  return bas.find(motor::kUblOneki) != std::string_view::npos;
 }
 
 bool defter_isareti(std::string_view bas) {

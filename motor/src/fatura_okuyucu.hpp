@@ -16,11 +16,9 @@
 
 #include "platform/xml.hpp"
 #include "ubl.hpp"
+#include "ubl_ad_alanlari.hpp"
 
 namespace motor {
-
-inline constexpr std::string_view kUblCac = "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
-inline constexpr std::string_view kUblCbc = "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
 
 // One child step of a path: namespace URI and local name.
 struct XmlAdim {

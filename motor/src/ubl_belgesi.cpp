@@ -2,12 +2,13 @@
 
 #include "platform/metin.hpp"
 #include "platform/xml.hpp"
+#include "ubl_ad_alanlari.hpp"
 #include "ubl_ogeleri.hpp"
 
 namespace motor {
 namespace {
 
-constexpr std::string_view kUblBelgeOneki = "urn:oasis:names:specification:ubl:schema:xsd:";
+constexpr std::string_view kUblBelgeOneki = kUblOneki;
 
 // A UBL document's own namespace (Invoice-2, DespatchAdvice-2, ...), not one
 // of its components' (CommonBasicComponents-2, ...).

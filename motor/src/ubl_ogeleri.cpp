@@ -3,8 +3,8 @@
 namespace motor::ubl_ic {
 namespace {
 
-constexpr std::string_view kNsCac = "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
-constexpr std::string_view kNsCbc = "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
+constexpr std::string_view kNsCac = kUblCac;
+constexpr std::string_view kNsCbc = kUblCbc;
 
 bool metin_mi(XmlDugum n) { return n.tur() == XmlTur::metin || n.tur() == XmlTur::cdata; }
 

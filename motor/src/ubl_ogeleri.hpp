@@ -18,10 +18,11 @@
 #include "platform/metin.hpp"
 #include "platform/xml.hpp"
 #include "platform/xml_dizini.hpp"
+#include "ubl_ad_alanlari.hpp"
 
 namespace motor::ubl_ic {
 
-inline constexpr std::string_view kNsKok = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
+inline constexpr std::string_view kNsKok = kUblKok;
 
 // The namespaces the reader asks for, as small numbers so that a lookup
 // compares one integer instead of a 70-byte URI.
