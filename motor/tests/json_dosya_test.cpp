@@ -352,42 +352,11 @@ TEST(JsonDosya, DepoKilidiyleEszamanliDegisikliklerKaybolmaz) {
 // A store is never written larger than its readers take: they would read
 // it as damaged, fall back to the backup, and the next save would write
 // over what this one held. The refusal names the store and the limit and
-// leaves the store, its backup and the folder as they were.
+// leaves the store, its backup and the folder as they were. The same when
+// the store comes in pieces (`parca` bytes each; 0: one text): its size is
+// known only at the end, and the refusal, with the size it would have had,
+// still comes before the rename.
 TEST(JsonDosya, SinirdanBuyukDepoYazilmaz) {
-  GeciciKlasor k;
-  const fs::path hedef = k.yol() / "fatura_durumlari.json";
-  constexpr std::uint64_t kSinir = 1ull << 20;
-  ASSERT_TRUE(json_yaz_atomik(hedef, "{\"a\": 1}", {}, kSinir).ok());
-  ASSERT_TRUE(json_yaz_atomik(hedef, "{\"a\": 2}", {}, kSinir).ok());
-  struct Durum {
-    std::uint64_t boyut;
-    bool yazilir;
-  };
-  const Durum durumlar[] = {{kSinir - 1, true}, {kSinir, true}, {kSinir + 1, false}, {kSinir * 2 + 7, false}};
-  for (const Durum& d : durumlar) {
-    const std::string once = oku(hedef), yedek = oku(k.yol() / "fatura_durumlari.bak");
-    std::string veri = "[\"" + std::string(d.boyut - 4, 'x') + "\"]";
-    ASSERT_EQ(veri.size(), d.boyut);
-    auto r = json_yaz_atomik(hedef, veri, {}, kSinir);
-    EXPECT_EQ(r.ok(), d.yazilir) << d.boyut;
-    if (d.yazilir) {
-      EXPECT_EQ(oku(hedef), veri);
-      // What was written reads back within the same limit.
-      EXPECT_TRUE(motor::json_yedekli_yukle(hedef, {}, kSinir).ok());
-      continue;
-    }
-    EXPECT_EQ(r.hata(), hedef.string() + ": kaydedilemedi, kayıt " + std::to_string((d.boyut + (1 << 20) - 1) >> 20) +
-                            " MB olurdu; bu dosya en fazla 1 MB olabilir. Dosya değiştirilmedi.");
-    EXPECT_EQ(oku(hedef), once);
-    EXPECT_EQ(oku(k.yol() / "fatura_durumlari.bak"), yedek);
-    EXPECT_TRUE(geciciler(k.yol()).empty());
-  }
-}
-
-// The same when the store comes in pieces: its size is known only at the
-// end, and the refusal, with the size it would have had, still comes before
-// the rename. Pieces of 1,000 bytes and one of all.
-TEST(JsonDosya, AkislaYazilanSinirdanBuyukDepoYazilmaz) {
   GeciciKlasor k;
   const fs::path hedef = k.yol() / "fatura_durumlari.json";
   constexpr std::uint64_t kSinir = 1ull << 20;
@@ -398,22 +367,30 @@ TEST(JsonDosya, AkislaYazilanSinirdanBuyukDepoYazilmaz) {
     std::size_t parca;
     bool yazilir;
   };
-  const Durum durumlar[] = {{kSinir - 1, 1000, true},      {kSinir, 1000, true},          {kSinir + 1, 1000, false},
-                            {kSinir * 2 + 7, 1000, false}, {kSinir * 2 + 7, 1 << 22, false}, {12, 1000, true}};
+  const Durum durumlar[] = {
+      {kSinir - 1, 0, true},     {kSinir, 0, true},           {kSinir + 1, 0, false},
+      {kSinir * 2 + 7, 0, false}, {kSinir - 1, 1000, true},    {kSinir, 1000, true},
+      {kSinir + 1, 1000, false}, {kSinir * 2 + 7, 1000, false}, {kSinir * 2 + 7, 1 << 22, false},
+      {12, 1000, true}};
   for (const Durum& d : durumlar) {
+    SCOPED_TRACE(std::to_string(d.boyut) + " / " + std::to_string(d.parca));
     const std::string once = oku(hedef), yedek = oku(k.yol() / "fatura_durumlari.bak");
     std::string veri = "[\"" + std::string(d.boyut - 4, 'x') + "\"]";
     ASSERT_EQ(veri.size(), d.boyut);
-    auto r = motor::json_akisla_yaz_atomik(
-        hedef,
-        [&](const motor::ParcaAlici& al) {
-          for (std::size_t i = 0; i < veri.size(); i += d.parca) al(std::string_view(veri).substr(i, d.parca));
-        },
-        kSinir);
-    EXPECT_EQ(r.ok(), d.yazilir) << d.boyut;
+    auto r = d.parca == 0 ? json_yaz_atomik(hedef, veri, {}, kSinir)
+                          : motor::json_akisla_yaz_atomik(
+                                hedef,
+                                [&](const motor::ParcaAlici& al) {
+                                  for (std::size_t i = 0; i < veri.size(); i += d.parca)
+                                    al(std::string_view(veri).substr(i, d.parca));
+                                },
+                                kSinir);
+    EXPECT_EQ(r.ok(), d.yazilir);
     if (d.yazilir) {
       EXPECT_EQ(oku(hedef), veri);
       EXPECT_EQ(oku(k.yol() / "fatura_durumlari.bak"), once);
+      // What was written reads back within the same limit.
+      EXPECT_TRUE(motor::json_yedekli_yukle(hedef, {}, kSinir).ok());
       continue;
     }
     EXPECT_EQ(r.hata(), hedef.string() + ": kaydedilemedi, kayıt " + std::to_string((d.boyut + (1 << 20) - 1) >> 20) +
