@@ -54,7 +54,13 @@ void metin_yaz(std::string& o, std::string_view s) {
     // 14 MB store of a 100,000-row portal import took some 20 ms byte by
     // byte, 5 ms so.
     size_t j = i;
-    while (j < s.size() && s[j] >= 0x20 && s[j] != '"' && s[j] != '\\') ++j;
+    // Unsigned: where char is unsigned a byte of 0x80 or more would pass
+    // as plain text and skip the UTF-8 check below.
+    while (j < s.size()) {
+      const auto c = static_cast<unsigned char>(s[j]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+      ++j;
+    }
     if (j > i) {
       o.append(s.data() + i, j - i);
       i = j;
