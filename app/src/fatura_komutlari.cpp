@@ -129,8 +129,6 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
   KaynakIzi iz;
   auto veri_klasoru = firma_veri_klasoru(u, istek.firma_id);
   if (veri_klasoru) iz.dosya(*veri_klasoru / motor::kFaturaDurumlariDosyasi);
-  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
-  if (!durumlar) return motor::hata(durumlar.hata());
   bool satis = istek.yon == "SATIS";
   const std::string& klasor = satis ? firma->satis_dir : firma->alis_dir;
   if (motor::kirp(klasor).empty()) return motor::hata("Bu yön için fatura klasörü seçilmemiş.");
@@ -150,6 +148,9 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
       if (onceki_surum->get<std::string>() == std::to_string(c->surum)) return komut::HazirJson{ayni_cevap_metni(c->surum)};
       return komut::HazirJson{surumlu_cevap_metni(*c->cevap, c->surum)};
     }
+  // Read only when the answer is made: a kept answer already holds them.
+  auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
+  if (!durumlar) return motor::hata(durumlar.hata());
   auto cevap = fatura_listesi_cevabi(*firma, *durumlar, satis, klasor, red, istek, alanlar, alanlar_json);
   if (!cevap) return cevap;
   std::optional<std::uint64_t> surum;
