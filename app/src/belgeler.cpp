@@ -598,12 +598,6 @@ class TurkceSira {
   std::unique_ptr<UCollator, Kapat> c_;
 };
 
-// A count as the screens write it, grouped like the amounts: 2040 → "2.040".
-std::string adet_metni(std::size_t n) {
-  std::string t = std::to_string(n);
-  for (std::size_t i = t.size(); i > 3; i -= 3) t.insert(i - 3, 1, '.');
-  return t;
-}
 
 // The place of a type in the screen's order; unrecognised files last.
 std::size_t tur_sirasi(const std::string& kod) {
@@ -725,7 +719,7 @@ json belge_onizleme(const Firma& f, const std::vector<std::string>& yollar) {
   for (auto& o : hazir) ogeler.push_back(std::move(o.deger));
   for (const auto& t : BELGE_TURLERI)
     if (auto it = klasorsuz.find(t.kod); it != klasorsuz.end())
-      uyarilar.push_back(std::string(t.form_adi) + " klasörü tanımlı değil: bu türden " + adet_metni(it->second) +
+      uyarilar.push_back(std::string(t.form_adi) + " klasörü tanımlı değil: bu türden " + motor::adet_metni(it->second) +
                          " belge eklenemez. Klasörü Firmalar > Ayarlar’dan seçin.");
   json turler = json::array();
   for (const auto& t : BELGE_TURLERI) {

@@ -7,18 +7,13 @@ namespace motor {
 
 namespace {
 
-std::string iki_hane(unsigned n) {
-  char s[3] = {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), 0};
-  return s;
-}
-
 IadeTablosuSatiri bos_satir(int32_t yil, unsigned ay, const ZincirAyi& girdi) {
   IadeTablosuSatiri r;
   for (Ondalik* t : {&r.iade_hesap, &r.talep, &r.mahsup, &r.nakden, &r.liste_toplam, &r.red, &r.hesaplanan,
                      &r.devreden_beyan, &r.devreden_yeni, &r.yurtici_beyan, &r.satis_iade, &r.indirim_beyan,
                      &r.indirim_yeni, &r.odenecek, &r.out_oncesi, &r.out_sonrasi})
     *t = sifir_tl();
-  r.donem = std::to_string(yil) + "-" + iki_hane(ay);
+  r.donem = donem_metni(yil, ay);
   r.iade_hesap = girdi.iade_hesap;
   r.red = girdi.red;
   return r;

@@ -170,6 +170,12 @@ Sonuc<Ondalik> tutar_oku(std::string_view metin) {
   return d;
 }
 
+std::string adet_metni(std::size_t n) {
+  std::string t = std::to_string(n);
+  for (std::size_t i = t.size(); i > 3; i -= 3) t.insert(i - 3, 1, '.');
+  return t;
+}
+
 std::string tl_metni(const Ondalik& tutar) {
   if (tutar.sifir_mi()) return "0,00";
   Ondalik r = tutar.yuvarla(2, Yuvarlama::YarimCift);

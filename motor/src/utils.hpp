@@ -52,6 +52,8 @@ inline Ondalik sifir_tl() {
 // Turkish money text: two decimals half to even, "." between thousands,
 // "," before the decimals (-1234567.8 -> "-1.234.567,80"); zero is "0,00".
 std::string tl_metni(const Ondalik& tutar);
+// A count grouped like the amounts: 20400 -> "20.400".
+std::string adet_metni(std::size_t n);
 
 // A rate or a quantity in a Turkish sentence: the plain text with "," before
 // the decimals and no grouping ("33,3", "4,5", "100").

@@ -142,12 +142,6 @@ constexpr size_t kEnFazlaVeriSatiri = 65531;
 constexpr const char* kIndirilecekListesi = "İndirilecek KDV listesi";
 constexpr const char* kSatisListesi = "Tevkifatlı satış faturaları listesi";
 
-// 70000 -> "70.000".
-std::string binlikli(size_t n) {
-  std::string r = std::to_string(n);
-  for (size_t i = r.size(); i > 3; i -= 3) r.insert(i - 3, ".");
-  return r;
-}
 
 
 // The format holds a cell text of at most 32,767 characters (UTF-16 units):
@@ -207,7 +201,7 @@ namespace {
 Durum satir_siniri(const char* liste, size_t adet) {
   if (adet <= kEnFazlaVeriSatiri) return {};
   return hata(std::string(liste) + " .xls biçiminde en fazla 65.531 fatura satırı alabilir; bu dönemde " +
-              binlikli(adet) + " satır var.");
+              adet_metni(adet) + " satır var.");
 }
 
 }  // namespace
