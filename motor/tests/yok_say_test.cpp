@@ -175,10 +175,10 @@ TEST(YokSay, YuklemeBicimleri) {
   EXPECT_EQ(l.kayitlar.at("2025-03|Z").neden, "");
 }
 
-MutabakatSatiri satir(std::string no, std::string durum, const char* xml, const char* defter, const char* fark) {
+MutabakatSatiri satir(std::string no, MutabakatDurumu durum, const char* xml, const char* defter, const char* fark) {
   MutabakatSatiri s;
   s.fatura_no = std::move(no);
-  s.durum = std::move(durum);
+  s.durum = durum;
   s.xml_kdv = tl(xml);
   s.defter_kdv = tl(defter);
   s.fark = tl(fark);
@@ -190,12 +190,12 @@ MutabakatSonucu ornek_sonuc() {
   s.yil = "2025";
   s.ay = "3";
   s.satirlar = {
-      satir("000123", "DEFTERDE_YOK", "180.00", "0.00", "180.00"),
-      satir("D2", "DEFTERDE_YOK", "20.00", "0.00", "20.00"),
-      satir("T1", "TUTAR_FARKI", "100.00", "95.00", "5.00"),
-      satir("T2", "TUTAR_FARKI", "50.00", "53.00", "-3.00"),
-      satir("YEV-125", "XML_YOK", "0.00", "40.00", "-40.00"),
-      satir("E1", "TAM_ESLESTI", "300.00", "300.00", "0.00"),
+      satir("000123", MutabakatDurumu::DefterdeYok, "180.00", "0.00", "180.00"),
+      satir("D2", MutabakatDurumu::DefterdeYok, "20.00", "0.00", "20.00"),
+      satir("T1", MutabakatDurumu::TutarFarki, "100.00", "95.00", "5.00"),
+      satir("T2", MutabakatDurumu::TutarFarki, "50.00", "53.00", "-3.00"),
+      satir("YEV-125", MutabakatDurumu::XmlYok, "0.00", "40.00", "-40.00"),
+      satir("E1", MutabakatDurumu::TamEslesti, "300.00", "300.00", "0.00"),
   };
   s.toplam_xml_adet = 5;
   s.toplam_xml_kdv = tl("650.00");
@@ -267,8 +267,8 @@ TEST(YokSayUygula, EskiAnahtarliListe) {
   MutabakatSonucu s;
   s.yil = "2025";
   s.ay = "03";
-  s.satirlar = {satir("GIB2025000000001", "DEFTERDE_YOK", "180.00", "0.00", "180.00"),
-                satir("gib2025000000002", "XML_YOK", "0.00", "40.00", "-40.00")};
+  s.satirlar = {satir("GIB2025000000001", MutabakatDurumu::DefterdeYok, "180.00", "0.00", "180.00"),
+                satir("gib2025000000002", MutabakatDurumu::XmlYok, "0.00", "40.00", "-40.00")};
   yok_say_uygula(s, l.kayitlar);
   EXPECT_TRUE(s.satirlar[0].yok_sayildi);
   EXPECT_EQ(s.satirlar[0].yok_neden, "Şahsi gider");
@@ -280,11 +280,11 @@ TEST(YokSayUygula, EskiAnahtarliListe) {
 
 TEST(YokSayUygula, DurumdakiSatirlar) {
   const MutabakatSonucu s = ornek_sonuc();
-  auto r = durumdaki_satirlar(s.satirlar, "TUTAR_FARKI");
+  auto r = durumdaki_satirlar(s.satirlar, MutabakatDurumu::TutarFarki);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0]->fatura_no, "T1");
   EXPECT_EQ(r[1]->fatura_no, "T2");
-  EXPECT_TRUE(durumdaki_satirlar(s.satirlar, "tutar_farki").empty());
+  EXPECT_EQ(durumdaki_satirlar(s.satirlar, MutabakatDurumu::XmlYok).size(), 1u);
 }
 
 }  // namespace
