@@ -9,6 +9,7 @@
 #include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
 #include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
 
 namespace {
 
@@ -285,6 +286,55 @@ TEST(YokSayUygula, DurumdakiSatirlar) {
   EXPECT_EQ(r[0]->fatura_no, "T1");
   EXPECT_EQ(r[1]->fatura_no, "T2");
   EXPECT_EQ(durumdaki_satirlar(s.satirlar, MutabakatDurumu::XmlYok).size(), 1u);
+}
+
+// A saved reconciliation read back by the developer tool keeps each row's
+// status, so the list recounts the right groups; a row whose status is not
+// one of the codes (its label, say) is refused, not counted under a guess.
+TEST(YokSayUygula, AracKayitliMutabakatinDurumlariniOkur) {
+  const std::filesystem::path arac = cikti::motor_arac_yolu();
+  if (!std::filesystem::exists(arac)) GTEST_SKIP() << "motor_arac yok";
+  cikti::GeciciKlasor k;
+  YokSayListesi l = yok_say_yukle(k.yol() / kYokSayDosyasi);
+  ASSERT_TRUE(kayit_ekle(l, "2025-03", "T1", "Şahsi gider", "").ok());
+  const nlohmann::json kayitli = mutabakat_json(ornek_sonuc());
+  struct Durum {
+    const char* kod;  // written over the status of row T2
+    const char* beklenen_adetler;  // full match, difference, not in the ledger, no XML; empty: refused
+  } durumlar[] = {
+      {"TUTAR_FARKI", "1 1 2 1"}, {"TAM_ESLESTI", "2 0 2 1"}, {"DEFTERDE_YOK", "1 0 3 1"},
+      {"XML_YOK", "1 0 2 2"},     {"TUTAR FARKI", ""},         {"tutar_farki", ""},
+      {"", ""},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.kod);
+    nlohmann::json j = kayitli;
+    ASSERT_EQ(j["satirlar"][3]["fatura_no"], "T2");
+    j["satirlar"][3]["durum"] = d.kod;
+    cikti::dosya_yaz(k.yol() / "sonuc.json", json_guzel_yaz(j));
+    const std::string cikti = cikti::komut_ciktisi("'" + arac.string() + "' yok-say-uygula '" +
+                                                   (k.yol() / kYokSayDosyasi).string() + "' '" +
+                                                   (k.yol() / "sonuc.json").string() + "' 2>&1");
+    if (!*d.beklenen_adetler) {
+      EXPECT_NE(cikti.find("Mutabakat satırının durumu DEFTERDE_YOK, TUTAR_FARKI, XML_YOK ya da TAM_ESLESTI olmalı."),
+                std::string::npos)
+          << cikti;
+      continue;
+    }
+    const std::optional<nlohmann::json> o = json_ayristir(cikti);
+    ASSERT_TRUE(o) << cikti;
+    std::vector<std::string> kodlar;
+    for (const auto& r : (*o)["satirlar"]) kodlar.push_back(r["durum"].get<std::string>());
+    EXPECT_EQ(kodlar[3], d.kod);
+    kodlar.erase(kodlar.begin() + 3);
+    EXPECT_EQ(kodlar, (std::vector<std::string>{"DEFTERDE_YOK", "DEFTERDE_YOK", "TUTAR_FARKI", "XML_YOK",
+                                                "TAM_ESLESTI"}));
+    const std::string adetler = std::to_string((*o)["tam_eslesen_adet"].get<int>()) + " " +
+                                std::to_string((*o)["tutar_farki_adet"].get<int>()) + " " +
+                                std::to_string((*o)["defterde_olmayan_adet"].get<int>()) + " " +
+                                std::to_string((*o)["xml_olmayan_adet"].get<int>());
+    EXPECT_EQ(adetler, d.beklenen_adetler);
+  }
 }
 
 }  // namespace
