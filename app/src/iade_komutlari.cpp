@@ -366,7 +366,9 @@ std::optional<ParcaIstegi> parca_istegi_oku(const json& j) {
 // count of each status and the amount its card shows, the ignored rows
 // apart with their difference.
 std::string baslik_ozeti(const std::vector<motor::MutabakatSatiri>& satirlar) {
-  static constexpr const char* kDurumlar[] = {"DEFTERDE_YOK", "TUTAR_FARKI", "XML_YOK", "TAM_ESLESTI"};
+  using motor::MutabakatDurumu;
+  static constexpr MutabakatDurumu kDurumlar[] = {MutabakatDurumu::DefterdeYok, MutabakatDurumu::TutarFarki,
+                                                  MutabakatDurumu::XmlYok, MutabakatDurumu::TamEslesti};
   // An invoice not in the ledger counts its VAT, a difference the
   // difference, a ledger line without an invoice its amount, a match its VAT.
   static constexpr motor::Ondalik motor::MutabakatSatiri::*kTutar[] = {
@@ -381,18 +383,18 @@ std::string baslik_ozeti(const std::vector<motor::MutabakatSatiri>& satirlar) {
       yok_fark += s.fark;
       continue;
     }
-    const std::string_view d = s.durum;
-    if (d != "TAM_ESLESTI") ++sorunlu;
+    if (s.durum != MutabakatDurumu::TamEslesti) ++sorunlu;
     for (int i = 0; i < 4; ++i)
-      if (d == kDurumlar[i]) {
+      if (s.durum == kDurumlar[i]) {
         ++adet[i];
         tutar[i] += s.*kTutar[i];
       }
   }
   json o{{"tum", satirlar.size()}, {"yok", yok}, {"sorunlu", sorunlu}, {"yok_fark", yok_fark.metin()}};
   for (int i = 0; i < 4; ++i) {
-    o["adet"][kDurumlar[i]] = adet[i];
-    o["tutar"][kDurumlar[i]] = tutar[i].metin();
+    const std::string kod(motor::durum_kodu(kDurumlar[i]));
+    o["adet"][kod] = adet[i];
+    o["tutar"][kod] = tutar[i].metin();
   }
   return motor::json_kisa_yaz(o);
 }

@@ -141,7 +141,7 @@ const MutabakatUyesi kMutabakatUyeleri[] = {
     METIN("xml_kdv", s.xml_kdv.metin()),
     METIN("defter_kdv", s.defter_kdv.metin()),
     METIN("fark", s.fark.metin()),
-    METIN("durum", s.durum),
+    METIN("durum", motor::durum_kodu(s.durum)),
     METIN("durum_etiketi", s.durum_etiketi),
     METIN("aciklama", s.aciklama),
     METIN("yevmiye_no", s.yevmiye_no),

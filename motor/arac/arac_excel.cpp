@@ -50,6 +50,11 @@ class Alanlar {
     }
     return *t;
   }
+  motor::MutabakatDurumu durum(const char* ad) {
+    if (auto d = motor::durum_kodu_oku(metin(ad))) return *d;
+    hata(ad, "DEFTERDE_YOK, TUTAR_FARKI, XML_YOK ya da TAM_ESLESTI bekleniyordu");
+    return {};
+  }
   uint64_t adet(const char* ad) {
     const json* d = bul(ad);
     if (!d || d->is_null()) return 0;
@@ -151,7 +156,7 @@ Sonuc<motor::MutabakatSonucu> mutabakati_oku(const std::string& yol) {
       r.xml_kdv = s.tutar("xml_kdv");
       r.defter_kdv = s.tutar("defter_kdv");
       r.fark = s.tutar("fark");
-      r.durum = s.metin("durum");
+      r.durum = s.durum("durum");
       r.durum_etiketi = s.metin("durum_etiketi");
       r.aciklama = s.metin("aciklama");
       r.yevmiye_no = s.metin("yevmiye_no");

@@ -106,7 +106,10 @@ Sonuc<MutabakatSonucu> sonuc_oku(const json& j) {
       r.fatura_tarihi = metin_al(o, "fatura_tarihi");
       r.cari_unvan = metin_al(o, "cari_unvan");
       r.cari_vkn = metin_al(o, "cari_vkn");
-      r.durum = metin_al(o, "durum");
+      const std::optional<MutabakatDurumu> durum = durum_kodu_oku(metin_al(o, "durum"));
+      if (!durum)
+        return hata("Mutabakat satırının durumu DEFTERDE_YOK, TUTAR_FARKI, XML_YOK ya da TAM_ESLESTI olmalı.");
+      r.durum = *durum;
       r.durum_etiketi = metin_al(o, "durum_etiketi");
       r.aciklama = metin_al(o, "aciklama");
       r.yevmiye_no = metin_al(o, "yevmiye_no");

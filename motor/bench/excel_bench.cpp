@@ -94,7 +94,9 @@ void BM_MutabakatRaporu(benchmark::State& state) {
   motor::MutabakatSonucu m;
   m.yil = "2025";
   m.ay = "03";
-  static const char* kDurumlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK"};
+  using motor::MutabakatDurumu;
+  static constexpr MutabakatDurumu kDurumlar[] = {MutabakatDurumu::TamEslesti, MutabakatDurumu::TutarFarki,
+                                                  MutabakatDurumu::DefterdeYok, MutabakatDurumu::XmlYok};
   m.satirlar.resize(static_cast<size_t>(state.range(0)));
   for (size_t i = 0; i < m.satirlar.size(); ++i) {
     auto& r = m.satirlar[i];
@@ -107,7 +109,7 @@ void BM_MutabakatRaporu(benchmark::State& state) {
     r.defter_kdv = *motor::Ondalik::oku("246.90");
     r.fark = *motor::Ondalik::oku("0.01");
     r.durum = kDurumlar[i % 4];
-    r.durum_etiketi = r.durum;
+    r.durum_etiketi = motor::durum_kodu(r.durum);
     r.aciklama = " | yevmiye " + std::to_string(i);
     r.yevmiye_no = std::to_string(i);
     r.hesap_kodu = "191.01";

@@ -32,7 +32,8 @@ constexpr std::string_view kDefterDayanagi =
 void mukerrer_kayitlar(Kdv1Baglami& b, const MutabakatSonucu& m, const Ondalik& beyan) {
   std::vector<const MutabakatSatiri*> satirlar;
   for (const MutabakatSatiri& s : m.satirlar)
-    if (s.durum == "TUTAR_FARKI" && s.durum_etiketi.find("MÜKERRER") != std::string::npos) satirlar.push_back(&s);
+    if (s.durum == MutabakatDurumu::TutarFarki && s.durum_etiketi.find("MÜKERRER") != std::string::npos)
+      satirlar.push_back(&s);
   if (satirlar.empty()) return;
   Ondalik fazla = sifir_tl();
   for (const MutabakatSatiri* s : satirlar) fazla += s->defter_kdv - s->xml_kdv;
@@ -56,10 +57,10 @@ void beyan_xml_farki(Kdv1Baglami& b, const MutabakatSonucu& m, const Ondalik& be
   uint64_t defterde_yok = 0, xml_yok = 0;
   Ondalik defterde_yok_kdv = sifir_tl(), xml_yok_kdv = sifir_tl();
   for (const MutabakatSatiri& s : m.satirlar) {
-    if (s.durum == "DEFTERDE_YOK") {
+    if (s.durum == MutabakatDurumu::DefterdeYok) {
       ++defterde_yok;
       defterde_yok_kdv += s.xml_kdv;
-    } else if (s.durum == "XML_YOK") {
+    } else if (s.durum == MutabakatDurumu::XmlYok) {
       ++xml_yok;
       xml_yok_kdv += s.defter_kdv;
     }

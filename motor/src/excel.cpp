@@ -155,9 +155,12 @@ constexpr XlsxRenk kSatirRenkleri[] = {0xE0E0E0, 0xE2EFDA, 0xFFF2CC, 0xFCE4D6, 0
 
 std::size_t satir_rengi(const MutabakatSatiri& s) {
   if (s.yok_sayildi) return 0;
-  if (s.durum == "TAM_ESLESTI") return 1;
-  if (s.durum == "TUTAR_FARKI") return 2;
-  if (s.durum == "DEFTERDE_YOK") return 3;
+  switch (s.durum) {
+    case MutabakatDurumu::TamEslesti: return 1;
+    case MutabakatDurumu::TutarFarki: return 2;
+    case MutabakatDurumu::DefterdeYok: return 3;
+    case MutabakatDurumu::XmlYok: break;
+  }
   return 4;
 }
 

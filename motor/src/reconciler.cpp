@@ -50,20 +50,8 @@ using Grup = BelgeGruplamasi::Grup;
 
 constexpr uint32_t kYok = std::numeric_limits<uint32_t>::max();
 
-enum class Tur : uint8_t { Tam, Fark, DefterdeYok, XmlYok };
-
-std::string_view durum_kodu(Tur t) {
-  static constexpr std::string_view kodlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK"};
-  return kodlar[static_cast<int>(t)];
-}
-
-int durum_sirasi(std::string_view durum) {
-  if (durum == "DEFTERDE_YOK") return 1;
-  if (durum == "TUTAR_FARKI") return 2;
-  if (durum == "XML_YOK") return 3;
-  if (durum == "TAM_ESLESTI") return 4;
-  return 99;
-}
+// In the order of the enum.
+constexpr std::string_view kDurumKodlari[] = {"DEFTERDE_YOK", "TUTAR_FARKI", "XML_YOK", "TAM_ESLESTI"};
 
 // The fixed sentences of the rows: every row points at one of them until a
 // note is appended.
@@ -204,7 +192,7 @@ class TarihSiralari {
 template <class Durum, class Tarih, class No>
 std::vector<uint32_t> sirala(std::size_t adet, Durum durum, Tarih tarih, No no) {
   struct Anahtar {
-    int durum;
+    MutabakatDurumu durum;
     uint32_t tarih;  // the date key's rank
     std::string_view no;
     uint32_t sira;  // the row's place before sorting
@@ -212,7 +200,7 @@ std::vector<uint32_t> sirala(std::size_t adet, Durum durum, Tarih tarih, No no) 
   TarihSiralari tarihler;
   std::vector<Anahtar> anahtarlar(adet);
   for (std::size_t i = 0; i < adet; ++i)
-    anahtarlar[i] = {durum_sirasi(durum(i)), tarihler.ekle(tarih(i)), no(i), static_cast<uint32_t>(i)};
+    anahtarlar[i] = {durum(i), tarihler.ekle(tarih(i)), no(i), static_cast<uint32_t>(i)};
   const std::vector<uint32_t> derece = tarihler.siralar();
   for (Anahtar& a : anahtarlar) a.tarih = derece[a.tarih];
   std::sort(anahtarlar.begin(), anahtarlar.end(), [](const Anahtar& a, const Anahtar& b) {
@@ -230,7 +218,7 @@ std::vector<uint32_t> sirala(std::size_t adet, Durum durum, Tarih tarih, No no) 
 
 // A row decided before it is written.
 struct Taslak {
-  Tur durum = Tur::DefterdeYok;
+  MutabakatDurumu durum = MutabakatDurumu::DefterdeYok;
   uint32_t grup = kYok;   // its ledger document
   uint32_t ortak = kYok;  // the draft of its possible match
 };
@@ -287,7 +275,8 @@ std::vector<uint32_t> faturalari_karara_bagla(Calisma& c, const BelgeGruplamasi&
     }
     eslesti[*g] = 1;
     t.grup = static_cast<uint32_t>(*g);
-    t.durum = eslesir(c.fark.emplace_back(x - c.grup_toplami[*g])) ? Tur::Tam : Tur::Fark;
+    const bool esit = eslesir(c.fark.emplace_back(x - c.grup_toplami[*g]));
+    t.durum = esit ? MutabakatDurumu::TamEslesti : MutabakatDurumu::TutarFarki;
   }
   return eksikler;
 }
@@ -297,7 +286,7 @@ std::vector<uint32_t> faturalari_karara_bagla(Calisma& c, const BelgeGruplamasi&
 void defter_belgelerini_ekle(Calisma& c, const std::vector<char>& eslesti) {
   for (std::size_t i = 0; i < c.gruplar.size(); ++i) {
     if (eslesti[i]) continue;
-    c.taslaklar.push_back(Taslak{Tur::XmlYok, static_cast<uint32_t>(i), kYok});
+    c.taslaklar.push_back(Taslak{MutabakatDurumu::XmlYok, static_cast<uint32_t>(i), kYok});
     const Defter191Satiri& ilk = *c.gruplar[i].defter_satirlari.front();
     c.numaralar.push_back(!ilk.belge_no.empty() ? std::string_view(ilk.belge_no)
                                                 : c.defter.ekle("YEV-" + ilk.yevmiye_no));
@@ -327,7 +316,7 @@ void olasi_eslesmeleri_bagla(Calisma& c, const std::vector<uint32_t>& eksikler) 
 std::vector<uint32_t> taslak_yerleri(const Calisma& c) {
   const std::size_t fatura_adedi = c.faturalar.size();
   const std::vector<uint32_t> sira = sirala(
-      c.taslaklar.size(), [&](std::size_t i) { return durum_kodu(c.taslaklar[i].durum); },
+      c.taslaklar.size(), [&](std::size_t i) { return c.taslaklar[i].durum; },
       [&](std::size_t i) -> std::string_view {
         return i < fatura_adedi ? std::string_view(c.faturalar[i].tarih_gib) : c.tarihler[i - fatura_adedi];
       },
@@ -406,7 +395,7 @@ void eslesen_faturayi_yaz(MutabakatSatiri& r, const Calisma& c, const Fatura& f,
   r.defter_kdv = c.grup_toplami[t.grup];
   r.yevmiye_no = SatirMetni::sabit(birlesik_yevmiye(g, c.defter));
   r.hesap_kodu = SatirMetni::sabit(birlesik_hesap(g, c.defter));
-  if (t.durum == Tur::Tam) {
+  if (t.durum == MutabakatDurumu::TamEslesti) {
     r.durum_etiketi = SatirMetni::sabit("TAM UYUMLU");
     r.aciklama = SatirMetni::sabit(kTamUyumlu);
     ++s.tam_eslesen_adet;
@@ -432,13 +421,21 @@ void fatura_satirini_yaz(MutabakatSatiri& r, const Calisma& c, std::size_t i, Mu
   r.xml_matrah = f.matrah;
   r.xml_kdv = c.xml_kdv[i];
   r.fark = c.fark[i];
-  if (t.durum == Tur::DefterdeYok) defterde_olmayani_yaz(r, c, t, s);
+  if (t.durum == MutabakatDurumu::DefterdeYok) defterde_olmayani_yaz(r, c, t, s);
   else eslesen_faturayi_yaz(r, c, f, t, s);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+std::string_view durum_kodu(MutabakatDurumu durum) { return kDurumKodlari[static_cast<std::size_t>(durum)]; }
+
+std::optional<MutabakatDurumu> durum_kodu_oku(std::string_view kod) {
+  for (std::size_t i = 0; i < std::size(kDurumKodlari); ++i)
+    if (kod == kDurumKodlari[i]) return static_cast<MutabakatDurumu>(i);
+  return std::nullopt;
+}
 
 void SatirMetni::kopyala(std::string_view metin) {
   if (metin.empty()) {
@@ -560,7 +557,7 @@ std::string siralama_tarihi(std::string_view tarih) {
 }
 
 std::strong_ordering mutabakat_sirasi(const MutabakatSatiri& a, const MutabakatSatiri& b) {
-  if (auto c = durum_sirasi(a.durum) <=> durum_sirasi(b.durum); c != 0) return c;
+  if (auto c = a.durum <=> b.durum; c != 0) return c;
   if (auto c = siralama_tarihi(a.fatura_tarihi) <=> siralama_tarihi(b.fatura_tarihi); c != 0) return c;
   return a.fatura_no <=> b.fatura_no;
 }
@@ -568,7 +565,7 @@ std::strong_ordering mutabakat_sirasi(const MutabakatSatiri& a, const MutabakatS
 void mutabakat_satirlarini_sirala(std::vector<MutabakatSatiri>& satirlar) {
   if (satirlar.size() < 2) return;
   const std::vector<uint32_t> sira = sirala(
-      satirlar.size(), [&](std::size_t i) { return satirlar[i].durum.gorunum(); },
+      satirlar.size(), [&](std::size_t i) { return satirlar[i].durum; },
       [&](std::size_t i) { return satirlar[i].fatura_tarihi.gorunum(); },
       [&](std::size_t i) { return satirlar[i].fatura_no.gorunum(); });
   std::vector<MutabakatSatiri> yeni;
@@ -614,9 +611,9 @@ MutabakatSonucu defter_mutabakati(std::span<const Fatura> faturalar, std::shared
   for (std::size_t i = 0; i < c.taslaklar.size(); ++i) {
     MutabakatSatiri& r = s.satirlar[yer[i]];
     const Taslak& t = c.taslaklar[i];
-    r.durum = SatirMetni::sabit(durum_kodu(t.durum));
+    r.durum = t.durum;
     r.defter_detaylari = c.detaylar(t.grup);
-    if (t.durum == Tur::XmlYok) defter_satirini_yaz(r, c, i, s);
+    if (t.durum == MutabakatDurumu::XmlYok) defter_satirini_yaz(r, c, i, s);
     else fatura_satirini_yaz(r, c, i, s);
   }
   s.tam_uyumlu_mu = s.tutar_farki_adet == 0 && s.defterde_olmayan_adet == 0 && s.xml_olmayan_adet == 0;
@@ -652,7 +649,7 @@ void hukumsuz_fatura_notlari(std::vector<MutabakatSatiri>& satirlar,
   harita.reserve(hukumsuz_faturalar.size());
   for (const Fatura& f : hukumsuz_faturalar) harita[fatura_no_anahtari(f.fatura_no)] = &f;
   for (MutabakatSatiri& r : satirlar) {
-    if (r.durum != "XML_YOK") continue;
+    if (r.durum != MutabakatDurumu::XmlYok) continue;
     const std::string anahtar = fatura_no_anahtari(r.fatura_no);
     if (anahtar.empty()) continue;  // a void invoice without a number names no document
     auto it = harita.find(anahtar);
@@ -719,7 +716,7 @@ nlohmann::json mutabakat_json(const MutabakatSonucu& s) {
                                       {"xml_kdv", r.xml_kdv.metin()},
                                       {"defter_kdv", r.defter_kdv.metin()},
                                       {"fark", r.fark.metin()},
-                                      {"durum", r.durum},
+                                      {"durum", durum_kodu(r.durum)},
                                       {"durum_etiketi", r.durum_etiketi.gorunum()},
                                       {"aciklama", r.aciklama.gorunum()},
                                       {"yevmiye_no", r.yevmiye_no},

@@ -141,10 +141,18 @@ class DefterDetaylari {
   std::span<const Defter191Satiri* const> satirlar_;
 };
 
-// One reconciliation row. The status codes are "TAM_ESLESTI", "TUTAR_FARKI",
-// "DEFTERDE_YOK" and "XML_YOK". The texts the reconciliation fills point
-// into what its result holds: a row kept past its result keeps its ledger
-// window as the reconciliation made it.
+// A row's status, in the order the rows are shown: the problems first.
+enum class MutabakatDurumu : uint8_t { DefterdeYok, TutarFarki, XmlYok, TamEslesti };
+
+// "DEFTERDE_YOK", "TUTAR_FARKI", "XML_YOK", "TAM_ESLESTI": the status as the
+// screen, the files and the reports write it.
+std::string_view durum_kodu(MutabakatDurumu durum);
+// The status of a code written so, byte for byte; none for any other text.
+std::optional<MutabakatDurumu> durum_kodu_oku(std::string_view kod);
+
+// One reconciliation row. The texts the reconciliation fills point into what
+// its result holds: a row kept past its result keeps its ledger window as the
+// reconciliation made it.
 struct MutabakatSatiri {
   SatirMetni fatura_no;      // as written on the invoice; on a ledger-only row the document number or "YEV-<journal>"
   SatirMetni fatura_tarihi;  // day.month.year
@@ -154,7 +162,7 @@ struct MutabakatSatiri {
   Ondalik xml_kdv = sifir_tl();     // invoice VAT rounded to two places
   Ondalik defter_kdv = sifir_tl();  // ledger amount of the matching document
   Ondalik fark = sifir_tl();        // normally xml_kdv - defter_kdv
-  SatirMetni durum;
+  MutabakatDurumu durum = MutabakatDurumu::DefterdeYok;
   SatirMetni durum_etiketi;
   SatirMetni aciklama;  // notes appended, each starting with " | "
   SatirMetni yevmiye_no;  // distinct journal numbers of the document's lines, ", "-joined
@@ -282,8 +290,8 @@ bool mukerrer_kayit_mi(std::span<const Defter191Satiri* const> satirlar, const O
 // Row order.
 // ---------------------------------------------------------------------------
 
-// Problems first (DEFTERDE_YOK, TUTAR_FARKI, XML_YOK, TAM_ESLESTI, anything
-// else last), then by date, then by number, both byte by byte.
+// By status in the order of `MutabakatDurumu`, then by date, then by
+// number, both byte by byte.
 std::strong_ordering mutabakat_sirasi(const MutabakatSatiri& a, const MutabakatSatiri& b);
 // "05.03.2025" -> "2025-03-05"; other texts: the first ten characters, trimmed.
 std::string siralama_tarihi(std::string_view tarih);

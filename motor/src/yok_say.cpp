@@ -139,7 +139,7 @@ Durum yok_say_kaydet(const YokSayListesi& liste) {
 }
 
 std::vector<const MutabakatSatiri*> durumdaki_satirlar(const std::vector<MutabakatSatiri>& satirlar,
-                                                       std::string_view durum) {
+                                                       MutabakatDurumu durum) {
   std::vector<const MutabakatSatiri*> r;
   for (const MutabakatSatiri& s : satirlar)
     if (s.durum == durum) r.push_back(&s);
@@ -152,7 +152,7 @@ void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKa
   for (MutabakatSatiri& s : sonuc.satirlar) {
     s.yok_sayildi = false;
     s.yok_neden.clear();
-    if (s.durum == "TAM_ESLESTI") continue;
+    if (s.durum == MutabakatDurumu::TamEslesti) continue;
     auto it = kayitlar.find(donem + "|" + fatura_no_anahtari(s.fatura_no));
     if (it != kayitlar.end()) {
       s.yok_sayildi = true;
@@ -160,7 +160,7 @@ void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKa
     }
   }
   uint64_t kalan_adet = 0;
-  auto topla = [&](std::string_view durum, auto tutar) {
+  auto topla = [&](MutabakatDurumu durum, auto tutar) {
     std::pair<uint64_t, Ondalik> r{0, sifir_tl()};
     for (const MutabakatSatiri& s : sonuc.satirlar) {
       if (s.yok_sayildi || s.durum != durum) continue;
@@ -170,14 +170,14 @@ void yok_say_uygula(MutabakatSonucu& sonuc, const std::map<std::string, YokSayKa
     return r;
   };
   std::tie(sonuc.tam_eslesen_adet, sonuc.tam_eslesen_kdv) =
-      topla("TAM_ESLESTI", [](const MutabakatSatiri& s) { return s.xml_kdv; });
+      topla(MutabakatDurumu::TamEslesti, [](const MutabakatSatiri& s) { return s.xml_kdv; });
   // Absolute values, as the reconciliation sums them: opposite differences must not cancel.
   std::tie(sonuc.tutar_farki_adet, sonuc.toplam_fark) =
-      topla("TUTAR_FARKI", [](const MutabakatSatiri& s) { return s.fark.mutlak(); });
+      topla(MutabakatDurumu::TutarFarki, [](const MutabakatSatiri& s) { return s.fark.mutlak(); });
   std::tie(sonuc.defterde_olmayan_adet, sonuc.defterde_olmayan_kdv) =
-      topla("DEFTERDE_YOK", [](const MutabakatSatiri& s) { return s.xml_kdv; });
+      topla(MutabakatDurumu::DefterdeYok, [](const MutabakatSatiri& s) { return s.xml_kdv; });
   std::tie(sonuc.xml_olmayan_adet, sonuc.xml_olmayan_kdv) =
-      topla("XML_YOK", [](const MutabakatSatiri& s) { return s.defter_kdv; });
+      topla(MutabakatDurumu::XmlYok, [](const MutabakatSatiri& s) { return s.defter_kdv; });
   for (const MutabakatSatiri& s : sonuc.satirlar)
     if (!s.yok_sayildi) ++kalan_adet;
   sonuc.yok_sayilan_adet = sonuc.satirlar.size() - kalan_adet;

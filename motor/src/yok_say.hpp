@@ -60,7 +60,7 @@ std::string yok_say_metni(const YokSayListesi& liste);
 nlohmann::json yok_say_kaydi_json(const YokSayKaydi& kayit);
 
 std::vector<const MutabakatSatiri*> durumdaki_satirlar(const std::vector<MutabakatSatiri>& satirlar,
-                                                       std::string_view durum);
+                                                       MutabakatDurumu durum);
 
 // Marks the listed rows (never a "TAM_ESLESTI" one) and recounts the four
 // groups over the rows left; the totals and the row order stay.

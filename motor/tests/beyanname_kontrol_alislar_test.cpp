@@ -52,12 +52,12 @@ Defter191Okumasi borc_satirlari(int adet, const char* toplam) {
   return defter(std::move(v), toplam);
 }
 
-MutabakatSatiri mutabakat_satiri(const std::string& no, const std::string& durum, const char* xml, const char* defter,
+MutabakatSatiri mutabakat_satiri(const std::string& no, MutabakatDurumu durum, const char* xml, const char* defter,
                                  const std::string& etiket = "") {
   MutabakatSatiri s;
   s.fatura_no = no;
   s.durum = durum;
-  s.durum_etiketi = etiket.empty() ? durum : etiket;
+  s.durum_etiketi = etiket.empty() ? std::string(durum_kodu(durum)) : etiket;
   s.xml_kdv = o(xml);
   s.defter_kdv = o(defter);
   return s;
@@ -226,7 +226,7 @@ TEST(Kdv1Alislar, DefterBorcToplamiBorcSatiriSayisiylaTolerans) {
 TEST(Kdv1Alislar, YurticiAlimKdvsiYoksaAlisDenetimleriCalismaz) {
   Donem d;
   d.defter = borc_satirlari(3, "500.00");
-  d.satirlar({mutabakat_satiri("A1", "TUTAR_FARKI", "10.00", "20.00", "TUTAR FARKI (MÜKERRER KAYIT)")});
+  d.satirlar({mutabakat_satiri("A1", MutabakatDurumu::TutarFarki, "10.00", "20.00", "TUTAR FARKI (MÜKERRER KAYIT)")});
   d.kdv1.alis_satirlari = {OranSatiri{o("100.00"), 20, o("20.00")}};
   EXPECT_TRUE(d.denetle().empty());
 }
@@ -237,15 +237,15 @@ TEST(Kdv1Alislar, MutabakattanMukerrerKayitVeAciklama) {
   d.kdv1.yurtici_alim_kdv = o("1000.00");
   d.defter = borc_satirlari(2, "1000.00");
   d.alislar = {alis("A1", "400.00"), alis("A2", "450.00")};
-  d.satirlar({mutabakat_satiri("A1", "TUTAR_FARKI", "400.00", "500.00", mukerrer),
-              mutabakat_satiri("A2", "TUTAR_FARKI", "450.00", "500.00", mukerrer),
+  d.satirlar({mutabakat_satiri("A1", MutabakatDurumu::TutarFarki, "400.00", "500.00", mukerrer),
+              mutabakat_satiri("A2", MutabakatDurumu::TutarFarki, "450.00", "500.00", mukerrer),
               // not taken: no label, small letters, the label on another status
-              mutabakat_satiri("A3", "TUTAR_FARKI", "10.00", "90.00", "TUTAR FARKI"),
-              mutabakat_satiri("A4", "TUTAR_FARKI", "10.00", "90.00", "TUTAR FARKI (mükerrer kayıt)"),
-              mutabakat_satiri("A5", "TAM_ESLESTI", "10.00", "90.00", mukerrer),
-              mutabakat_satiri("K1", "DEFTERDE_YOK", "100.00", "0.00"),
-              mutabakat_satiri("K2", "DEFTERDE_YOK", "50.50", "0.00"),
-              mutabakat_satiri("YEV-41", "XML_YOK", "0.00", "36.00")});
+              mutabakat_satiri("A3", MutabakatDurumu::TutarFarki, "10.00", "90.00", "TUTAR FARKI"),
+              mutabakat_satiri("A4", MutabakatDurumu::TutarFarki, "10.00", "90.00", "TUTAR FARKI (mükerrer kayıt)"),
+              mutabakat_satiri("A5", MutabakatDurumu::TamEslesti, "10.00", "90.00", mukerrer),
+              mutabakat_satiri("K1", MutabakatDurumu::DefterdeYok, "100.00", "0.00"),
+              mutabakat_satiri("K2", MutabakatDurumu::DefterdeYok, "50.50", "0.00"),
+              mutabakat_satiri("YEV-41", MutabakatDurumu::XmlYok, "0.00", "36.00")});
   const std::vector<Bulgu>& v = d.denetle();
   ASSERT_EQ(v.size(), 3u);
   EXPECT_EQ(v[1].seviye, "HATA");
@@ -268,7 +268,8 @@ TEST(Kdv1Alislar, MutabakattanMukerrerKayitVeAciklama) {
 
   // Seven duplicates: all counted, five named.
   std::vector<MutabakatSatiri> yedi;
-  for (int i = 1; i <= 7; ++i) yedi.push_back(mutabakat_satiri("M" + std::to_string(i), "TUTAR_FARKI", "10.00", "20.00", mukerrer));
+  for (int i = 1; i <= 7; ++i)
+    yedi.push_back(mutabakat_satiri("M" + std::to_string(i), MutabakatDurumu::TutarFarki, "10.00", "20.00", mukerrer));
   d.satirlar(yedi);
   const Bulgu& m = d.denetle()[1];
   EXPECT_EQ(m.baslik, "Mükerrer defter kaydı nedeniyle indirim 70,00 TL fazla olabilir");
@@ -276,7 +277,7 @@ TEST(Kdv1Alislar, MutabakattanMukerrerKayitVeAciklama) {
   EXPECT_NE(m.aciklama.find("görünüyor: M1, M2, M3, M4, M5. Fazla"), std::string::npos) << m.aciklama;
 
   // A taken row with no excess still gives the finding.
-  d.satirlar({mutabakat_satiri("Z1", "TUTAR_FARKI", "20.00", "20.00", mukerrer)});
+  d.satirlar({mutabakat_satiri("Z1", MutabakatDurumu::TutarFarki, "20.00", "20.00", mukerrer)});
   EXPECT_EQ(d.denetle()[1].baslik, "Mükerrer defter kaydı nedeniyle indirim 0,00 TL fazla olabilir");
 
   // A reconciliation without rows still explains the difference.
@@ -571,8 +572,8 @@ TEST(Kdv1Alislar, CerceveIcindeSirayla) {
   const std::optional<Defter191Okumasi> okuma =
       defter({defter_satiri("TDR2025000000101", "600.00"), defter_satiri("ENR2025000000777", "200.00")});
   std::optional<MutabakatSonucu> mutabakat = MutabakatSonucu{};
-  mutabakat->satirlar = {mutabakat_satiri("TDR2025000000101", "TAM_ESLESTI", "600.00", "600.00"),
-                         mutabakat_satiri("ENR2025000000777", "XML_YOK", "0.00", "200.00")};
+  mutabakat->satirlar = {mutabakat_satiri("TDR2025000000101", MutabakatDurumu::TamEslesti, "600.00", "600.00"),
+                         mutabakat_satiri("ENR2025000000777", MutabakatDurumu::XmlYok, "0.00", "200.00")};
   kdv1_kontrolleri({.donem_sonucu = d,
                     .satislar = {},
                     .satis_iade_kayitlari = {},

@@ -300,7 +300,7 @@ TEST(YuklenilenKdvListesi, BosListeYalnizBaslikVeBaslikGenislikleri) {
 
 // ---- reconciliation report ----
 
-MutabakatSatiri satir(const char* no, const char* durum, const char* etiket, const char* fark) {
+MutabakatSatiri satir(const char* no, MutabakatDurumu durum, const char* etiket, const char* fark) {
   MutabakatSatiri r;
   r.fatura_no = no;
   r.fatura_tarihi = "05.03.2025";
@@ -337,13 +337,13 @@ MutabakatSonucu ornek_mutabakat() {
   m.yok_sayilan_adet = 1;
   m.tam_uyumlu_mu = false;
   m.satirlar = {
-      satir("ABC2025000000001", "TAM_ESLESTI", "Tam Eşleşti", "0.02"),
-      satir("ABC2025000000002", "TUTAR_FARKI", "Tutar Farkı", "0.03"),
-      satir("ABC2025000000003", "TUTAR_FARKI", "Tutar Farkı", "-0.03"),
-      satir("ABC2025000000004", "DEFTERDE_YOK", "Defterde Yok", "-0.02"),
-      satir("YEV-77", "XML_YOK", "XML Yok", "0.00"),
-      satir("ABC2025000000005", "TAM_ESLESTI", "Tam Eşleşti", "0.00"),
-      satir("=1+1", "BILINMEYEN", "", "0.00"),
+      satir("ABC2025000000001", MutabakatDurumu::TamEslesti, "Tam Eşleşti", "0.02"),
+      satir("ABC2025000000002", MutabakatDurumu::TutarFarki, "Tutar Farkı", "0.03"),
+      satir("ABC2025000000003", MutabakatDurumu::TutarFarki, "Tutar Farkı", "-0.03"),
+      satir("ABC2025000000004", MutabakatDurumu::DefterdeYok, "Defterde Yok", "-0.02"),
+      satir("YEV-77", MutabakatDurumu::XmlYok, "XML Yok", "0.00"),
+      satir("ABC2025000000005", MutabakatDurumu::TamEslesti, "Tam Eşleşti", "0.00"),
+      satir("=1+1", MutabakatDurumu::XmlYok, "", "0.00"),
   };
   m.satirlar[5].yok_sayildi = true;
   m.satirlar[5].yok_neden = "şahsi gider";

@@ -88,7 +88,7 @@ TEST(DefterMutabakati, TutarVeToleransTablosu) {
                                okuma({satir("ABC2025000000001", d.defter)}), "2025", "03");
     ASSERT_EQ(s.satirlar.size(), 1u);
     const auto& r = s.satirlar[0];
-    EXPECT_EQ(r.durum, d.durum);
+    EXPECT_EQ(durum_kodu(r.durum), d.durum);
     EXPECT_EQ(r.fark.metin(), d.fark);
     EXPECT_EQ(r.defter_kdv.metin(), d.defter);
     EXPECT_EQ(r.yevmiye_no, "10");
@@ -116,7 +116,7 @@ TEST(DefterMutabakati, MukerrerKayitVeTevkifatNotu) {
   auto s = defter_mutabakati(std::vector{fatura("A1", "100.00")},
                              okuma({satir("A1", "100.00", "7"), satir("A-1", "100.00", "12")}), "2025", "03");
   ASSERT_EQ(s.satirlar.size(), 1u);
-  EXPECT_EQ(s.satirlar[0].durum, "TUTAR_FARKI");
+  EXPECT_EQ(durum_kodu(s.satirlar[0].durum), "TUTAR_FARKI");
   EXPECT_EQ(s.satirlar[0].durum_etiketi, "TUTAR FARKI (MÜKERRER KAYIT)");
   EXPECT_EQ(s.satirlar[0].yevmiye_no, "12, 7");  // byte order, not numeric
   EXPECT_EQ(s.satirlar[0].aciklama,
@@ -128,7 +128,7 @@ TEST(DefterMutabakati, MukerrerKayitVeTevkifatNotu) {
   // Two lines that together make the invoice's VAT are no double booking.
   s = defter_mutabakati(std::vector{fatura("A1", "200.00")},
                         okuma({satir("A1", "100.00"), satir("A1", "100.00")}), "2025", "03");
-  EXPECT_EQ(s.satirlar[0].durum, "TAM_ESLESTI");
+  EXPECT_EQ(durum_kodu(s.satirlar[0].durum), "TAM_ESLESTI");
   EXPECT_EQ(s.satirlar[0].yevmiye_no, "10");  // one journal number shown once
 
   // Withheld invoice whose ledger holds only the seller's part.
@@ -165,7 +165,7 @@ TEST(DefterMutabakati, SatirlarDefteriPaylasir) {
   std::vector<std::string> yevmiyeler;
   for (const Defter191Satiri& d : a1.defter_detaylari) yevmiyeler.push_back(d.yevmiye_no + ":" + d.tutar.metin());
   EXPECT_EQ(yevmiyeler, (std::vector<std::string>{"3:50.00", "5:50.00"}));
-  EXPECT_EQ(b7.durum, "XML_YOK");
+  EXPECT_EQ(durum_kodu(b7.durum), "XML_YOK");
   EXPECT_EQ(b7.defter_detaylari[0].belge_no, "B7");
 
   // The copying form gives the same rows.
@@ -306,7 +306,8 @@ TEST(SatirMetni, KopyaVeSahiplik) {
 // Rows sorted through their made-once keys as the plain comparison sorts them,
 // with numbers past sixteen bytes, prefixes, high bytes and dates of every form.
 TEST(MutabakatSirasi, PaketAnahtarDuzKarsilastirmayaEsit) {
-  const char* durumlar[] = {"TAM_ESLESTI", "TUTAR_FARKI", "DEFTERDE_YOK", "XML_YOK", "BILINMEYEN"};
+  const MutabakatDurumu durumlar[] = {MutabakatDurumu::TamEslesti, MutabakatDurumu::TutarFarki,
+                                      MutabakatDurumu::DefterdeYok, MutabakatDurumu::XmlYok};
   const char* tarihler[] = {"05.03.2025", "  05.03.2025 ", "2025-03-05", "06.03.2025", "5.3.2025", "",
                             "ÇŞ.ĞÜ.İÖ12", "31.12.2024", "2025"};
   const std::string parcalar[] = {"A", "0", std::string(1, '\0'), "\xC4\xB0", "ABC20250", "00000001", "00000002", "Z"};
@@ -316,7 +317,7 @@ TEST(MutabakatSirasi, PaketAnahtarDuzKarsilastirmayaEsit) {
     std::vector<MutabakatSatiri> satirlar(1 + rastgele(60));
     for (std::size_t i = 0; i < satirlar.size(); ++i) {
       MutabakatSatiri& r = satirlar[i];
-      r.durum = durumlar[rastgele(5)];
+      r.durum = durumlar[rastgele(4)];
       r.fatura_tarihi = tarihler[rastgele(9)];
       std::string no;
       for (uint32_t k = rastgele(5); k > 0; --k) no += parcalar[rastgele(8)];
@@ -326,7 +327,7 @@ TEST(MutabakatSirasi, PaketAnahtarDuzKarsilastirmayaEsit) {
     // Numbers that agree in their first sixteen bytes and differ after them.
     for (const char* son : {"9", "12", "1", "2"}) {
       MutabakatSatiri& r = satirlar.emplace_back();
-      r.durum = "TAM_ESLESTI";
+      r.durum = MutabakatDurumu::TamEslesti;
       r.fatura_tarihi = "05.03.2025";
       r.fatura_no = "ABC2025000000001" + std::string(son);
       r.cari_vkn = std::to_string(satirlar.size() - 1);
@@ -444,7 +445,7 @@ TEST(DefterMutabakati, BelgesizSatirVeAnahtarlar) {
 
   auto s = defter_mutabakati(std::vector{fatura("1234", "20.00")}, okuma(satirlar), "2025", "03");
   ASSERT_EQ(s.satirlar.size(), 2u);
-  EXPECT_EQ(s.satirlar[0].durum, "XML_YOK");
+  EXPECT_EQ(durum_kodu(s.satirlar[0].durum), "XML_YOK");
   EXPECT_EQ(s.satirlar[0].fatura_no, "YEV-125");
   EXPECT_EQ(s.satirlar[0].fatura_tarihi, "05.03.2025");  // the entry date, as it has no document date
   EXPECT_EQ(s.satirlar[0].cari_unvan, "Defter Kaydı");
@@ -452,7 +453,7 @@ TEST(DefterMutabakati, BelgesizSatirVeAnahtarlar) {
   EXPECT_EQ(s.satirlar[0].durum_etiketi, "XML'İ YOK");
   EXPECT_EQ(s.satirlar[0].fark.metin(), "-50.00");
   EXPECT_EQ(s.satirlar[0].xml_kdv.metin(), "0.00");
-  EXPECT_EQ(s.satirlar[1].durum, "TAM_ESLESTI");  // 0001234 and 1234 are one number
+  EXPECT_EQ(durum_kodu(s.satirlar[1].durum), "TAM_ESLESTI");  // 0001234 and 1234 are one number
   EXPECT_EQ(s.toplam_defter_adet, 2u);
   EXPECT_EQ(s.toplam_defter_borc.metin(), "70.00");
   EXPECT_EQ(s.xml_olmayan_kdv.metin(), "50.00");
@@ -471,14 +472,14 @@ TEST(DefterMutabakati, AyniAnahtarliIkiFaturaVeYalnizAlacak) {
   auto s = defter_mutabakati(std::vector{fatura("AB-12", "100.00"), fatura("ab12", "100.00")},
                              okuma({satir("AB12", "100.00")}), "2025", "03");
   ASSERT_EQ(s.satirlar.size(), 2u);  // each compared with the whole document, no XML_YOK row
-  EXPECT_EQ(s.satirlar[0].durum, "TAM_ESLESTI");
-  EXPECT_EQ(s.satirlar[1].durum, "TAM_ESLESTI");
+  EXPECT_EQ(durum_kodu(s.satirlar[0].durum), "TAM_ESLESTI");
+  EXPECT_EQ(durum_kodu(s.satirlar[1].durum), "TAM_ESLESTI");
 
   s = defter_mutabakati(std::vector{fatura("A1", "10.00")}, okuma({satir("A1", "10.00", "1", "C"),
                                                                    satir("A1", "10.00", "1", "d")}),
                         "2025", "03");
   ASSERT_EQ(s.satirlar.size(), 1u);
-  EXPECT_EQ(s.satirlar[0].durum, "DEFTERDE_YOK");
+  EXPECT_EQ(durum_kodu(s.satirlar[0].durum), "DEFTERDE_YOK");
   EXPECT_EQ(s.satirlar[0].fark.metin(), "10.00");
   EXPECT_TRUE(s.satirlar[0].defter_detaylari.empty());
   EXPECT_EQ(s.toplam_defter_adet, 0u);
@@ -513,8 +514,8 @@ TEST(DefterMutabakati, OlasiEslesme) {
   const auto* l9 = bul(s, "L9");
   const auto* l8 = bul(s, "L8");
   ASSERT_TRUE(f1 && f2 && l9 && l8);
-  EXPECT_EQ(f1->durum, "DEFTERDE_YOK");
-  EXPECT_EQ(l9->durum, "XML_YOK");
+  EXPECT_EQ(durum_kodu(f1->durum), "DEFTERDE_YOK");
+  EXPECT_EQ(durum_kodu(l9->durum), "XML_YOK");
   EXPECT_EQ(f1->aciklama,
             "Fatura XML klasöründe mevcut ancak e-Defter 191 hesabında kayıtlı değil! (GİB iade kuralı: Deftere "
             "girmeyen fatura iadeye konu edilemez) | OLASI EŞLEŞME: e-Defter'de aynı tutarlı (180,01 TL) 'L9' "
@@ -586,7 +587,7 @@ TEST(DefterMutabakati, SatirSirasi) {
                   fatura("D0", "7.00", "0.00", "31.12.2024")},
       okuma({satir("T1", "10.00"), satir("U1", "31.00"), satir("X1", "1.00")}), "2025", "03");
   std::vector<std::string> sira;
-  for (const auto& r : s.satirlar) sira.push_back(r.durum + ":" + r.fatura_no);
+  for (const auto& r : s.satirlar) sira.push_back(std::string(durum_kodu(r.durum)) + ":" + r.fatura_no);
   EXPECT_EQ(sira, (std::vector<std::string>{"DEFTERDE_YOK:D0", "DEFTERDE_YOK:D1", "DEFTERDE_YOK:D2",
                                             "TUTAR_FARKI:U1", "XML_YOK:X1", "TAM_ESLESTI:T1"}));
   EXPECT_EQ(s.tam_eslesen_adet, 1u);
@@ -600,16 +601,33 @@ TEST(DefterMutabakati, SatirSirasi) {
   std::reverse(ters.begin(), ters.end());
   mutabakat_satirlarini_sirala(ters);
   std::vector<std::string> yeniden;
-  for (const auto& r : ters) yeniden.push_back(r.durum + ":" + r.fatura_no);
+  for (const auto& r : ters) yeniden.push_back(std::string(durum_kodu(r.durum)) + ":" + r.fatura_no);
   EXPECT_EQ(yeniden, sira);
 
   MutabakatSatiri a, b;
-  a.durum = b.durum = "BILINMEYEN";
+  a.durum = b.durum = MutabakatDurumu::TamEslesti;
   a.fatura_tarihi = "2025";
   b.fatura_tarihi = "2025-01";
   EXPECT_EQ(mutabakat_sirasi(a, b), std::strong_ordering::less);  // a prefix first
-  b.durum = "TAM_ESLESTI";
-  EXPECT_EQ(mutabakat_sirasi(a, b), std::strong_ordering::greater);  // unknown status last
+  b.durum = MutabakatDurumu::XmlYok;
+  EXPECT_EQ(mutabakat_sirasi(a, b), std::strong_ordering::greater);  // the status before the date
+}
+
+// The codes the screen, the files and the reports read, both ways; any other
+// text, a row's label or a code in other letters included, names no status.
+TEST(MutabakatDurumu, KodTablosu) {
+  const std::pair<MutabakatDurumu, const char*> kodlar[] = {{MutabakatDurumu::DefterdeYok, "DEFTERDE_YOK"},
+                                                            {MutabakatDurumu::TutarFarki, "TUTAR_FARKI"},
+                                                            {MutabakatDurumu::XmlYok, "XML_YOK"},
+                                                            {MutabakatDurumu::TamEslesti, "TAM_ESLESTI"}};
+  for (const auto& [durum, kod] : kodlar) {
+    EXPECT_EQ(durum_kodu(durum), kod);
+    EXPECT_EQ(durum_kodu_oku(kod), durum) << kod;
+  }
+  using namespace std::string_view_literals;
+  for (std::string_view metin :
+       {""sv, "tutar_farki"sv, "TAM_ESLESTI "sv, " XML_YOK"sv, "TAM UYUMLU"sv, "DEFTERDE YOK"sv, "XML_YOK\0"sv})
+    EXPECT_EQ(durum_kodu_oku(metin), std::nullopt) << metin;
 }
 
 TEST(SiralamaTarihi, Tablo) {
@@ -647,7 +665,7 @@ TEST(HukumsuzFaturaNotlari, IptalVeRed) {
   const auto* r = bul(s, "RED1");
   const auto* i = bul(s, "IPT 0007");
   ASSERT_TRUE(r && i);
-  EXPECT_EQ(r->durum, "XML_YOK");
+  EXPECT_EQ(durum_kodu(r->durum), "XML_YOK");
   EXPECT_EQ(r->durum_etiketi, "REDDEDİLEN FATURA DEFTERDE");
   EXPECT_EQ(r->aciklama,
             "Portal durumuna göre bu fatura reddedilen (hükümsüz) olduğu hâlde e-Defter 191'de 180,00 TL KDV "
@@ -895,12 +913,12 @@ TEST(DonemMutabakati, KlasorlerdenIptalEdilenFaturaDefterde) {
   ASSERT_EQ(m->hukumsuzlar.size(), 1u);
   ASSERT_EQ(m->sonuc.satirlar.size(), 2u);
   const auto& iptal = m->sonuc.satirlar[0];
-  EXPECT_EQ(iptal.durum, "XML_YOK");
+  EXPECT_EQ(durum_kodu(iptal.durum), "XML_YOK");
   EXPECT_EQ(iptal.durum_etiketi, "İPTAL EDİLEN FATURA DEFTERDE");
   EXPECT_NE(iptal.aciklama.find("bu fatura iptal edilen (hükümsüz)"), std::string::npos);
   EXPECT_EQ(iptal.aciklama.find("\xCC\x87"), std::string::npos);
   EXPECT_EQ(iptal.cari_unvan, "Tedarikçi A.Ş.");
-  EXPECT_EQ(m->sonuc.satirlar[1].durum, "TAM_ESLESTI");
+  EXPECT_EQ(durum_kodu(m->sonuc.satirlar[1].durum), "TAM_ESLESTI");
   EXPECT_EQ(m->sonuc.xml_olmayan_adet, 1u);
 
   EXPECT_EQ(donem_mutabakati("", "", "2025", "13", "", {}, nullptr).hata(), "Dönem geçersiz.");

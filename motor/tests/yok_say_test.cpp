@@ -9,6 +9,7 @@
 #include "cikti_yardimci.hpp"
 #include "ornek_fatura.hpp"
 #include "platform/json_dosya.hpp"
+#include "platform/json_metin.hpp"
 
 namespace {
 
@@ -175,10 +176,10 @@ TEST(YokSay, YuklemeBicimleri) {
   EXPECT_EQ(l.kayitlar.at("2025-03|Z").neden, "");
 }
 
-MutabakatSatiri satir(std::string no, std::string durum, const char* xml, const char* defter, const char* fark) {
+MutabakatSatiri satir(std::string no, MutabakatDurumu durum, const char* xml, const char* defter, const char* fark) {
   MutabakatSatiri s;
   s.fatura_no = std::move(no);
-  s.durum = std::move(durum);
+  s.durum = durum;
   s.xml_kdv = tl(xml);
   s.defter_kdv = tl(defter);
   s.fark = tl(fark);
@@ -190,12 +191,12 @@ MutabakatSonucu ornek_sonuc() {
   s.yil = "2025";
   s.ay = "3";
   s.satirlar = {
-      satir("000123", "DEFTERDE_YOK", "180.00", "0.00", "180.00"),
-      satir("D2", "DEFTERDE_YOK", "20.00", "0.00", "20.00"),
-      satir("T1", "TUTAR_FARKI", "100.00", "95.00", "5.00"),
-      satir("T2", "TUTAR_FARKI", "50.00", "53.00", "-3.00"),
-      satir("YEV-125", "XML_YOK", "0.00", "40.00", "-40.00"),
-      satir("E1", "TAM_ESLESTI", "300.00", "300.00", "0.00"),
+      satir("000123", MutabakatDurumu::DefterdeYok, "180.00", "0.00", "180.00"),
+      satir("D2", MutabakatDurumu::DefterdeYok, "20.00", "0.00", "20.00"),
+      satir("T1", MutabakatDurumu::TutarFarki, "100.00", "95.00", "5.00"),
+      satir("T2", MutabakatDurumu::TutarFarki, "50.00", "53.00", "-3.00"),
+      satir("YEV-125", MutabakatDurumu::XmlYok, "0.00", "40.00", "-40.00"),
+      satir("E1", MutabakatDurumu::TamEslesti, "300.00", "300.00", "0.00"),
   };
   s.toplam_xml_adet = 5;
   s.toplam_xml_kdv = tl("650.00");
@@ -267,8 +268,8 @@ TEST(YokSayUygula, EskiAnahtarliListe) {
   MutabakatSonucu s;
   s.yil = "2025";
   s.ay = "03";
-  s.satirlar = {satir("GIB2025000000001", "DEFTERDE_YOK", "180.00", "0.00", "180.00"),
-                satir("gib2025000000002", "XML_YOK", "0.00", "40.00", "-40.00")};
+  s.satirlar = {satir("GIB2025000000001", MutabakatDurumu::DefterdeYok, "180.00", "0.00", "180.00"),
+                satir("gib2025000000002", MutabakatDurumu::XmlYok, "0.00", "40.00", "-40.00")};
   yok_say_uygula(s, l.kayitlar);
   EXPECT_TRUE(s.satirlar[0].yok_sayildi);
   EXPECT_EQ(s.satirlar[0].yok_neden, "Şahsi gider");
@@ -280,11 +281,60 @@ TEST(YokSayUygula, EskiAnahtarliListe) {
 
 TEST(YokSayUygula, DurumdakiSatirlar) {
   const MutabakatSonucu s = ornek_sonuc();
-  auto r = durumdaki_satirlar(s.satirlar, "TUTAR_FARKI");
+  auto r = durumdaki_satirlar(s.satirlar, MutabakatDurumu::TutarFarki);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0]->fatura_no, "T1");
   EXPECT_EQ(r[1]->fatura_no, "T2");
-  EXPECT_TRUE(durumdaki_satirlar(s.satirlar, "tutar_farki").empty());
+  EXPECT_EQ(durumdaki_satirlar(s.satirlar, MutabakatDurumu::XmlYok).size(), 1u);
+}
+
+// A saved reconciliation read back by the developer tool keeps each row's
+// status, so the list recounts the right groups; a row whose status is not
+// one of the codes (its label, say) is refused, not counted under a guess.
+TEST(YokSayUygula, AracKayitliMutabakatinDurumlariniOkur) {
+  const std::filesystem::path arac = cikti::motor_arac_yolu();
+  if (!std::filesystem::exists(arac)) GTEST_SKIP() << "motor_arac yok";
+  cikti::GeciciKlasor k;
+  YokSayListesi l = yok_say_yukle(k.yol() / kYokSayDosyasi);
+  ASSERT_TRUE(kayit_ekle(l, "2025-03", "T1", "Şahsi gider", "").ok());
+  const nlohmann::json kayitli = mutabakat_json(ornek_sonuc());
+  struct Durum {
+    const char* kod;  // written over the status of row T2
+    const char* beklenen_adetler;  // full match, difference, not in the ledger, no XML; empty: refused
+  } durumlar[] = {
+      {"TUTAR_FARKI", "1 1 2 1"}, {"TAM_ESLESTI", "2 0 2 1"}, {"DEFTERDE_YOK", "1 0 3 1"},
+      {"XML_YOK", "1 0 2 2"},     {"TUTAR FARKI", ""},         {"tutar_farki", ""},
+      {"", ""},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(d.kod);
+    nlohmann::json j = kayitli;
+    ASSERT_EQ(j["satirlar"][3]["fatura_no"], "T2");
+    j["satirlar"][3]["durum"] = d.kod;
+    cikti::dosya_yaz(k.yol() / "sonuc.json", json_guzel_yaz(j));
+    const std::string cikti = cikti::komut_ciktisi("'" + arac.string() + "' yok-say-uygula '" +
+                                                   (k.yol() / kYokSayDosyasi).string() + "' '" +
+                                                   (k.yol() / "sonuc.json").string() + "' 2>&1");
+    if (!*d.beklenen_adetler) {
+      EXPECT_NE(cikti.find("Mutabakat satırının durumu DEFTERDE_YOK, TUTAR_FARKI, XML_YOK ya da TAM_ESLESTI olmalı."),
+                std::string::npos)
+          << cikti;
+      continue;
+    }
+    const std::optional<nlohmann::json> o = json_ayristir(cikti);
+    ASSERT_TRUE(o) << cikti;
+    std::vector<std::string> kodlar;
+    for (const auto& r : (*o)["satirlar"]) kodlar.push_back(r["durum"].get<std::string>());
+    EXPECT_EQ(kodlar[3], d.kod);
+    kodlar.erase(kodlar.begin() + 3);
+    EXPECT_EQ(kodlar, (std::vector<std::string>{"DEFTERDE_YOK", "DEFTERDE_YOK", "TUTAR_FARKI", "XML_YOK",
+                                                "TAM_ESLESTI"}));
+    const std::string adetler = std::to_string((*o)["tam_eslesen_adet"].get<int>()) + " " +
+                                std::to_string((*o)["tutar_farki_adet"].get<int>()) + " " +
+                                std::to_string((*o)["defterde_olmayan_adet"].get<int>()) + " " +
+                                std::to_string((*o)["xml_olmayan_adet"].get<int>());
+    EXPECT_EQ(adetler, d.beklenen_adetler);
+  }
 }
 
 }  // namespace
