@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/metin.hpp"
+#include "platform/xml_on_denetim.hpp"
 
 namespace motor::xml_akis {
 
@@ -17,7 +18,7 @@ Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, 
 }
 
 bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
-  if (kp == 0 || kp > 0x10FFFF || (kp >= 0xD800 && kp <= 0xDFFF)) return false;
+  if (!xml_ic::xml_karakteri(kp)) return false;
   utf8_ekle(h, kp);
   return true;
 }
@@ -109,6 +110,8 @@ std::string nitelik_degeri(std::string_view ham) {
       i += z.uzunluk;
       continue;
     }
+    // A line end is one character before it becomes a space: CR LF is one space.
+    if (c == '\r' && i + 1 < ham.size() && ham[i + 1] == '\n') ++i;
     sonuc += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
     ++i;
   }
