@@ -185,7 +185,7 @@ TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
       "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
       "<a x=\"&#0;\"/>", "<a x='&#xD800;'/>", "<a x=\"&bilinmeyen;\"/>", "<a x=\"&amp x\"/>",
       "<?--> v?><a/>", "<a><?1p?></a>", "<a><?p\"q?></a>", "<a><?p q?></a>", "<a><?p?></a>", "<a><?p-q.r?></a>",
-      "<a><?xml?></a>", "<a><?XmL\"?></a>", "<a><??></a>", "<a><?&#65;?></a>",
+      "<a><?xml?></a>", "<a><?XmL\"?></a>", "<a><?\?></a>", "<a><?&#65;?></a>",
   };
   for (const char* b : belgeler) {
     Dokum d;
