@@ -11,6 +11,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 
+#include "belirtec_karsilastir.hpp"
 #include "cocukta_olc.hpp"
 #include "defter_arama.hpp"
 #include "edefter.hpp"
@@ -78,6 +79,14 @@ void BM_Defter191_PugixmlKarsisinda(benchmark::State& state) {
   state.counters["defter191_bellek_orani"] = defter_tepe / boyut;  // target: at most 1.5
 }
 BENCHMARK(BM_Defter191_PugixmlKarsisinda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The journal's bytes tokenized by pugixml, the streaming walk and expat.
+void BM_Defter_Belirtecleyiciler(benchmark::State& state) {
+  std::ifstream g(buyuk_dosya(), std::ios::binary);
+  const std::vector<std::string> belge{std::string(std::istreambuf_iterator<char>(g), {})};
+  tezgah::belirtecleri_karsilastir(state, belge);
+}
+BENCHMARK(BM_Defter_Belirtecleyiciler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Journals of lines nested in lines, generated once: `zincir` entries of
 // `derinlik` lines, each inside the one before and each on account 191.

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "belirtec_karsilastir.hpp"
 #include "cocukta_olc.hpp"
 #include "fatura_klasoru.hpp"
 #include "fatura_uret.hpp"
@@ -209,6 +210,18 @@ BENCHMARK(BM_IadeCalismasi_PugixmlKarsisinda)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// The period's invoices, read into memory once, tokenized by pugixml, the
+// streaming walk and expat.
+void BM_Faturalar_Belirtecleyiciler(benchmark::State& state) {
+  std::vector<std::string> belgeler;
+  for (const fs::path& p : donem().fatura_dosyalari) {
+    std::ifstream g(p, std::ios::binary);
+    belgeler.emplace_back(std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>());
+  }
+  tezgah::belirtecleri_karsilastir(state, belgeler);
+}
+BENCHMARK(BM_Faturalar_Belirtecleyiciler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The intake of the period: both folders read, filtered and sorted.
 bool faturalari_al() {

@@ -219,8 +219,7 @@ HaricFatura haric_birak(const FaturaOzeti& ozet, std::string dosya_yolu, std::st
 namespace {
 
 // The invoice element of the file, or none.
-template <class Kaynak>
-bool faturayi_bul(Agac& agac, const Kaynak& kaynak, Okuyucu& o, UblBelgesi& belge) {
+bool faturayi_bul(Agac& agac, const XmlDizini& kaynak, Okuyucu& o, UblBelgesi& belge) {
   agac.kur(kaynak);
   belge = ubl_belgesi(kaynak.ogeler(), kaynak.ad_alanlari());
   if (belge.fatura < 0) return false;
@@ -255,21 +254,16 @@ Sonuc<FaturaKimligi> fatura_kimligi_oku(const std::filesystem::path& yol) {
     k.satici_vkn = taraf_vkn(o.saticilar);
     k.alici_vkn = taraf_vkn(o.alicilar);
   };
-  if (auto dizin = XmlDizini::oku(*bayt)) {
-    tani(*dizin);
-  } else {
-    auto belge = XmlBelge::ayristir(*bayt);
-    if (!belge) return belge.hata_al();
-    tani(*belge);
-  }
+  auto dizin = XmlDizini::oku(*bayt);
+  if (!dizin) return dizin.hata_al();
+  tani(*dizin);
   return k;
 }
 
 namespace {
 
 // `vergiler`, when given, gets the invoice's subtotals.
-template <class Kaynak>
-Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, std::string_view dosya_yolu, bool satis_mi,
+Sonuc<OkunanFatura> dizinden_oku(const XmlDizini& kaynak, std::string_view dosya_yolu, bool satis_mi,
                                  const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri,
                                  std::vector<FaturaVergisi>* vergiler) {
   // Reused by the thread: only its small namespace table has storage.
@@ -285,22 +279,12 @@ Sonuc<OkunanFatura> dizinden_oku(const Kaynak& kaynak, std::string_view dosya_yo
   }
 }
 
-Sonuc<OkunanFatura> agactan_oku(std::string_view icerik, std::string_view dosya_yolu, bool satis_mi,
-                                const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri,
-                                std::vector<FaturaVergisi>* vergiler = nullptr) {
-  auto belge = XmlBelge::ayristir(icerik);
-  if (!belge) return OkunanFatura(okunamadi(dosya_yolu, belge.hata()));
-  return dizinden_oku(*belge, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
-}
-
-// A plain document is read from its index; any other goes through the tree,
-// which accepts or refuses it with its reason.
 Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, std::string_view dosya_yolu, bool satis_mi,
                                    const std::string& firma_vkn, const std::vector<std::string>& red_kelimeleri,
                                    std::vector<FaturaVergisi>* vergiler = nullptr) {
-  if (auto dizin = XmlDizini::oku(bayt))
-    return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
-  return agactan_oku(bayt, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
+  auto dizin = XmlDizini::oku(bayt);
+  if (!dizin) return OkunanFatura(okunamadi(dosya_yolu, dizin.hata()));
+  return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
 }
 
 // The thread's read buffer: it and the index's trade places (XmlDizini::oku),
@@ -328,14 +312,6 @@ Sonuc<OkunanFatura> dosyadan_oku(const char* yol, bool satis_mi, const std::stri
 }
 
 }  // namespace
-
-namespace ubl_ic {
-Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
-                                       bool satis_mi, const std::string& firma_vkn,
-                                       const std::vector<std::string>& red_kelimeleri) {
-  return agactan_oku(icerik, dosya_yolu.native(), satis_mi, firma_vkn, red_kelimeleri);
-}
-}  // namespace ubl_ic
 
 Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
                                           bool satis_mi, const std::string& firma_vkn,

@@ -151,14 +151,6 @@ Sonuc<OkunanFatura> ubl_fatura_oku_bellek(std::string_view icerik,
                                           const std::string& firma_vkn,
                                           const std::vector<std::string>& red_kelimeleri);
 
-namespace ubl_ic {
-// The same, always through the XML tree: what the reader gives for a plain
-// document, which it reads without one, must be what this gives.
-Sonuc<OkunanFatura> agactan_oku_bellek(std::string_view icerik, const std::filesystem::path& dosya_yolu,
-                                       bool satis_mi, const std::string& firma_vkn,
-                                       const std::vector<std::string>& red_kelimeleri);
-}  // namespace ubl_ic
-
 // What the screens that only sort files need of one: whether it is an
 // invoice (also inside its envelope), its number and date and both parties'
 // tax numbers as ubl_fatura_oku reads them; or, for any other document, the

@@ -6,8 +6,6 @@ namespace {
 constexpr std::string_view kNsCac = kUblCac;
 constexpr std::string_view kNsCbc = kUblCbc;
 
-bool metin_mi(XmlDugum n) { return n.tur() == XmlTur::metin || n.tur() == XmlTur::cdata; }
-
 }  // namespace
 
 Ns ns_kimligi(std::string_view uri) {
@@ -38,44 +36,25 @@ Dugum ilk_yol(Dugum n, std::initializer_list<Adim> adimlar) {
 
 std::string metni(Dugum d, std::string_view varsayilan) {
   if (!d) return std::string(varsayilan);
-  // Nearly every field is one text, which the index holds.
+  // Nearly every field is one text, kept with its element.
   if (const char* m = d.b().yalniz_metin) return *m ? std::string(kirp(m)) : std::string(varsayilan);
-  // Without a tree the element holds elements only.
-  if (d.a->dizin) return std::string(varsayilan);
-  const XmlDugum e = d.dugum();
-  const XmlDugum c = e.ilk_cocuk();
-  if (!c || !metin_mi(c)) return std::string(varsayilan);
-  // Text followed by other nodes: a lone text still comes straight from the document.
-  if (const XmlDugum s = c.sonraki_kardes(); !s || !metin_mi(s)) return std::string(kirp(c.deger()));
-  return std::string(kirp(e.metin()));
+  const auto t = d.a->dizin->ilk_metin(static_cast<size_t>(d.i));
+  return t ? std::string(kirp(*t)) : std::string(varsayilan);
 }
 
 std::string tum_metin(Dugum d) {
-  std::string s;
-  if (!d) return s;
-  if (d.a->dizin) {
-    // Only leaves hold text.
-    for (int32_t j = d.i; j <= d.b().son_alt; ++j)
-      if (const char* m = d.a->v[j].yalniz_metin) s += m;
-    return s;
-  }
-  for (XmlDugum n : d.dugum().torunlar())
-    if (metin_mi(n)) s += n.deger();
-  return s;
+  if (!d) return {};
+  return d.a->dizin->tum_metin(static_cast<size_t>(d.i));
 }
 
 bool tum_metin_esit(Dugum d, std::string_view beklenen) {
   if (const char* m = d.b().yalniz_metin) return beklenen == m;
-  if (d.a->dizin) return tum_metin(d) == beklenen;
-  const XmlDugum c = d.dugum().ilk_cocuk();
-  if (c && c.tur() == XmlTur::metin && !c.sonraki_kardes()) return beklenen == c.deger();
-  return tum_metin(d) == beklenen;
+  return d.a->dizin->tum_metin_esit(static_cast<size_t>(d.i), beklenen);
 }
 
 std::optional<std::string_view> nitelik_bul(Dugum d, std::string_view yerel) {
   if (!d) return std::nullopt;
-  if (d.a->dizin) return d.a->dizin->nitelik(static_cast<size_t>(d.i), yerel);
-  return d.dugum().nitelik(yerel);
+  return d.a->dizin->nitelik(static_cast<size_t>(d.i), yerel);
 }
 
 void Okuyucu::dizinle() {

@@ -1,11 +1,10 @@
 #pragma once
 // The invoice reader's element lookups, for its own modules (ubl_*) only.
 //
-// The tree comes from the engine's one XML entry (platform/xml), which the
-// invoice window and the lookup by number use too, so a file is refused or
-// read alike everywhere. Every lookup runs on the flat pre-order index of
-// its elements that the entry builds while it checks the names
-// (XmlBelge::ogeler). Descendants of element i are i+1 .. son_alt.
+// Every lookup runs on the document's flat pre-order element index
+// (platform/xml_dizini), which accepts and refuses a file as the engine's
+// tree does, so a file is refused or read alike by the invoice window and
+// the lookup by number. Descendants of element i are i+1 .. son_alt.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "platform/metin.hpp"
-#include "platform/xml.hpp"
 #include "platform/xml_dizini.hpp"
 #include "ubl_ad_alanlari.hpp"
 
@@ -30,33 +28,20 @@ enum Ns : uint8_t { kNsBaska = 0, kNsKokId, kNsCacId, kNsCbcId };
 
 Ns ns_kimligi(std::string_view uri);
 
-// The document's own element index with the namespace of each URI number
-// it uses: a handful per document, looked up once. The index is the tree's
-// or, for a plain document, the one built without a tree (platform/
-// xml_dizini), where no element holds both text and elements.
+// The document's element index with the namespace of each URI number it
+// uses: a handful per document, looked up once.
 struct Agac {
-  const XmlBelge* belge = nullptr;
   const XmlDizini* dizin = nullptr;
   const XmlOge* v = nullptr;
   std::size_t adet = 0;
   std::vector<Ns> ns;
 
-  template <class Kaynak>
-  void kur(const Kaynak& k) {
-    v = k.ogeler().data();
-    adet = k.ogeler().size();
-    ns.clear();
-    for (std::string_view uri : k.ad_alanlari()) ns.push_back(ns_kimligi(uri));
-  }
-  void kur(const XmlBelge& b) {
-    belge = &b;
-    dizin = nullptr;
-    kur<XmlBelge>(b);
-  }
   void kur(const XmlDizini& d) {
-    belge = nullptr;
     dizin = &d;
-    kur<XmlDizini>(d);
+    v = d.ogeler().data();
+    adet = d.ogeler().size();
+    ns.clear();
+    for (std::string_view uri : d.ad_alanlari()) ns.push_back(ns_kimligi(uri));
   }
 };
 
@@ -68,7 +53,6 @@ struct Dugum {
   const XmlOge& b() const { return a->v[static_cast<size_t>(i)]; }
   Ns ns() const { return a->ns[b().ad_alani]; }
   std::string_view yerel() const { return b().yerel_ad; }
-  XmlDugum dugum() const { return a->belge->oge_dugumu(static_cast<size_t>(i)); }
 };
 
 inline bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && kisa_esit(d.yerel(), ad); }

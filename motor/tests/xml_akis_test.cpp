@@ -183,6 +183,9 @@ TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
       "<a/><!-- c --> <?pi?>", "<a>&nbsp;</a>", "<a>&amp x;</a>", "<a x='1' y='2' x='3'/>", "<a>\x01</a>",
       "<a b='1' c='1' d='1' e='1' f='1' g='1' h='1' i='1' j='1' b='2'/>", "<a><b/></a >", "<a></a", "<a/ >", "<a b=\"1\"/ >", "<a>x<b>y</b>z</a>",
       "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
+      "<a x=\"&#0;\"/>", "<a x='&#xD800;'/>", "<a x=\"&bilinmeyen;\"/>", "<a x=\"&amp x\"/>",
+      "<?--> v?><a/>", "<a><?1p?></a>", "<a><?p\"q?></a>", "<a><?p q?></a>", "<a><?p?></a>", "<a><?p-q.r?></a>",
+      "<a><?xml?></a>", "<a><?XmL\"?></a>", "<a><?\?></a>", "<a><?&#65;?></a>",
   };
   for (const char* b : belgeler) {
     Dokum d;

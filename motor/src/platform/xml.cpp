@@ -304,6 +304,7 @@ struct YapiDenetimi {
         continue;
       }
       std::string_view uri = sv(a.value());
+      if (adlar.back().size() == 6) return AyristirmaHatasi{"ad alanı öneki boş", konum(a.name())};
       if (!onek->empty() && uri.empty()) {
         std::string neden = "'";
         neden.append(*onek).append("' öneki boş ad alanına bağlanamaz");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/metin.hpp"
+#include "platform/xml_on_denetim.hpp"
 
 namespace motor::xml_akis {
 
@@ -17,7 +18,7 @@ Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, 
 }
 
 bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
-  if (kp == 0 || kp > 0x10FFFF || (kp >= 0xD800 && kp <= 0xDFFF)) return false;
+  if (!xml_ic::xml_karakteri(kp)) return false;
   utf8_ekle(h, kp);
   return true;
 }
@@ -65,21 +66,43 @@ Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
   return {tampon, uzunluk, false};
 }
 
-// A journal is hundreds of megabytes, but this scan costs little beside the
-// walk. SSE2 over 64-byte blocks took 0.10-0.13 s instead of 0.17 s on a
-// 262 MB journal (0.7 s to read its account 191), so about 0.035 s on the
-// benchmark period's 151 MB journal, of a 2.7 s refund run; eight-byte word
-// masks gained nothing over this loop.
-std::optional<size_t> yasak_karakter_konumu(std::string_view t) {
-  const auto* b = reinterpret_cast<const unsigned char*>(t.data());
-  const size_t n = t.size();
-  for (size_t i = 0; i < n; ++i) {
+namespace {
+
+std::optional<size_t> tek_tek_ara(const unsigned char* b, size_t i, size_t son, size_t n) {
+  for (; i < son; ++i) {
     const unsigned char c = b[i];
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
     // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
     if (c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)) return i;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+// Every byte of every invoice and journal passes here before the walk. A
+// block of 64 bytes is first only asked whether it holds a control other
+// than tab and line ends or an 0xEF, in a loop without branches that the
+// compiler turns into vector compares; only such a block is looked at byte
+// by byte. On the benchmark period's 70,000 invoices (284 MB) that is
+// 0.09 s instead of 0.20-0.21 s byte by byte, of a 1.8 s intake (the
+// index of each invoice comes from the walk); on its 151 MB journal it
+// saves about 0.02 s.
+std::optional<size_t> yasak_karakter_konumu(std::string_view t) {
+  const auto* b = reinterpret_cast<const unsigned char*>(t.data());
+  const size_t n = t.size();
+  constexpr size_t kBlok = 64;
+  size_t i = 0;
+  for (; i + kBlok <= n; i += kBlok) {
+    unsigned char supheli = 0;
+    for (size_t k = 0; k < kBlok; ++k) {
+      const unsigned char c = b[i + k];
+      supheli |= static_cast<unsigned char>(((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\r')) | (c == 0xEF));
+    }
+    if (supheli)
+      if (auto k = tek_tek_ara(b, i, i + kBlok, n)) return k;
+  }
+  return tek_tek_ara(b, i, n, n);
 }
 
 std::optional<size_t> tekrarlanan_ad(const std::vector<std::string_view>& adlar) {
@@ -109,6 +132,8 @@ std::string nitelik_degeri(std::string_view ham) {
       i += z.uzunluk;
       continue;
     }
+    // A line end is one character before it becomes a space: CR LF is one space.
+    if (c == '\r' && i + 1 < ham.size() && ham[i + 1] == '\n') ++i;
     sonuc += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
     ++i;
   }

@@ -24,6 +24,7 @@
 //   void nitelik(std::string_view ad, std::string_view deger);  // after baslangic, each attribute but
 //                                        // the namespace declarations: qualified name, value resolved
 //   bool dur();                          // true: stop the walk here (the handler keeps its reason)
+//   void metin_sonu(MetinTuru t);        // after the pieces of one run of text or one CDATA section
 //
 // `oku_parcali` walks a document that comes in pieces (a part unpacked from
 // a zip as it is read): a piece of markup or text is looked at only once it
@@ -40,12 +41,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/metin.hpp"
 #include "platform/sonuc.hpp"
 #include "platform/xml.hpp"
 
 namespace motor::xml_akis {
 
 inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; dosya okunmadı.";
+
+// What a run of character data was: text, text of white space alone as
+// written (a tree keeps it only as an element's whole content), or CDATA.
+enum class MetinTuru { metin, bosluk, cdata };
 
 namespace ic {
 
@@ -62,7 +68,7 @@ struct Acik {
 // Builds "XML hatası (satır N): ..." for the byte offset; `onceki_satir`
 // line breaks went before `belge`.
 Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, size_t onceki_satir = 0);
-// Appends the UTF-8 form of a numeric reference; false for an impossible code point.
+// Appends the UTF-8 form of a numeric reference; false for a character XML does not allow.
 bool kod_noktasi_ekle(uint32_t kp, std::string& hedef);
 // Resolves "&...;" at s[p] (s[p] == '&'): the text it stands for and its length.
 // Unterminated references stand for themselves ("&"); a named one other than
@@ -117,6 +123,8 @@ struct Parcali {
 
 template <class Isleyici>
 inline constexpr bool kNitelikIster = requires(Isleyici& o, std::string_view a) { o.nitelik(a, a); };
+template <class Isleyici>
+inline constexpr bool kMetinSonuIster = requires(Isleyici& o) { o.metin_sonu(MetinTuru::metin); };
 template <class Isleyici>
 inline constexpr bool kDurabilir = requires(Isleyici& o) { { o.dur() } -> std::convertible_to<bool>; };
 
@@ -197,7 +205,7 @@ struct Yuruyus {
 
   std::string_view coz(std::string_view onek, bool* bulundu) {
     for (const Cozulen& c : cozulenler) {
-      if (c.surum == surum && c.onek == onek) {
+      if (c.surum == surum && kisa_esit(c.onek, onek)) {
         *bulundu = c.bulundu;
         return c.uri;
       }
@@ -206,7 +214,7 @@ struct Yuruyus {
     siradaki ^= 1;
     yeni = {onek, {}, onek.empty(), surum};
     for (size_t i = baglamalar.size(); i-- > 0;) {
-      if (baglamalar[i].onek == onek) {
+      if (kisa_esit(baglamalar[i].onek, onek)) {
         yeni.bulundu = true;
         yeni.uri = baglamalar[i].uri;
         break;
@@ -296,6 +304,16 @@ struct Yuruyus {
 
   // Character data between markup, inside an element.
   Durum metin_bildir(size_t bas, size_t bit) {
+    if (Durum d = metin_parcalari(bas, bit); !d) return d;
+    if constexpr (kMetinSonuIster<Isleyici>) {
+      bool bos = true;
+      for (size_t i = bas; i < bit && bos; ++i) bos = bosluk(static_cast<unsigned char>(s[i]));
+      o.metin_sonu(bos ? MetinTuru::bosluk : MetinTuru::metin);
+    }
+    return {};
+  }
+
+  Durum metin_parcalari(size_t bas, size_t bit) {
     size_t i = bas;
     while (i < bit) {
       size_t j = i;
@@ -338,7 +356,7 @@ struct Yuruyus {
     std::string_view ad(s + ad_bas, p - ad_bas);
     p = bosluk_sonu(p);
     if (p >= n || s[p] != '>') return hatali(q, "kapanış etiketi bozuk");
-    if (acik.empty() || acik.back().ad != ad)
+    if (acik.empty() || !kisa_esit(acik.back().ad, ad))
       return hatali(q, acik.empty() ? "açılmamış eleman kapatılıyor"
                                     : "kapanış etiketi açık elemanla eşleşmiyor: " + std::string(acik.back().ad));
     baglamalari_kisalt(acik.back().baglama_sayisi);
@@ -361,6 +379,7 @@ struct Yuruyus {
       const char* bit = static_cast<const char*>(memmem(s + p + 8, n - p - 8, "]]>", 3));
       if (!bit) return hatali(q, "CDATA bölümü kapanmamış");
       cdata_bildir(p + 8, static_cast<size_t>(bit - s));
+      if constexpr (kMetinSonuIster<Isleyici>) o.metin_sonu(MetinTuru::cdata);
       p = static_cast<size_t>(bit - s) + 3;
     } else if (gorunen.substr(p, 8) == "!DOCTYPE") {
       return hatali(q, "belge türü bildirimi (DOCTYPE) kabul edilmiyor");
@@ -374,8 +393,30 @@ struct Yuruyus {
   Durum talimat(size_t q) {
     const char* bit = static_cast<const char*>(memmem(s + p + 1, n - p - 1, "?>", 2));
     if (!bit) return hatali(q, "işleme talimatı kapanmamış");
-    p = static_cast<size_t>(bit - s) + 2;
+    // Its target is a name, followed by white space or its end; an XML
+    // declaration's pseudo-attributes are not looked into.
+    const size_t hedef = p + 1, sonu = static_cast<size_t>(bit - s);
+    const size_t ad_bitti = ad_sonu(hedef);
+    if (hedef >= sonu || !ad_basi(static_cast<unsigned char>(s[hedef])))
+      return hatali(q, "işleme talimatının hedefi bozuk");
+    const bool bildirim = ad_bitti - hedef == 3 && (s[hedef] | ' ') == 'x' && (s[hedef + 1] | ' ') == 'm' &&
+                          (s[hedef + 2] | ' ') == 'l';
+    if (!bildirim && ad_bitti != sonu && !bosluk(static_cast<unsigned char>(s[ad_bitti])))
+      return hatali(q, "işleme talimatının hedefi bozuk");
+    p = sonu + 2;
     if (!acik.empty()) o.diger();
+    return {};
+  }
+
+  // A reference in a value is refused as in text: the value would lose it.
+  Durum nitelik_basvurulari(size_t bas, size_t bit) {
+    for (const void* v; (v = std::memchr(s + bas, '&', bit - bas));) {
+      const size_t j = static_cast<size_t>(static_cast<const char*>(v) - s);
+      Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
+      if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
+      if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu");
+      bas = j + c.uzunluk;
+    }
     return {};
   }
 
@@ -396,12 +437,15 @@ struct Yuruyus {
     if (!kapanis) return hatali(na, "nitelik değeri kapanmamış");
     size_t ds = static_cast<size_t>(static_cast<const char*>(kapanis) - s);
     std::string_view deger(s + p, ds - p);
+    if (Durum d = nitelik_basvurulari(p, ds); !d) return d;
     p = ds + 1;
-    if (nitelik.size() >= 5 && nitelik.compare(0, 5, "xmlns") == 0) {
+    if (nitelik.starts_with("xmlns") && (nitelik.size() == 5 || nitelik[5] == ':')) {
       if (nitelik.size() == 5) {
         baglamalar.push_back({std::string_view(), nitelik_degeri(deger)});
         ++surum;
-      } else if (nitelik[5] == ':' && nitelik.size() > 6) {
+      } else if (nitelik.size() == 6) {
+        return hatali(na, "ad alanı öneki boş");
+      } else {
         baglamalar.push_back({nitelik.substr(6), nitelik_degeri(deger)});
         ++surum;
         if (baglamalar.back().uri.empty()) return hatali(na, "ad alanı öneki boş URI'ye bağlanamaz");

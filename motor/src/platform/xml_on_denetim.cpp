@@ -14,6 +14,15 @@ namespace {
 using xml_akis::ic::ad_basi;
 using xml_akis::ic::ad_karakteri;
 
+// The value of one digit of a character reference (hexadecimal or decimal),
+// or -1 when d is none.
+int basvuru_basamagi(char d, bool onaltilik) {
+  if (d >= '0' && d <= '9') return d - '0';
+  if (onaltilik && d >= 'a' && d <= 'f') return d - 'a' + 10;
+  if (onaltilik && d >= 'A' && d <= 'F') return d - 'A' + 10;
+  return -1;
+}
+
 // The reference that starts at t[i] ("&"): the reason it is refused, or
 // nothing. A "&" that does not start a complete reference stays literal text,
 // as the parser keeps it.
@@ -110,20 +119,6 @@ std::optional<AyristirmaHatasi> on_tara(std::string_view t, std::size_t& oge) {
   }
 }
 
-// The byte at i is a control or from 0x80 up: where the next character
-// starts, or nothing when XML or UTF-8 refuses this one.
-inline std::optional<std::size_t> karakteri_gec(const unsigned char* b, std::size_t i, std::size_t n) {
-  const unsigned char c = b[i];
-  if (c < 0x80) {
-    if (c == '\t' || c == '\n' || c == '\r') return i + 1;
-    return std::nullopt;
-  }
-  if (c == 0xEF && i + 2 < n && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)) return std::nullopt;
-  const std::size_t u = utf8_dizi_uzunlugu(b + i, n - i);
-  if (u == 0) return std::nullopt;
-  return i + u;
-}
-
 }  // namespace
 
 // XML allows only these characters; the parser would turn "&#0;" into a cut text
@@ -146,21 +141,6 @@ std::variant<std::size_t, AyristirmaHatasi> once_denetle(std::string_view bayt) 
     return *std::move(h);
   }
   return oge;
-}
-
-bool karakterler_gecerli(std::string_view t) {
-  const auto* b = reinterpret_cast<const unsigned char*>(t.data());
-  const std::size_t n = t.size();
-  for (std::size_t i = 0; i < n;) {
-    if (b[i] >= 0x20 && b[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    auto sonraki = karakteri_gec(b, i, n);
-    if (!sonraki) return false;
-    i = *sonraki;
-  }
-  return true;
 }
 
 std::optional<std::string> tam_on_denetim_nedeni(std::string_view bayt) {

@@ -22,19 +22,6 @@ struct AyristirmaHatasi {
 // A character XML allows, raw or as a reference.
 bool xml_karakteri(unsigned long c);
 
-// The value of one digit of a character reference (hexadecimal or decimal),
-// or -1 when d is none.
-inline int basvuru_basamagi(char d, bool onaltilik) {
-  if (d >= '0' && d <= '9') return d - '0';
-  if (onaltilik && d >= 'a' && d <= 'f') return d - 'a' + 10;
-  if (onaltilik && d >= 'A' && d <= 'F') return d - 'A' + 10;
-  return -1;
-}
-
-// Whether every character of t is UTF-8 that XML allows: no control other
-// than tab and line ends, no U+FFFE or U+FFFF.
-bool karakterler_gecerli(std::string_view t);
-
 // The checks of the bytes as read (byte-order marks included): the number
 // of start tags to reserve the tree by, or the reason a document is refused,
 // with its offset.
