@@ -26,10 +26,9 @@ std::optional<Sonuc<FaturaTaramasi>> onceki_alislar(const FaturaKlasoruOkumasi& 
 // The months before the period that its chain goes through: back from the
 // period while each month has a usable KDV-1. None when the period has none
 // itself or the run reads every invoice of the folders.
-std::vector<unsigned> zincirin_onceki_aylari(const IadeDonemi& d, const BeyannameOkumasi& okuma) {
+std::vector<unsigned> zincirin_onceki_aylari(const IadeDonemi& d, const Kdv1Donemleri& kdv1ler) {
   std::vector<unsigned> aylar;
   if (!d.donem_filtresi) return aylar;
-  const auto kdv1ler = kdv1_donemleri(okuma);
   const unsigned ay = static_cast<unsigned>(d.donem.ay_sayi);
   if (!zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, ay))) return aylar;
   unsigned bas = ay;
@@ -38,13 +37,15 @@ std::vector<unsigned> zincirin_onceki_aylari(const IadeDonemi& d, const Beyannam
   return aylar;
 }
 
-}  // namespace
-
-std::map<std::string, Beyanname> kdv1_donemleri(const BeyannameOkumasi& okuma) {
+// Built once per run: the chain and the cap both look months up in it. A
+// reading of the KDV-1 folder holds KDV-1s only (kdv1_klasorunu_oku).
+Kdv1Donemleri kdv1_donemleri(const BeyannameOkumasi& okuma) {
   return donemlere_gore_beyannameler(okuma.beyannameler);
 }
 
-const Beyanname* ayin_kdv1i(const std::map<std::string, Beyanname>& kdv1ler, int yil, unsigned ay) {
+}  // namespace
+
+const Beyanname* ayin_kdv1i(const Kdv1Donemleri& kdv1ler, int yil, unsigned ay) {
   auto it = kdv1ler.find(donem_metni(yil, ay));
   return it == kdv1ler.end() ? nullptr : &it->second;
 }
@@ -56,12 +57,13 @@ FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, Yi
     const DefterAyi& ay = yil->defterler[static_cast<std::size_t>(d.donem.ay_sayi - 1)];
     BeyannameOkumasi kdv1;
     if (!kdv1ler) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn, &yil->pdfler);
+    Kdv1Donemleri donemler = kdv1_donemleri(kdv1ler ? *kdv1ler : kdv1);
     std::vector<OncekiAy> onceki;
-    for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
+    for (unsigned k : zincirin_onceki_aylari(d, donemler))
       onceki.push_back(OncekiAy{k, donem_taramasi(yil->satislar, ay_filtresi(d, k)),
                                 onceki_alislar(yil->alislar, ay_filtresi(d, k), iptal_olabilir)});
     return {donem_taramasi(yil->satislar, d.donem_filtresi), donem_taramasi(yil->alislar, d.donem_filtresi),
-            DefterCevabi{ay.okuma, ay.istisna}, std::move(kdv1), std::move(onceki)};
+            DefterCevabi{ay.okuma, ay.istisna}, std::move(donemler), std::move(onceki)};
   }
   const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
   DefterCevabi defter;
@@ -76,15 +78,16 @@ FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, Yi
   };
   std::vector<FaturaKlasoruOkumasi> taramalar = fatura_klasorlerini_tara(
       klasorler, d.firma_vkn, d.red_kelimeleri, std::span<const std::function<void()>>(&yan_okumalar, 1), false);
+  Kdv1Donemleri donemler = kdv1_donemleri(kdv1ler ? *kdv1ler : kdv1);
   std::vector<OncekiAy> onceki;
-  for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
+  for (unsigned k : zincirin_onceki_aylari(d, donemler))
     onceki.push_back(OncekiAy{k, donem_taramasi(taramalar[0], ay_filtresi(d, k)),
                               onceki_alislar(taramalar[1], ay_filtresi(d, k), iptal_olabilir)});
   Sonuc<FaturaTaramasi> satis = donem_taramasi(std::move(taramalar[0]), d.donem_filtresi);
   taramalar[0] = FaturaKlasoruOkumasi();
   Sonuc<FaturaTaramasi> alis = donem_taramasi(std::move(taramalar[1]), d.donem_filtresi);
   taramalar[1] = FaturaKlasoruOkumasi();
-  return {std::move(satis), std::move(alis), std::move(defter), std::move(kdv1), std::move(onceki)};
+  return {std::move(satis), std::move(alis), std::move(defter), std::move(donemler), std::move(onceki)};
 }
 
 // Whether either folder holds an invoice of the period.

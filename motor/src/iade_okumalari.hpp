@@ -36,18 +36,19 @@ struct OncekiAy {
   std::optional<Sonuc<FaturaTaramasi>> alis;
 };
 
+// The company's KDV-1 of each period ("2025-03"), the latest filing.
+using Kdv1Donemleri = std::map<std::string, Beyanname>;
+
 struct FaturaOkumalari {
   Sonuc<FaturaTaramasi> satis;
   Sonuc<FaturaTaramasi> alis;
   DefterCevabi defter;
-  BeyannameOkumasi kdv1;  // the KDV-1 folder, when the caller did not read it
+  Kdv1Donemleri kdv1ler;  // from the caller's reading of the KDV-1 folder, or the run's own
   std::vector<OncekiAy> onceki;  // the chain's months before the period, ascending
 };
 
-// The company's KDV-1 of each period ("2025-03"), the latest filing.
-std::map<std::string, Beyanname> kdv1_donemleri(const BeyannameOkumasi& okuma);
-// The month's entry of such a map, or null.
-const Beyanname* ayin_kdv1i(const std::map<std::string, Beyanname>& kdv1ler, int yil, unsigned ay);
+// The month's KDV-1, or null.
+const Beyanname* ayin_kdv1i(const Kdv1Donemleri& kdv1ler, int yil, unsigned ay);
 
 // The KDV-1 folder is read after the journal by the same worker, so its PDFs
 // cost no time of their own either. From an intake, its page texts serve.

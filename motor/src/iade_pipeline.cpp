@@ -354,8 +354,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   if (kdv2.tutar) ikinci_kdv_notlarini_kaldir(uyarilar);
 
   IadeTutarlari t = tutarlari_topla(std::move(suzulen.faturalar), ayrim, kdv2, d.secili_kod, uyarilar);
-  const Talep talep = zincirle_sinirla(girdi, d, t.tevkifat, red, okumalar, kdv1ler ? *kdv1ler : okumalar.kdv1,
-                                       durumlar, yil, uyarilar);
+  const Talep talep = zincirle_sinirla(girdi, d, t.tevkifat, red, okumalar, durumlar, yil, uyarilar);
   auto usul = usulu_belirle(girdi, d, t, talep.iade, uyarilar);
   if (!usul) return usul.hata_al();
 

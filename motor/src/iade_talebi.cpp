@@ -13,13 +13,20 @@ namespace motor::iade_ic {
 
 namespace {
 
+// The capped claim's lines, as the chain's table words them.
+void sinirlandi_uyarilari(const Ondalik& tevkifat, const Ondalik& devreden, const Ondalik& red,
+                          Uyarilar& uyarilar) {
+  uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + talep_sinirlandi_metni(tevkifat, devreden));
+  if (!red.sifir_mi()) uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + reddedilen_kdv_metni(red));
+}
+
 // `red` is the VAT of set-aside purchases the ledger still deducts: it is
 // carried forward on no valid document, so it is taken out first, as the
 // refund request table does.
-Talep kdv1_ile_sinirla(const IadeDonemi& d, const Ondalik& tevkifat, const BeyannameOkumasi& kdv1ler,
+Talep kdv1_ile_sinirla(const IadeDonemi& d, const Ondalik& tevkifat, const Kdv1Donemleri& kdv1ler,
                        const Ondalik& red, Uyarilar& uyarilar) {
   Talep t{tevkifat, std::nullopt};
-  if (auto kdv1 = donemin_kdv1_beyannamesi(kdv1ler, d.donem.yil_sayi, d.donem.ay_sayi))
+  if (const Beyanname* kdv1 = ayin_kdv1i(kdv1ler, d.donem.yil_sayi, static_cast<unsigned>(d.donem.ay_sayi)))
     t.kdv1_devreden = sonraki_doneme_devreden(*kdv1, red);
   if (!t.kdv1_devreden) {
     // Without a refund there is nothing the declaration could cap.
@@ -31,12 +38,7 @@ Talep kdv1_ile_sinirla(const IadeDonemi& d, const Ondalik& tevkifat, const Beyan
   }
   if (*t.kdv1_devreden < tevkifat) {
     t.iade = *t.kdv1_devreden;
-    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "İade " + tl_metni(tevkifat) +
-                       " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(*t.kdv1_devreden) +
-                       " TL; talep devreden ile sınırlandı.");
-    if (!red.sifir_mi())
-      uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "Reddedilen/iptal faturaların KDV'si (" +
-                         tl_metni(red) + " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
+    sinirlandi_uyarilari(tevkifat, *t.kdv1_devreden, red, uyarilar);
   }
   return t;
 }
@@ -79,16 +81,26 @@ ZincirAyi onceki_ayin_tutarlari(const IadeGirdisi& girdi, const IadeDonemi& d, O
   return z;
 }
 
+// "2025/01 1.000,00 TL, 2025/02 …": the claims of the chain's months before
+// `ay`, from where its run starts; empty when none of them claimed.
+std::string onceki_talepler_metni(const std::vector<IadeTablosuSatiri>& zincir, unsigned ay) {
+  std::string onceki;
+  for (std::size_t i = *zincir_baslangici(zincir, ay) - 1; i + 1 < zincir.size(); ++i)
+    if (zincir[i].talep > sifir_tl())
+      onceki += (onceki.empty() ? "" : ", ") + zincir[i].donem.substr(0, 4) + "/" + zincir[i].donem.substr(5) +
+                " " + tl_metni(zincir[i].talep) + " TL";
+  return onceki;
+}
+
 }  // namespace
 
-// by its declaration alone, as far as there is one.
 Talep zincirle_sinirla(const IadeGirdisi& girdi, const IadeDonemi& d, const Ondalik& tevkifat, const Ondalik& red,
-                       FaturaOkumalari& okumalar, const BeyannameOkumasi& kdv1_okumasi,
-                       const FaturaDurumlari* durumlar, YilOkumasi* yil, Uyarilar& uyarilar) {
+                       FaturaOkumalari& okumalar, const FaturaDurumlari* durumlar, YilOkumasi* yil,
+                       Uyarilar& uyarilar) {
   const unsigned ay = static_cast<unsigned>(d.donem.ay_sayi);
-  const auto kdv1ler = kdv1_donemleri(kdv1_okumasi);
+  const Kdv1Donemleri& kdv1ler = okumalar.kdv1ler;
   if (!d.donem_filtresi || !zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, ay)))
-    return kdv1_ile_sinirla(d, tevkifat, kdv1_okumasi, red, uyarilar);
+    return kdv1_ile_sinirla(d, tevkifat, kdv1ler, red, uyarilar);
   std::vector<ZincirAyi> aylar(ay);
   for (unsigned k = 1; k <= ay; ++k) {
     aylar[k - 1].kdv1 = ayin_kdv1i(kdv1ler, d.donem.yil_sayi, k);
@@ -104,30 +116,17 @@ Talep zincirle_sinirla(const IadeGirdisi& girdi, const IadeDonemi& d, const Onda
   aylar[ay - 1].red = red;
   const std::vector<IadeTablosuSatiri> zincir = talep_zinciri(d.donem.yil_sayi, aylar);
   const IadeTablosuSatiri& r = zincir.back();
-  Talep t{r.talep, r.out_oncesi};
-  if (r.talep < tevkifat) {
-    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "İade " + tl_metni(tevkifat) +
-                       " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(r.out_oncesi) +
-                       " TL; talep devreden ile sınırlandı.");
-    if (!red.sifir_mi())
-      uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "Reddedilen/iptal faturaların KDV'si (" +
-                         tl_metni(red) + " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
-  }
+  if (r.talep < tevkifat) sinirlandi_uyarilari(tevkifat, r.out_oncesi, red, uyarilar);
   if (r.devreden_yeni != r.devreden_beyan) {
     // One line, with the months whose claims took the carried-forward VAT.
     std::string satir = devreden_farki_metni(r);
-    std::string onceki;
-    for (std::size_t i = *zincir_baslangici(zincir, ay) - 1; i + 1 < zincir.size(); ++i)
-      if (zincir[i].talep > sifir_tl())
-        onceki += (onceki.empty() ? "" : ", ") + zincir[i].donem.substr(0, 4) + "/" + zincir[i].donem.substr(5) +
-                  " " + tl_metni(zincir[i].talep) + " TL";
-    if (!onceki.empty()) {
+    if (const std::string onceki = onceki_talepler_metni(zincir, ay); !onceki.empty()) {
       satir.pop_back();
       satir += "; önceki dönemlerin talepleri: " + onceki + ".";
     }
     uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + satir);
   }
-  return t;
+  return Talep{r.talep, r.out_oncesi};
 }
 
 }  // namespace motor::iade_ic

@@ -26,9 +26,9 @@ struct Talep {
 // ask for it again. Without a usable KDV-1 of the period the claim is capped
 // by its declaration alone, as far as there is one. `red` is the VAT of
 // set-aside purchases the period's ledger still deducts; the months before
-// the period come from `okumalar.onceki`.
+// the period come from `okumalar.onceki`, the KDV-1s from `okumalar.kdv1ler`.
 Talep zincirle_sinirla(const IadeGirdisi& girdi, const IadeDonemi& d, const Ondalik& tevkifat, const Ondalik& red,
-                       FaturaOkumalari& okumalar, const BeyannameOkumasi& kdv1_okumasi,
-                       const FaturaDurumlari* durumlar, YilOkumasi* yil, Uyarilar& uyarilar);
+                       FaturaOkumalari& okumalar, const FaturaDurumlari* durumlar, YilOkumasi* yil,
+                       Uyarilar& uyarilar);
 
 }  // namespace motor::iade_ic

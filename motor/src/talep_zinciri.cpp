@@ -30,6 +30,16 @@ std::string devreden_farki_metni(const IadeTablosuSatiri& r) {
          " TL (önceki düzeltme/iade etkisi).";
 }
 
+std::string talep_sinirlandi_metni(const Ondalik& iade, const Ondalik& devreden) {
+  return "İade " + tl_metni(iade) + " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(devreden) +
+         " TL; talep devreden ile sınırlandı.";
+}
+
+std::string reddedilen_kdv_metni(const Ondalik& red) {
+  return "Reddedilen/iptal faturaların KDV'si (" + tl_metni(red) +
+         " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).";
+}
+
 std::vector<IadeTablosuSatiri> talep_zinciri(int32_t yil, std::span<const ZincirAyi> aylar) {
   std::vector<IadeTablosuSatiri> satirlar;
   Ondalik devir = sifir_tl();
@@ -66,16 +76,12 @@ std::vector<IadeTablosuSatiri> talep_zinciri(int32_t yil, std::span<const Zincir
     }
     // The tax office refunds no more than is carried forward.
     r.talep = r.out_oncesi < r.iade_hesap ? r.out_oncesi : r.iade_hesap;
-    if (r.talep < r.iade_hesap)
-      r.aciklama.push_back("İade " + tl_metni(r.iade_hesap) + " TL ama indirimle giderilemeyen (devreden) KDV " +
-                           tl_metni(r.out_oncesi) + " TL; talep devreden ile sınırlandı.");
+    if (r.talep < r.iade_hesap) r.aciklama.push_back(talep_sinirlandi_metni(r.iade_hesap, r.out_oncesi));
     r.veri = true;
     r.yurtici_beyan = kdv1.yurtici_alim_kdv ? *kdv1.yurtici_alim_kdv : sifir_tl();
     r.satis_iade = kdv1.satis_iade_kdv ? *kdv1.satis_iade_kdv : sifir_tl();
     r.out_sonrasi = r.out_oncesi - r.talep;
-    if (!r.red.sifir_mi())
-      r.aciklama.push_back("Reddedilen/iptal faturaların KDV'si (" + tl_metni(r.red) +
-                           " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
+    if (!r.red.sifir_mi()) r.aciklama.push_back(reddedilen_kdv_metni(r.red));
     if (r.devreden_yeni != r.devreden_beyan) r.aciklama.push_back(devreden_farki_metni(r));
     if (r.odenecek > sifir_tl())
       r.aciklama.push_back("Bu dönemde ödenecek KDV çıkıyor: " + tl_metni(r.odenecek) + " TL.");

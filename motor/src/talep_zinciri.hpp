@@ -70,4 +70,12 @@ std::optional<unsigned> zincir_baslangici(std::span<const IadeTablosuSatiri> sat
 // "Önceki dönemden devreden {} TL yerine {} TL (önceki düzeltme/iade etkisi)."
 std::string devreden_farki_metni(const IadeTablosuSatiri& satir);
 
+// The line of a claim capped by what is carried forward: "İade {iade} TL ama
+// indirimle giderilemeyen (devreden) KDV {devreden} TL; talep devreden ile
+// sınırlandı." The refund run and the table tell it in the same words.
+std::string talep_sinirlandi_metni(const Ondalik& iade, const Ondalik& devreden);
+// "Reddedilen/iptal faturaların KDV'si ({red} TL) indirimden çıkarıldı
+// (düzeltme beyannamesi gerekir)."
+std::string reddedilen_kdv_metni(const Ondalik& red);
+
 }  // namespace motor
