@@ -71,7 +71,7 @@ struct Dugum {
   XmlDugum dugum() const { return a->belge->oge_dugumu(static_cast<size_t>(i)); }
 };
 
-inline bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && kisa_esit(d.yerel(), ad); }
+inline bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && d.yerel() == ad; }
 
 inline Dugum cocuk(Dugum n, Ns ns, std::string_view ad) {
   if (!n) return {};

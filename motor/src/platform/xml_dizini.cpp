@@ -244,7 +244,7 @@ std::optional<std::uint32_t> Yuruyus::uri_no(std::string_view uri) {
 
 std::optional<std::uint32_t> Yuruyus::coz(std::string_view onek) const {
   for (std::size_t k = kapsam_.size(); k-- > 0;)
-    if (kisa_esit(kapsam_[k].onek, onek)) return kapsam_[k].no;
+    if (kapsam_[k].onek == onek) return kapsam_[k].no;
   if (onek.empty()) return 0;
   return std::nullopt;
 }
@@ -352,7 +352,7 @@ bool Yuruyus::bitis_etiketi() {
   const Acik biten = aciklar_.back();
   const std::size_t ad_bas = p_ + 2;
   const std::size_t son = ad_bas + biten.ad.size();
-  if (son >= n_ || s_[son] != '>' || !kisa_esit(std::string_view(s_ + ad_bas, biten.ad.size()), biten.ad)) return false;
+  if (son >= n_ || s_[son] != '>' || std::string_view(s_ + ad_bas, biten.ad.size()) != biten.ad) return false;
   aciklar_.pop_back();
   ogeler_[static_cast<std::size_t>(biten.no)].son_alt = static_cast<std::int32_t>(ogeler_.size()) - 1;
   kapsam_.resize(biten.kapsam_basi);
