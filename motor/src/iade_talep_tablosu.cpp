@@ -113,7 +113,7 @@ void iade_calismalari(Calisma& c) {
 // claimed alone, whatever it withheld.
 void gruplari_kur(Calisma& c, const std::vector<IadeTablosuSatiri>& satirlar, std::vector<DonemGrubu>& gruplar) {
   for (const IadeTablosuSatiri& r : satirlar)
-    if (r.veri) c.talepler.emplace(r.donem.substr(r.donem.size() - 2), r.talep);
+    if (r.veri || r.yalniz_kdv1) c.talepler.emplace(r.donem.substr(r.donem.size() - 2), r.talep);
   gruplar = donemleri_grupla(c.talepler, c.yil);
   for (const DonemGrubu& g : gruplar)
     for (const std::string& ay : g.aylar) c.ay_grubu.insert_or_assign(ay, g);
@@ -319,7 +319,7 @@ PlanTutarlari plan_tutarlari(std::span<const IadeTablosuSatiri> satirlar, const 
     const std::string ay = r.donem.substr(r.donem.size() - 2);
     auto it = iadeler.find(ay);
     if (it == iadeler.end()) continue;
-    if (r.veri) {
+    if (r.veri || r.yalniz_kdv1) {
       p.tutarlar.emplace(ay, r.talep);
     } else {
       p.tutarlar.emplace(ay, it->second);
@@ -362,8 +362,9 @@ YillikIadePlani yillik_iade_plani(
   AylikIade talepler;
   for (const IadeTablosuSatiri& r : p.zincir) {
     const std::string ay = r.donem.substr(r.donem.size() - 2);
-    if (r.veri) talepler.emplace(ay, r.talep);
-    p.aylar.push_back(PlanAyi{ay, tutarlar.tutarlar.at(ay), iadeler.at(ay), r.veri});
+    const bool kdv1 = r.veri || r.yalniz_kdv1;
+    if (kdv1) talepler.emplace(ay, r.talep);
+    p.aylar.push_back(PlanAyi{ay, tutarlar.tutarlar.at(ay), iadeler.at(ay), kdv1});
   }
   p.gruplar = donemleri_grupla(talepler, yil);
   p.metin = iade_plani_metni(yil, tutarlar.tutarlar, p.gruplar, std::nullopt, tutarlar.beyannamesiz);

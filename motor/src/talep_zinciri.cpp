@@ -19,6 +19,20 @@ IadeTablosuSatiri bos_satir(int32_t yil, unsigned ay, const ZincirAyi& girdi) {
   return r;
 }
 
+// A KDV-1 whose carried-forward line does not read cannot carry the chain,
+// but what it leaves over after its VAT still caps the month's claim, as the
+// refund run caps it; without its deductions or its VAT nothing caps it.
+void kendi_kdv1iyle_sinirla(IadeTablosuSatiri& r, const Beyanname* kdv1) {
+  if (!kdv1) return;
+  const std::optional<Ondalik> devreden = sonraki_doneme_devreden(*kdv1, r.red);
+  if (!devreden) return;
+  r.yalniz_kdv1 = true;
+  r.out_oncesi = *devreden;
+  r.talep = r.out_oncesi < r.iade_hesap ? r.out_oncesi : r.iade_hesap;
+  r.out_sonrasi = r.out_oncesi - r.talep;
+  if (r.talep < r.iade_hesap) r.aciklama.push_back(talep_sinirlandi_metni(r.iade_hesap, r.out_oncesi));
+}
+
 }  // namespace
 
 bool zincire_uygun(const Beyanname* kdv1) {
@@ -56,6 +70,7 @@ std::vector<IadeTablosuSatiri> talep_zinciri(int32_t yil, std::span<const Zincir
         r.aciklama.push_back("KDV-1 bulunamadı/okunamadı; zincir bu dönemde kesildi.");
       else
         r.aciklama.push_back(basladi ? "Zincir kesildi." : "KDV-1 bulunamadı/okunamadı.");
+      kendi_kdv1iyle_sinirla(r, g.kdv1);
       onceki_hesaplandi = false;
       satirlar.push_back(std::move(r));
       continue;
