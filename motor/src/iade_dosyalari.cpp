@@ -21,6 +21,12 @@ namespace iade_ic {
 
 namespace {
 
+// Base name and extension of the six refund files, by number 1..6.
+struct IadeDosyasi {
+  std::string_view temel_ad;
+  std::string_view uzanti;
+};
+
 constexpr std::array<IadeDosyasi, 6> kIadeDosyalari{{
     {"1_Indirilecek_KDV", "xls"},
     {"2_Yuklenilen_KDV", "xlsx"},

@@ -9,6 +9,19 @@ namespace motor::iade_ic {
 
 namespace {
 
+// Sums of all the sales the statuses leave, added exactly from 0.00.
+Ondalik matrah_toplami(const std::vector<Fatura>& satislar) {
+  Ondalik t = sifir_tl();
+  for (const Fatura& f : satislar) t += f.matrah;
+  return t;
+}
+
+Ondalik kdv_toplami(const std::vector<Fatura>& satislar) {
+  Ondalik t = sifir_tl();
+  for (const Fatura& f : satislar) t += f.toplam_kdv;
+  return t;
+}
+
 // One folder's invoices with the portal statuses applied.
 Sonuc<DurumAyrimi> durumlari_uygula(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* durumlar,
                                     Uyarilar& uyarilar) {
@@ -27,8 +40,8 @@ Sonuc<Satislar> satislari_al(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari*
   Satislar s;
   ayrim->faturalar = mukerrer_faturalari_ayikla(std::move(ayrim->faturalar), uyarilar);
   s.adet = ayrim->faturalar.size();
-  s.matrah = satis_matrah_toplami(ayrim->faturalar, sifir_tl());
-  s.kdv = satis_kdv_toplami(ayrim->faturalar, sifir_tl());
+  s.matrah = matrah_toplami(ayrim->faturalar);
+  s.kdv = kdv_toplami(ayrim->faturalar);
   s.faturalar = std::move(ayrim->faturalar);
   return s;
 }

@@ -457,18 +457,6 @@ Sonuc<IadeSonucu> tasmadan_korunarak(Is is) {
 
 }  // namespace
 
-Ondalik satis_matrah_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic) {
-  Ondalik t = baslangic;
-  for (const Fatura& f : satislar) t += f.matrah;
-  return t;
-}
-
-Ondalik satis_kdv_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic) {
-  Ondalik t = baslangic;
-  for (const Fatura& f : satislar) t += f.toplam_kdv;
-  return t;
-}
-
 Ondalik kesinti_toplami(std::span<const TevkifatSatiri> satirlar, const Ondalik& baslangic) {
   Ondalik t = baslangic;
   for (const TevkifatSatiri& r : satirlar) t += r.vergi;
