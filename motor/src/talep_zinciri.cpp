@@ -27,6 +27,10 @@ void kendi_kdv1iyle_sinirla(IadeTablosuSatiri& r, const Beyanname* kdv1) {
   const std::optional<Ondalik> devreden = sonraki_doneme_devreden(*kdv1, r.red);
   if (!devreden) return;
   r.yalniz_kdv1 = true;
+  r.hesaplanan = *kdv1->toplam_kdv;
+  r.indirim_beyan = *kdv1->indirimler_toplami;
+  r.indirim_yeni = r.indirim_beyan - r.red;
+  if (r.indirim_yeni < r.hesaplanan) r.odenecek = r.hesaplanan - r.indirim_yeni;
   r.out_oncesi = *devreden;
   r.talep = r.out_oncesi < r.iade_hesap ? r.out_oncesi : r.iade_hesap;
   r.out_sonrasi = r.out_oncesi - r.talep;

@@ -1154,6 +1154,13 @@ TEST(IadeTalepTablosu, BirAyBirTalep) {
       EXPECT_NE(cikti::dosya_oku(s.dosyalar[3]).find(rtf_kacis("Yukarıda belirtilen " + tl_metni(s.iade) +
                                                                " TL KDV iade alacağımızın")),
                 std::string::npos);
+      if (kdv1 && !zincir) {
+        // The table's text shows the month's figures and claim, not a missing declaration.
+        const auto yer = std::find_if(tablo->metin.begin(), tablo->metin.end(),
+                                      [&](const std::string& m) { return m.starts_with("  2025-" + iki + " "); });
+        ASSERT_NE(yer, tablo->metin.end());
+        EXPECT_NE(yer->find(tl_metni(s.iade)), std::string::npos) << *yer;
+      }
       if (zincir && satir.devreden_yeni != satir.devreden_beyan) {
         const std::string rapor = cikti::dosya_oku(s.dosyalar[4]);
         const std::string metin = "[İADE TALEBİ SINIRLANDI] " + devreden_farki_metni(satir).substr(
