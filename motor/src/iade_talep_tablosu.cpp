@@ -165,9 +165,11 @@ void talebi_belirle(const Calisma& c, IadeTablosuSatiri& r, const std::string& a
     grup_metni.push_back("Birlikte değerlendirilen dönemler: " + birlestir(grup.aylar, ", ") + " — toplam " +
                          tl_metni(grup.toplam) + " TL.");
   }
-  const std::size_t yer = r.talep < r.iade_hesap ? 1 : 0;
-  r.aciklama.insert(r.aciklama.begin() + static_cast<std::ptrdiff_t>(std::min(yer, r.aciklama.size())),
-                    grup_metni.begin(), grup_metni.end());
+  // Found by its text: a month its own KDV-1 caps says first why the chain
+  // does not reach it.
+  auto yer = std::find(r.aciklama.begin(), r.aciklama.end(), talep_sinirlandi_metni(r.iade_hesap, r.out_oncesi));
+  yer = yer == r.aciklama.end() ? r.aciklama.begin() : yer + 1;
+  r.aciklama.insert(yer, grup_metni.begin(), grup_metni.end());
   auto son_gun = ayin_son_gunu(c.yil, ay_sayi);
   const std::string donem_sonu = son_gun ? tarih_yaz("%Y-%m-%d", *son_gun) : c.yil_metni + "-" + ay + "-01";
   auto s = c.sonuclar.find(ay);

@@ -1160,6 +1160,14 @@ TEST(IadeTalepTablosu, BirAyBirTalep) {
                                       [&](const std::string& m) { return m.starts_with("  2025-" + iki + " "); });
         ASSERT_NE(yer, tablo->metin.end());
         EXPECT_NE(yer->find(tl_metni(s.iade)), std::string::npos) << *yer;
+        // The group's text follows the capped-claim text.
+        if (satir.talep < satir.iade_hesap && satir.grup && satir.grup->aylar.size() > 1) {
+          const auto sinir = std::find(satir.aciklama.begin(), satir.aciklama.end(),
+                                       talep_sinirlandi_metni(satir.iade_hesap, satir.out_oncesi));
+          ASSERT_NE(sinir, satir.aciklama.end());
+          ASSERT_NE(sinir + 1, satir.aciklama.end());
+          EXPECT_TRUE((sinir + 1)->starts_with("Asgari iade tutarının")) << *(sinir + 1);
+        }
       }
       if (zincir && satir.devreden_yeni != satir.devreden_beyan) {
         const std::string rapor = cikti::dosya_oku(s.dosyalar[4]);
