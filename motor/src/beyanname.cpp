@@ -511,16 +511,6 @@ BeyannameOkumasi kdv1_klasorunu_oku(const fs::path& klasor, std::string_view fir
   return beyanname_klasorunu_oku(klasor.string(), std::string_view("KDV1"), kirp(firma_vkn), depo);
 }
 
-std::optional<Beyanname> donemin_kdv1_beyannamesi(const BeyannameOkumasi& okuma, int64_t yil, int64_t ay) {
-  std::vector<Beyanname> donemin;
-  for (const Beyanname& b : okuma.beyannameler)
-    if (b.tur == "KDV1" && b.yil == yil && b.ay == ay) donemin.push_back(beyanname_kopyala(b));
-  auto secilen = donemlere_gore_beyannameler(donemin);
-  auto it = secilen.find(donem_metni(yil, ay));
-  if (it == secilen.end()) return std::nullopt;
-  return std::move(it->second);
-}
-
 std::optional<Ondalik> sonraki_doneme_devreden(const Beyanname& kdv1, const Ondalik& geri_alinan) {
   if (!kdv1.indirimler_toplami || !kdv1.toplam_kdv) return std::nullopt;
   const Ondalik fark = (*kdv1.indirimler_toplami - geri_alinan) - *kdv1.toplam_kdv;

@@ -216,10 +216,6 @@ DonemBeyannameleri donemlere_gore_tum_beyannameler(const std::vector<Beyanname>&
 BeyannameOkumasi kdv1_klasorunu_oku(const std::filesystem::path& klasor, std::string_view firma_vkn,
                                     PdfSayfaDeposu* depo = nullptr);
 
-// The period's KDV-1 of such a reading, chosen as donemlere_gore_beyannameler
-// chooses (the latest filing); none when the folder holds none for it.
-std::optional<Beyanname> donemin_kdv1_beyannamesi(const BeyannameOkumasi& okuma, int64_t yil, int64_t ay);
-
 // What a KDV-1 carries forward to the next period: its deductions, less
 // `geri_alinan` (deductions that must be taken back), less its computed VAT;
 // 0.00 when VAT is payable instead; none when either amount did not read.

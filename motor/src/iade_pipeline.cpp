@@ -3,30 +3,28 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
-#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "config.hpp"
 #include "defter_kurali.hpp"
-#include "dilekce.hpp"
 #include "edefter.hpp"
-#include "excel.hpp"
-#include "eylem_plani.hpp"
 #include "fatura_klasoru.hpp"
+#include "iade_donemi.hpp"
+#include "iade_dosyalari.hpp"
+#include "iade_faturalari.hpp"
+#include "iade_ilerlemesi.hpp"
+#include "iade_okumalari.hpp"
+#include "iade_talebi.hpp"
 #include "mevzuat.hpp"
 #include "platform/cikti_yayini.hpp"
-#include "platform/isci_havuzu.hpp"
 #include "platform/metin.hpp"
 #include "platform/sistem_hatasi.hpp"
 #include "platform/yerel_saat.hpp"
 #include "tahakkuk.hpp"
-#include "talep_zinciri.hpp"
 #include "tevkifat_denetimi.hpp"
 #include "utils.hpp"
-#include "xls_listeleri.hpp"
 #include "yil_okumasi.hpp"
 
 namespace motor {
@@ -34,159 +32,11 @@ namespace motor {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool sifirdan_buyuk(const Ondalik& d) { return d > Ondalik::tam(0); }
-
-constexpr std::array<IadeDosyasi, 6> kIadeDosyalari{{
-    {"1_Indirilecek_KDV", "xls"},
-    {"2_Yuklenilen_KDV", "xlsx"},
-    {"3_Tevkifatli_Satis", "xls"},
-    {"4_KDV_Iade_Talep_Dilekcesi", "rtf"},
-    {"5_ZAZEVA_Cozum_Raporu", "txt"},
-    {"6_EDefter_191_Mutabakat_Raporu", "xlsx"},
-}};
-
-// ---------------------------------------------------------------------------
-// Progress lines, as records until they leave the run
-// ---------------------------------------------------------------------------
-
-struct IslemBasladi {
-  std::string donem_metni;
-  std::string tevkifat_metni;
-  bool sadece_secilen_donem = true;
-};
-struct FarkliTevkifatKodu {
-  std::string fatura_no;
-  std::string kod;
-  std::string secili_kod;
-};
-struct SatisSayilari {
-  std::size_t tevkifatli = 0;
-  std::size_t tevkifatsiz = 0;
-};
-struct AlisSayisi {
-  std::size_t adet = 0;
-};
-struct DefterOzeti {
-  std::size_t borc_adet = 0;
-  Ondalik borc_toplami;
-  bool yevmiye_yok = false;
-};
-struct DefterKuraliSatiri {
-  bool uygulandi = false;  // false: left out because the run reads every invoice of the folder
-  std::size_t kalan = 0;
-  uint64_t cikarilan = 0;
-};
-struct TahakkukDagitimi {
-  std::string fis_no;
-  Ondalik tutar;
-  std::string dosya_adi;
-};
-struct EylemPlaniHazir {
-  std::string dosya_adi;
-};
-
-std::string ilerleme_metni(const IslemBasladi& k) {
-  return "[İŞLEM BAŞLADI] Dönem: " + k.donem_metni + " | Tevkifat: " + k.tevkifat_metni + " | " +
-         (k.sadece_secilen_donem ? "Sadece seçilen dönem" : "Klasördeki tüm faturalar");
-}
-std::string ilerleme_metni(const FarkliTevkifatKodu& k) {
-  return "[FARKLI TEVKİFAT KODU] " + k.fatura_no + ": " + k.kod + " (seçilen " + k.secili_kod +
-         ") - listeye alınmadı.";
-}
-std::string ilerleme_metni(const SatisSayilari& k) {
-  return "-> Tevkifatlı satış faturası: " + std::to_string(k.tevkifatli) +
-         " adet | tevkifatsız satış faturası: " + std::to_string(k.tevkifatsiz) + " adet";
-}
-std::string ilerleme_metni(const AlisSayisi& k) { return "-> XML alış faturası: " + std::to_string(k.adet) + " adet"; }
-std::string ilerleme_metni(const DefterOzeti& k) {
-  return "-> E-Defter 191: " + std::to_string(k.borc_adet) + " borç kaydı | " + tl_metni(k.borc_toplami) + " TL" +
-         (k.yevmiye_yok ? " (UYARI: bu döneme ait yevmiye defteri bulunamadı)" : "");
-}
-std::string ilerleme_metni(const DefterKuraliSatiri& k) {
-  if (!k.uygulandi) return "-> [RESMİ DEFTER KURALI] 'Sadece seçilen dönem' kapalı olduğundan uygulanmadı.";
-  return "-> [RESMİ DEFTER KURALI] iadeye uygun alış: " + std::to_string(k.kalan) +
-         " | defterde olmadığı için çıkarılan: " + std::to_string(k.cikarilan);
-}
-std::string ilerleme_metni(const TahakkukDagitimi& k) {
-  return "[2 NOLU KDV] tahakkuk " + k.fis_no + ": " + tl_metni(k.tutar) + " TL (" + k.dosya_adi +
-         ") -> tevkifatlı alışların L sütununa dağıtılır";
-}
-std::string ilerleme_metni(const EylemPlaniHazir& k) { return "[EYLEM PLANI HAZIR] " + k.dosya_adi; }
-
-// Each line goes to the caller first, then into the run's log, so the log
-// holds exactly what the caller was told.
-class Ilerleme {
- public:
-  explicit Ilerleme(const IlerlemeBildir& bildir) : bildir_(bildir) {}
-  template <class Kayit>
-  void yaz(const Kayit& kayit) {
-    satir(ilerleme_metni(kayit));
-  }
-  // Warnings are texts already.
-  void satir(std::string s) {
-    if (bildir_) bildir_(s);
-    gunluk_.push_back(std::move(s));
-  }
-  std::vector<std::string> gunluk_al() { return std::move(gunluk_); }
-
- private:
-  const IlerlemeBildir& bildir_;
-  std::vector<std::string> gunluk_;
-};
+using namespace iade_ic;
 
 // ---------------------------------------------------------------------------
 // The steps
 // ---------------------------------------------------------------------------
-
-using Uyarilar = std::vector<std::string>;
-
-void uyarilari_ekle(Uyarilar& uyarilar, std::vector<std::string>& yeniler) {
-  for (std::string& u : yeniler) uyarilar.push_back(std::move(u));
-}
-
-// What the run fixes from its input before it reads anything.
-struct IadeDonemi {
-  Donem donem;              // normalised: "2025", "03"
-  std::string donem_metni;  // "2025 / 03"
-  std::string klasor_adi;   // "2025_03", the run folder and part of every file name
-  std::optional<FaturaDonemi> donem_filtresi;  // none when every invoice of the folders is read
-  std::string firma_vkn;
-  std::vector<std::string> red_kelimeleri;
-  std::set<std::string> riskli_vknler;
-  std::string secili_kod;  // "TÜMÜ" or one code
-};
-
-std::set<std::string> riskli_vkn_kumesi(std::string_view metin) {
-  std::set<std::string> r;
-  std::size_t bas = 0;
-  while (bas <= metin.size()) {
-    std::size_t virgul = metin.find(',', bas);
-    if (virgul == std::string_view::npos) virgul = metin.size();
-    std::string_view parca = kirp(metin.substr(bas, virgul - bas));
-    if (!parca.empty()) r.emplace(parca);
-    bas = virgul + 1;
-  }
-  return r;
-}
-
-Sonuc<IadeDonemi> donemi_kur(const IadeGirdisi& girdi) {
-  // Rule dates are compared as text, so "+2025" or "0012" must never get this far.
-  auto donem = donem_normallestir(girdi.yil, girdi.ay);
-  if (!donem) return donem.hata_al();
-  IadeDonemi d;
-  d.donem = std::move(*donem);
-  const std::string& yil = d.donem.yil;
-  const std::string& ay2 = d.donem.ay;
-  d.donem_metni = yil + " / " + ay2;
-  d.klasor_adi = yil + "_" + ay2;
-  if (girdi.sadece_secilen_donem) d.donem_filtresi = FaturaDonemi{yil, ay2};
-  d.firma_vkn = std::string(kirp(girdi.vkn));
-  d.red_kelimeleri = virgullu_liste(girdi.red_kelimeler_str);
-  d.riskli_vknler = riskli_vkn_kumesi(girdi.riskli_vkn_str);
-  d.secili_kod = secili_tevkifat_kodu(girdi.tevkifat_metni);
-  return d;
-}
 
 // The run folder. An unset output folder would put the files wherever the
 // program happens to run.
@@ -204,207 +54,6 @@ Sonuc<CalismaKlasoru> calisma_klasorunu_ac(const fs::path& cikti_klasoru, const 
   if (!ec && !fs::is_directory(k.yol, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) return hata(yollu_sistem_hatasi_metni(k.yol, ec));
   return k;
-}
-
-// Intake. The purchases are read with the sales, the workers sharing both
-// folders' files, and one of them reads the period's journal meanwhile; what
-// each answer says is taken in the order of the steps.
-struct DefterCevabi {
-  std::optional<Sonuc<Defter191Okumasi>> okuma;
-  std::exception_ptr istisna;  // rethrown at the ledger step, where a serial run would meet it
-};
-
-// A month of the claim chain before the period, from the period's own
-// reading of the folders: the chain needs what the months before it claimed.
-struct OncekiAy {
-  unsigned ay = 0;
-  Sonuc<FaturaTaramasi> satis;
-  // None when no portal status can set a purchase aside: then the month's
-  // purchases change nothing of the chain and are not copied.
-  std::optional<Sonuc<FaturaTaramasi>> alis;
-};
-
-// Whether a portal status could set one of the purchases aside.
-bool iptal_durumu_var(const FaturaDurumlari* durumlar) {
-  return durumlar && std::any_of(durumlar->kayitlar.begin(), durumlar->kayitlar.end(),
-                                 [](const FaturaDurumu& d) { return d.durum == "RED" || d.durum == "IPTAL"; });
-}
-
-std::optional<Sonuc<FaturaTaramasi>> onceki_alislar(const FaturaKlasoruOkumasi& okuma, const FaturaDonemi& donem,
-                                                    bool iptal_olabilir) {
-  if (!iptal_olabilir) return std::nullopt;
-  return donem_taramasi(okuma, donem);
-}
-
-struct FaturaOkumalari {
-  Sonuc<FaturaTaramasi> satis;
-  Sonuc<FaturaTaramasi> alis;
-  DefterCevabi defter;
-  BeyannameOkumasi kdv1;  // the KDV-1 folder, when the caller did not read it
-  std::vector<OncekiAy> onceki;  // the chain's months before the period, ascending
-};
-
-// The company's KDV-1 of each period ("2025-03"), the latest filing.
-std::map<std::string, Beyanname> kdv1_donemleri(const BeyannameOkumasi& okuma) {
-  return donemlere_gore_beyannameler(okuma.beyannameler);
-}
-
-const Beyanname* ayin_kdv1i(const std::map<std::string, Beyanname>& kdv1ler, int yil, unsigned ay) {
-  auto it = kdv1ler.find(donem_metni(yil, ay));
-  return it == kdv1ler.end() ? nullptr : &it->second;
-}
-
-// The months before the period that its chain goes through: back from the
-// period while each month has a usable KDV-1. None when the period has none
-// itself or the run reads every invoice of the folders.
-std::vector<unsigned> zincirin_onceki_aylari(const IadeDonemi& d, const BeyannameOkumasi& okuma) {
-  std::vector<unsigned> aylar;
-  if (!d.donem_filtresi) return aylar;
-  const auto kdv1ler = kdv1_donemleri(okuma);
-  const unsigned ay = static_cast<unsigned>(d.donem.ay_sayi);
-  if (!zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, ay))) return aylar;
-  unsigned bas = ay;
-  while (bas > 1 && zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, bas - 1))) --bas;
-  for (unsigned k = bas; k < ay; ++k) aylar.push_back(k);
-  return aylar;
-}
-
-FaturaDonemi ay_filtresi(const IadeDonemi& d, unsigned ay) {
-  return FaturaDonemi{d.donem.yil, std::string(ay < 10 ? "0" : "") + std::to_string(ay)};
-}
-
-// The KDV-1 folder is read after the journal by the same worker, so its PDFs
-// cost no time of their own either. From an intake, its page texts serve.
-// The months the chain needs before the period come from the same reading.
-FaturaOkumalari faturalari_oku(const IadeGirdisi& girdi, const IadeDonemi& d, YilOkumasi* yil,
-                               const BeyannameOkumasi* kdv1ler, const FaturaDurumlari* durumlar) {
-  const bool iptal_olabilir = iptal_durumu_var(durumlar);
-  if (yil) {
-    const DefterAyi& ay = yil->defterler[static_cast<std::size_t>(d.donem.ay_sayi - 1)];
-    BeyannameOkumasi kdv1;
-    if (!kdv1ler) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn, &yil->pdfler);
-    std::vector<OncekiAy> onceki;
-    for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
-      onceki.push_back(OncekiAy{k, donem_taramasi(yil->satislar, ay_filtresi(d, k)),
-                                onceki_alislar(yil->alislar, ay_filtresi(d, k), iptal_olabilir)});
-    return {donem_taramasi(yil->satislar, d.donem_filtresi), donem_taramasi(yil->alislar, d.donem_filtresi),
-            DefterCevabi{ay.okuma, ay.istisna}, std::move(kdv1), std::move(onceki)};
-  }
-  const FaturaKlasoru klasorler[] = {{girdi.satis_dir, true}, {girdi.alis_dir, false}};
-  DefterCevabi defter;
-  BeyannameOkumasi kdv1;
-  const std::function<void()> yan_okumalar = [&] {
-    try {
-      defter.okuma.emplace(defter_191_oku(girdi.edefter_dir.string(), d.donem.yil, d.donem.ay, d.firma_vkn));
-      if (!kdv1ler) kdv1 = kdv1_klasorunu_oku(girdi.kdv1_dir, d.firma_vkn);
-    } catch (...) {
-      defter.istisna = std::current_exception();
-    }
-  };
-  std::vector<FaturaKlasoruOkumasi> taramalar = fatura_klasorlerini_tara(
-      klasorler, d.firma_vkn, d.red_kelimeleri, std::span<const std::function<void()>>(&yan_okumalar, 1), false);
-  std::vector<OncekiAy> onceki;
-  for (unsigned k : zincirin_onceki_aylari(d, kdv1ler ? *kdv1ler : kdv1))
-    onceki.push_back(OncekiAy{k, donem_taramasi(taramalar[0], ay_filtresi(d, k)),
-                              onceki_alislar(taramalar[1], ay_filtresi(d, k), iptal_olabilir)});
-  Sonuc<FaturaTaramasi> satis = donem_taramasi(std::move(taramalar[0]), d.donem_filtresi);
-  taramalar[0] = FaturaKlasoruOkumasi();
-  Sonuc<FaturaTaramasi> alis = donem_taramasi(std::move(taramalar[1]), d.donem_filtresi);
-  taramalar[1] = FaturaKlasoruOkumasi();
-  return {std::move(satis), std::move(alis), std::move(defter), std::move(kdv1), std::move(onceki)};
-}
-
-// Whether either folder holds an invoice of the period.
-bool fatura_var_mi(const FaturaOkumalari& o) {
-  return (o.satis && !o.satis->faturalar.empty()) || (o.alis && !o.alis->faturalar.empty());
-}
-
-// One folder's invoices with the portal statuses applied.
-Sonuc<DurumAyrimi> durumlari_uygula(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* durumlar,
-                                    Uyarilar& uyarilar) {
-  if (!okuma) return okuma.hata_al();
-  uyarilari_ekle(uyarilar, okuma->uyarilar);
-  DurumAyrimi ayrim = portal_durumlarini_uygula(std::move(okuma->faturalar), durumlar);
-  for (const Fatura& f : ayrim.iptal) uyarilar.push_back(f.uyari);
-  return ayrim;
-}
-
-// The sales the statuses leave, each copy once (a sale saved twice would be
-// claimed twice), with the sums of them all.
-struct Satislar {
-  std::vector<Fatura> faturalar;
-  uint64_t adet = 0;
-  Ondalik matrah;
-  Ondalik kdv;
-};
-
-Sonuc<Satislar> satislari_al(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* durumlar, Uyarilar& uyarilar) {
-  auto ayrim = durumlari_uygula(std::move(okuma), durumlar, uyarilar);
-  if (!ayrim) return ayrim.hata_al();
-  Satislar s;
-  ayrim->faturalar = mukerrer_faturalari_ayikla(std::move(ayrim->faturalar), uyarilar);
-  s.adet = ayrim->faturalar.size();
-  s.matrah = satis_matrah_toplami(ayrim->faturalar, sifir_tl());
-  s.kdv = satis_kdv_toplami(ayrim->faturalar, sifir_tl());
-  s.faturalar = std::move(ayrim->faturalar);
-  return s;
-}
-
-// The purchases the statuses leave, each copy once; those a status set aside
-// go on for the reconciliation's notes.
-struct Alislar {
-  std::vector<Fatura> faturalar;
-  std::vector<Fatura> iptal;
-};
-
-Sonuc<Alislar> alislari_al(Sonuc<FaturaTaramasi> okuma, const FaturaDurumlari* durumlar, Uyarilar& uyarilar) {
-  auto ayrim = durumlari_uygula(std::move(okuma), durumlar, uyarilar);
-  if (!ayrim) return ayrim.hata_al();
-  Alislar a;
-  a.faturalar = mukerrer_faturalari_ayikla(std::move(ayrim->faturalar), uyarilar);
-  a.iptal = std::move(ayrim->iptal);
-  return a;
-}
-
-// Withheld sales of the chosen code. Of the sales without withholding only
-// their count and sums are kept; a sale withheld under another code drops out.
-struct SatisAyrimi {
-  std::vector<Fatura> tevkifatli;
-  uint64_t tevkifatsiz_adet = 0;
-  Ondalik tevkifatsiz_matrah;
-  Ondalik tevkifatsiz_kdv;
-  std::vector<FarkliTevkifatKodu> farkli_kodlular;
-  // Purchases may not be dated after the last withheld sale they serve.
-  std::string son_satis_tarihi;
-};
-
-SatisAyrimi tevkifatli_satislari_ayir(std::vector<Fatura> satislar, const std::string& secili_kod) {
-  SatisAyrimi a;
-  a.tevkifatsiz_matrah = sifir_tl();
-  a.tevkifatsiz_kdv = sifir_tl();
-  // The withheld sales stay in the same vector, moved down over the others.
-  std::size_t kalan = 0;
-  for (std::size_t i = 0; i < satislar.size(); ++i) {
-    Fatura& f = satislar[i];
-    if (!sifirdan_buyuk(f.tevkif_edilen_kdv)) {
-      ++a.tevkifatsiz_adet;
-      a.tevkifatsiz_matrah += f.matrah;
-      a.tevkifatsiz_kdv += f.toplam_kdv;
-      continue;
-    }
-    if (secili_kod == "TÜMÜ" || f.tevkifat_kodu.empty() || f.tevkifat_kodu == secili_kod) {
-      if (kalan != i) satislar[kalan] = std::move(f);
-      ++kalan;
-    } else {
-      a.farkli_kodlular.push_back({f.fatura_no, f.tevkifat_kodu, secili_kod});
-    }
-  }
-  satislar.erase(satislar.begin() + static_cast<std::ptrdiff_t>(kalan), satislar.end());
-  a.tevkifatli = std::move(satislar);
-  for (const Fatura& f : a.tevkifatli)
-    if (f.tarih_iso > a.son_satis_tarihi) a.son_satis_tarihi = f.tarih_iso;
-  if (a.tevkifatli.empty()) a.son_satis_tarihi = "9999-12-31";
-  return a;
 }
 
 // Ledger and reconciliation. A journal that could not be read hides its
@@ -639,131 +288,6 @@ IadeTutarlari tutarlari_topla(std::vector<Fatura> alislar, const SatisAyrimi& sa
   return t;
 }
 
-// The claim within what the period's KDV-1 carries forward: the tax office
-// refunds no more than the declaration leaves over after the period's VAT.
-struct Talep {
-  Ondalik iade;
-  std::optional<Ondalik> kdv1_devreden;
-};
-
-// `red` is the VAT of set-aside purchases the ledger still deducts: it is
-// carried forward on no valid document, so it is taken out first, as the
-// refund request table does.
-Talep kdv1_ile_sinirla(const IadeDonemi& d, const Ondalik& tevkifat, const BeyannameOkumasi& kdv1ler,
-                       const Ondalik& red, Uyarilar& uyarilar) {
-  Talep t{tevkifat, std::nullopt};
-  if (auto kdv1 = donemin_kdv1_beyannamesi(kdv1ler, d.donem.yil_sayi, d.donem.ay_sayi))
-    t.kdv1_devreden = sonraki_doneme_devreden(*kdv1, red);
-  if (!t.kdv1_devreden) {
-    // Without a refund there is nothing the declaration could cap.
-    if (sifirdan_buyuk(tevkifat))
-      uyarilar.push_back("[KDV-1 YOK] " + d.donem.yil + "/" + d.donem.ay +
-                         ": dönemin KDV-1 beyannamesi bulunamadı; talep, beyannamede sonraki döneme devreden "
-                         "KDV'yi aşamaz.");
-    return t;
-  }
-  if (*t.kdv1_devreden < tevkifat) {
-    t.iade = *t.kdv1_devreden;
-    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "İade " + tl_metni(tevkifat) +
-                       " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(*t.kdv1_devreden) +
-                       " TL; talep devreden ile sınırlandı.");
-    if (!red.sifir_mi())
-      uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "Reddedilen/iptal faturaların KDV'si (" +
-                         tl_metni(red) + " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
-  }
-  return t;
-}
-
-// What an earlier month of the chain claimed is found as its own run finds
-// it: its withheld sales of the chosen code after the portal statuses, and
-// the VAT of set-aside purchases its ledger still books. The journal is read
-// only for a month that has such purchases, and a month whose figures do not
-// read counts as claiming nothing, as in the request table.
-ZincirAyi onceki_ayin_tutarlari(const IadeGirdisi& girdi, const IadeDonemi& d, OncekiAy& o,
-                                const FaturaDurumlari* durumlar, YilOkumasi* yil) {
-  ZincirAyi z;
-  z.iade_hesap = sifir_tl();
-  z.red = sifir_tl();
-  Uyarilar yok;
-  if (auto satislar = satislari_al(std::move(o.satis), durumlar, yok)) {
-    for (const Fatura& f : tevkifatli_satislari_ayir(std::move(satislar->faturalar), d.secili_kod).tevkifatli)
-      z.iade_hesap += f.tevkif_edilen_kdv;
-  }
-  if (!o.alis) return z;
-  auto alislar = alislari_al(std::move(*o.alis), durumlar, yok);
-  if (!alislar || alislar->iptal.empty()) return z;
-  // The intake's journal is read in place; one read here is kept for the call.
-  std::optional<Sonuc<Defter191Okumasi>> okunan;
-  const Defter191Okumasi* defter = nullptr;
-  try {
-    if (yil) {
-      const DefterAyi& ay = yil->defterler[o.ay - 1];
-      if (!ay.istisna && ay.okuma && *ay.okuma) defter = &**ay.okuma;
-    } else {
-      const FaturaDonemi f = ay_filtresi(d, o.ay);
-      okunan.emplace(defter_191_oku(girdi.edefter_dir.string(), f.yil, f.ay, d.firma_vkn));
-      if (*okunan) defter = &**okunan;
-    }
-  } catch (const std::exception&) {
-    defter = nullptr;
-  }
-  if (!defter) return z;
-  for (const DefterdekiIptalAlis& a : defterdeki_iptal_alislar(alislar->iptal, *defter)) z.red += a.tutar;
-  return z;
-}
-
-// The period's claim from the year's chain: the months before it claimed
-// from the same carried-forward VAT, so the period's own KDV-1 alone would
-// ask for it again. Without a usable KDV-1 of the period the claim is capped
-// by its declaration alone, as far as there is one.
-Talep zincirle_sinirla(const IadeGirdisi& girdi, const IadeDonemi& d, const Ondalik& tevkifat, const Ondalik& red,
-                       FaturaOkumalari& okumalar, const BeyannameOkumasi& kdv1_okumasi,
-                       const FaturaDurumlari* durumlar, YilOkumasi* yil, Uyarilar& uyarilar) {
-  const unsigned ay = static_cast<unsigned>(d.donem.ay_sayi);
-  const auto kdv1ler = kdv1_donemleri(kdv1_okumasi);
-  if (!d.donem_filtresi || !zincire_uygun(ayin_kdv1i(kdv1ler, d.donem.yil_sayi, ay)))
-    return kdv1_ile_sinirla(d, tevkifat, kdv1_okumasi, red, uyarilar);
-  std::vector<ZincirAyi> aylar(ay);
-  for (unsigned k = 1; k <= ay; ++k) {
-    aylar[k - 1].kdv1 = ayin_kdv1i(kdv1ler, d.donem.yil_sayi, k);
-    aylar[k - 1].iade_hesap = sifir_tl();
-    aylar[k - 1].red = sifir_tl();
-  }
-  for (OncekiAy& o : okumalar.onceki) {
-    const Beyanname* kdv1 = aylar[o.ay - 1].kdv1;
-    aylar[o.ay - 1] = onceki_ayin_tutarlari(girdi, d, o, durumlar, yil);
-    aylar[o.ay - 1].kdv1 = kdv1;
-  }
-  aylar[ay - 1].iade_hesap = tevkifat;
-  aylar[ay - 1].red = red;
-  const std::vector<IadeTablosuSatiri> zincir = talep_zinciri(d.donem.yil_sayi, aylar);
-  const IadeTablosuSatiri& r = zincir.back();
-  Talep t{r.talep, r.out_oncesi};
-  if (r.talep < tevkifat) {
-    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "İade " + tl_metni(tevkifat) +
-                       " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(r.out_oncesi) +
-                       " TL; talep devreden ile sınırlandı.");
-    if (!red.sifir_mi())
-      uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + "Reddedilen/iptal faturaların KDV'si (" +
-                         tl_metni(red) + " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
-  }
-  if (r.devreden_yeni != r.devreden_beyan) {
-    // One line, with the months whose claims took the carried-forward VAT.
-    std::string satir = devreden_farki_metni(r);
-    std::string onceki;
-    for (std::size_t i = *zincir_baslangici(zincir, ay) - 1; i + 1 < zincir.size(); ++i)
-      if (zincir[i].talep > sifir_tl())
-        onceki += (onceki.empty() ? "" : ", ") + zincir[i].donem.substr(0, 4) + "/" + zincir[i].donem.substr(5) +
-                  " " + tl_metni(zincir[i].talep) + " TL";
-    if (!onceki.empty()) {
-      satir.pop_back();
-      satir += "; önceki dönemlerin talepleri: " + onceki + ".";
-    }
-    uyarilar.push_back(std::string(kTalepSinirlandiEtiketi) + satir);
-  }
-  return t;
-}
-
 // The refund procedure of the period and the minimum claim.
 struct UsulKarari {
   IadeUsulu usul;
@@ -792,16 +316,6 @@ Sonuc<UsulKarari> usulu_belirle(const IadeGirdisi& girdi, const IadeDonemi& d, c
   }
   return k;
 }
-
-// The run's figures, everything before its files: the result without its
-// folder, files and distinct warnings, and what only the files need.
-struct IadeHesabi {
-  IadeSonucu sonuc;
-  std::vector<Fatura> yuklenilen_alislar;  // file 2
-  Uyarilar uyarilar;                       // in arrival order, repeats kept: file 5 counts them
-  bool fatura_var = false;                 // either folder held an invoice of the period
-};
-
 // With `yil`, an intake of the year made for this run's company and year,
 // the invoices, the journal and the PDFs come from it. `kdv1ler` null: the
 // run reads the company's KDV-1 folder itself.
@@ -840,8 +354,7 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
   if (kdv2.tutar) ikinci_kdv_notlarini_kaldir(uyarilar);
 
   IadeTutarlari t = tutarlari_topla(std::move(suzulen.faturalar), ayrim, kdv2, d.secili_kod, uyarilar);
-  const Talep talep = zincirle_sinirla(girdi, d, t.tevkifat, red, okumalar, kdv1ler ? *kdv1ler : okumalar.kdv1,
-                                       durumlar, yil, uyarilar);
+  const Talep talep = zincirle_sinirla(girdi, d, t.tevkifat, red, okumalar, durumlar, yil, uyarilar);
   auto usul = usulu_belirle(girdi, d, t, talep.iade, uyarilar);
   if (!usul) return usul.hata_al();
 
@@ -879,101 +392,6 @@ Sonuc<IadeHesabi> hesapla(const IadeGirdisi& girdi, const IadeDonemi& d, const F
 // ---------------------------------------------------------------------------
 // Files and result
 // ---------------------------------------------------------------------------
-
-DilekceBilgisi dilekce_bilgisi(const IadeGirdisi& girdi, const IadeDonemi& d, const IadeHesabi& h) {
-  const IadeSonucu& s = h.sonuc;
-  DilekceBilgisi dilekce;
-  dilekce.vergi_dairesi = girdi.vergi_dairesi;
-  dilekce.unvan = girdi.unvan;
-  dilekce.vkn = d.firma_vkn;
-  dilekce.donem = d.donem_metni;
-  dilekce.iade_turu = girdi.iade_turu;
-  std::vector<std::string> kodlar;
-  for (const KodTevkifati& k : s.kod_tevkifat) kodlar.push_back(k.kod);
-  dilekce.tevkifat_metni = tevkifat_islemleri_metni(girdi.tevkifat_metni, kodlar);
-  dilekce.iade = s.iade;
-  dilekce.tevkifat = s.tevkifat;
-  dilekce.yuk_kdv = s.yuk_kdv;
-  dilekce.satis_adet = s.tevkifatli_satislar.size();
-  dilekce.yuklenilen_adet = h.yuklenilen_alislar.size();
-  if (s.usul.mahsup_girildi) dilekce.mahsup = s.usul.mahsup;
-  dilekce.belge_gerekir = belge_gerekir_mi(s.usul.gruplar);
-  dilekce.tam_tasdik = s.usul.tam_tasdik;
-  return dilekce;
-}
-
-struct YazilanDosyalar {
-  std::vector<fs::path> dosyalar;          // in the order 1 to 6
-  std::optional<std::string> eylem_plani;  // file name of file 5, when the run had warnings
-  std::vector<fs::path> yarim_kalanlar;    // files of a killed run's unfinished set, removed
-};
-
-// One suffix for all six, chosen while all six names are free; each file is
-// written under a temporary name and published whole. The petition and the
-// action plan come last, so a run stopped by a list or by the reconciliation
-// report leaves no petition for a refund its lists do not back.
-Sonuc<YazilanDosyalar> dosyalari_yaz(const IadeGirdisi& girdi, const IadeDonemi& d, const fs::path& klasor,
-                                     const std::string& zaman_damgasi, const IadeHesabi& h,
-                                     const IadeCalismaAyari& ayar) {
-  auto takim = CiktiTakimi::ac([&](std::string_view ek) {
-    std::vector<fs::path> v;
-    const std::string damga = zaman_damgasi + std::string(ek);
-    for (const IadeDosyasi& dosya : kIadeDosyalari)
-      v.push_back(cikti_yolu(klasor, d.klasor_adi, damga, dosya.temel_ad, dosya.uzanti));
-    return v;
-  });
-  if (!takim) return takim.hata_al();
-  const IadeSonucu& s = h.sonuc;
-  const DilekceBilgisi dilekce = dilekce_bilgisi(girdi, d, h);
-  bool eylem_plani_var = false;
-  auto yaz = [&](int no) -> Durum {
-    const fs::path& yol = takim->gecici_yol(no - 1);
-    switch (no) {
-      case 1: return indirilecek_kdv_listesi_yaz(s.ind_satirlar, yol, d.donem.yil, d.donem.ay);
-      case 2: return yuklenilen_kdv_listesi_yaz(h.yuklenilen_alislar, yol);
-      case 3: return tevkifatli_satis_listesi_yaz(s.tevkifatli_satislar, yol);
-      case 4: return iade_dilekcesi_yaz(dilekce, yol);
-      case 5: {
-        auto r = eylem_plani_raporu_yaz(h.uyarilar, yol);
-        if (!r) return r.hata_al();
-        eylem_plani_var = *r;
-        return {};
-      }
-      default: return mutabakat_raporu_yaz(s.mutabakat, yol);
-    }
-  };
-  // Every input is ready, so the writers run at once, each on its own
-  // temporary file, the largest first. The files are then taken in the
-  // fixed order, as if written one after the other: the first failure
-  // (or what a writer threw) ends the run there, the files before it are
-  // published and the temporaries after it are removed with the set.
-  constexpr std::array<int, 6> kSira{1, 2, 3, 6, 4, 5};
-  constexpr std::array<int, 6> kBuyuktenKucuge{2, 6, 1, 3, 5, 4};
-  std::array<Durum, 6> durumlar;
-  std::array<std::exception_ptr, 6> istisnalar;
-  paralel_yap(kBuyuktenKucuge.size(), isci_sayisi(), [&](std::size_t i) {
-    const int no = kBuyuktenKucuge[i];
-    try {
-      durumlar[no - 1] = yaz(no);
-    } catch (...) {
-      istisnalar[no - 1] = std::current_exception();
-    }
-  });
-  for (int no : kSira) {
-    if (ayar.yazici_engeli)
-      if (auto engel = ayar.yazici_engeli(no)) return hata(*engel);
-    if (istisnalar[no - 1]) std::rethrow_exception(istisnalar[no - 1]);
-    if (Durum& durum = durumlar[no - 1]; !durum) return hata(takim->kullanici_metni(no - 1, durum.hata()));
-    if (no == 5 && !eylem_plani_var) continue;
-    if (auto durum = takim->yayinla(no - 1); !durum) return durum.hata_al();
-  }
-  YazilanDosyalar r;
-  for (std::size_t i = 0; i < takim->adet(); ++i)
-    if (takim->yayinlandi(i)) r.dosyalar.push_back(takim->yol(i));
-  if (eylem_plani_var) r.eylem_plani = yol_metni(takim->yol(4).filename());
-  r.yarim_kalanlar = takim->yarim_kalanlar();
-  return r;
-}
 
 // The warnings are told each once, only now that every file is on disk.
 IadeSonucu sonucu_tamamla(IadeHesabi h, YazilanDosyalar dosyalar, Ilerleme& ilerleme) {
@@ -1038,26 +456,6 @@ Sonuc<IadeSonucu> tasmadan_korunarak(Is is) {
 }
 
 }  // namespace
-
-fs::path cikti_yolu(const fs::path& klasor, std::string_view klasor_adi, std::string_view zaman_damgasi,
-                    std::string_view temel_ad, std::string_view uzanti) {
-  std::string ad;
-  ad.reserve(temel_ad.size() + klasor_adi.size() + zaman_damgasi.size() + uzanti.size() + 3);
-  ad.append(temel_ad).append("_").append(klasor_adi).append("_").append(zaman_damgasi).append(".").append(uzanti);
-  return klasor / ad;
-}
-
-Ondalik satis_matrah_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic) {
-  Ondalik t = baslangic;
-  for (const Fatura& f : satislar) t += f.matrah;
-  return t;
-}
-
-Ondalik satis_kdv_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic) {
-  Ondalik t = baslangic;
-  for (const Fatura& f : satislar) t += f.toplam_kdv;
-  return t;
-}
 
 Ondalik kesinti_toplami(std::span<const TevkifatSatiri> satirlar, const Ondalik& baslangic) {
   Ondalik t = baslangic;

@@ -177,21 +177,10 @@ Sonuc<IadeSonucu> iade_pipeline_calistir(const IadeGirdisi& girdi, const FaturaD
 // Pieces of the run other callers use
 // ---------------------------------------------------------------------------
 
-// Base name and extension of the six refund files, by number 1..6.
-struct IadeDosyasi {
-  std::string_view temel_ad;
-  std::string_view uzanti;
-};
-
 // `klasor` / "{temel_ad}_{klasor_adi}_{zaman_damgasi}.{uzanti}". Touches no file.
 std::filesystem::path cikti_yolu(const std::filesystem::path& klasor, std::string_view klasor_adi,
                                  std::string_view zaman_damgasi, std::string_view temel_ad,
                                  std::string_view uzanti);
-
-// Sales totals (of all the period's sales, or of those without withholding),
-// each from `baslangic` (the run gives 0.00), added exactly.
-Ondalik satis_matrah_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic);
-Ondalik satis_kdv_toplami(std::span<const Fatura> satislar, const Ondalik& baslangic);
 
 // `baslangic` plus the withheld VAT (`vergi`) of a KDV-2's rows, in row order.
 Ondalik kesinti_toplami(std::span<const TevkifatSatiri> satirlar, const Ondalik& baslangic);

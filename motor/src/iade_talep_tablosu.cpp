@@ -113,7 +113,7 @@ void iade_calismalari(Calisma& c) {
 // claimed alone, whatever it withheld.
 void gruplari_kur(Calisma& c, const std::vector<IadeTablosuSatiri>& satirlar, std::vector<DonemGrubu>& gruplar) {
   for (const IadeTablosuSatiri& r : satirlar)
-    if (r.veri) c.talepler.emplace(r.donem.substr(r.donem.size() - 2), r.talep);
+    if (r.veri || r.yalniz_kdv1) c.talepler.emplace(r.donem.substr(r.donem.size() - 2), r.talep);
   gruplar = donemleri_grupla(c.talepler, c.yil);
   for (const DonemGrubu& g : gruplar)
     for (const std::string& ay : g.aylar) c.ay_grubu.insert_or_assign(ay, g);
@@ -165,9 +165,11 @@ void talebi_belirle(const Calisma& c, IadeTablosuSatiri& r, const std::string& a
     grup_metni.push_back("Birlikte değerlendirilen dönemler: " + birlestir(grup.aylar, ", ") + " — toplam " +
                          tl_metni(grup.toplam) + " TL.");
   }
-  const std::size_t yer = r.talep < r.iade_hesap ? 1 : 0;
-  r.aciklama.insert(r.aciklama.begin() + static_cast<std::ptrdiff_t>(std::min(yer, r.aciklama.size())),
-                    grup_metni.begin(), grup_metni.end());
+  // Found by its text: a month its own KDV-1 caps says first why the chain
+  // does not reach it.
+  auto yer = std::find(r.aciklama.begin(), r.aciklama.end(), talep_sinirlandi_metni(r.iade_hesap, r.out_oncesi));
+  yer = yer == r.aciklama.end() ? r.aciklama.begin() : yer + 1;
+  r.aciklama.insert(yer, grup_metni.begin(), grup_metni.end());
   auto son_gun = ayin_son_gunu(c.yil, ay_sayi);
   const std::string donem_sonu = son_gun ? tarih_yaz("%Y-%m-%d", *son_gun) : c.yil_metni + "-" + ay + "-01";
   auto s = c.sonuclar.find(ay);
@@ -319,7 +321,7 @@ PlanTutarlari plan_tutarlari(std::span<const IadeTablosuSatiri> satirlar, const 
     const std::string ay = r.donem.substr(r.donem.size() - 2);
     auto it = iadeler.find(ay);
     if (it == iadeler.end()) continue;
-    if (r.veri) {
+    if (r.veri || r.yalniz_kdv1) {
       p.tutarlar.emplace(ay, r.talep);
     } else {
       p.tutarlar.emplace(ay, it->second);
@@ -362,8 +364,9 @@ YillikIadePlani yillik_iade_plani(
   AylikIade talepler;
   for (const IadeTablosuSatiri& r : p.zincir) {
     const std::string ay = r.donem.substr(r.donem.size() - 2);
-    if (r.veri) talepler.emplace(ay, r.talep);
-    p.aylar.push_back(PlanAyi{ay, tutarlar.tutarlar.at(ay), iadeler.at(ay), r.veri});
+    const bool kdv1 = r.veri || r.yalniz_kdv1;
+    if (kdv1) talepler.emplace(ay, r.talep);
+    p.aylar.push_back(PlanAyi{ay, tutarlar.tutarlar.at(ay), iadeler.at(ay), kdv1});
   }
   p.gruplar = donemleri_grupla(talepler, yil);
   p.metin = iade_plani_metni(yil, tutarlar.tutarlar, p.gruplar, std::nullopt, tutarlar.beyannamesiz);

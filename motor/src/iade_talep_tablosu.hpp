@@ -134,9 +134,9 @@ nlohmann::ordered_json iade_tablosu_json(const IadeTablosuSonucu& sonuc);
 nlohmann::ordered_json donem_grubu_json(const DonemGrubu& grup);
 
 // What the yearly plan shows of each month whose run succeeded (`iadeler`,
-// its withheld VAT): the chain's claim, or, for a month the chain did not
-// reach, its withheld VAT as the refund run claims it, with the month named
-// in `beyannamesiz`.
+// its withheld VAT): the chain's claim (capped by the month's own KDV-1 where
+// only that caps it), or, for a month no KDV-1 caps, its withheld VAT as the
+// refund run claims it, with the month named in `beyannamesiz`.
 struct PlanTutarlari {
   AylikIade tutarlar;
   std::set<std::string> beyannamesiz;
@@ -150,7 +150,7 @@ struct PlanAyi {
   std::string ay;   // "01".."12"
   Ondalik tutar;    // what the month can claim: the chain's claim, or its withheld VAT without a KDV-1
   Ondalik tevkifat; // its withheld VAT; 0.00 when its figures failed
-  bool kdv1 = false;  // the chain reached the month
+  bool kdv1 = false;  // a KDV-1 caps the month's claim: the chain reached it, or its own KDV-1 alone
 };
 
 struct YillikIadePlani {

@@ -43,7 +43,7 @@ std::vector<std::string> iade_tablosu_metni(const std::vector<IadeTablosuSatiri>
                                     "Devreden öncesi", "İade talebi", "Devreden sonrası"};
   s.push_back(tablo_satiri("Dönem", basliklar));
   for (const IadeTablosuSatiri& r : satirlar) {
-    if (!r.veri) {
+    if (!r.veri && !r.yalniz_kdv1) {
       s.push_back("  " + sola_yasla(r.donem, kDonemGenisligi) + "  (beyanname verisi yok)");
       continue;
     }

@@ -19,6 +19,24 @@ IadeTablosuSatiri bos_satir(int32_t yil, unsigned ay, const ZincirAyi& girdi) {
   return r;
 }
 
+// A KDV-1 whose carried-forward line does not read cannot carry the chain,
+// but what it leaves over after its VAT still caps the month's claim, as the
+// refund run caps it; without its deductions or its VAT nothing caps it.
+void kendi_kdv1iyle_sinirla(IadeTablosuSatiri& r, const Beyanname* kdv1) {
+  if (!kdv1) return;
+  const std::optional<Ondalik> devreden = sonraki_doneme_devreden(*kdv1, r.red);
+  if (!devreden) return;
+  r.yalniz_kdv1 = true;
+  r.hesaplanan = *kdv1->toplam_kdv;
+  r.indirim_beyan = *kdv1->indirimler_toplami;
+  r.indirim_yeni = r.indirim_beyan - r.red;
+  if (r.indirim_yeni < r.hesaplanan) r.odenecek = r.hesaplanan - r.indirim_yeni;
+  r.out_oncesi = *devreden;
+  r.talep = r.out_oncesi < r.iade_hesap ? r.out_oncesi : r.iade_hesap;
+  r.out_sonrasi = r.out_oncesi - r.talep;
+  if (r.talep < r.iade_hesap) r.aciklama.push_back(talep_sinirlandi_metni(r.iade_hesap, r.out_oncesi));
+}
+
 }  // namespace
 
 bool zincire_uygun(const Beyanname* kdv1) {
@@ -28,6 +46,16 @@ bool zincire_uygun(const Beyanname* kdv1) {
 std::string devreden_farki_metni(const IadeTablosuSatiri& r) {
   return "Önceki dönemden devreden " + tl_metni(r.devreden_beyan) + " TL yerine " + tl_metni(r.devreden_yeni) +
          " TL (önceki düzeltme/iade etkisi).";
+}
+
+std::string talep_sinirlandi_metni(const Ondalik& iade, const Ondalik& devreden) {
+  return "İade " + tl_metni(iade) + " TL ama indirimle giderilemeyen (devreden) KDV " + tl_metni(devreden) +
+         " TL; talep devreden ile sınırlandı.";
+}
+
+std::string reddedilen_kdv_metni(const Ondalik& red) {
+  return "Reddedilen/iptal faturaların KDV'si (" + tl_metni(red) +
+         " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).";
 }
 
 std::vector<IadeTablosuSatiri> talep_zinciri(int32_t yil, std::span<const ZincirAyi> aylar) {
@@ -46,6 +74,7 @@ std::vector<IadeTablosuSatiri> talep_zinciri(int32_t yil, std::span<const Zincir
         r.aciklama.push_back("KDV-1 bulunamadı/okunamadı; zincir bu dönemde kesildi.");
       else
         r.aciklama.push_back(basladi ? "Zincir kesildi." : "KDV-1 bulunamadı/okunamadı.");
+      kendi_kdv1iyle_sinirla(r, g.kdv1);
       onceki_hesaplandi = false;
       satirlar.push_back(std::move(r));
       continue;
@@ -66,16 +95,12 @@ std::vector<IadeTablosuSatiri> talep_zinciri(int32_t yil, std::span<const Zincir
     }
     // The tax office refunds no more than is carried forward.
     r.talep = r.out_oncesi < r.iade_hesap ? r.out_oncesi : r.iade_hesap;
-    if (r.talep < r.iade_hesap)
-      r.aciklama.push_back("İade " + tl_metni(r.iade_hesap) + " TL ama indirimle giderilemeyen (devreden) KDV " +
-                           tl_metni(r.out_oncesi) + " TL; talep devreden ile sınırlandı.");
+    if (r.talep < r.iade_hesap) r.aciklama.push_back(talep_sinirlandi_metni(r.iade_hesap, r.out_oncesi));
     r.veri = true;
     r.yurtici_beyan = kdv1.yurtici_alim_kdv ? *kdv1.yurtici_alim_kdv : sifir_tl();
     r.satis_iade = kdv1.satis_iade_kdv ? *kdv1.satis_iade_kdv : sifir_tl();
     r.out_sonrasi = r.out_oncesi - r.talep;
-    if (!r.red.sifir_mi())
-      r.aciklama.push_back("Reddedilen/iptal faturaların KDV'si (" + tl_metni(r.red) +
-                           " TL) indirimden çıkarıldı (düzeltme beyannamesi gerekir).");
+    if (!r.red.sifir_mi()) r.aciklama.push_back(reddedilen_kdv_metni(r.red));
     if (r.devreden_yeni != r.devreden_beyan) r.aciklama.push_back(devreden_farki_metni(r));
     if (r.odenecek > sifir_tl())
       r.aciklama.push_back("Bu dönemde ödenecek KDV çıkıyor: " + tl_metni(r.odenecek) + " TL.");

@@ -22,6 +22,9 @@ namespace motor {
 struct IadeTablosuSatiri {
   std::string donem;  // "2025-03"
   bool veri = false;  // the month's KDV-1 was complete and the chain reached it
+  // The chain did not reach the month, but its KDV-1 caps the claim alone:
+  // it gives its deductions and its VAT, not what it brought in.
+  bool yalniz_kdv1 = false;
   std::vector<std::string> aciklama;
   std::optional<DonemGrubu> grup;  // the claim group of the month, when it has a claim
   std::optional<IadeUsulu> usul;   // set exactly when `grup` is
@@ -58,7 +61,9 @@ bool zincire_uygun(const Beyanname* kdv1);
 // once the earlier claims are taken off. The chain starts at the first month
 // with a usable KDV-1 from what that KDV-1 declares it brought in; a month
 // without one breaks it, and the next month with one starts it again the
-// same way. `grup`, `usul`, `mahsup`, `nakden` and `liste_toplam` stay
+// same way. A month whose KDV-1 gives its deductions and VAT but not what it
+// brought in breaks the chain too, its claim capped by that KDV-1 alone
+// (`yalniz_kdv1`). `grup`, `usul`, `mahsup`, `nakden` and `liste_toplam` stay
 // unset: they are the table's.
 std::vector<IadeTablosuSatiri> talep_zinciri(int32_t yil, std::span<const ZincirAyi> aylar);
 
@@ -69,5 +74,13 @@ std::optional<unsigned> zincir_baslangici(std::span<const IadeTablosuSatiri> sat
 
 // "Önceki dönemden devreden {} TL yerine {} TL (önceki düzeltme/iade etkisi)."
 std::string devreden_farki_metni(const IadeTablosuSatiri& satir);
+
+// The line of a claim capped by what is carried forward: "İade {iade} TL ama
+// indirimle giderilemeyen (devreden) KDV {devreden} TL; talep devreden ile
+// sınırlandı." The refund run and the table tell it in the same words.
+std::string talep_sinirlandi_metni(const Ondalik& iade, const Ondalik& devreden);
+// "Reddedilen/iptal faturaların KDV'si ({red} TL) indirimden çıkarıldı
+// (düzeltme beyannamesi gerekir)."
+std::string reddedilen_kdv_metni(const Ondalik& red);
 
 }  // namespace motor

@@ -28,7 +28,7 @@ UblBelgesi ubl_belgesi(const std::vector<XmlOge>& ogeler, const std::vector<std:
   UblBelgesi b;
   if (ogeler.empty()) return b;
   const XmlOge& kok = ogeler.front();
-  if (kisa_esit(kok.yerel_ad, "Invoice")) {
+  if (kok.yerel_ad == "Invoice") {
     b.fatura = 0;
     return b;
   }

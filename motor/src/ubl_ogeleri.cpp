@@ -18,7 +18,7 @@ Ns ns_kimligi(std::string_view uri) {
 Dugum yerel_alt_oge(Dugum kok, std::string_view ad) {
   Dugum bulunan;
   altlari_gez(kok, [&](Dugum n) {
-    if (!kisa_esit(n.yerel(), ad)) return false;
+    if (n.yerel() != ad) return false;
     bulunan = n;
     return true;
   });
@@ -61,11 +61,11 @@ void Okuyucu::dizinle() {
   altlari_gez(kok, [&](Dugum n) {
     if (n.ns() != kNsCacId) return false;
     const std::string_view ad = n.yerel();
-    if (kisa_esit(ad, "InvoiceLine")) satirlar.push_back(n);
-    else if (kisa_esit(ad, "LegalMonetaryTotal")) toplamlar.push_back(n);
-    else if (kisa_esit(ad, "AccountingSupplierParty")) saticilar.push_back(n);
-    else if (kisa_esit(ad, "AccountingCustomerParty")) alicilar.push_back(n);
-    else if (kisa_esit(ad, "WithholdingTaxTotal") && !tevkifat) tevkifat = n;
+    if (ad == "InvoiceLine") satirlar.push_back(n);
+    else if (ad == "LegalMonetaryTotal") toplamlar.push_back(n);
+    else if (ad == "AccountingSupplierParty") saticilar.push_back(n);
+    else if (ad == "AccountingCustomerParty") alicilar.push_back(n);
+    else if (ad == "WithholdingTaxTotal" && !tevkifat) tevkifat = n;
     return false;
   });
 }

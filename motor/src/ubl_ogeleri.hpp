@@ -55,7 +55,7 @@ struct Dugum {
   std::string_view yerel() const { return b().yerel_ad; }
 };
 
-inline bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && kisa_esit(d.yerel(), ad); }
+inline bool eslesir(Dugum d, Ns ns, std::string_view ad) { return d.ns() == ns && d.yerel() == ad; }
 
 inline Dugum cocuk(Dugum n, Ns ns, std::string_view ad) {
   if (!n) return {};

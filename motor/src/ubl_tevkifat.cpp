@@ -53,7 +53,7 @@ Durum tevkifat_blogunu_oku(Dugum w, const Kur& kur, Fatura& f) {
   f.tevkifat_kodu = std::move(blok->kod);
   for (int32_t j = w.b().ilk_cocuk; j >= 0; j = w.a->v[j].sonraki) {
     const Dugum st{w.a, j};
-    if (!kisa_esit(st.yerel(), "TaxSubtotal")) continue;
+    if (st.yerel() != "TaxSubtotal") continue;
     auto a = tevkifat_ogesi_oku(st, kur);
     if (!a) return a.hata_al();
     f.tevkifat_alt_toplamlari.push_back(*std::move(a));

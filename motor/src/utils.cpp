@@ -135,33 +135,9 @@ Sonuc<Ondalik> ondalik_oku(std::string_view metin) {
   return duz;
 }
 
-namespace {
-
-// An amount as invoices write nearly all of them, "-1234.5": an optional
-// minus, at most 17 digits, none or one or two of them after a point. It is
-// already what rounding to two places gives, so it is built at once; any
-// other form takes the general reading.
-std::optional<Ondalik> sade_tutar(std::string_view s) {
-  std::size_t i = 0;
-  const bool negatif = !s.empty() && s[0] == '-';
-  if (negatif) ++i;
-  std::uint64_t m = 0;
-  int tam = 0, kesir = -1;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++tam) m = m * 10 + static_cast<unsigned>(s[i] - '0');
-  if (i < s.size() && s[i] == '.')
-    for (++i, kesir = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++kesir)
-      m = m * 10 + static_cast<unsigned>(s[i] - '0');
-  if (i != s.size() || tam == 0 || kesir == 0 || kesir > 2 || tam + std::max(kesir, 0) > 17) return std::nullopt;
-  for (int k = std::max(kesir, 0); k < 2; ++k) m *= 10;
-  return *Ondalik::parcalardan(m, 2, negatif);
-}
-
-}  // namespace
-
 Sonuc<Ondalik> tutar_oku(std::string_view metin) {
   const std::string_view kirpik = kirp(metin);
   if (kirpik.empty()) return *Ondalik::parcalardan(0, 2, false);
-  if (auto sade = sade_tutar(kirpik)) return *sade;
   // Rounded once from the digits as written: a text longer than the decimal
   // type keeps must not be rounded to fit first and to two places after.
   auto d = Ondalik::yuvarlayarak_oku(kirpik, 2, Yuvarlama::YarimSifirdanUzak);

@@ -990,8 +990,9 @@ TEST(IadeTalepTablosu, TalepIadeCalismasininkiyle) {
 namespace {
 
 // A month of a generated company year, in whole liras: the VAT its buyers
-// withheld (0: no sale), whether its KDV-1 is in the folder, and the VAT it
-// computed and deducted itself. Each KDV-1 declares as brought in what the
+// withheld (0: no sale), whether its KDV-1 is in the folder, the VAT it
+// computed and deducted itself, and whether its KDV-1 shows what it brought
+// in (the line left out: the chain cannot go through it). Each KDV-1 declares as brought in what the
 // month before declared to carry forward, as if nothing had been claimed:
 // the declarations were filed before any claim.
 struct ZincirAyiTanimi {
@@ -999,6 +1000,7 @@ struct ZincirAyiTanimi {
   bool kdv1 = true;
   long hesaplanan = 3000;
   long indirim = 3000;
+  bool devreden_satiri = true;
 };
 
 struct ZincirYili {
@@ -1021,15 +1023,14 @@ IadeGirdisi zincir_firmasi(const fs::path& kok, const ZincirYili& y) {
       ornek::yaz(firma / "satis" / (no + ".xml"), tevkifatli_satis(no, "2025-" + iki + "-15", a.tevkif));
     }
     const long indirimler = a.indirim + devreden;
-    if (a.kdv1)
-      fs::rename(beyanname_pdf::form_pdf({{"KATMA DEĞER VERGİSİ BEYANNAMESİ",
-                                           "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
-                                           "Yıl\tAy\t2025\t" + std::string(ay_adlari[ay]),
-                                           "Vergi Kimlik Numarası\t4810273659", "Onay Zamanı :\t20.12.2025 - 10:00:00",
-                                           "Toplam Katma Değer Vergisi\t" + tl(a.hesaplanan),
-                                           "Önceki Dönemden Devreden İndirilecek KDV\t" + tl(devreden),
-                                           "İndirimler Toplamı\t" + tl(indirimler)}}),
-                 firma / "kdv1" / ("kdv1_2025_" + iki + ".pdf"));
+    std::vector<std::string> satirlar = {"KATMA DEĞER VERGİSİ BEYANNAMESİ",
+                                         "(Gerçek Usulde Vergilendirilen Mükellefler İçin)", "Kodu\t1015A",
+                                         "Yıl\tAy\t2025\t" + std::string(ay_adlari[ay]),
+                                         "Vergi Kimlik Numarası\t4810273659", "Onay Zamanı :\t20.12.2025 - 10:00:00",
+                                         "Toplam Katma Değer Vergisi\t" + tl(a.hesaplanan)};
+    if (a.devreden_satiri) satirlar.push_back("Önceki Dönemden Devreden İndirilecek KDV\t" + tl(devreden));
+    satirlar.push_back("İndirimler Toplamı\t" + tl(indirimler));
+    if (a.kdv1) fs::rename(beyanname_pdf::form_pdf({satirlar}), firma / "kdv1" / ("kdv1_2025_" + iki + ".pdf"));
     devreden = std::max(0L, indirimler - a.hesaplanan);
   }
   IadeGirdisi g;
@@ -1061,7 +1062,8 @@ std::string asgari_durumu(const Ondalik& tutar, const Ondalik& asgari) {
 // its petition and action plan), the yearly plan (amount, badge, group) and
 // the request table give one claim per month; the months without a KDV-1
 // keep the run's withheld VAT, named as such in the plan and claimed by
-// nobody in the table.
+// nobody in the table. A KDV-1 that does not show what it brought in breaks
+// the chain but still caps its month's claim in all three.
 TEST(IadeTalepTablosu, BirAyBirTalep) {
   const std::vector<ZincirYili> yillar = {
       {"ocaktan ardışık", {{7000, true, 3000, 15000}, {7000, true, 3000, 5000}, {7000, true, 3000, 5000},
@@ -1074,6 +1076,14 @@ TEST(IadeTalepTablosu, BirAyBirTalep) {
       // minimum, whatever it withheld; February's 1.500,00 likewise.
       {"asgari altı", {{0, true, 3000, 3000}, {1500, true, 3000, 4500}, {18000, true, 3000, 4500},
                        {12000, true, 3000, 40000}}},
+      // February's and April's KDV-1s lack their carried-forward line:
+      // February's 16.000,00 deducted less 3.000,00 leaves 13.000,00 of its
+      // 20.000,00, April's 19.000,00 less 18.000,00 leaves 1.000,00 of its
+      // 7.000,00, below the minimum and grouped with May; March and May start
+      // the chain again.
+      {"devreden satırı okunamayan", {{7000, true, 3000, 15000}, {20000, true, 3000, 4000, false},
+                                       {7000, true, 3000, 5000}, {7000, true, 18000, 4000, false},
+                                       {7000, true, 3000, 12000}}},
   };
   for (const ZincirYili& y : yillar) {
     SCOPED_TRACE(y.ad);
@@ -1102,8 +1112,9 @@ TEST(IadeTalepTablosu, BirAyBirTalep) {
       auto calisma = iade_pipeline_calistir(ay_girdisi, nullptr, nullptr, IlerlemeBildir{});
       const bool satis_var = ay <= y.aylar.size() && y.aylar[ay - 1].tevkif > 0;
       const bool kdv1 = ay > y.aylar.size() || y.aylar[ay - 1].kdv1;
+      const bool zincir = kdv1 && (ay > y.aylar.size() || y.aylar[ay - 1].devreden_satiri);
       EXPECT_EQ(p.kdv1, kdv1);
-      EXPECT_EQ(satir.veri, kdv1);
+      EXPECT_EQ(satir.veri, zincir);
       if (!calisma) {
         // A month without any invoice has no run, and nothing to claim anywhere.
         EXPECT_FALSE(satis_var) << calisma.hata();
@@ -1143,7 +1154,22 @@ TEST(IadeTalepTablosu, BirAyBirTalep) {
       EXPECT_NE(cikti::dosya_oku(s.dosyalar[3]).find(rtf_kacis("Yukarıda belirtilen " + tl_metni(s.iade) +
                                                                " TL KDV iade alacağımızın")),
                 std::string::npos);
-      if (kdv1 && satir.devreden_yeni != satir.devreden_beyan) {
+      if (kdv1 && !zincir) {
+        // The table's text shows the month's figures and claim, not a missing declaration.
+        const auto yer = std::find_if(tablo->metin.begin(), tablo->metin.end(),
+                                      [&](const std::string& m) { return m.starts_with("  2025-" + iki + " "); });
+        ASSERT_NE(yer, tablo->metin.end());
+        EXPECT_NE(yer->find(tl_metni(s.iade)), std::string::npos) << *yer;
+        // The group's text follows the capped-claim text.
+        if (satir.talep < satir.iade_hesap && satir.grup && satir.grup->aylar.size() > 1) {
+          const auto sinir = std::find(satir.aciklama.begin(), satir.aciklama.end(),
+                                       talep_sinirlandi_metni(satir.iade_hesap, satir.out_oncesi));
+          ASSERT_NE(sinir, satir.aciklama.end());
+          ASSERT_NE(sinir + 1, satir.aciklama.end());
+          EXPECT_TRUE((sinir + 1)->starts_with("Asgari iade tutarının")) << *(sinir + 1);
+        }
+      }
+      if (zincir && satir.devreden_yeni != satir.devreden_beyan) {
         const std::string rapor = cikti::dosya_oku(s.dosyalar[4]);
         const std::string metin = "[İADE TALEBİ SINIRLANDI] " + devreden_farki_metni(satir).substr(
                                                                      0, devreden_farki_metni(satir).size() - 1);

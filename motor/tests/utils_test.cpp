@@ -152,9 +152,8 @@ TEST(Utils, TutarOkuMetnindenYuvarlamaylaAyni) {
   }
 }
 
-// The common amounts are read without the general parser; every form must
-// still give what parsing and rounding to two places give, scale and sign
-// included.
+// Every form of an amount gives what parsing and rounding to two places
+// give, scale and sign included.
 TEST(Utils, TutarOkuGenelOkumaylaAyni) {
   const char* girdiler[] = {
       "0", "-0", "0.0", "-0.00", "00012.30", "1234.56", "-1234.5", "7", " 42.1 ", "12.", ".5", "-.5", "+3.25",

@@ -11,26 +11,6 @@
 
 namespace motor {
 
-// Byte equality of short texts (element names, prefixes), for the readers'
-// inner loops: eight bytes at a time, no call to memcmp.
-inline bool kisa_esit(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const auto sekiz = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  if (n >= 8) {
-    for (std::size_t k = 0; k + 8 < n; k += 8)
-      if (sekiz(a.data() + k) != sekiz(b.data() + k)) return false;
-    return sekiz(a.data() + n - 8) == sekiz(b.data() + n - 8);
-  }
-  for (std::size_t k = 0; k < n; ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
 inline constexpr char32_t kYerineKoyma = 0xFFFD;  // U+FFFD REPLACEMENT CHARACTER
 
 // Full case mapping in the root locale: "straße ıi" -> "STRASSE II",

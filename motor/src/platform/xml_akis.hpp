@@ -205,7 +205,7 @@ struct Yuruyus {
 
   std::string_view coz(std::string_view onek, bool* bulundu) {
     for (const Cozulen& c : cozulenler) {
-      if (c.surum == surum && kisa_esit(c.onek, onek)) {
+      if (c.surum == surum && c.onek == onek) {
         *bulundu = c.bulundu;
         return c.uri;
       }
@@ -214,7 +214,7 @@ struct Yuruyus {
     siradaki ^= 1;
     yeni = {onek, {}, onek.empty(), surum};
     for (size_t i = baglamalar.size(); i-- > 0;) {
-      if (kisa_esit(baglamalar[i].onek, onek)) {
+      if (baglamalar[i].onek == onek) {
         yeni.bulundu = true;
         yeni.uri = baglamalar[i].uri;
         break;
@@ -356,7 +356,7 @@ struct Yuruyus {
     std::string_view ad(s + ad_bas, p - ad_bas);
     p = bosluk_sonu(p);
     if (p >= n || s[p] != '>') return hatali(q, "kapanış etiketi bozuk");
-    if (acik.empty() || !kisa_esit(acik.back().ad, ad))
+    if (acik.empty() || acik.back().ad != ad)
       return hatali(q, acik.empty() ? "açılmamış eleman kapatılıyor"
                                     : "kapanış etiketi açık elemanla eşleşmiyor: " + std::string(acik.back().ad));
     baglamalari_kisalt(acik.back().baglama_sayisi);
