@@ -53,10 +53,7 @@ void KaynakIzi::klasor(const std::filesystem::path& yol) {
       Oge& o = ogeler_[bas + i];
       o.yol = std::move((*adlar)[i].ad);
       struct stat st {};
-      if (::fstatat(fd, o.yol.c_str(), &st, 0) == 0)
-        o.iz = motor::DosyaIzi{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                               st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0,
-                               static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+      if (::fstatat(fd, o.yol.c_str(), &st, 0) == 0) o.iz = motor::dosya_izi(st);
     }
   });
   ::close(fd);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+struct stat;
+
 namespace motor {
 
 struct DosyaIzi {
@@ -24,6 +26,8 @@ struct DosyaIzi {
 
 // Nothing when the path's metadata cannot be read.
 std::optional<DosyaIzi> dosya_izi(const std::filesystem::path& yol);
+// The trace of metadata already read (a folder's entries read relative to it).
+DosyaIzi dosya_izi(const struct stat& st);
 
 using DosyaOzeti = std::array<unsigned char, 32>;
 
