@@ -28,7 +28,6 @@ KLASORLER = ("motor/src", "app/src")
 # What is over its limit today and is being split on its own branch; the
 # lead empties this list once those land. "dosya" or "dosya:islev".
 KALAN_ASIMLAR = {
-    "app/src/belgeler.cpp",
     "motor/src/iade_pipeline.cpp",
 }
 
