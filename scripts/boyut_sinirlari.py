@@ -11,7 +11,9 @@ not name, or when a name there is no longer over its limit (so the list only
 shrinks). Exits 0 otherwise, printing what it still lets pass.
 
 Function bodies are found by matching braces outside comments, strings,
-character literals and preprocessor lines: at file, namespace or class level
+character literals and preprocessor lines (of a conditional, only its first
+branch is read, so a brace opened in each branch counts once): at file,
+namespace or class level
 a brace opens a function when what comes before it ends in a parameter list
 (with its qualifiers, a trailing return type or a constructor's member
 initialisers), or is a lambda's capture; any other brace there is a
@@ -31,7 +33,6 @@ KALAN_ASIMLAR = {
     "motor/src/iade_pipeline.cpp",
 }
 
-_KIMLIK = re.compile(r"[A-Za-z_][A-Za-z_0-9]*$")
 # What may stand between a parameter list and the body: "f() const& noexcept {".
 _NITELIKLER = re.compile(r"(\s*\b(const|noexcept|override|final|mutable|volatile)\b|\s*&&?)+\s*$")
 
