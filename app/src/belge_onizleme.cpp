@@ -30,12 +30,6 @@ using nlohmann::json;
 
 namespace {
 
-// Still the file that was read: the same device, inode, size and status
-// change time.
-bool ayni_durumda(const motor::DosyaIzi& a, const motor::DosyaIzi& b) {
-  return a.ayni_dosya(b) && a.boyut == b.boyut && a.degisim_ns == b.degisim_ns;
-}
-
 // What was read of one invoice filed in a folder, and the file it was.
 struct DosyalanmisFatura {
   motor::DosyaIzi iz;
@@ -68,7 +62,7 @@ std::unordered_map<std::string, std::string> dosyalanmis_faturalar(const fs::pat
     if (!iz) continue;
     DosyalanmisFatura f{*iz, {}};
     auto e = eski.find((*adlar)[i]);
-    if (e != eski.end() && ayni_durumda(e->second.iz, f.iz))
+    if (e != eski.end() && e->second.iz.ayni_durumda(f.iz))
       guncel.emplace((*adlar)[i], e->second);
     else
       okunacak.emplace_back(i, std::move(f));
@@ -129,7 +123,7 @@ std::optional<motor::DosyaOzeti> ozet_al(const fs::path& yol, const motor::Dosya
   {
     std::lock_guard kilit(ozet_kilidi);
     auto& o = ozet_onbellegi();
-    if (auto it = o.find(yol.native()); it != o.end() && ayni_durumda(it->second.iz, iz)) return it->second.ozet;
+    if (auto it = o.find(yol.native()); it != o.end() && it->second.iz.ayni_durumda(iz)) return it->second.ozet;
   }
   auto ozet = motor::dosya_ozeti(yol, motor::kEnBuyukDosya);
   std::lock_guard kilit(ozet_kilidi);

@@ -27,7 +27,7 @@ const std::size_t KaynakIzi::kParca = 4096;
 bool KaynakIzi::Oge::operator==(const Oge& o) const {
   if (yol != o.yol || iz.has_value() != o.iz.has_value()) return false;
   if (!iz) return true;
-  return iz->ayni_dosya(*o.iz) && iz->boyut == o.iz->boyut && iz->degisim_ns == o.iz->degisim_ns;
+  return iz->ayni_durumda(*o.iz);
 }
 
 void KaynakIzi::dosya(const std::filesystem::path& yol) { ogeler_.push_back({yol.native(), motor::dosya_izi(yol)}); }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,14 @@ TEST(DosyaOzeti, IzAyniDosyayiTanir) {
   EXPECT_FALSE(a->ayni_dosya(*b));
   EXPECT_EQ(a->boyut, 4u);
   EXPECT_FALSE(dosya_izi(k.yol() / "yok.xml"));
+  EXPECT_TRUE(a->ayni_durumda(*bag));
+  EXPECT_FALSE(a->ayni_durumda(*b));
+  // The same file with other bytes is no longer in the state that was read.
+  std::ofstream(k.yol() / "a.xml", std::ios::app) << "\n";
+  auto sonra = dosya_izi(k.yol() / "a.xml");
+  ASSERT_TRUE(sonra);
+  EXPECT_TRUE(a->ayni_dosya(*sonra));
+  EXPECT_FALSE(a->ayni_durumda(*sonra));
 }
 
 // The caches that compare traces take them from a path, from a folder's
