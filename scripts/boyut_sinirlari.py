@@ -166,7 +166,7 @@ def _tur(bas):
     """What a brace opens after `bas` at file, namespace or class level:
     'kapsam' (namespace, class), 'islev' or 'diger' (an initialiser)."""
     b = _sablonsuz(bas)
-    if re.match(r"(namespace\b|extern\s*\")", b) or b == "":
+    if re.match(r"(namespace\b|extern\s*\"[^\"]*\"\s*$)", b) or b == "":
         return "kapsam"
     duz = _ust_duzey(_ust_duzey(b), "[", "]")
     if re.match(r"(class|struct|union|enum)\b", b) and "=" not in duz and "(" not in duz.split(":")[0]:

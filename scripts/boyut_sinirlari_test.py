@@ -43,6 +43,7 @@ class Islevler(unittest.TestCase):
              {("S::f", 3), ("S::operator==", 2)}),
             ("extern \"C\" {\nvoid c() {\n}\n}\nenum class E { A, B };\nvoid d(int x = {}) {\n}\n",
              {("c", 2), ("d", 2)}),
+            ("extern \"C\" void sinyal(int s) {\n  if (s) {\n  }\n}\n", {("sinyal", 4)}),
             # A lambda counts in its function; one at file level on its own.
             ("void f() {\n  auto g = [&](int x) {\n    return x;\n  };\n}\nconst auto h = [] {\n  return 1;\n}();\n",
              {("f", 5), ("lambda", 3)}),
