@@ -2,7 +2,8 @@
 """Checks the size limits of the C++ code in motor/src and app/src: no .cpp or
 .hpp file over 900 lines, no function over 120 lines (from the line of its
 opening brace to the line of its closing one; a lambda counts inside the
-function that holds it, one at file or class level on its own).
+function that holds it, one given a name at file or class level on its own,
+one inside a table's initialiser not at all).
 
   scripts/boyut_sinirlari.py [KOK]
 
