@@ -27,7 +27,7 @@ const std::size_t KaynakIzi::kParca = 4096;
 bool KaynakIzi::Oge::operator==(const Oge& o) const {
   if (yol != o.yol || iz.has_value() != o.iz.has_value()) return false;
   if (!iz) return true;
-  return iz->ayni_dosya(*o.iz) && iz->boyut == o.iz->boyut && iz->degisim_ns == o.iz->degisim_ns;
+  return iz->ayni_durumda(*o.iz);
 }
 
 void KaynakIzi::dosya(const std::filesystem::path& yol) { ogeler_.push_back({yol.native(), motor::dosya_izi(yol)}); }
@@ -53,10 +53,7 @@ void KaynakIzi::klasor(const std::filesystem::path& yol) {
       Oge& o = ogeler_[bas + i];
       o.yol = std::move((*adlar)[i].ad);
       struct stat st {};
-      if (::fstatat(fd, o.yol.c_str(), &st, 0) == 0)
-        o.iz = motor::DosyaIzi{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                               st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0,
-                               static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+      if (::fstatat(fd, o.yol.c_str(), &st, 0) == 0) o.iz = motor::dosya_izi(st);
     }
   });
   ::close(fd);

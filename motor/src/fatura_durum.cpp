@@ -98,8 +98,6 @@ class DurumOlaylari : public json_sax_t {
   std::string* alan_ = nullptr;
 };
 
-// A store too large for its limit is not passed over for its backup: the
-// backup is older, and a save made from it would lose what came after.
 Sonuc<std::vector<FaturaDurumu>> durum_dosyasi_yukle(const std::filesystem::path& yol) {
   auto metin = dosya_icerigi_oku(yol, ic::durum_deposu_siniri);
   if (!metin) return metin.hata_al();
@@ -108,17 +106,8 @@ Sonuc<std::vector<FaturaDurumu>> durum_dosyasi_yukle(const std::filesystem::path
   return std::move(o.kayitlar);
 }
 
-bool siniri_asiyor(const std::filesystem::path& yol) {
-  std::error_code ec;
-  const auto boyut = std::filesystem::file_size(yol, ec);
-  return !ec && boyut > ic::durum_deposu_siniri;
-}
-
 Sonuc<std::vector<FaturaDurumu>> durumlari_yedekli_yukle(const std::filesystem::path& yol) {
-  auto k = durum_dosyasi_yukle(yol);
-  if (k || siniri_asiyor(yol)) return k;
-  if (auto b = durum_dosyasi_yukle(uzanti_degistir(yol, "bak"))) return b;
-  return k;
+  return yedegiyle_yukle(yol, ic::durum_deposu_siniri, SinirOtesi::buyumus, durum_dosyasi_yukle);
 }
 
 }  // namespace

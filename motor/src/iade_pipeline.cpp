@@ -195,11 +195,11 @@ Kdv2Tutari kdv2_tutarini_bul(const IadeGirdisi& girdi, const IadeDonemi& d, PdfS
   const auto fis_donemi = d.donem_filtresi ? std::optional(std::pair{d.donem.yil, d.donem.ay}) : std::nullopt;
   TahakkukOkumasi okuma =
       tahakkuk_fislerini_oku(girdi.pdf_dir.string(), d.firma_vkn, girdi.unvan, fis_donemi, &pdfler);
-  uyarilari_ekle(uyarilar, okuma.uyarilar);
   // A slip with nothing to pay (most often the KDV-1's, kept in the same
   // folder) proves no withholding paid: it neither adds a row nor stands in
   // for the KDV-2 declaration.
-  std::erase_if(okuma.fisler, [](const TahakkukFisi& f) { return f.tutar.sifir_mi(); });
+  odenecegi_olmayanlari_birak(okuma);
+  uyarilari_ekle(uyarilar, okuma.uyarilar);
   Kdv2Tutari k;
   if (okuma.fisler.empty()) {
     k.tutar = beyannamedeki_kdv2(girdi, d, pdfler, uyarilar);

@@ -54,6 +54,21 @@ std::string pdf_hatasi(const std::string& dosya_adi, std::string_view neden) {
 
 }  // namespace
 
+void odenecegi_olmayanlari_birak(TahakkukOkumasi& okuma) {
+  std::erase_if(okuma.fisler, [](const TahakkukFisi& f) { return f.tutar.sifir_mi(); });
+  std::vector<std::string> kalan;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < okuma.uyarilar.size(); ++i) {
+    if (j < okuma.sifir_fis_uyarilari.size() && okuma.sifir_fis_uyarilari[j] == i) {
+      ++j;
+      continue;
+    }
+    kalan.push_back(std::move(okuma.uyarilar[i]));
+  }
+  okuma.uyarilar = std::move(kalan);
+  okuma.sifir_fis_uyarilari.clear();
+}
+
 bool tahakkuk_fisi_mi(std::string_view metin) {
   auto [fis_no, tutar] = fis_no_ve_tutar(metin);
   return fis_no && tutar;
@@ -185,6 +200,10 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
     }
     // A zero payable amount is a normal month (a KDV-1 with VAT carried
     // forward), no fault: the slip is read with 0.00. The pattern takes no sign.
+    auto okuma_uyarisi = [&](std::string u) {
+      if (tutar->sifir_mi()) sonuc.sifir_fis_uyarilari.push_back(sonuc.uyarilar.size());
+      sonuc.uyarilar.push_back(std::move(u));
+    };
 
     TahakkukFisi fis;
     fis.dosya_adi = dosya_adi;
@@ -200,8 +219,8 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
 
     if (beklenen) {
       if (fis.donem.empty()) {
-        sonuc.uyarilar.push_back("[PDF DÖNEM BELİRSİZ] " + dosya_adi + ": vergilendirme dönemi okunamadı, " +
-                                 *beklenen + " döneminde dikkate alınmadı (dosya adına 2025_01 gibi dönem ekleyin).");
+        okuma_uyarisi("[PDF DÖNEM BELİRSİZ] " + dosya_adi + ": vergilendirme dönemi okunamadı, " + *beklenen +
+                      " döneminde dikkate alınmadı (dosya adına 2025_01 gibi dönem ekleyin).");
         continue;
       }
       if (fis.donem != *beklenen) continue;
@@ -213,8 +232,7 @@ TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_vi
                                ") ait; dönem eşleştirmesine alınmadı.");
       continue;
     }
-    if (fis.tarih.empty())
-      sonuc.uyarilar.push_back(pdf_hatasi(dosya_adi, "Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı."));
+    if (fis.tarih.empty()) okuma_uyarisi(pdf_hatasi(dosya_adi, "Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı."));
     sonuc.fisler.push_back(std::move(fis));
   }
   return sonuc;

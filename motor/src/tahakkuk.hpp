@@ -30,6 +30,9 @@ struct TahakkukOkumasi {
   // One per file read but not used (not for other periods, nor for the KDV-2
   // declarations kept in the same folder), and one per accepted slip without a date.
   std::vector<std::string> uyarilar;
+  // Positions in `uyarilar` of the warnings about a slip with nothing to pay
+  // (its period or date unread), for a caller that leaves such slips out.
+  std::vector<std::size_t> sifir_fis_uyarilari;
 };
 
 // Reads every PDF of the folder as a slip. With `beklenen_donem` (year text,
@@ -42,6 +45,11 @@ struct TahakkukOkumasi {
 TahakkukOkumasi tahakkuk_fislerini_oku(const std::string& klasor, std::string_view vkn, std::string_view unvan,
                                        const std::optional<std::pair<std::string, std::string>>& beklenen_donem,
                                        PdfSayfaDeposu* depo = nullptr);
+
+// Leaves out the slips with nothing to pay and the warnings about their
+// reading: such a slip proves no payment, so what could not be read of it
+// tells the user nothing.
+void odenecegi_olmayanlari_birak(TahakkukOkumasi& okuma);
 
 // Whether a PDF's text is a slip: it shows a slip number and an amount to
 // pay (zero included), as the reader above asks before it reads the rest.

@@ -71,7 +71,7 @@ YokSayListesi yok_say_yukle(const std::filesystem::path& yol) {
   std::error_code ec;
   const bool var = std::filesystem::exists(yol, ec);
   if (!ec && !var) return liste;
-  auto j = json_yedekli_yukle(yol, {}, kEnBuyukFaturaDeposu);
+  auto j = json_yedekli_yukle(yol, {}, kEnBuyukFaturaDeposu, SinirOtesi::buyumus);
   if (!j) {
     liste.uyari = "[YOK SAYILANLAR OKUNAMADI] Yok sayılanlar dosyası okunamıyor (" + utf8_onar(yol.native()) +
                   "): " + j.hata() + "; hiçbir satır yok sayılmadı.";

@@ -3,13 +3,18 @@
 // the limit; the trace tells two paths of one file from two equal files.
 #include "platform/dosya_ozeti.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "cikti_yardimci.hpp"
+#include "platform/dosya_agaci.hpp"
 #include "ornek_fatura.hpp"
 
 namespace {
@@ -76,6 +81,39 @@ TEST(DosyaOzeti, IzAyniDosyayiTanir) {
   EXPECT_FALSE(a->ayni_dosya(*b));
   EXPECT_EQ(a->boyut, 4u);
   EXPECT_FALSE(dosya_izi(k.yol() / "yok.xml"));
+  EXPECT_TRUE(a->ayni_durumda(*bag));
+  EXPECT_FALSE(a->ayni_durumda(*b));
+  // The same file with other bytes is no longer in the state that was read.
+  std::ofstream(k.yol() / "a.xml", std::ios::app) << "\n";
+  auto sonra = dosya_izi(k.yol() / "a.xml");
+  ASSERT_TRUE(sonra);
+  EXPECT_TRUE(a->ayni_dosya(*sonra));
+  EXPECT_FALSE(a->ayni_durumda(*sonra));
+}
+
+// The caches that compare traces take them from a path, from a folder's
+// entries read relative to it, or from a tree walk: one file, one trace.
+TEST(DosyaOzeti, IzNeredenAlinirsaAyni) {
+  cikti::GeciciKlasor k;
+  fs::create_directories(k.yol() / "alt");
+  ornek::yaz(k.yol() / "alt" / "a.xml", "<fatura/>");
+  const auto yoldan = dosya_izi(k.yol() / "alt" / "a.xml");
+  ASSERT_TRUE(yoldan);
+  const int fd = ::open((k.yol() / "alt").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat st {};
+  ASSERT_EQ(::fstatat(fd, "a.xml", &st, 0), 0);
+  ::close(fd);
+  std::vector<AgactakiDosya> agac;
+  dosya_agacini_topla(k.yol(), 0, 4, 10, agac);
+  ASSERT_EQ(agac.size(), 1u);
+  const DosyaIzi izler[] = {dosya_izi(st), {agac[0].aygit, agac[0].dugum, agac[0].boyut, agac[0].degisim_ns}};
+  for (const DosyaIzi& iz : izler) {
+    EXPECT_TRUE(iz.ayni_dosya(*yoldan));
+    EXPECT_EQ(iz.boyut, 9u);
+    EXPECT_EQ(iz.degisim_ns, yoldan->degisim_ns);
+    EXPECT_GT(iz.degisim_ns, 0);
+  }
 }
 
 }  // namespace

@@ -898,6 +898,17 @@ TEST(IadePipeline, TahakkukYoksaKdv2) {
   EXPECT_EQ(sifir.sonuc->kdv2_toplam->metin(), "1000.01");
   EXPECT_EQ(sifir.sonuc->ind_satirlar.size(), s.ind_satirlar.size());
   for (const std::string& u : sifir.sonuc->uyarilar) EXPECT_EQ(u.find("PDF HATASI"), std::string::npos) << u;
+  // Nor does what could not be read of such a slip, its date or its period.
+  fs::rename(beyanname_pdf::form_pdf({{"TAHAKKUK FİŞİ", "Tahakkuk Fiş No: 2025032600003",
+                                       "Vergilendirme Dönemi: 02/2025", "Ödenecek Net Tutar: 0,00"}}),
+             f.g.pdf_dir / "kdv1_tarihsiz.pdf");
+  fs::rename(beyanname_pdf::form_pdf({{"TAHAKKUK FİŞİ", "Tahakkuk Fiş No: 2025032600004", "Tahakkuk Tarihi: 26.03.2025",
+                                       "Ödenecek Net Tutar: 0,00"}}),
+             f.g.pdf_dir / "kdv1_donemsiz.pdf");
+  Calisma okunmayan = calistir(f.g);
+  ASSERT_TRUE(okunmayan.sonuc.ok()) << okunmayan.sonuc.hata();
+  EXPECT_EQ(okunmayan.sonuc->kdv2_toplam->metin(), "1000.01");
+  EXPECT_EQ(okunmayan.sonuc->uyarilar, sifir.sonuc->uyarilar);
   // A declaration of another month gives nothing.
   KucukFirma g;
   g.satis("2025-03-10", 5000000, "603", 70);

@@ -292,6 +292,44 @@ TEST(JsonDosya, BuyukDepoOkunmadanGecilir) {
   EXPECT_EQ(oku(k.yol() / "ayarlar.bak"), "{\"tema\": \"acik\"}");
 }
 
+// Past the limit a settings file is damaged and its backup answers; a store
+// that grows with its records answers the target's failure, as its backup
+// is older. Below the limit, or damaged otherwise, both read the backup.
+TEST(JsonDosya, SinirOtesindeYedek) {
+  constexpr std::uint64_t kSinir = 1ull << 20;
+  enum class Hedef { iyi, kesik, buyuk, yok };
+  struct Durum {
+    Hedef hedef;
+    bool yedek;
+    motor::SinirOtesi sinir;
+    const char* beklenen;  // the value read, or the failure
+  };
+  using motor::SinirOtesi;
+  const char* kBuyuk = "hata: dosya çok büyük (en fazla 1 MB)";
+  const Durum durumlar[] = {
+      {Hedef::iyi, true, SinirOtesi::bozuk, "\"hedef\""},    {Hedef::iyi, true, SinirOtesi::buyumus, "\"hedef\""},
+      {Hedef::kesik, true, SinirOtesi::bozuk, "\"yedek\""},  {Hedef::kesik, true, SinirOtesi::buyumus, "\"yedek\""},
+      {Hedef::yok, true, SinirOtesi::bozuk, "\"yedek\""},    {Hedef::yok, true, SinirOtesi::buyumus, "\"yedek\""},
+      {Hedef::buyuk, true, SinirOtesi::bozuk, "\"yedek\""},  {Hedef::buyuk, true, SinirOtesi::buyumus, kBuyuk},
+      {Hedef::buyuk, false, SinirOtesi::bozuk, kBuyuk},       {Hedef::buyuk, false, SinirOtesi::buyumus, kBuyuk},
+  };
+  for (const Durum& d : durumlar) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(d.hedef)) + (d.yedek ? " yedekli " : " yedeksiz ") +
+                 std::to_string(static_cast<int>(d.sinir)));
+    GeciciKlasor k;
+    const fs::path hedef = k.yol() / "depo.json";
+    if (d.yedek) yaz(k.yol() / "depo.bak", "\"yedek\"");
+    if (d.hedef == Hedef::iyi) yaz(hedef, "\"hedef\"");
+    if (d.hedef == Hedef::kesik) yaz(hedef, "\"hed");
+    if (d.hedef == Hedef::buyuk) {
+      yaz(hedef, "\"hedef\"");
+      fs::resize_file(hedef, kSinir + 1);
+    }
+    auto j = motor::json_yedekli_yukle(hedef, {}, kSinir, d.sinir);
+    EXPECT_EQ(j ? motor::json_kisa_yaz(*j) : "hata: " + j.hata(), d.beklenen);
+  }
+}
+
 namespace {
 
 // One read-change-write of a list store: the entry `ad` appended.

@@ -390,3 +390,44 @@ TEST(Tahakkuk, BaskaVergiKimlikNumarasininFisiAlinmaz) {
   EXPECT_TRUE(nisan.fisler.empty());
   EXPECT_TRUE(nisan.uyarilar.empty());
 }
+
+// Slips with nothing to pay are left out with what could not be read of them
+// (period, date); the warnings of the slips that stay, of other companies'
+// slips and of files that are no slips stay, in their order.
+TEST(Tahakkuk, OdenecegiOlmayanFisUyarilariylaBirakilir) {
+  fs::path k = klasor("sifir");
+  auto fis = [](const std::string& tarih, const std::string& donem, const std::string& tutar) {
+    std::vector<std::string> s = {"TAHAKKUK FİŞİ", "Tahakkuk Fiş No:\t123456"};
+    if (!tarih.empty()) s.push_back("Tahakkuk Tarihi:\t" + tarih);
+    if (!donem.empty()) s.push_back("Vergilendirme Dönemi:\t" + donem);
+    s.push_back("Ödenecek Net Tutar\t" + tutar);
+    return s;
+  };
+  fis_koy(k, "a_tarihsiz.pdf", fis("", "03/2025", "0,00"));
+  fis_koy(k, "b_odenecek_tarihsiz.pdf", fis("", "03/2025", "10,00"));
+  fis_koy(k, "c_donemsiz.pdf", fis("26.04.2025", "", "0,00"));
+  fis_koy(k, "d_donemsiz.pdf", fis("26.04.2025", "", "5,00"));
+  fis_koy(k, "e_sifir.pdf", fis("26.04.2025", "03/2025", "0,00"));
+  auto baska = fis("", "03/2025", "0,00");
+  baska.insert(baska.begin() + 1, "Vergi Kimlik No:\t9998887776");
+  fis_koy(k, "f_baska.pdf", baska);
+  fis_koy(k, "g_fis_degil.pdf", {"Bir yazı"});
+  fis_koy(k, "h_tarihsiz.pdf", fis("", "03/2025", "0,004"));
+
+  TahakkukOkumasi okuma =
+      tahakkuk_fislerini_oku(k.string(), "1234567890", "X", std::pair{std::string("2025"), std::string("03")});
+  ASSERT_EQ(okuma.fisler.size(), 4u);
+  ASSERT_EQ(okuma.uyarilar.size(), 7u);
+  odenecegi_olmayanlari_birak(okuma);
+  std::vector<std::string> adlar;
+  for (const TahakkukFisi& f : okuma.fisler) adlar.push_back(f.dosya_adi);
+  EXPECT_EQ(adlar, std::vector<std::string>{"b_odenecek_tarihsiz.pdf"});
+  EXPECT_EQ(okuma.uyarilar,
+            (std::vector<std::string>{
+                "[PDF HATASI] b_odenecek_tarihsiz.pdf: Tahakkuk Tarihi bulunamadı; tarih boş bırakıldı.",
+                "[PDF DÖNEM BELİRSİZ] d_donemsiz.pdf: vergilendirme dönemi okunamadı, 2025-03 döneminde dikkate "
+                "alınmadı (dosya adına 2025_01 gibi dönem ekleyin).",
+                "f_baska.pdf: beyanname başka bir vergi kimlik numarasına (9998887776) ait; dönem eşleştirmesine "
+                "alınmadı.",
+                "[PDF HATASI] g_fis_degil.pdf: Tahakkuk Fiş No veya Tutar bulunamadı."}));
+}

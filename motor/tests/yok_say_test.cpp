@@ -132,6 +132,21 @@ TEST(YokSay, BozukDosyaYedektenOkunur) {
   EXPECT_EQ(geri.uyari, "");  // nothing was lost, so nothing to say
 }
 
+// A list past its limit grew with the company's entries: its older backup
+// is not read in its place, so no change is saved from it.
+TEST(YokSay, SinirOtesindekiListeYedektenOkunmaz) {
+  cikti::GeciciKlasor k;
+  const auto yol = k.yol() / kYokSayDosyasi;
+  YokSayListesi l = yok_say_yukle(yol);
+  ASSERT_TRUE(kayit_ekle(l, "2025-03", "1", "bir", "").ok());
+  ASSERT_TRUE(kayit_ekle(l, "2025-03", "2", "iki", "").ok());
+  std::filesystem::resize_file(yol, kEnBuyukFaturaDeposu + 1);
+  YokSayListesi buyuk = yok_say_yukle(yol);
+  EXPECT_TRUE(buyuk.kayitlar.empty());
+  EXPECT_EQ(buyuk.uyari, "[YOK SAYILANLAR OKUNAMADI] Yok sayılanlar dosyası okunamıyor (" + yol.string() +
+                             "): dosya çok büyük (en fazla 64 MB); hiçbir satır yok sayılmadı.");
+}
+
 TEST(YokSay, YuklemeBicimleri) {
   struct Durum {
     const char* ad;

@@ -153,10 +153,10 @@ export function ciz(kap, { S, git, donemSecici }) {
       const anahtar = JSON.stringify([firmaId, S.yil, ay, D.yon]);
       const c = await Api.faturaListesi(firmaId, S.yil, ay, D.yon, ALANLAR, sonListe.onceki(anahtar));
       if (benim !== yukleme || bitti) return;
-      const veri = sonListe.al(anahtar, c).veri;
+      const g = sonListe.al(anahtar, c);
       await gorevBirak();
       if (benim !== yukleme || bitti) return;
-      verileriKur(veri, benim);
+      verileriKur(g, benim);
       goster();
       aramaMetinleriniHazirla(D.hepsi, aramaMetni);
       D.siralar.baslat();
@@ -169,12 +169,20 @@ export function ciz(kap, { S, git, donemSecici }) {
 
   // What stays the same until the next load is worked out once: the rows,
   // the counts and sums now; the search texts and every column's order once
-  // the first rows are painted.
-  function verileriKur(veri, benim) {
-    D.veri = veri;
-    const hepsi = satirlariKur(veri);
+  // the first rows are painted. An answer shown again keeps its rows and
+  // sums: making them takes the compact arrays apart.
+  function verileriKur(g, benim) {
+    D.veri = g.veri;
+    let ek = g.yeni ? null : g.ek;
+    if (!ek) {
+      const l = satirlariKur(g.veri);
+      ek = { hepsi: l, s: sayimlar(l) };
+      sonListe.sakla(ek);
+    }
+    const { hepsi, s } = ek;
+    // What a test watches: whether this load made its rows or kept them.
+    alan.dataset.satirlar = ek === g.ek ? 'sakli' : 'yeni';
     D.hepsi = hepsi;
-    const s = sayimlar(hepsi);
     D.sayilar = s.adet;
     D.ozetSonu = ' fatura · ' + adetYaz(s.sayilan) + ' geçerli fatura · matrah ' + tl(s.matrah) + ' · KDV ' + tl(s.kdv);
     delete alan.dataset.siralar;

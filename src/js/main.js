@@ -128,13 +128,22 @@ export async function hesapGuncelle() {
   await yonlendir();
 }
 
-export async function cikis() {
-  if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
-  try { await Api.cikisYap(); } catch (_) { /* signed out here whatever the program says */ }
-  S.hesap = { giris: false };
-  S.firma = null;
-  S.firmalar = [];
-  await yonlendir();
+// Leaving a form with unsaved edits asks first and "Vazgeç" stays where it
+// is; with nothing to save `is` runs at once, in the same turn, so a switch
+// asked for later still starts later.
+function ayrilinca(is) {
+  if (!kaydedilmemisVar()) return is();
+  return ayrilabilirMi().then((olur) => (olur ? is() : undefined));
+}
+
+export function cikis() {
+  return ayrilinca(async () => {
+    try { await Api.cikisYap(); } catch (_) { /* signed out here whatever the program says */ }
+    S.hesap = { giris: false };
+    S.firma = null;
+    S.firmalar = [];
+    await yonlendir();
+  });
 }
 
 // ---- Layout -------------------------------------------------------------------
@@ -218,9 +227,11 @@ function uygulamaKur() {
 // A later switch wins, also one to the same screen.
 let gecisNo = 0;
 
-export async function git(id) {
-  // A form with unsaved edits asks first; "Vazgeç" stays where it is.
-  if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
+export function git(id) {
+  return ayrilinca(() => ekranaGec(id));
+}
+
+async function ekranaGec(id) {
   const no = ++gecisNo;
   const guncel = () => no === gecisNo && S.ekran === id;
   S.ekran = id;
@@ -277,12 +288,13 @@ export function firmaSecici() {
     if (!S.firmalar.length) return h('p.soluk', 'Henüz firma eklenmemiş.');
     return h('div.liste.firma-secenekleri', S.firmalar.map((f) =>
       h('button.btn.firma-secenegi', { type: 'button', 'data-firma': f.id,
-        onclick: async () => {
+        onclick: () => {
           kapat(null);
-          if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
-          firmaSec(f);
-          firmaDugmesiCiz();
-          ekraniYenidenCiz();
+          ayrilinca(() => {
+            firmaSec(f);
+            firmaDugmesiCiz();
+            ekraniYenidenCiz();
+          });
         } },
       h('span.firma-secenegi-metin', h('b', f.unvan),
         h('small.soluk', 'VKN ' + vknMaske(f.vkn))),
@@ -293,11 +305,10 @@ export function firmaSecici() {
     govde,
     dugmeler: [
       { ad: 'Firmaları yönet', calistir: () => { git('firmalar'); } },
-      { ad: 'Yeni firma', ana: true, calistir: async () => {
-        if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
+      { ad: 'Yeni firma', ana: true, calistir: () => ayrilinca(() => {
         S.ayar.firma_ekle_ac = true;
         git('firmalar');
-      } },
+      }) },
     ],
   });
 }
@@ -315,11 +326,12 @@ export function donemSecici() {
     const yil = Number(yilSec.value);
     izgara.replaceChildren(...AYLAR.map((ad, i) => h('button.btn', {
       type: 'button', sinif: yil === S.yil && i + 1 === S.ay ? 'ana' : null,
-      onclick: async () => {
+      onclick: () => {
         kapatF(null);
-        if (kaydedilmemisVar() && !(await ayrilabilirMi())) return;
-        donemSec(yil, i + 1);
-        ekraniYenidenCiz();
+        ayrilinca(() => {
+          donemSec(yil, i + 1);
+          ekraniYenidenCiz();
+        });
       },
     }, ad)));
   };
@@ -411,12 +423,10 @@ function suruklemeOlayi(olay) {
   const yollar = olay && Array.isArray(olay.paths) ? olay.paths : [];
   if (tur !== 'drop' || !yollar.length) return;
   if (!S.firma) { bildir('Önce bir firma seçin.', 'hata'); return; }
-  const birak = () => {
+  ayrilinca(() => {
     S.bekleyenBelge = yollar;
     git('belgeler');
-  };
-  if (!kaydedilmemisVar()) birak();
-  else ayrilabilirMi().then((olur) => { if (olur) birak(); });
+  });
 }
 
 // Asked by the desktop window before it closes: true when nothing waits to

@@ -231,6 +231,17 @@ test('the same month drawn again shows the kept rows, and what changed in its fo
   await ciz();
   await ozetli();
   const once = await ilkSutun();
+  const ozetOnce = await sayfa.locator('#deneme-ekran .fatura-ozet').innerText();
+  const satirKaynagi = () => sayfa.locator('#deneme-ekran .fatura-sonuc').getAttribute('data-satirlar');
+  await ciz();
+  await ozetli();
+  assert.deepEqual(await ilkSutun(), once);
+  // The rows and sums of the answer before, not made again, and sorted as ever.
+  assert.equal(await satirKaynagi(), 'sakli');
+  assert.equal(await sayfa.locator('#deneme-ekran .fatura-ozet').innerText(), ozetOnce);
+  await sayfa.locator('#deneme-ekran th', { hasText: 'Fatura no' }).click();
+  const sirali = await ilkSutun();
+  assert.deepEqual(sirali, [...once].sort((a, b) => a.localeCompare(b, 'tr')));
   await ciz();
   await ozetli();
   assert.deepEqual(await ilkSutun(), once);
@@ -243,6 +254,7 @@ test('the same month drawn again shows the kept rows, and what changed in its fo
     await sayfa.waitForFunction((n) => document.querySelectorAll('#deneme-ekran table tbody tr').length === n,
       once.length - 1);
     assert.deepEqual(await ilkSutun(), once.filter((n) => n !== 'TDR2025000000101'));
+    assert.equal(await satirKaynagi(), 'yeni');
   } finally {
     copyFileSync(yedek, yol);
     rmSync(yedek);

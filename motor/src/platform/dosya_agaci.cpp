@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/dosya_ozeti.hpp"
 #include "platform/dosya_yaz.hpp"
 
 namespace motor {
@@ -33,9 +34,10 @@ void ekle(Yuruyus& y, const std::filesystem::path& p, const struct stat& st) {
   d.yol = p;
   d.boyut = static_cast<std::uint64_t>(st.st_size);
   d.zaman = st.st_mtim.tv_sec < 0 ? 0 : st.st_mtim.tv_sec;
-  d.aygit = static_cast<std::uint64_t>(st.st_dev);
-  d.dugum = static_cast<std::uint64_t>(st.st_ino);
-  d.degisim_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  const DosyaIzi iz = dosya_izi(st);
+  d.aygit = iz.aygit;
+  d.dugum = iz.dugum;
+  d.degisim_ns = iz.degisim_ns;
   y.liste.push_back(std::move(d));
 }
 

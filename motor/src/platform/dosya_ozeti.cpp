@@ -11,12 +11,16 @@
 
 namespace motor {
 
-std::optional<DosyaIzi> dosya_izi(const std::filesystem::path& yol) {
-  struct stat st {};
-  if (::stat(yol.c_str(), &st) != 0) return std::nullopt;
+DosyaIzi dosya_izi(const struct stat& st) {
   return DosyaIzi{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                   st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0,
                   static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+std::optional<DosyaIzi> dosya_izi(const std::filesystem::path& yol) {
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) return std::nullopt;
+  return dosya_izi(st);
 }
 
 std::optional<DosyaOzeti> dosya_ozeti(const std::filesystem::path& yol, std::uint64_t en_cok) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+struct stat;
+
 namespace motor {
 
 struct DosyaIzi {
@@ -20,10 +22,16 @@ struct DosyaIzi {
   std::int64_t degisim_ns = 0;
   // Two paths of one file (a link, the same folder reached twice).
   bool ayni_dosya(const DosyaIzi& o) const { return aygit == o.aygit && dugum == o.dugum; }
+  // Still the file that was read, with the bytes it had.
+  bool ayni_durumda(const DosyaIzi& o) const {
+    return ayni_dosya(o) && boyut == o.boyut && degisim_ns == o.degisim_ns;
+  }
 };
 
 // Nothing when the path's metadata cannot be read.
 std::optional<DosyaIzi> dosya_izi(const std::filesystem::path& yol);
+// The trace of metadata already read (a folder's entries read relative to it).
+DosyaIzi dosya_izi(const struct stat& st);
 
 using DosyaOzeti = std::array<unsigned char, 32>;
 

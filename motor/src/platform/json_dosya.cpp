@@ -349,11 +349,16 @@ std::optional<nlohmann::json> json_dosyasi_oku(const fs::path& yol, const JsonDe
   return std::move(*j);
 }
 
-Sonuc<nlohmann::json> json_yedekli_yukle(const fs::path& hedef, const JsonDenetimi& denetim, std::uint64_t en_cok) {
-  auto j = json_dosyasi_yukle(hedef, denetim, en_cok);
-  if (j) return j;
-  if (auto b = json_dosyasi_yukle(uzanti_degistir(hedef, "bak"), denetim, en_cok)) return b;
-  return j;
+bool siniri_asiyor(const fs::path& yol, std::uint64_t en_cok) {
+  std::error_code ec;
+  const auto boyut = fs::file_size(yol, ec);
+  return !ec && boyut > en_cok;
+}
+
+Sonuc<nlohmann::json> json_yedekli_yukle(const fs::path& hedef, const JsonDenetimi& denetim, std::uint64_t en_cok,
+                                         SinirOtesi sinir) {
+  return yedegiyle_yukle(hedef, en_cok, sinir,
+                         [&](const fs::path& yol) { return json_dosyasi_yukle(yol, denetim, en_cok); });
 }
 
 std::optional<nlohmann::json> json_yedekli_oku(const fs::path& hedef, const JsonDenetimi& denetim,

@@ -110,6 +110,28 @@ std::optional<nlohmann::json> json_dosyasi_oku(const std::filesystem::path& yol,
 Sonuc<nlohmann::json> json_dosyasi_yukle(const std::filesystem::path& yol, const JsonDenetimi& denetim = {},
                                          std::uint64_t en_cok = kEnBuyukDepo);
 
+// What a target past its size limit is to its store's reader. A settings
+// file has no reason to grow: past the limit it is damaged, and its backup
+// is read instead. A store that grows with the records it keeps (the invoice
+// statuses, the ignore list) is past it because it grew: its backup is
+// older, and a save made from that would lose what came after, so the
+// target's failure is the answer.
+enum class SinirOtesi { bozuk, buyumus };
+
+// Whether `yol` is a file larger than `en_cok` bytes.
+bool siniri_asiyor(const std::filesystem::path& yol, std::uint64_t en_cok);
+
+// The backup fallback of every store's reader: `yukle(hedef)`, else
+// `yukle("<ad>.bak")` where the rule above lets it, else the target's failure.
+template <class Yukleyici>
+auto yedegiyle_yukle(const std::filesystem::path& hedef, std::uint64_t en_cok, SinirOtesi sinir, Yukleyici&& yukle)
+    -> decltype(yukle(hedef)) {
+  auto k = yukle(hedef);
+  if (k || (sinir == SinirOtesi::buyumus && siniri_asiyor(hedef, en_cok))) return k;
+  if (auto b = yukle(uzanti_degistir(hedef, "bak"))) return b;
+  return k;
+}
+
 // The target, else its ".bak", else nullopt. Failures are not reported: the
 // caller answers its default.
 std::optional<nlohmann::json> json_yedekli_oku(const std::filesystem::path& hedef,
@@ -117,7 +139,8 @@ std::optional<nlohmann::json> json_yedekli_oku(const std::filesystem::path& hede
                                                std::uint64_t en_cok = kEnBuyukDepo);
 // The same; when neither reads, why the target does not.
 Sonuc<nlohmann::json> json_yedekli_yukle(const std::filesystem::path& hedef, const JsonDenetimi& denetim = {},
-                                         std::uint64_t en_cok = kEnBuyukDepo);
+                                         std::uint64_t en_cok = kEnBuyukDepo,
+                                         SinirOtesi sinir = SinirOtesi::bozuk);
 
 // Creates the folder and its missing parents with mode 0700 (the user's data
 // is nobody else's business). Gives 0 or the errno of the failed step.
