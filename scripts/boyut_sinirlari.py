@@ -28,11 +28,9 @@ EN_COK_SATIR = 900
 EN_COK_ISLEV_SATIRI = 120
 KLASORLER = ("motor/src", "app/src")
 
-# What is over its limit today and is being split on its own branch; the
-# lead empties this list once those land. "dosya" or "dosya:islev".
-KALAN_ASIMLAR = {
-    "motor/src/iade_pipeline.cpp",
-}
+# What may stay over its limit for a while, e.g. while it is being split on
+# a branch of its own: "dosya" or "dosya:islev". Empty when nothing is.
+KALAN_ASIMLAR = set()
 
 # What may stand between a parameter list and the body: "f() const& noexcept {".
 _NITELIKLER = re.compile(r"(\s*\b(const|noexcept|override|final|mutable|volatile)\b|\s*&&?)+\s*$")
