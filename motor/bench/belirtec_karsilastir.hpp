@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/xml_akis.hpp"
+#include "platform/xml_dizini.hpp"
 
 namespace tezgah {
 
@@ -40,6 +41,15 @@ struct SayanIsleyici {
 inline std::size_t akisla_belirtecle(std::string_view b) {
   SayanIsleyici o;
   return motor::xml_akis::oku(b, o) ? o.oge : 0;
+}
+
+// The invoice reader's element index, built from the walk's events (a copy
+// of the bytes each time, as the reader hands over a buffer of its own).
+inline std::size_t dizinle(std::string_view b) {
+  static thread_local std::string bayt;
+  bayt.assign(b);
+  auto d = motor::XmlDizini::oku(bayt);
+  return d ? d->ogeler().size() : 0;
 }
 
 #if ORVANTA_BENCH_EXPAT
@@ -66,25 +76,28 @@ double belgeleri_gec(const std::vector<std::string>& belgeler, F f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - bas).count();
 }
 
-// Each iteration times the three on the same documents; the counters are the
-// walk's and expat's time against pugixml's.
-inline void belirtecleri_karsilastir(benchmark::State& state, const std::vector<std::string>& belgeler) {
-  double pugi_sn = 0, akis_sn = 0, expat_sn = 0, bayt = 0;
+// Each iteration times the three (and, asked, the invoice index) on the same
+// documents; the counters are their times against pugixml's.
+inline void belirtecleri_karsilastir(benchmark::State& state, const std::vector<std::string>& belgeler,
+                                     bool dizin_de = false) {
+  double pugi_sn = 0, akis_sn = 0, dizin_sn = 0, expat_sn = 0, bayt = 0;
   for (const std::string& b : belgeler) bayt += static_cast<double>(b.size());
   for (auto _ : state) {
     const double p = belgeleri_gec(belgeler, pugixml_belirtecle);
     const double a = belgeleri_gec(belgeler, akisla_belirtecle);
+    const double d = dizin_de ? belgeleri_gec(belgeler, dizinle) : 1;
 #if ORVANTA_BENCH_EXPAT
     const double e = belgeleri_gec(belgeler, expatla_belirtecle);
 #else
     const double e = 1;
 #endif
-    if (p == 0 || a == 0 || e == 0) {
+    if (p == 0 || a == 0 || d == 0 || e == 0) {
       state.SkipWithError("bir belge okunamadı");
       return;
     }
     pugi_sn += p;
     akis_sn += a;
+    dizin_sn += d;
     expat_sn += e;
     state.SetIterationTime(a);
   }
@@ -93,6 +106,10 @@ inline void belirtecleri_karsilastir(benchmark::State& state, const std::vector<
   state.counters["pugixml_sn"] = pugi_sn / n;
   state.counters["akis_sn"] = akis_sn / n;
   state.counters["akis_orani"] = akis_sn / pugi_sn;
+  if (dizin_de) {
+    state.counters["dizin_sn"] = dizin_sn / n;
+    state.counters["dizin_orani"] = dizin_sn / pugi_sn;
+  }
 #if ORVANTA_BENCH_EXPAT
   state.counters["expat_sn"] = expat_sn / n;
   state.counters["expat_orani"] = expat_sn / pugi_sn;

@@ -212,14 +212,14 @@ BENCHMARK(BM_IadeCalismasi_PugixmlKarsisinda)
     ->Iterations(2);
 
 // The period's invoices, read into memory once, tokenized by pugixml, the
-// streaming walk and expat.
+// streaming walk and expat, and indexed as the invoice reader indexes them.
 void BM_Faturalar_Belirtecleyiciler(benchmark::State& state) {
   std::vector<std::string> belgeler;
   for (const fs::path& p : donem().fatura_dosyalari) {
     std::ifstream g(p, std::ios::binary);
     belgeler.emplace_back(std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>());
   }
-  tezgah::belirtecleri_karsilastir(state, belgeler);
+  tezgah::belirtecleri_karsilastir(state, belgeler, true);
 }
 BENCHMARK(BM_Faturalar_Belirtecleyiciler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

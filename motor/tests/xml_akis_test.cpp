@@ -124,6 +124,34 @@ TEST(XmlAkis, OneklerHerElemandaGecerliBaglamayaGore) {
   for (const Durum& d : durumlar) EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
 }
 
+// An end tag is first compared with the open element's name as written; the
+// names that share its bytes but not its end, white space before ">", a
+// prefixed name, all read as the byte-by-byte scan reads them, and as the
+// tree does.
+TEST(XmlAkis, KapanisEtiketiAcikAdlaKarsilastirilir) {
+  struct Durum {
+    const char* xml;
+    const char* dokum;
+  };
+  const Durum durumlar[] = {
+      {"<a><b>x</b></a>", "0 a {} = \n1 b {} = x\n"},
+      {"<a></a \n\t>", "0 a {} = \n"},
+      {"<p:a xmlns:p='u'><p:b/></p:a>", "0 a {u} = \n1 b {u} = \n"},
+      {"<ab></a>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: ab"},
+      {"<a></ab>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: a"},
+      {"<a></a/>", "HATA: XML hatası (satır 1): kapanış etiketi bozuk"},
+      {"<p:a xmlns:p='u'></p:ab>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
+      {"<p:a xmlns:p='u' xmlns:q='u'></q:a>",
+       "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
+      {"<a>x</a", "HATA: XML hatası (satır 1): kapanış etiketi bozuk"},
+  };
+  for (const Durum& d : durumlar) {
+    EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
+    EXPECT_EQ(static_cast<bool>(motor::XmlBelge::ayristir(d.xml)), !std::string_view(d.dokum).starts_with("HATA"))
+        << d.xml;
+  }
+}
+
 TEST(XmlAkis, MetinVeBasvurular) {
   struct Durum {
     const char* xml;

@@ -119,36 +119,6 @@ const char* durum_nedeni(pugi::xml_parse_status s) {
 }
 
 
-// A name's length and the place of its first ':' (npos when none), eight
-// bytes at a time while they lie inside [bas, son): names are a few words
-// long, and a library call per name cost more than the rest of the walk.
-struct AdBolumu {
-  std::size_t uzunluk;
-  std::size_t iki_nokta;
-};
-AdBolumu ad_bol(const char* ad, const char* bas, const char* son) {
-  constexpr std::uint64_t bir = 0x0101010101010101ULL, yuksek = 0x8080808080808080ULL;
-  std::size_t iki_nokta = std::string_view::npos;
-  std::size_t i = 0;
-  if (ad >= bas && ad < son) {
-    // The lowest marked byte of each mask is exact; a borrow marks only above it.
-    for (; son - (ad + i) >= 8; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, ad + i, 8);
-      const std::uint64_t sifir = (v - bir) & ~v & yuksek;
-      const std::uint64_t x = v ^ (bir * ':');
-      const std::uint64_t nokta = (x - bir) & ~x & yuksek;
-      const std::size_t z = sifir ? static_cast<std::size_t>(__builtin_ctzll(sifir) >> 3) : 8;
-      const std::size_t c = nokta ? static_cast<std::size_t>(__builtin_ctzll(nokta) >> 3) : 8;
-      if (iki_nokta == std::string_view::npos && c < z) iki_nokta = i + c;
-      if (z < 8) return {i + z, iki_nokta};
-    }
-  }
-  for (; ad[i]; ++i)
-    if (ad[i] == ':' && iki_nokta == std::string_view::npos) iki_nokta = i;
-  return {i, iki_nokta};
-}
-
 // What pugixml leaves to us beside the root: one root element and nothing
 // but comments and processing instructions beside it, no document type.
 std::optional<AyristirmaHatasi> kok_duzeyini_denetle(const XmlAgaci& agac) {
@@ -205,8 +175,7 @@ thread_local std::vector<AcikOge> t_aciklar;
 // and each element's namespace, children and last descendant noted in the
 // index of `agac`. Element and attribute names point into `tampon`.
 struct YapiDenetimi {
-  explicit YapiDenetimi(XmlAgaci& a)
-      : agac(a), tampon(a.tampon.data()), tampon_sonu(tampon + a.tampon.size()) {
+  explicit YapiDenetimi(XmlAgaci& a) : agac(a), tampon(a.tampon.data()) {
     kapsam.clear();
     aciklar.clear();
     agac.ogeler.clear();
@@ -224,7 +193,6 @@ struct YapiDenetimi {
 
   XmlAgaci& agac;
   const char* tampon;
-  const char* tampon_sonu;
   std::vector<Kapsam>& kapsam = t_kapsam;
   std::vector<std::string_view>& adlar = t_adlar;
   std::vector<AcikOge>& aciklar = t_aciklar;
@@ -322,14 +290,15 @@ struct YapiDenetimi {
   // The element goes into the index, as the next child of the open one.
   std::optional<AyristirmaHatasi> dizine_ekle(xml_node n) {
     const char* ad = n.name();
-    const auto [uzunluk, iki_nokta] = ad_bol(ad, tampon, tampon_sonu);
-    const std::string_view onek = iki_nokta == std::string_view::npos ? std::string_view() : std::string_view(ad, iki_nokta);
+    const std::string_view tam = ad;
+    const std::size_t iki_nokta = tam.find(':');
+    const std::string_view onek = iki_nokta == std::string_view::npos ? std::string_view() : tam.substr(0, iki_nokta);
     auto uri = coz(onek);
     if (!uri) return onek_hatasi(onek, ad - 1);
     const std::size_t yerel_bas = iki_nokta == std::string_view::npos ? 0 : iki_nokta + 1;
     const auto no = static_cast<std::int32_t>(agac.ogeler.size());
     // Leading text lives in the element itself (parse_embed_pcdata).
-    agac.ogeler.push_back({std::string_view(ad + yerel_bas, uzunluk - yerel_bas), *uri, -1, -1, no, n.value()});
+    agac.ogeler.push_back({tam.substr(yerel_bas), *uri, -1, -1, no, n.value()});
     agac.dugumler.push_back(n.internal_object());
     if (!aciklar.empty()) {
       AcikOge& ust = aciklar.back();

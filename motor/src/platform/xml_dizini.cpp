@@ -62,7 +62,7 @@ namespace {
 // open one, each run of text kept or dropped as the tree's parser keeps it.
 class Kurucu {
  public:
-  explicit Kurucu(XmlDizini::Ic& ic) : ic_(ic) {}
+  explicit Kurucu(XmlDizini::Ic& ic) : ic_(ic) { acik_.reserve(16); }
 
   bool fazla = false;  // more elements than any document may hold
 
