@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "edefter.hpp"
 #include "platform/dosya_oku.hpp"
 #include "platform/isci_havuzu.hpp"
 #include "uygulama.hpp"
@@ -59,6 +61,12 @@ void KaynakIzi::klasor(const std::filesystem::path& yol) {
   ::close(fd);
 }
 
+void KaynakIzi::defter(const std::string& klasor, const std::string& yil, const std::string& ay) {
+  std::vector<std::string> uyarilar;
+  for (const std::string& yol : motor::defter_dosyalari_bul(klasor, yil, ay, &uyarilar)) dosya(yol);
+  for (std::string& u : uyarilar) ogeler_.push_back({"\x02" + std::move(u), std::nullopt});
+}
+
 std::optional<CevapOnbellegi::Bulunan> CevapOnbellegi::bul(const std::string& anahtar, const KaynakIzi& iz) {
   std::lock_guard l(kilit_);
   auto it = std::find_if(kayitlar_.begin(), kayitlar_.end(), [&](const Kayit& k) { return k.anahtar == anahtar; });
@@ -78,8 +86,28 @@ std::uint64_t CevapOnbellegi::koy(std::string anahtar, KaynakIzi iz, std::shared
                                   std::shared_ptr<const SatirBolumleri> bolumler) {
   std::lock_guard l(kilit_);
   const std::uint64_t surum = ++son_surum_;
+  koy_kilitli(std::move(anahtar), std::move(iz), std::move(metin), std::move(bolumler), surum);
+  return surum;
+}
+
+std::uint64_t CevapOnbellegi::surum_al() {
+  std::lock_guard l(kilit_);
+  return ++son_surum_;
+}
+
+void CevapOnbellegi::koy_surumlu(std::string anahtar, KaynakIzi iz, std::shared_ptr<const std::string> metin,
+                                 std::shared_ptr<const SatirBolumleri> bolumler, std::uint64_t surum) {
+  std::lock_guard l(kilit_);
+  // An answer made later from files read later is the one to keep.
+  for (const Kayit& k : kayitlar_)
+    if (k.anahtar == anahtar && k.surum > surum) return;
+  koy_kilitli(std::move(anahtar), std::move(iz), std::move(metin), std::move(bolumler), surum);
+}
+
+void CevapOnbellegi::koy_kilitli(std::string anahtar, KaynakIzi iz, std::shared_ptr<const std::string> metin,
+                                 std::shared_ptr<const SatirBolumleri> bolumler, std::uint64_t surum) {
   std::erase_if(kayitlar_, [&](const Kayit& k) { return k.anahtar == anahtar; });
-  if (metin->size() > kEnCokBayt) return surum;
+  if (metin->size() > kEnCokBayt) return;
   kayitlar_.push_back({std::move(anahtar), std::move(iz), std::move(metin), std::move(bolumler), surum});
   std::size_t bayt = 0;
   for (const Kayit& k : kayitlar_) bayt += k.cevap->size();
@@ -87,7 +115,6 @@ std::uint64_t CevapOnbellegi::koy(std::string anahtar, KaynakIzi iz, std::shared
     bayt -= kayitlar_.front().cevap->size();
     kayitlar_.erase(kayitlar_.begin());
   }
-  return surum;
 }
 
 std::string surumlu_cevap_metni(const std::string& cevap, std::optional<std::uint64_t> surum) {
@@ -103,6 +130,17 @@ std::string surumlu_cevap_metni(const std::string& cevap, std::optional<std::uin
 
 std::string ayni_cevap_metni(std::uint64_t surum) {
   return "{\"ayni\":true,\"surum\":\"" + std::to_string(surum) + "\"}";
+}
+
+std::string kayitli_cevap_yaniti(const std::optional<nlohmann::json>& onceki_surum, std::uint64_t surum,
+                                 const std::function<std::string()>& metin) {
+  if (onceki_surum && onceki_surum->get<std::string>() == std::to_string(surum)) return ayni_cevap_metni(surum);
+  return yeni_cevap_yaniti(onceki_surum, surum, metin());
+}
+
+std::string yeni_cevap_yaniti(const std::optional<nlohmann::json>& onceki_surum, std::optional<std::uint64_t> surum,
+                              std::string metin) {
+  return onceki_surum ? surumlu_cevap_metni(metin, surum) : metin;
 }
 
 std::size_t CevapOnbellegi::isabet() const {
@@ -126,15 +164,49 @@ std::string SatirBolumleri::dilim(const std::string& metin, std::size_t a, std::
   return s;
 }
 
+SonradanYazilan::SonradanYazilan(SatirliMetin hazir)
+    : yaz_([hazir = std::move(hazir)]() mutable { return std::move(hazir); }) {}
+
+const SatirliMetin& SonradanYazilan::al() {
+  std::unique_lock l(kilit_);
+  bitti_.wait(l, [&] { return !yaziliyor_; });
+  if (!yaz_) return metin_;
+  std::function<SatirliMetin()> yaz = std::move(yaz_);
+  yaz_ = nullptr;
+  yaziliyor_ = true;
+  l.unlock();
+  std::optional<SatirliMetin> m;
+  try {
+    m = yaz();
+  } catch (...) {
+    l.lock();
+    yaz_ = std::move(yaz);
+    yaziliyor_ = false;
+    bitti_.notify_all();
+    throw;
+  }
+  // The rows it was written from go here, not under the lock.
+  yaz = nullptr;
+  l.lock();
+  metin_ = std::move(*m);
+  yaziliyor_ = false;
+  bitti_.notify_all();
+  return metin_;
+}
+
 std::pair<std::string, std::size_t> BekleyenParcalar::koy(std::shared_ptr<const std::string> metin,
                                                           std::shared_ptr<const SatirBolumleri> bolumler,
                                                           std::size_t ilk, std::size_t parca) {
   const std::size_t n = bolumler->adet();
-  const std::size_t adet = n > ilk ? (n - ilk + parca - 1) / parca : 0;
+  return koy(std::make_shared<SonradanYazilan>(SatirliMetin{std::move(metin), std::move(bolumler)}), n, ilk, parca);
+}
+
+std::pair<std::string, std::size_t> BekleyenParcalar::koy(std::shared_ptr<SonradanYazilan> yazilan,
+                                                          std::size_t satir_adedi, std::size_t ilk, std::size_t parca) {
+  const std::size_t adet = satir_adedi > ilk ? (satir_adedi - ilk + parca - 1) / parca : 0;
   std::lock_guard l(kilit_);
   tutamac_ = std::to_string(++sayac_);
-  metin_ = adet ? std::move(metin) : nullptr;
-  bolumler_ = adet ? std::move(bolumler) : nullptr;
+  yazilan_ = adet ? std::move(yazilan) : nullptr;
   ilk_ = ilk;
   parca_ = parca;
   alindi_.assign(adet, false);
@@ -143,23 +215,29 @@ std::pair<std::string, std::size_t> BekleyenParcalar::koy(std::shared_ptr<const 
 }
 
 std::optional<std::string> BekleyenParcalar::al(const std::string& tutamac, std::size_t no) {
+  std::shared_ptr<SonradanYazilan> y;
+  {
+    std::lock_guard l(kilit_);
+    if (!yazilan_ || tutamac != tutamac_ || no >= alindi_.size()) return std::nullopt;
+    y = yazilan_;
+  }
+  // Written (or waited for) without the lock: a newer request must be able
+  // to take the place meanwhile.
+  const SatirliMetin& m = y->al();
   std::lock_guard l(kilit_);
-  if (!metin_ || tutamac != tutamac_ || no >= alindi_.size()) return std::nullopt;
+  if (yazilan_ != y) return std::nullopt;
   const std::size_t a = ilk_ + no * parca_;
-  std::string s = bolumler_->dilim(*metin_, a, std::min(bolumler_->adet(), a + parca_));
+  std::string s = m.bolumler->dilim(*m.metin, a, std::min(m.bolumler->adet(), a + parca_));
   if (!alindi_[no]) {
     alindi_[no] = true;
-    if (--kalan_ == 0) {
-      metin_.reset();
-      bolumler_.reset();
-    }
+    if (--kalan_ == 0) yazilan_.reset();
   }
   return s;
 }
 
 bool BekleyenParcalar::bos() const {
   std::lock_guard l(kilit_);
-  return !metin_;
+  return !yazilan_;
 }
 
 BekleyenParcalar& bekleyen_parcalar(const Uygulama& u) {

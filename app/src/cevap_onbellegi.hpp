@@ -4,13 +4,17 @@
 // to its tab, would otherwise read its 50,000 invoices once more; when every
 // file is still the one that was read (device, inode, size and status change
 // time, which no copy or write can set back), the answer is the same bytes.
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/dosya_ozeti.hpp"
 
@@ -28,6 +32,9 @@ class KaynakIzi {
   // A folder itself and every entry directly in it; an unlistable or
   // missing folder is noted as such.
   void klasor(const std::filesystem::path& yol);
+  // The journal files of a month, found as the journal's reader finds them,
+  // and the warnings of folders that could not be listed.
+  void defter(const std::string& klasor, const std::string& yil, const std::string& ay);
   bool operator==(const KaynakIzi&) const = default;
 
   // Entries a worker looks at in one go.
@@ -72,6 +79,12 @@ class CevapOnbellegi {
   // gives its number.
   std::uint64_t koy(std::string anahtar, KaynakIzi iz, std::shared_ptr<const std::string> cevap,
                     std::shared_ptr<const SatirBolumleri> bolumler = nullptr);
+  // A number for an answer told to the page before its text is whole, kept
+  // with `koy_surumlu` once it is; an answer kept meanwhile with a later
+  // number for the same key stays.
+  std::uint64_t surum_al();
+  void koy_surumlu(std::string anahtar, KaynakIzi iz, std::shared_ptr<const std::string> cevap,
+                   std::shared_ptr<const SatirBolumleri> bolumler, std::uint64_t surum);
   // Answers given from the store so far; for tests.
   std::size_t isabet() const;
 
@@ -84,6 +97,8 @@ class CevapOnbellegi {
     std::uint64_t surum = 0;
   };
   mutable std::mutex kilit_;
+  void koy_kilitli(std::string anahtar, KaynakIzi iz, std::shared_ptr<const std::string> cevap,
+                   std::shared_ptr<const SatirBolumleri> bolumler, std::uint64_t surum);
   std::vector<Kayit> kayitlar_;  // oldest first
   std::size_t isabet_ = 0;
   std::uint64_t son_surum_ = 0;
@@ -98,9 +113,43 @@ class CevapOnbellegi {
 // travelling and being read once more.
 std::string surumlu_cevap_metni(const std::string& cevap, std::optional<std::uint64_t> surum);
 std::string ayni_cevap_metni(std::uint64_t surum);
+// A kept answer's reply in the form asked for (`onceki_surum` a text when
+// given): plain without the page's number, `ayni` when it is the kept
+// one's, else with its number; `metin` makes the answer only when it is sent.
+std::string kayitli_cevap_yaniti(const std::optional<nlohmann::json>& onceki_surum, std::uint64_t surum,
+                                 const std::function<std::string()>& metin);
+// An answer just made, in the form asked for.
+std::string yeni_cevap_yaniti(const std::optional<nlohmann::json>& onceki_surum, std::optional<std::uint64_t> surum,
+                              std::string metin);
 
 // The program's one store, registered at first use.
 CevapOnbellegi& cevap_onbellegi(const Uygulama& u);
+
+// An answer's whole text with where its rows lie.
+struct SatirliMetin {
+  std::shared_ptr<const std::string> metin;
+  std::shared_ptr<const SatirBolumleri> bolumler;
+};
+
+// An answer's whole text, written after its first rows have gone to the
+// page: by the task set off for it or by the first piece asked for before
+// that task has run, whichever comes first, while the other waits. Nothing
+// then waits on a free worker, however few the machine gives.
+class SonradanYazilan {
+ public:
+  explicit SonradanYazilan(std::function<SatirliMetin()> yaz) : yaz_(std::move(yaz)) {}
+  explicit SonradanYazilan(SatirliMetin hazir);
+  // The text, once written; a writer's exception reaches its caller and the
+  // next caller writes again.
+  const SatirliMetin& al();
+
+ private:
+  std::mutex kilit_;
+  std::condition_variable bitti_;
+  bool yaziliyor_ = false;
+  std::function<SatirliMetin()> yaz_;  // dropped once written, with the rows it holds
+  SatirliMetin metin_;
+};
 
 // The rows of one answer after its first window, kept until the screen has
 // fetched every piece. Only the last such answer is kept: a screen that asks
@@ -113,16 +162,20 @@ class BekleyenParcalar {
   std::pair<std::string, std::size_t> koy(std::shared_ptr<const std::string> metin,
                                           std::shared_ptr<const SatirBolumleri> bolumler, std::size_t ilk,
                                           std::size_t parca);
-  // Piece `no` of `tutamac` as a JSON list of rows; nullopt when that answer
-  // is no longer kept. The last piece not yet fetched frees the answer.
+  // The same for `satir_adedi` rows whose text is still to be written.
+  std::pair<std::string, std::size_t> koy(std::shared_ptr<SonradanYazilan> yazilan, std::size_t satir_adedi,
+                                          std::size_t ilk, std::size_t parca);
+  // Piece `no` of `tutamac` as a JSON list of rows, once the text is
+  // written; nullopt when that answer is no longer kept, or a newer one took
+  // its place while it was written. The last piece not yet fetched frees
+  // the answer.
   std::optional<std::string> al(const std::string& tutamac, std::size_t no);
   bool bos() const;
 
  private:
   mutable std::mutex kilit_;
   std::string tutamac_;
-  std::shared_ptr<const std::string> metin_;
-  std::shared_ptr<const SatirBolumleri> bolumler_;
+  std::shared_ptr<SonradanYazilan> yazilan_;
   std::size_t ilk_ = 0, parca_ = 1;
   std::vector<bool> alindi_;
   std::size_t kalan_ = 0;

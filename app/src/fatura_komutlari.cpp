@@ -143,11 +143,8 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
           .dump();
   CevapOnbellegi& onbellek = cevap_onbellegi(u);
   if (veri_klasoru)
-    if (auto c = onbellek.bul(anahtar, iz)) {
-      if (!onceki_surum) return komut::HazirJson{*c->cevap};
-      if (onceki_surum->get<std::string>() == std::to_string(c->surum)) return komut::HazirJson{ayni_cevap_metni(c->surum)};
-      return komut::HazirJson{surumlu_cevap_metni(*c->cevap, c->surum)};
-    }
+    if (auto c = onbellek.bul(anahtar, iz))
+      return komut::HazirJson{kayitli_cevap_yaniti(onceki_surum, c->surum, [&] { return *c->cevap; })};
   // Read only when the answer is made: a kept answer already holds them.
   auto durumlar = fatura_durumlari_oku(u, istek.firma_id);
   if (!durumlar) return motor::hata(durumlar.hata());
@@ -155,7 +152,7 @@ motor::Sonuc<komut::HazirJson> fatura_listesi(Uygulama& u, FaturaIstegi istek, s
   if (!cevap) return cevap;
   std::optional<std::uint64_t> surum;
   if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), std::make_shared<const std::string>(cevap->metin));
-  if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
+  cevap->metin = yeni_cevap_yaniti(onceki_surum, surum, std::move(cevap->metin));
   return cevap;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "calisma.hpp"
 #include "cevap_onbellegi.hpp"
 #include "donem_mutabakati.hpp"
 #include "firma_depolari.hpp"
@@ -399,6 +400,12 @@ std::string baslik_ozeti(const std::vector<motor::MutabakatSatiri>& satirlar) {
   return motor::json_kisa_yaz(o);
 }
 
+// What follows the first rows: where the rest are to be had.
+std::string parcalar_eki(std::size_t adet, const std::string& ozet, std::size_t satir_adedi, const std::string& tutamac) {
+  return ",\"parcalar\":{\"adet\":" + std::to_string(adet) + ",\"ozet\":" + ozet +
+         ",\"satir_adedi\":" + std::to_string(satir_adedi) + ",\"tutamac\":\"" + tutamac + "\"}}";
+}
+
 // The answer with only its first rows, and where the rest are to be had.
 std::string ilk_pencere_metni(Uygulama& u, std::shared_ptr<const std::string> tam,
                               std::shared_ptr<const SatirBolumleri> b, const ParcaIstegi& p) {
@@ -411,9 +418,88 @@ std::string ilk_pencere_metni(Uygulama& u, std::shared_ptr<const std::string> ta
   s.reserve(b->acilis + ilk_satirlar.size() + (tam->size() - kapanis) + ozet.size() + 96);
   s.append(*tam, 0, b->acilis).append(ilk_satirlar).append(*tam, kapanis + 1, tam->size() - kapanis - 2);
   auto [tutamac, adet] = bekleyen_parcalar(u).koy(std::move(tam), std::move(b), ilk, p.parca);
-  s += ",\"parcalar\":{\"adet\":" + std::to_string(adet) + ",\"ozet\":" + ozet +
-       ",\"satir_adedi\":" + std::to_string(n) + ",\"tutamac\":\"" + tutamac + "\"}}";
-  return s;
+  return s + parcalar_eki(adet, ozet, n, tutamac);
+}
+
+// A compact answer's members but its rows, written with a mark (a control
+// character, which no member's text can hold unescaped) where they go.
+struct MutabakatKabugu {
+  std::string metin;
+  std::size_t yer = 0;  // the mark's place
+};
+
+// The answer's whole text: the rows written into the shell.
+SatirliMetin tam_metin(const MutabakatKabugu& kabuk, const SatirAlanlari& alanlar,
+                       const std::vector<motor::MutabakatSatiri>& satirlar, std::string ozet) {
+  const MutabakatSatiriYazici yazici(alanlar);
+  auto bolumler = std::make_shared<SatirBolumleri>();
+  bolumler->baslar.reserve(satirlar.size() + 1);
+  auto tam = std::make_shared<std::string>();
+  std::string& metin = *tam;
+  metin.reserve(kabuk.metin.size() + satirlar.size() * 16 * alanlar.size() + 2);
+  metin.append(kabuk.metin, 0, kabuk.yer);
+  bolumler->acilis = metin.size();
+  metin.push_back('[');
+  for (std::size_t i = 0; i < satirlar.size(); ++i) {
+    if (i) metin.push_back(',');
+    bolumler->baslar.push_back(metin.size());
+    yazici.yaz(metin, satirlar[i]);
+  }
+  metin.push_back(']');
+  bolumler->baslar.push_back(metin.size());
+  metin.append(kabuk.metin, kabuk.yer + 1);
+  bolumler->ozet = std::move(ozet);
+  return {std::move(tam), std::move(bolumler)};
+}
+
+// The first rows answered with the header's figures while the whole text,
+// which a busy month's pieces and the kept answer need, is written after
+// the answer has gone: writing 50,000 rows and freeing the month's invoices
+// took 200-400 ms of the first rows' 2.2 s on four loaded cores.
+struct SonraYazilacak {
+  motor::DonemMutabakati mutabakat;  // the rows' texts point into its ledger
+  std::vector<motor::MutabakatSatiri> satirlar;
+  MutabakatKabugu kabuk;
+  SatirAlanlari alanlar;
+  std::string ozet;
+  std::optional<std::string> anahtar;  // kept under it when the company has a data folder
+  KaynakIzi iz;
+  std::uint64_t surum = 0;
+};
+
+std::string once_ilk_satirlar(Uygulama& u, std::shared_ptr<SonraYazilacak> is, const ParcaIstegi& p) {
+  const std::vector<motor::MutabakatSatiri>& satirlar = is->satirlar;
+  const std::size_t n = satirlar.size();
+  const std::size_t ilk = std::min(n, p.ilk);
+  const MutabakatSatiriYazici yazici(is->alanlar);
+  const MutabakatKabugu& kabuk = is->kabuk;
+  std::string s;
+  s.reserve(kabuk.metin.size() + ilk * 16 * is->alanlar.size() + is->ozet.size() + 96);
+  s.append(kabuk.metin, 0, kabuk.yer).push_back('[');
+  for (std::size_t i = 0; i < ilk; ++i) {
+    if (i) s.push_back(',');
+    yazici.yaz(s, satirlar[i]);
+  }
+  s.push_back(']');
+  s.append(kabuk.metin, kabuk.yer + 1, kabuk.metin.size() - kabuk.yer - 2);
+  const std::string ozet = is->ozet;
+  auto yazilan = std::make_shared<SonradanYazilan>([&u, is = std::move(is)]() mutable {
+    SatirliMetin m = tam_metin(is->kabuk, is->alanlar, is->satirlar, is->ozet);
+    if (is->anahtar)
+      cevap_onbellegi(u).koy_surumlu(std::move(*is->anahtar), std::move(is->iz), m.metin, m.bolumler, is->surum);
+    is.reset();
+    return m;
+  });
+  auto [tutamac, adet] = bekleyen_parcalar(u).koy(yazilan, n, ilk, p.parca);
+  asio::post(u.calisma().engelleyenler(), [&u, yazilan = std::move(yazilan)] {
+    try {
+      yazilan->al();
+    } catch (const std::exception& e) {
+      // A piece asked for writes it again, and says so if it fails too.
+      u.gunluk("HATA", std::string("Mutabakat satırları yazılamadı: ") + e.what());
+    }
+  });
+  return s + parcalar_eki(adet, ozet, n, tutamac);
 }
 
 }  // namespace
@@ -445,80 +531,65 @@ motor::Sonuc<komut::HazirJson> mutabakat_getir(Uygulama& u, DonemIstegi istek, s
   }
   auto h = is_hazirla(u, is);
   if (!h) return h.hata_al();
-  // The folders the journal of the month may be in, as its reader looks.
-  const std::string ay2 = h->donem.ay.size() >= 2 ? h->donem.ay : std::string(2 - h->donem.ay.size(), '0') + h->donem.ay;
   iz.klasor(h->firma.alis_dir);
-  iz.klasor(h->firma.edefter_dir);
-  iz.klasor(fs::path(h->firma.edefter_dir) / ay2);
-  iz.klasor(fs::path(h->firma.edefter_dir) / (h->donem.yil + ay2));
+  iz.defter(h->firma.edefter_dir, h->donem.yil, h->donem.ay);
   const std::string anahtar = json::array({"mutabakat_getir", firma_json(h->firma).dump(), h->donem.yil, h->donem.ay,
                                            alanlar_json ? json(alanlar_json->dump()) : json()})
                                   .dump();
   CevapOnbellegi& onbellek = cevap_onbellegi(u);
   if (veri_klasoru)
-    if (auto c = onbellek.bul(anahtar, iz)) {
-      if (onceki_surum && onceki_surum->get<std::string>() == std::to_string(c->surum))
-        return komut::HazirJson{ayni_cevap_metni(c->surum)};
-      std::string metin = parcali && c->bolumler ? ilk_pencere_metni(u, c->cevap, c->bolumler, *parcali) : *c->cevap;
-      if (!onceki_surum) return komut::HazirJson{std::move(metin)};
-      return komut::HazirJson{surumlu_cevap_metni(metin, c->surum)};
-    }
-  std::shared_ptr<SatirBolumleri> bolumler;
-  auto cevap = [&]() -> motor::Sonuc<komut::HazirJson> {
-    const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, h->donem.ay, h->firma, fs::path());
-    const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
-    auto m = motor::donem_mutabakati(h->firma.alis_dir, h->firma.edefter_dir, girdi.yil, girdi.ay,
-                                     std::string(motor::kirp(girdi.vkn)), red, &h->durumlar);
-    if (!m) return motor::hata(m.hata());
-    // An empty comparison must say whether there was nothing to compare or
-    // nowhere to look.
-    json eksikler = klasor_eksikleri(h->firma, {GirdiKlasoru::Alis, GirdiKlasoru::Edefter});
-    if (!alanlar) {
-      json j = motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
-      j["eksik_klasorler"] = std::move(eksikler);
-      return komut::HazirJson{motor::json_kisa_yaz(j)};
-    }
+    if (auto c = onbellek.bul(anahtar, iz))
+      return komut::HazirJson{kayitli_cevap_yaniti(onceki_surum, c->surum, [&] {
+        return parcali && c->bolumler ? ilk_pencere_metni(u, c->cevap, c->bolumler, *parcali) : *c->cevap;
+      })};
+  const motor::IadeGirdisi girdi = iade_girdisi_kur(h->donem.yil, h->donem.ay, h->firma, fs::path());
+  const std::vector<std::string> red = motor::virgullu_liste(girdi.red_kelimeler_str);
+  auto m = motor::donem_mutabakati(h->firma.alis_dir, h->firma.edefter_dir, girdi.yil, girdi.ay,
+                                   std::string(motor::kirp(girdi.vkn)), red, &h->durumlar);
+  if (!m) return motor::hata(m.hata());
+  // An empty comparison must say whether there was nothing to compare or
+  // nowhere to look.
+  json eksikler = klasor_eksikleri(h->firma, {GirdiKlasoru::Alis, GirdiKlasoru::Edefter});
+  std::optional<std::uint64_t> surum;
+  std::string metin;
+  if (!alanlar) {
+    json j = motor::yok_sayilmis_mutabakat_json(m->sonuc, h->yok_sayilanlar);
+    j["eksik_klasorler"] = std::move(eksikler);
+    auto tam = std::make_shared<const std::string>(motor::json_kisa_yaz(j));
+    if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), tam);
+    metin = *tam;
+  } else {
     // The rows written straight from the records; the totals as the view has them.
-    motor::MutabakatSonucu& s = m->sonuc;
+    auto sonra = std::make_shared<SonraYazilacak>();
+    sonra->mutabakat = std::move(*m);
+    motor::MutabakatSonucu& s = sonra->mutabakat.sonuc;
     motor::yok_say_uygula(s, h->yok_sayilanlar.kayitlar);
-    std::vector<motor::MutabakatSatiri> satirlar = std::move(s.satirlar);
+    sonra->satirlar = std::move(s.satirlar);
     s.satirlar.clear();
     json j = motor::mutabakat_json(s);
     j.erase("satirlar");
     if (!h->yok_sayilanlar.uyari.empty()) j["uyarilar"] = json::array({h->yok_sayilanlar.uyari});
     j["eksik_klasorler"] = std::move(eksikler);
     j["alanlar"] = std::move(*alanlar_json);
-    const MutabakatSatiriYazici yazici(*alanlar);
-    bolumler = std::make_shared<SatirBolumleri>();
-    bolumler->baslar.reserve(satirlar.size() + 1);
-    std::string metin = "[";
-    metin.reserve(satirlar.size() * 16 * alanlar->size() + 2);
-    for (std::size_t i = 0; i < satirlar.size(); ++i) {
-      if (i) metin.push_back(',');
-      bolumler->baslar.push_back(metin.size());
-      yazici.yaz(metin, satirlar[i]);
+    sonra->kabuk.metin = nesne_metni(j, {{"satirlar", std::string(1, '\x01')}});
+    sonra->kabuk.yer = sonra->kabuk.metin.find('\x01');
+    sonra->ozet = baslik_ozeti(sonra->satirlar);
+    sonra->alanlar = std::move(*alanlar);
+    if (veri_klasoru) {
+      surum = onbellek.surum_al();
+      sonra->anahtar = anahtar;
+      sonra->iz = std::move(iz);
+      sonra->surum = *surum;
     }
-    metin.push_back(']');
-    bolumler->baslar.push_back(metin.size());
-    bolumler->ozet = baslik_ozeti(satirlar);
-    // The list set in its place by a mark no member's text can hold (a
-    // control character is always escaped), so that where it lies is known.
-    std::string kabuk = nesne_metni(j, {{"satirlar", std::string(1, '\x01')}});
-    const std::size_t yer = kabuk.find('\x01');
-    bolumler->acilis = yer;
-    for (std::size_t& b : bolumler->baslar) b += yer;
-    std::string tam;
-    tam.reserve(kabuk.size() + metin.size());
-    tam.append(kabuk, 0, yer).append(metin).append(kabuk, yer + 1);
-    return komut::HazirJson{std::move(tam)};
-  }();
-  if (!cevap) return cevap;
-  std::optional<std::uint64_t> surum;
-  auto metin = std::make_shared<const std::string>(std::move(cevap->metin));
-  if (veri_klasoru) surum = onbellek.koy(anahtar, std::move(iz), metin, bolumler);
-  cevap->metin = parcali && bolumler ? ilk_pencere_metni(u, metin, bolumler, *parcali) : *metin;
-  if (onceki_surum) cevap->metin = surumlu_cevap_metni(cevap->metin, surum);
-  return cevap;
+    if (parcali && sonra->satirlar.size() > parcali->ilk) {
+      metin = once_ilk_satirlar(u, std::move(sonra), *parcali);
+    } else {
+      const SatirliMetin t = tam_metin(sonra->kabuk, sonra->alanlar, sonra->satirlar, std::move(sonra->ozet));
+      if (sonra->anahtar) onbellek.koy_surumlu(anahtar, std::move(sonra->iz), t.metin, t.bolumler, *surum);
+      metin = parcali ? ilk_pencere_metni(u, t.metin, t.bolumler, *parcali) : *t.metin;
+    }
+  }
+  return komut::HazirJson{yeni_cevap_yaniti(onceki_surum, surum, std::move(metin))};
 }
 
 motor::Sonuc<komut::HazirJson> mutabakat_parcasi(Uygulama& u, std::string tutamac, int32_t no) {

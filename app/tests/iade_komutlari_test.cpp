@@ -567,6 +567,58 @@ TEST(MutabakatGetir, ParcalarYeniIstekteBirakilir) {
   EXPECT_FALSE(cagir(pencere, false).basarili);
 }
 
+// A fresh answer's pieces asked for at once, while its whole text is still
+// being written after the first rows, are the whole answer's rows; the text
+// the writer kept is what a fresh plain answer is, byte for byte. Newer
+// requests in between drop the older pieces, whichever moment they come at.
+TEST(MutabakatGetir, TazeCevabinParcalariYazilirkenAlinir) {
+  FirmaOrtami f([](json& j) { j["cikti_dir"] = ""; });
+  const json alanlar = json::array({"fatura_no", "durum", "fark"});
+  const fs::path durumlar = f.o.veri() / "firmalar" / kId / "fatura_durumlari.json";
+  // The statuses' file written anew: the next answer is made, not kept.
+  auto tazele = [&] {
+    const std::string s = test::oku(durumlar);
+    fs::remove(durumlar);
+    test::yaz(durumlar, s);
+  };
+  auto cagir = [&](std::optional<json> parcali) {
+    json arg = istek("2025", "03");
+    arg["alanlar"] = alanlar;
+    if (parcali) arg["parcali"] = *parcali;
+    auto c = f.o.calistir("mutabakat_getir", arg);
+    EXPECT_TRUE(c.basarili) << c.json;
+    return c.json;
+  };
+  auto parca = [&](const json& tutamac, std::size_t no) {
+    return f.o.calistir("mutabakat_parcasi", json{{"tutamac", tutamac}, {"no", no}});
+  };
+  const std::string tam = cagir(std::nullopt);
+  const json tam_satirlar = json::parse(tam)["satirlar"];
+  ASSERT_GE(tam_satirlar.size(), 4u);
+  auto isabet = [&] { return orvanta::cevap_onbellegi(*f.o.u).isabet(); };
+  for (int tur = 0; tur < 20; ++tur) {
+    SCOPED_TRACE(tur);
+    tazele();
+    // Older answers taken over at once or after some of their pieces.
+    for (int eski = 0; eski < tur % 3; ++eski) {
+      const json p = json::parse(cagir(json{{"ilk", 1}, {"parca", 1}}))["parcalar"];
+      if (eski) EXPECT_TRUE(parca(p["tutamac"], 0).basarili);
+    }
+    const json ilk = json::parse(cagir(json{{"ilk", 1}, {"parca", 2}}));
+    const json p = ilk["parcalar"];
+    json satirlar = ilk["satirlar"];
+    for (std::size_t no = 0; no < p["adet"].get<std::size_t>(); ++no) {
+      auto pc = parca(p["tutamac"], no);
+      ASSERT_TRUE(pc.basarili) << pc.json;
+      for (const json& r : json::parse(pc.json)) satirlar.push_back(r);
+    }
+    EXPECT_EQ(satirlar, tam_satirlar);
+    const std::size_t n = isabet();
+    EXPECT_EQ(cagir(std::nullopt), tam);
+    EXPECT_EQ(isabet(), n + 1) << "yazılan metin saklanmadı";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -69,12 +69,18 @@ try {
     const Asil = window.WebSocket;
     window.__cevaplar = [];
     window.__gidenler = new Map();
+    // Each call's opening text and its answer's arrival, by its number.
+    window.__gidenMetni = new Map();
+    window.__varislar = new Map();
     window.__sonBuyuk = null;
     window.__olaylar = [];
     window.WebSocket = class extends Asil {
       send(d) {
         const m = typeof d === 'string' && /^\{"id":(\d+)/.exec(d);
-        if (m) window.__gidenler.set(Number(m[1]), performance.now());
+        if (m) {
+          window.__gidenler.set(Number(m[1]), performance.now());
+          window.__gidenMetni.set(Number(m[1]), d.slice(0, 4096));
+        }
         super.send(d);
       }
       set onmessage(f) {
@@ -83,6 +89,7 @@ try {
             const t = performance.now();
             window.__cevaplar.push(t);
             const id = Number(/^\{"id":(\d+)/.exec(m.data)?.[1]);
+            window.__varislar.set(id, t);
             if (m.data.length > 1e6) window.__sonBuyuk = { metin: m.data, varis: t, sure: t - (window.__gidenler.get(id) ?? t) };
           } else if (typeof m.data === 'string') {
             window.__olaylar.push(performance.now());
@@ -303,10 +310,10 @@ try {
   // order is made: how long after the first rows that is, is printed too, and
   // the next measurements start from there.
   const ilkSatirlar = async (o) => {
-    const x = { ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], betik: [], siralar: [],
+    const x = { cagri: [], ilk: [], sayfa: [], duz: [], komut: [], uzun: [], yol: [], json: [], sonra: [], betik: [], siralar: [],
       ikinci: [], ikinciUzun: [], tum: [], uzunTum: [], bayt: 0, satir: 0 };
     // One opening of the screen, from drawing it to its first rows painted.
-    const ac = (profilAdi) => profil(profilAdi, () => sayfa.evaluate(async ({ modul, hazir, ozet }) => {
+    const ac = (profilAdi) => profil(profilAdi, () => sayfa.evaluate(async ({ modul, hazir, ozet, komut }) => {
       const { S } = await import('/js/durum.js');
       const { ciz } = await import(modul);
       const hazirlar = typeof (await import('/js/tablo_verisi.js')).siraHazirligi === 'function';
@@ -339,10 +346,13 @@ try {
       // From the listing's own answer: a smaller call may answer after it.
       const ok = window.__okuma();
       const varis = ok.varis ?? window.__cevaplar.slice(once).pop();
-      return { ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, tum,
+      // The listing's first call made by the screen: from leaving to its answer.
+      const ilkCagri = [...window.__gidenler].find(([id, g]) => g >= t0 && window.__gidenMetni.get(id).includes(`"${komut}"`));
+      const cagri = ilkCagri && window.__varislar.has(ilkCagri[0]) ? window.__varislar.get(ilkCagri[0]) - ilkCagri[1] : null;
+      return { cagri, ilk: son - t0, sayfa: son - varis, betik: (sayfada ?? son) - (ok.okundu ?? varis), siralar, uzun: enUzun, tum,
         uzunTum: enUzunTum, ...ok,
         hata: kap.querySelector('.hata-kutu')?.textContent, ozet: kap.querySelector(ozet)?.textContent };
-    }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet }));
+    }, { modul: o.modul, hazir: o.hazir, ozet: o.ozet, komut: o.komut }));
     for (let t = 0; t < TEKRAR; t++) {
       // The anchor first, the command made anew for it too.
       ilkAcilisYap();
@@ -355,6 +365,7 @@ try {
       const r = await ac(t === 0 ? o.profil : '');
       if (r.hata) throw new Error(r.hata);
       x.ilk.push(r.ilk);
+      if (r.cagri !== null) x.cagri.push(r.cagri);
       x.sayfa.push(r.sayfa);
       x.uzun.push(r.uzun);
       x.yol.push(r.yol);
@@ -392,6 +403,8 @@ try {
     }
     satir(`${o.ekran}: ilk satırlar`, x.ilk, x.duz, 'düz tablo');
     satir(`${o.ekran}: ilk satırlar`, x.ilk, [2000], 'hedef');
+    // How much of it is the program's: the screen's call, from leaving to its answer.
+    if (x.cagri.length) satir(`${o.ekran}: ilk satırların komutu (çağrıdan cevaba)`, x.cagri, x.ilk, 'ilk satırlar');
     satir(`${o.ekran}: liste gelirken sayfanın en uzun görevi`, x.uzun, [200], 'hedef');
     if (x.tum.length) {
       satir(`${o.ekran}: son parça dahil tüm satırlar`, x.tum, x.duz, 'düz tablo');
