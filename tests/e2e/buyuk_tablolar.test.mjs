@@ -278,6 +278,8 @@ test('the refund lists at 1024×768 in both themes: the key column in view, one 
     assert.equal(m.hiza, 'right');
     assert.ok(m.ipucu.startsWith(UZUN) && m.kesik && m.satirBicimi === 'nowrap', JSON.stringify(m));
     assert.deepEqual((await tabloDurumu(t)).yukseklik, [22], tema);
+    // The frame learns from a resize observer that columns lie beyond its edge.
+    await sayfa.waitForFunction((t) => document.querySelector(t).closest('.tablo-cerceve').classList.contains('sag-var'), t);
     const g = await golgeFarki(t);
     assert.ok(g.gorunur && uygun(g.fark), `${tema}: ${JSON.stringify(g)}`);
   }
@@ -320,6 +322,8 @@ test('the plan and the counter-examination at 1024×768 in both themes: one line
     assert.equal(p.yukseklik.length, 13);
     assert.ok(Math.max(...p.yukseklik) <= 24, `${tema}: ${p.yukseklik}`);
     assert.ok(p.ipucu.endsWith('bölümleri ayrıldı.') && p.kesik, JSON.stringify(p));
+    // The frame learns from a resize observer that columns lie beyond its edge.
+    await sayfa.waitForFunction((t) => document.querySelector(t).closest('.tablo-cerceve').classList.contains('sag-var'), t);
     const g = await golgeFarki(t);
     assert.ok(g.gorunur && uygun(g.fark), `${tema}: ${JSON.stringify(g)}`);
   }

@@ -58,6 +58,11 @@ const golgeler = (sayfa, tablo) => sayfa.evaluate((t) => {
     sabit: sabit ? getComputedStyle(sabit, '::before').content !== 'none' : null };
 }, tablo);
 
+// The frame knows that columns lie beyond its right edge: it learns it from
+// a resize observer, a frame or more after the table is in the page.
+const sagdaSutunVar = (sayfa, tablo) => sayfa.waitForFunction(
+  (t) => document.querySelector(t).closest('.tablo-cerceve').classList.contains('sag-var'), tablo);
+
 // Scrolls the header `ad` of `tablo` wholly into the part of its box that no
 // pinned column covers, and answers whether it is then the element seen there.
 const sutunuGoster = (sayfa, tablo, ad) => sayfa.evaluate(({ t, ad }) => {
@@ -89,6 +94,7 @@ for (const boyut of [{ width: 1024, height: 768 }, { width: 1180, height: 760 }]
     const aciklama = await sayfa.locator('table.mutabakat thead th:has-text("Açıklama")').boundingBox();
     assert.ok(aciklama.width >= 250, `Açıklama ${aciklama.width} px`);
     // The table scrolls sideways and shows it; at the far end only the left edge is shaded.
+    await sagdaSutunVar(sayfa, 'table.mutabakat');
     assert.deepEqual(await golgeler(sayfa, 'table.mutabakat'), { sol: false, sag: true, sabit: null });
     assert.equal(await sutunuGoster(sayfa, 'table.mutabakat', 'Açıklama'), 'gorunur');
     await sayfa.evaluate(() => { const k = document.querySelector('.tablo-kutu'); k.scrollLeft = k.scrollWidth; });
@@ -108,7 +114,9 @@ test('every amount column of the invoices can be reached at 1024×768, beside th
   await sayfa.click('nav.menu a:has-text("Faturalar")');
   await sayfa.waitForSelector('.fatura-sonuc table tbody tr');
   const t = '.fatura-sonuc table';
-  // Columns lie beneath the pinned one: its edge is shaded until the far end.
+  // Columns lie beneath the pinned one: its edge is shaded until the far end
+  // (once the frame has measured the table, after its first layout).
+  await sagdaSutunVar(sayfa, t);
   assert.deepEqual(await golgeler(sayfa, t), { sol: false, sag: false, sabit: true });
   for (const ad of ['Matrah', 'KDV', 'İndirilen KDV', 'Tevkifat']) {
     assert.equal(await sutunuGoster(sayfa, t, ad), 'gorunur', ad);
@@ -128,6 +136,7 @@ test('the plan\'s claim, offset and cash columns stay in view at 1024×768, the 
   await sayfa.waitForSelector('table.plan-tablosu th:text-is("Nakden")', { timeout: 120000 });
   const t = 'table.plan-tablosu';
   // The claim columns are pinned at the right: their edge is shaded while columns lie beneath.
+  await sagdaSutunVar(sayfa, t);
   assert.deepEqual(await golgeler(sayfa, t), { sol: false, sag: false, sabit: true });
   const gorunen = () => sayfa.evaluate((t) => ['Dönem', 'İade talebi', 'Mahsuben', 'Nakden'].filter((ad) => {
     const th = [...document.querySelectorAll(t + ' thead th')].find((x) => x.textContent === ad);
