@@ -180,8 +180,9 @@ export function ciz(kap, { S, git, donemSecici }) {
       sonListe.sakla(ek);
     }
     const { hepsi, s } = ek;
-    // What a test watches: whether this load made its rows or kept them.
-    alan.dataset.satirlar = ek === g.ek ? 'sakli' : 'yeni';
+    // What a test watches: whether this load made its rows or kept them
+    // (not `data-satirlar`, which marks rows still arriving in pieces).
+    alan.dataset.satirKaynagi = ek === g.ek ? 'sakli' : 'yeni';
     D.hepsi = hepsi;
     D.sayilar = s.adet;
     D.ozetSonu = ' fatura · ' + adetYaz(s.sayilan) + ' geçerli fatura · matrah ' + tl(s.matrah) + ' · KDV ' + tl(s.kdv);

@@ -232,7 +232,7 @@ test('the same month drawn again shows the kept rows, and what changed in its fo
   await ozetli();
   const once = await ilkSutun();
   const ozetOnce = await sayfa.locator('#deneme-ekran .fatura-ozet').innerText();
-  const satirKaynagi = () => sayfa.locator('#deneme-ekran .fatura-sonuc').getAttribute('data-satirlar');
+  const satirKaynagi = () => sayfa.locator('#deneme-ekran .fatura-sonuc').getAttribute('data-satir-kaynagi');
   await ciz();
   await ozetli();
   assert.deepEqual(await ilkSutun(), once);
