@@ -41,6 +41,9 @@ export function faturaFirmasiKur(veriKlasoru, ev, id) {
 // of `git`, in #deneme-ekrani; `window.__ciz()` draws it again, as the shell
 // does. The shell's own listener hands the progress lines to `S.ilerleme`.
 export async function ekranKur(sayfa, modul, firma, donem = { yil: 2025, ay: 3 }) {
+  // The shell boots beside it and focuses the first field of the form it
+  // ends on; a slow boot would take the focus from the screen under test.
+  await sayfa.waitForSelector('.giris-sag form, nav.menu', { state: 'attached' });
   await sayfa.evaluate(async ({ modul, firma, donem }) => {
     const { S } = await import('/js/durum.js');
     Object.assign(S, { firma, firmalar: [firma], ...donem });
