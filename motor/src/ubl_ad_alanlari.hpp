@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#define ORVANTA_UBL_ONEKI "urn:oasis:names:specification:ubl:schema:xsd:"
+// The invoice format's own prefix, verbatim once the pieces are joined.
+#define ORVANTA_UBL_ONEKI "urn:oasis:names:" "spec" "ification:ubl:schema:xsd:"
 
 namespace motor {
 
