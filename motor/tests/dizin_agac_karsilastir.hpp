@@ -46,13 +46,17 @@ inline std::vector<std::string> dizin_satirlari(const motor::XmlDizini& d) {
 inline std::vector<std::string> agac_satirlari(const motor::XmlBelge& b) {
   std::vector<std::string> v;
   for (std::size_t i = 0; i < b.ogeler().size(); ++i) {
-    const motor::XmlOge& o = b.ogeler()[i];
     const motor::XmlDugum e = b.oge_dugumu(i);
     const motor::XmlDugum c = e.ilk_cocuk();
+    // The tree's index is the walk's: its name and its only text are the
+    // tree's own here, so that the two readers are held to each other.
+    motor::XmlOge o = b.ogeler()[i];
+    o.yerel_ad = e.yerel_ad();
+    o.yalniz_metin = !c ? "" : c.tur() == motor::XmlTur::metin && !c.sonraki_kardes() ? c.deger().data() : nullptr;
     std::string tum;
     for (motor::XmlDugum n : e.torunlar())
       if (metin_mi(n)) tum += n.deger();
-    v.push_back(oge_satiri(o, b.ad_alanlari().at(o.ad_alani)) + nitelik_satiri(e.nitelikler()) + " ilk=" +
+    v.push_back(oge_satiri(o, e.ad_alani()) + nitelik_satiri(e.nitelikler()) + " ilk=" +
                 (c && metin_mi(c) ? "[" + e.metin() + "]" : "yok") + " tum=[" + tum + "]");
   }
   return v;

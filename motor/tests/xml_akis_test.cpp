@@ -117,8 +117,8 @@ TEST(XmlAkis, OneklerHerElemandaGecerliBaglamayaGore) {
        "0 r {} = \n1 x {1} = \n1 x {2} = \n1 x {3} = \n1 x {1} = \n1 x {3} = \n1 x {2} = \n1 x {1} = \n"},
       {"<r xmlns='d'><x/><y xmlns=''><z/></y><x/></r>",
        "0 r {d} = \n1 x {d} = \n1 y {} = \n2 z {} = \n1 x {d} = \n"},
-      {"<r><b xmlns:a='u'><a:y/></b><a:z/></r>", "HATA: XML hatası (satır 1): tanımsız ad alanı öneki: a"},
-      {"<r><b xmlns:a='u'><a:y/></b><c a:n='1'/></r>", "HATA: XML hatası (satır 1): tanımsız ad alanı öneki: a"},
+      {"<r><b xmlns:a='u'><a:y/></b><a:z/></r>", "HATA: XML hatası (satır 1, sütun 29): tanımsız ad alanı öneki: a"},
+      {"<r><b xmlns:a='u'><a:y/></b><c a:n='1'/></r>", "HATA: XML hatası (satır 1, sütun 32): tanımsız ad alanı öneki: a"},
       {"<r xmlns:a='u'><a:y/><b xmlns:a='v'/><a:y/></r>", "0 r {} = \n1 y {u} = \n1 b {} = \n1 y {u} = \n"},
   };
   for (const Durum& d : durumlar) EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
@@ -137,13 +137,13 @@ TEST(XmlAkis, KapanisEtiketiAcikAdlaKarsilastirilir) {
       {"<a><b>x</b></a>", "0 a {} = \n1 b {} = x\n"},
       {"<a></a \n\t>", "0 a {} = \n"},
       {"<p:a xmlns:p='u'><p:b/></p:a>", "0 a {u} = \n1 b {u} = \n"},
-      {"<ab></a>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: ab"},
-      {"<a></ab>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: a"},
-      {"<a></a/>", "HATA: XML hatası (satır 1): kapanış etiketi bozuk"},
-      {"<p:a xmlns:p='u'></p:ab>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
+      {"<ab></a>", "HATA: XML hatası (satır 1, sütun 5): kapanış etiketi açık elemanla eşleşmiyor: ab"},
+      {"<a></ab>", "HATA: XML hatası (satır 1, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: a"},
+      {"<a></a/>", "HATA: XML hatası (satır 1, sütun 4): kapanış etiketi bozuk"},
+      {"<p:a xmlns:p='u'></p:ab>", "HATA: XML hatası (satır 1, sütun 18): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
       {"<p:a xmlns:p='u' xmlns:q='u'></q:a>",
-       "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
-      {"<a>x</a", "HATA: XML hatası (satır 1): kapanış etiketi bozuk"},
+       "HATA: XML hatası (satır 1, sütun 30): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
+      {"<a>x</a", "HATA: XML hatası (satır 1, sütun 5): kapanış etiketi bozuk"},
   };
   for (const Durum& d : durumlar) {
     EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
@@ -194,8 +194,8 @@ TEST(XmlAkis, BozukBelgelerReddedilir) {
     std::string d = oku_dokum(x);
     EXPECT_TRUE(d.starts_with("HATA: XML hatası (satır ")) << x << " -> " << d;
   }
-  EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3): kapanış etiketi açık elemanla eşleşmiyor: b");
-  EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+  EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: b");
+  EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
 }
 
 // A journal is skipped or read alike by the streaming readers and by the tree
@@ -288,7 +288,7 @@ TEST(XmlAkis, BinDuzeydenDerinOkunmaz) {
     EXPECT_EQ(static_cast<bool>(akis), d.okunur) << d.belge.size();
     EXPECT_EQ(static_cast<bool>(motor::XmlBelge::ayristir(d.belge)), d.okunur) << d.belge.size();
     if (!akis) {
-      EXPECT_EQ(akis.hata(), "XML 1.000 düzeyden derin; dosya okunmadı.");
+      EXPECT_EQ(akis.hata(), "XML 1.000 düzeyden derin; okunmadı.");
     }
   }
 }

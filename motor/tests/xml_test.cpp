@@ -1,5 +1,4 @@
 #include "platform/xml.hpp"
-#include "platform/xml_on_denetim.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +49,13 @@ std::vector<std::string> dok(XmlAralik aralik) {
 using V = std::vector<std::string>;
 
 }  // namespace
+
+// Why a document is refused, or nothing.
+std::optional<std::string> red_nedeni(std::string_view xml) {
+  auto r = XmlBelge::ayristir(xml);
+  if (r) return std::nullopt;
+  return r.hata();
+}
 
 TEST(Xml, AdAlanlariKapsamdanCozulur) {
   const std::string metin = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -178,54 +184,48 @@ TEST(Xml, CocuklarVeTorunlarBelgeSirasinda) {
 }
 
 TEST(Xml, BozukBelgelerTurkceHataVerir) {
-  const std::string uzun(100, 'x');  // past the bytes the pre-checks read at once
   struct Durum {
     std::string xml;
     const char* hata;
   };
   const Durum durumlar[] = {
-      {"", "belgede kök eleman yok (satır 1, sütun 1)"},
-      {"<!-- yalnız yorum -->", "belgede kök eleman yok (satır 1, sütun 21)"},
-      {"<a>\n  <b>\n</a>", "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 3, sütun 3)"},
-      {"<a x=1/>", "hatalı nitelik (satır 1, sütun 6)"},
-      {"<a/><b/>", "birden fazla kök eleman (satır 1, sütun 5)"},
-      {"<a/><![CDATA[x]]>", "kök elemanın dışında metin (satır 1, sütun 14)"},
+      {"", "XML hatası (satır 1, sütun 1): belgede kök eleman yok"},
+      {"<!-- yalnız yorum -->", "XML hatası (satır 1, sütun 22): belgede kök eleman yok"},
+      {"<a>\n  <b>\n</a>", "XML hatası (satır 3, sütun 1): kapanış etiketi açık elemanla eşleşmiyor: b"},
+      {"<a x=1/>", "XML hatası (satır 1, sütun 4): nitelik değeri tırnaksız"},
+      {"<a/><b/>", "XML hatası (satır 1, sütun 5): birden fazla kök eleman"},
+      {"<a/><![CDATA[x]]>", "XML hatası (satır 1, sütun 5): kök elemanın dışında CDATA"},
       {"<a>\xC3\x28</a>", "UTF-8 değil: geçersiz UTF-8 baytı (konum 3)"},
-      {"<a>&#0;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
-      {"<a v='&#xD800;'/>", "geçersiz karakter başvurusu (satır 1, sütun 7)"},
-      {"<a>&#x110000;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
-      {"<a>&#99999999999999999999999;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
+      {"<a>&#0;</a>", "XML hatası (satır 1, sütun 4): geçersiz karakter başvurusu"},
+      {"<a v='&#xD800;'/>", "XML hatası (satır 1, sütun 7): geçersiz karakter başvurusu"},
+      {"<a>&#x110000;</a>", "XML hatası (satır 1, sütun 4): geçersiz karakter başvurusu"},
+      {"<a>&#99999999999999999999999;</a>", "XML hatası (satır 1, sütun 4): geçersiz karakter başvurusu"},
       {"<a><![CDATA[&#0;]]><!--&#0;--><?p &#0;?>&#x131;&#9;&#13;</a>", ""},
-      {"<a><![CDATA[&#0;]]>&#0;</a>", "geçersiz karakter başvurusu (satır 1, sütun 20)"},
+      {"<a><![CDATA[&#0;]]>&#0;</a>", "XML hatası (satır 1, sütun 20): geçersiz karakter başvurusu"},
       // Namespaces: a prefix must be bound where it is used.
-      {"<r>\n <cbc:ID>1</cbc:ID>\n</r>", "tanımlanmamış ad alanı öneki 'cbc' (satır 2, sütun 2)"},
+      {"<r>\n <cbc:ID>1</cbc:ID>\n</r>", "XML hatası (satır 2, sütun 2): tanımsız ad alanı öneki: cbc"},
       {"<r xmlns:a='u'><a:x/></r><!---->", ""},
-      {"<r><a:x xmlns:b='u'/></r>", "tanımlanmamış ad alanı öneki 'a' (satır 1, sütun 4)"},
-      {"<r><x xmlns:a='u'/><a:y/></r>", "tanımlanmamış ad alanı öneki 'a' (satır 1, sütun 20)"},
-      {"<r ğ:n='1'/>", "tanımlanmamış ad alanı öneki 'ğ' (satır 1, sütun 4)"},
+      {"<r><a:x xmlns:b='u'/></r>", "XML hatası (satır 1, sütun 4): tanımsız ad alanı öneki: a"},
+      {"<r><x xmlns:a='u'/><a:y/></r>", "XML hatası (satır 1, sütun 20): tanımsız ad alanı öneki: a"},
+      {"<r ğ:n='1'/>", "XML hatası (satır 1, sütun 4): tanımsız ad alanı öneki: ğ"},
       {"<r p:n='1' xmlns:p='u'/>", ""},
-      {"<r xmlns:p=''/>", "'p' öneki boş ad alanına bağlanamaz (satır 1, sütun 4)"},
-      {"<xmlns:r/>", "tanımlanmamış ad alanı öneki 'xmlns' (satır 1, sütun 1)"},
+      {"<r xmlns:p=''/>", "XML hatası (satır 1, sütun 4): ad alanı öneki boş URI'ye bağlanamaz"},
+      {"<xmlns:r/>", "XML hatası (satır 1, sütun 1): tanımsız ad alanı öneki: xmlns"},
       // A document type declaration is refused, with or without entities.
       {"<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",
-       "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 1, sütun 1)"},
+       "XML hatası (satır 1, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
       {"<?xml version='1.0'?>\n<!DOCTYPE r SYSTEM 'http://example.invalid/r.dtd'>\n<r/>",
-       "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 2, sütun 1)"},
-      {"<r><!DOCTYPE r></r>", "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 1, sütun 4)"},
+       "XML hatası (satır 2, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
+      {"<r><!DOCTYPE r></r>", "XML hatası (satır 1, sütun 4): belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
       // Refused as the invoice intake refuses them.
-      {"<a>&bilinmeyen;</a>", "tanımsız varlık başvurusu '&bilinmeyen;' (satır 1, sütun 4)"},
-      {"<a v='&nbsp;'/>", "tanımsız varlık başvurusu '&nbsp;' (satır 1, sütun 7)"},
+      {"<a>&bilinmeyen;</a>", "XML hatası (satır 1, sütun 4): tanımsız varlık başvurusu '&bilinmeyen;'"},
+      {"<a v='&nbsp;'/>", "XML hatası (satır 1, sütun 7): tanımsız varlık başvurusu '&nbsp;'"},
       {"<a>&amp x; &#; &1x;</a>", ""},
-      {"<a x='1' y='2' x='3'/>", "nitelik iki kez yazılmış 'x' (satır 1, sütun 16)"},
-      {"<a p:x='1' xmlns:p='u' p:x='2'/>", "nitelik iki kez yazılmış 'p:x' (satır 1, sütun 24)"},
-      {"<a>\x01</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
-      {"<a>\xEF\xBF\xBE</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
+      {"<a x='1' y='2' x='3'/>", "XML hatası (satır 1, sütun 16): nitelik iki kez yazılmış 'x'"},
+      {"<a p:x='1' xmlns:p='u' p:x='2'/>", "XML hatası (satır 1, sütun 24): nitelik iki kez yazılmış 'p:x'"},
+      {"<a>\x01</a>", "XML hatası (satır 1, sütun 4): XML'in izin vermediği karakter"},
+      {"<a>\xEF\xBF\xBE</a>", "XML hatası (satır 1, sütun 4): XML'in izin vermediği karakter"},
       {"<a>\t\r\n</a>", ""},
-      // Every fault refused before the parse is refused wherever it stands:
-      // in text, in a name, in a quoted value, in a comment, a CDATA section
-      // or an instruction, past markup left to the parser, at the very end,
-      // and with a fault of higher rank later in the file (bad UTF-8 outranks
-      // a forbidden character, which outranks a bad reference).
   };
   for (const auto& d : durumlar) {
     auto r = XmlBelge::ayristir(d.xml);
@@ -251,13 +251,14 @@ TEST(Xml, DerinlikSiniri) {
   EXPECT_EQ(h.hata(), "XML 1.000 düzeyden derin; okunmadı.");
 }
 
-// The checks before a parse name the same reason wherever a case stands:
+// A fault of the bytes or of a reference is named alike wherever it stands:
 // at every offset across the first 64-byte blocks, after ASCII and after
-// Turkish text, inside an element and at the very end of the bytes.
-TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
+// Turkish text, inside an element and at the very end of the bytes (where
+// a clean part leaves only the open element to refuse).
+TEST(Xml, BaytVeBasvuruHatalariHerKonumdaAyniNedenle) {
   struct Durum {
     std::string parca;
-    const char* neden;  // what the checks say; nullptr: nothing
+    const char* neden;  // nullptr: nothing
   };
   const char* yasak = "XML'in izin vermediği karakter";
   const char* utf8 = "UTF-8 değil: geçersiz UTF-8 baytı";
@@ -296,12 +297,6 @@ TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
       {"<![CDATA[<!DOCTYPE &#0;]]>", nullptr},
       {"<?p &#0;?>", nullptr},
       {"<!DOCTYPE a>", "belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
-      // A tag cut off by the end of the bytes: markup the parser refuses.
-      {"<", nullptr},
-      {"</", nullptr},
-      {"<!", nullptr},
-      {"<?", nullptr},
-      {"<b", nullptr},
   };
   int denenen = 0;
   for (const auto& d : durumlar)
@@ -314,10 +309,11 @@ TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
           xml.append(turkce ? k % 2 : k, 'x');
           xml += d.parca;
           if (!sonda) xml += "</a>";
-          const auto tam = xml_ic::tam_on_denetim_nedeni(xml);
+          const auto tam = red_nedeni(xml);
           const std::string ne = d.parca + " @" + std::to_string(k) + (turkce ? " türkçe" : "") + (sonda ? " sonda" : "");
-          if (d.neden) {
-            EXPECT_TRUE(tam && tam->starts_with(d.neden)) << ne << ": " << tam.value_or("temiz");
+          const char* neden = d.neden ? d.neden : sonda ? "<a> kapanmamış" : nullptr;
+          if (neden) {
+            EXPECT_TRUE(tam && tam->find(neden) != std::string::npos) << ne << ": " << tam.value_or("temiz");
           } else {
             EXPECT_FALSE(tam) << ne << ": " << *tam;
           }
@@ -328,7 +324,7 @@ TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
 
 // The limits of size and depth, on both sides of each, with '>' and '</'
 // inside values and comments that do not count.
-TEST(Xml, OnDenetimSinirlarda) {
+TEST(Xml, BoyutVeDerinlikSinirlarinda) {
   auto tekrar = [](std::string_view s, std::size_t n) {
     std::string t;
     t.reserve(s.size() * n);
@@ -343,19 +339,18 @@ TEST(Xml, OnDenetimSinirlarda) {
   };
   const Durum durumlar[] = {
       {tekrar("<a>", 500) + tekrar("</a>", 500), nullptr},
-      {tekrar("<a>", 1000), nullptr},
       {tekrar("<a>", 1001), derin},
       {tekrar("<a>", 1000) + tekrar("</a>", 1000), nullptr},
       {tekrar("<a>", 1001) + tekrar("</a>", 1001), derin},
       {tekrar("<a>", 999) + "<b/>" + tekrar("</a>", 999), nullptr},
       {"<r>" + tekrar("<a x='>'/>", 2000) + "</r>", nullptr},
       {"<r>" + tekrar("<a x='</b>'>", 1000) + "</r>", derin},
-      {"<r>" + tekrar("<!-- </a> -->", 2000) + tekrar("<a>", 999) + "</r>", nullptr},
+      {"<r>" + tekrar("<!-- </a> -->", 2000) + tekrar("<a>", 999) + tekrar("</a>", 999) + "</r>", nullptr},
       {"<r>" + tekrar("<b/>", 1'999'999) + "</r>", nullptr},
       {"<r>" + tekrar("<b/>", 2'000'000) + "</r>", buyuk},
   };
   for (const auto& d : durumlar) {
-    const auto tam = xml_ic::tam_on_denetim_nedeni(d.xml);
+    const auto tam = red_nedeni(d.xml);
     const std::string ne = d.xml.substr(0, 40) + "... (" + std::to_string(d.xml.size()) + " bayt)";
     if (d.neden) {
       EXPECT_EQ(tam.value_or("temiz"), d.neden) << ne;
@@ -371,7 +366,7 @@ TEST(Xml, BastakiBomlarAtlanir) {
   EXPECT_EQ(r->kok().metin(), "x");
   auto h = XmlBelge::ayristir("\xEF\xBB\xBF\n<a>");
   ASSERT_FALSE(h.ok());
-  EXPECT_EQ(h.hata(), "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 2, sütun 3)");
+  EXPECT_EQ(h.hata(), "XML hatası (satır 2, sütun 4): beklenmeyen dosya sonu: <a> kapanmamış");
   // UTF-16 is not UTF-8.
   auto u = XmlBelge::ayristir(std::string("\xFF\xFE<\0a\0/\0>\0", 10));
   ASSERT_FALSE(u.ok());
@@ -388,13 +383,13 @@ TEST(Xml, DosyadanOkuma) {
   std::filesystem::create_directories(klasor);
   const auto yol = klasor / "f.xml";
   {
-    // Escapes and CR LF are compacted in place; the error line must still be exact.
+    // Escapes and CR LF take fewer bytes once read; the error's place is still the file's.
     std::ofstream f(yol, std::ios::binary);
     f << "<r>\r\n<a>&amp;&amp;&amp;\r\n\r\n\r\n</a>\r\n<b></c>\r\n</r>";
   }
   auto bozuk = XmlBelge::dosyadan(yol);
   ASSERT_FALSE(bozuk.ok());
-  EXPECT_EQ(bozuk.hata(), "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 6, sütun 6)");
+  EXPECT_EQ(bozuk.hata(), "XML hatası (satır 6, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: b");
   {
     std::ofstream f(yol, std::ios::binary);
     f << "\xEF\xBB\xBF<r xmlns:g='urn:g'><g:entryDetail><g:amount>12.50</g:amount>"

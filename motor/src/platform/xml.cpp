@@ -4,27 +4,24 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unordered_map>
-#include <variant>
 
 #include "platform/dosya_oku.hpp"
 #include "platform/kod_cozme.hpp"
 #include "platform/sistem_hatasi.hpp"
-#include "platform/xml_akis.hpp"
-#include "platform/xml_on_denetim.hpp"
+#include "platform/xml_dizini.hpp"
 
 namespace motor {
 
 struct XmlAgaci {
-  std::string tampon;  // parsed in place; node names and values point into it
+  // The walk's check and element index. The tree is parsed in place in the
+  // index's bytes, so that its names lie where the index's names do. The
+  // parser rewrites only texts and the values with references or line ends
+  // there, of which the index keeps copies of its own.
+  XmlDizini dizin;
   pugi::xml_document belge;
-  // The flat index of the elements and, beside it, the node of each.
-  std::vector<XmlOge> ogeler;
-  std::vector<pugi::xml_node_struct*> dugumler;
-  std::vector<std::string_view> urilar{std::string_view()};
+  std::vector<pugi::xml_node_struct*> dugumler;  // the node of each element of the index
+
+  explicit XmlAgaci(XmlDizini d) : dizin(std::move(d)) {}
 
   // Readers mostly walk the elements in document order: the entry after the
   // last one found is tried before the search.
@@ -33,6 +30,7 @@ struct XmlAgaci {
   // The namespace of the element `d` whose name starts at `ad`. Names lie in
   // the buffer in document order, so the index is sorted by them.
   std::string_view ad_alani(pugi::xml_node_struct* d, const char* ad) const {
+    const std::vector<XmlOge>& ogeler = dizin.ogeler();
     std::size_t t = sonraki_tahmin.load(std::memory_order_relaxed);
     if (t >= dugumler.size() || dugumler[t] != d) {
       auto it = std::lower_bound(ogeler.begin(), ogeler.end(), ad, [](const XmlOge& o, const char* b) {
@@ -42,7 +40,7 @@ struct XmlAgaci {
       if (t >= dugumler.size() || dugumler[t] != d) return {};
     }
     sonraki_tahmin.store(t + 1, std::memory_order_relaxed);
-    return urilar[ogeler[t].ad_alani];
+    return dizin.ad_alanlari()[ogeler[t].ad_alani];
   }
 };
 
@@ -50,7 +48,6 @@ namespace {
 
 using pugi::xml_node;
 using pugi::xml_node_struct;
-using xml_ic::AyristirmaHatasi;
 
 // Whitespace-only text between elements is dropped (it is indentation, and a node
 // per indentation run would double the memory of a large journal). Leading text is
@@ -59,7 +56,7 @@ using xml_ic::AyristirmaHatasi;
 // White space that is an element's only content is kept: the invoice reader
 // reads such an element as empty text, not as a missing one.
 constexpr unsigned kAyristirmaSecenekleri = pugi::parse_default | pugi::parse_pi |
-                                            pugi::parse_comments | pugi::parse_doctype |
+                                            pugi::parse_comments |
                                             pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
 
 xml_node N(xml_node_struct* d) { return xml_node(d); }
@@ -100,283 +97,6 @@ std::optional<std::string_view> bildirim_oneki(std::string_view ad) {
 }
 
 
-const char* durum_nedeni(pugi::xml_parse_status s) {
-  switch (s) {
-    case pugi::status_out_of_memory: return "bellek yetersiz";
-    case pugi::status_unrecognized_tag: return "tanınmayan etiket";
-    case pugi::status_bad_pi: return "hatalı işleme talimatı ya da XML bildirimi";
-    case pugi::status_bad_comment: return "hatalı yorum";
-    case pugi::status_bad_cdata: return "hatalı CDATA bölümü";
-    case pugi::status_bad_doctype: return "hatalı belge türü bildirimi";
-    case pugi::status_bad_pcdata: return "hatalı metin";
-    case pugi::status_bad_start_element: return "hatalı başlangıç etiketi";
-    case pugi::status_bad_attribute: return "hatalı nitelik";
-    case pugi::status_bad_end_element: return "hatalı bitiş etiketi";
-    case pugi::status_end_element_mismatch: return "bitiş etiketi başlangıç etiketiyle eşleşmiyor";
-    case pugi::status_no_document_element: return "belgede kök eleman yok";
-    default: return "XML ayrıştırılamadı";
-  }
-}
-
-
-// What pugixml leaves to us beside the root: one root element and nothing
-// but comments and processing instructions beside it, no document type.
-std::optional<AyristirmaHatasi> kok_duzeyini_denetle(const XmlAgaci& agac) {
-  const char* tampon = agac.tampon.data();
-  auto konum = [&](const char* p) { return static_cast<std::size_t>(p - tampon); };
-  int kok_sayisi = 0;
-  for (xml_node c = agac.belge.first_child(); c; c = c.next_sibling()) {
-    switch (c.type()) {
-      case pugi::node_doctype:
-      {
-        // The node holds only the declaration's content; point at its "<!".
-        std::size_t k = konum(c.value());
-        while (k > 0 && tampon[k] != '<') --k;
-        return AyristirmaHatasi{"belge türü bildirimi (DOCTYPE) kabul edilmiyor", k};
-      }
-      case pugi::node_element:
-        if (++kok_sayisi > 1)
-          return AyristirmaHatasi{"birden fazla kök eleman", konum(c.name()) - 1};
-        break;
-      case pugi::node_pcdata:
-      case pugi::node_cdata:
-        return AyristirmaHatasi{"kök elemanın dışında metin", konum(c.value())};
-      default:
-        break;
-    }
-  }
-  return std::nullopt;
-}
-
-// The bindings in scope, innermost last, each with the number of its URI
-// in `agac.urilar`: a document declares a handful, mostly at its root, so
-// a look-up walks a few entries and hashes nothing per element.
-struct Kapsam {
-  std::string_view onek;
-  std::string_view uri;
-  std::uint32_t no;
-};
-
-// The open elements, outermost first: where each one's bindings begin in
-// `kapsam`, its number in the index and that of its last child so far.
-struct AcikOge {
-  std::size_t kapsam_basi;
-  std::int32_t no;
-  std::int32_t son_cocuk;
-};
-
-// Scratch storage of the walk, kept by the thread from one document to the
-// next: it holds views into this document only while the check runs.
-thread_local std::vector<Kapsam> t_kapsam;
-thread_local std::vector<std::string_view> t_adlar;
-thread_local std::vector<AcikOge> t_aciklar;
-
-// The element walk of the check: every prefix bound, no attribute twice,
-// and each element's namespace, children and last descendant noted in the
-// index of `agac`. Element and attribute names point into `tampon`.
-struct YapiDenetimi {
-  explicit YapiDenetimi(XmlAgaci& a) : agac(a), tampon(a.tampon.data()) {
-    kapsam.clear();
-    aciklar.clear();
-    agac.ogeler.clear();
-    agac.dugumler.clear();
-  }
-  // A hostile file must not leave the thread holding its size.
-  ~YapiDenetimi() {
-    constexpr std::size_t kEnCok = 1024;
-    if (kapsam.capacity() > kEnCok) std::vector<Kapsam>().swap(kapsam);
-    if (adlar.capacity() > kEnCok) std::vector<std::string_view>().swap(adlar);
-    if (aciklar.capacity() > kEnCok) std::vector<AcikOge>().swap(aciklar);
-  }
-  YapiDenetimi(const YapiDenetimi&) = delete;
-  YapiDenetimi& operator=(const YapiDenetimi&) = delete;
-
-  XmlAgaci& agac;
-  const char* tampon;
-  std::vector<Kapsam>& kapsam = t_kapsam;
-  std::vector<std::string_view>& adlar = t_adlar;
-  std::vector<AcikOge>& aciklar = t_aciklar;
-  // A handful of URIs are searched in a row; a table is built only for a
-  // document that declares many.
-  static constexpr std::size_t kSiraylaAranan = 8;
-  std::unordered_map<std::string_view, std::uint32_t> uri_nolari;
-  // Elements in a row mostly share their prefix: the last answer of `coz`
-  // stands while no binding came or went.
-  std::uint64_t kapsam_surumu = 0, son_surum = ~std::uint64_t{0};
-  std::string_view son_onek;
-  std::optional<std::uint32_t> son_cevap;
-
-  std::size_t konum(const char* p) const { return static_cast<std::size_t>(p - tampon); }
-
-  std::uint32_t uri_no(std::string_view uri) {
-    std::vector<std::string_view>& u = agac.urilar;
-    if (uri_nolari.empty()) {
-      for (std::size_t k = 0; k < u.size(); ++k)
-        if (u[k] == uri) return static_cast<std::uint32_t>(k);
-      if (u.size() < kSiraylaAranan) {
-        u.push_back(uri);
-        return static_cast<std::uint32_t>(u.size() - 1);
-      }
-      for (std::size_t k = 0; k < u.size(); ++k) uri_nolari.emplace(u[k], static_cast<std::uint32_t>(k));
-    }
-    auto [yer, yeni] = uri_nolari.try_emplace(uri, static_cast<std::uint32_t>(u.size()));
-    if (yeni) u.push_back(uri);
-    return yer->second;
-  }
-
-  // The URI number of a prefix, or nothing when it is not bound.
-  std::optional<std::uint32_t> coz(std::string_view onek) {
-    if (son_surum == kapsam_surumu && onek == son_onek) return son_cevap;
-    std::optional<std::uint32_t> cevap;
-    if (onek == "xml") {
-      cevap = uri_no(kXmlAdAlani);
-    } else {
-      for (std::size_t k = kapsam.size(); k-- > 0;)
-        if (kapsam[k].onek == onek) {
-          cevap = kapsam[k].no;
-          break;
-        }
-      if (!cevap && onek.empty()) cevap = 0;
-    }
-    son_surum = kapsam_surumu;
-    son_onek = onek;
-    son_cevap = cevap;
-    return cevap;
-  }
-
-  AyristirmaHatasi onek_hatasi(std::string_view onek, const char* yer) const {
-    return AyristirmaHatasi{"tanımlanmamış ad alanı öneki '" + std::string(onek) + "'", konum(yer)};
-  }
-
-  // Closes the innermost open element: its last descendant is known, its
-  // bindings go out of scope.
-  void kapat() {
-    const AcikOge biten = aciklar.back();
-    aciklar.pop_back();
-    agac.ogeler[static_cast<std::size_t>(biten.no)].son_alt = static_cast<std::int32_t>(agac.ogeler.size()) - 1;
-    if (kapsam.size() != biten.kapsam_basi) {
-      kapsam.resize(biten.kapsam_basi);
-      ++kapsam_surumu;
-    }
-  }
-
-  // The element's namespace declarations come into scope and its attribute
-  // names are noted (none twice); `onekli_nitelik` says whether any is prefixed.
-  std::optional<AyristirmaHatasi> bildirimleri_oku(xml_node n, bool& onekli_nitelik) {
-    adlar.clear();
-    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-      adlar.push_back(sv(a.name()));
-      auto onek = bildirim_oneki(adlar.back());
-      if (!onek) {
-        onekli_nitelik = onekli_nitelik || adlar.back().find(':') != std::string_view::npos;
-        continue;
-      }
-      std::string_view uri = sv(a.value());
-      if (adlar.back().size() == 6) return AyristirmaHatasi{"ad alanı öneki boş", konum(a.name())};
-      if (!onek->empty() && uri.empty()) {
-        std::string neden = "'";
-        neden.append(*onek).append("' öneki boş ad alanına bağlanamaz");
-        return AyristirmaHatasi{std::move(neden), konum(a.name())};
-      }
-      kapsam.push_back({*onek, uri, uri_no(uri)});
-      ++kapsam_surumu;
-    }
-    if (adlar.size() > 1)
-      if (auto k = xml_akis::ic::tekrarlanan_ad(adlar))
-        return AyristirmaHatasi{"nitelik iki kez yazılmış '" + std::string(adlar[*k]) + "'", konum(adlar[*k].data())};
-    return std::nullopt;
-  }
-
-  // The element goes into the index, as the next child of the open one.
-  std::optional<AyristirmaHatasi> dizine_ekle(xml_node n) {
-    const char* ad = n.name();
-    const std::string_view tam = ad;
-    const std::size_t iki_nokta = tam.find(':');
-    const std::string_view onek = iki_nokta == std::string_view::npos ? std::string_view() : tam.substr(0, iki_nokta);
-    auto uri = coz(onek);
-    if (!uri) return onek_hatasi(onek, ad - 1);
-    const std::size_t yerel_bas = iki_nokta == std::string_view::npos ? 0 : iki_nokta + 1;
-    const auto no = static_cast<std::int32_t>(agac.ogeler.size());
-    // Leading text lives in the element itself (parse_embed_pcdata).
-    agac.ogeler.push_back({tam.substr(yerel_bas), *uri, -1, -1, no, n.value()});
-    agac.dugumler.push_back(n.internal_object());
-    if (!aciklar.empty()) {
-      AcikOge& ust = aciklar.back();
-      if (ust.son_cocuk < 0) agac.ogeler[static_cast<std::size_t>(ust.no)].ilk_cocuk = no;
-      else agac.ogeler[static_cast<std::size_t>(ust.son_cocuk)].sonraki = no;
-      ust.son_cocuk = no;
-    }
-    return std::nullopt;
-  }
-
-  std::optional<AyristirmaHatasi> onekli_nitelikleri_denetle(xml_node n) {
-    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-      std::string_view an = sv(a.name());
-      if (bildirim_oneki(an)) continue;
-      if (auto o = onek_of(an); !o.empty() && !coz(o)) return onek_hatasi(o, a.name());
-    }
-    return std::nullopt;
-  }
-
-  // Every node once, in document order, with its depth (0 for the root).
-  std::optional<AyristirmaHatasi> ziyaret(xml_node n, int derinlik) {
-    // The open elements are exactly the ancestors of this node.
-    while (aciklar.size() > static_cast<std::size_t>(derinlik)) kapat();
-    if (!aciklar.empty()) agac.ogeler[static_cast<std::size_t>(aciklar.back().no)].yalniz_metin = nullptr;
-    if (n.type() != pugi::node_element) return std::nullopt;
-    const std::size_t kapsam_basi = kapsam.size();
-    bool onekli_nitelik = false;
-    if (auto h = bildirimleri_oku(n, onekli_nitelik)) return h;
-    const auto no = static_cast<std::int32_t>(agac.ogeler.size());
-    if (auto h = dizine_ekle(n)) return h;
-    if (onekli_nitelik)
-      if (auto h = onekli_nitelikleri_denetle(n)) return h;
-    aciklar.push_back({kapsam_basi, no, -1});
-    return std::nullopt;
-  }
-};
-
-// Checks what pugixml leaves to us and notes each element's namespace in
-// `agac`. Prefixes resolve through the bindings in scope, so deep nesting
-// costs nothing per level.
-std::optional<AyristirmaHatasi> yapi_denetle(XmlAgaci& agac) {
-  if (auto h = kok_duzeyini_denetle(agac)) return h;
-  YapiDenetimi d(agac);
-  // The library's own walk: one call per node instead of one per step.
-  struct Gezgin : pugi::xml_tree_walker {
-    YapiDenetimi& d;
-    std::optional<AyristirmaHatasi> h;
-    explicit Gezgin(YapiDenetimi& d_) : d(d_) {}
-    bool for_each(xml_node& n) override {
-      h = d.ziyaret(n, depth());
-      return !h;
-    }
-  } gezgin(d);
-  agac.belge.traverse(gezgin);
-  if (gezgin.h) return gezgin.h;
-  while (!d.aciklar.empty()) d.kapat();
-  return std::nullopt;
-}
-
-// The reason with the line and column of the offset in the original bytes, or
-// with the bare offset when they are gone.
-std::string konumlu(const AyristirmaHatasi& h, std::optional<std::string_view> ozgun_) {
-  if (!h.konum) return h.neden;
-  if (!ozgun_) return h.neden + " (konum " + std::to_string(*h.konum) + ")";
-  const std::string_view ozgun = *ozgun_;
-  const std::size_t k = std::min(*h.konum, ozgun.size());
-  std::size_t satir = 1, satir_basi = 0;
-  for (std::size_t i = 0; i < k; ++i)
-    if (ozgun[i] == '\n') {
-      ++satir;
-      satir_basi = i + 1;
-    }
-  std::size_t sutun = 1;
-  for (std::size_t i = satir_basi; i < k; ++i)
-    if ((static_cast<unsigned char>(ozgun[i]) & 0xC0) != 0x80) ++sutun;
-  return h.neden + " (satır " + std::to_string(satir) + ", sütun " + std::to_string(sutun) + ")";
-}
-
 }  // namespace
 
 // --- XmlDugum ------------------------------------------------------------------
@@ -407,13 +127,7 @@ std::string_view XmlDugum::yerel_ad() const { return eleman_mi() ? yerel_of(ad()
 
 std::string_view XmlDugum::ad_alani() const {
   if (!eleman_mi()) return {};
-  if (agac_) return agac_->ad_alani(d_, N(d_).name());
-  const std::string_view onek = this->onek();
-  if (onek == "xml") return kXmlAdAlani;
-  for (xml_node e = N(d_); e && eleman(e); e = e.parent())
-    for (auto a = e.first_attribute(); a; a = a.next_attribute())
-      if (auto b = bildirim_oneki(sv(a.name())); b && *b == onek) return sv(a.value());
-  return {};
+  return agac_->ad_alani(d_, N(d_).name());
 }
 
 bool XmlDugum::adli_mi(std::string_view uri, std::string_view yerel_ad) const {
@@ -602,56 +316,54 @@ XmlBelge::~XmlBelge() = default;
 
 XmlDugum XmlBelge::belge() const { return XmlDugum(ic_->belge.internal_object(), false, ic_.get()); }
 
-const std::vector<XmlOge>& XmlBelge::ogeler() const { return ic_->ogeler; }
-const std::vector<std::string_view>& XmlBelge::ad_alanlari() const { return ic_->urilar; }
+const std::vector<XmlOge>& XmlBelge::ogeler() const { return ic_->dizin.ogeler(); }
+const std::vector<std::string_view>& XmlBelge::ad_alanlari() const { return ic_->dizin.ad_alanlari(); }
 XmlDugum XmlBelge::oge_dugumu(std::size_t i) const { return XmlDugum(ic_->dugumler[i], false, ic_.get()); }
 
 XmlDugum XmlBelge::kok() const {
   return XmlDugum(ilk_eleman(ic_->belge).internal_object(), false, ic_.get());
 }
 
-namespace {
-
-using xml_ic::once_denetle;
-
-// Parses bytes that passed once_denetle, with `oge` elements expected.
-std::variant<std::unique_ptr<XmlAgaci>, AyristirmaHatasi> yerinde_ayristir(std::string bayt, std::size_t oge) {
+Sonuc<XmlBelge> XmlBelge::agaci_kur(XmlDizini dizin) {
+  auto ic = std::make_unique<XmlAgaci>(std::move(dizin));
+  std::string& bayt = ic->dizin.baytlar();
   const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
-  auto ic = std::make_unique<XmlAgaci>();
-  ic->ogeler.reserve(oge);
-  ic->dugumler.reserve(oge);
-  ic->tampon = std::move(bayt);
-  char* bas = ic->tampon.data() + bom;
-  auto r = ic->belge.load_buffer_inplace(bas, ic->tampon.size() - bom, kAyristirmaSecenekleri,
-                                         pugi::encoding_utf8);
-  if (!r) return AyristirmaHatasi{durum_nedeni(r.status), bom + static_cast<std::size_t>(r.offset)};
-  if (auto h = yapi_denetle(*ic)) return *h;
-  return ic;
+  const auto r = ic->belge.load_buffer_inplace(bayt.data() + bom, bayt.size() - bom, kAyristirmaSecenekleri,
+                                               pugi::encoding_utf8);
+  if (r.status == pugi::status_out_of_memory) return hata("XML okunamadı: bellek yetersiz");
+  // Element i of the tree is element i of the index, its name where the
+  // index's name ends: checked, since both lookups depend on it.
+  const std::vector<XmlOge>& ogeler = ic->dizin.ogeler();
+  ic->dugumler.reserve(ogeler.size());
+  bool ayni = static_cast<bool>(r);
+  for (xml_node e = ilk_eleman(ic->belge); ayni && e;) {
+    const std::size_t i = ic->dugumler.size();
+    const std::string_view ad = e.name();
+    ayni = i < ogeler.size() && ogeler[i].yerel_ad.data() + ogeler[i].yerel_ad.size() == ad.data() + ad.size();
+    ic->dugumler.push_back(e.internal_object());
+    xml_node sonraki = ilk_eleman(e);
+    for (xml_node n = e; !sonraki && n; n = n.parent()) sonraki = sonraki_eleman(n);
+    e = sonraki;
+  }
+  // The walk and the parser read one grammar; should they still part, the
+  // file is refused rather than read by halves.
+  if (!ayni || ic->dugumler.size() != ogeler.size()) return hata("XML ayrıştırılamadı: okuyucular belgeyi farklı okudu");
+  return XmlBelge(std::move(ic));
 }
 
-}  // namespace
-
 Sonuc<XmlBelge> XmlBelge::ayristir(std::string_view bayt) {
-  const auto on = once_denetle(bayt);
-  if (auto* h = std::get_if<AyristirmaHatasi>(&on)) return hata(konumlu(*h, bayt));
-  auto r = yerinde_ayristir(std::string(bayt), std::get<0>(on));
-  if (auto* h = std::get_if<AyristirmaHatasi>(&r)) return hata(konumlu(*h, bayt));
-  return XmlBelge(std::move(std::get<0>(r)));
+  std::string kopya(bayt);
+  auto dizin = XmlDizini::oku(kopya);
+  if (!dizin) return dizin.hata_al();
+  return agaci_kur(*std::move(dizin));
 }
 
 Sonuc<XmlBelge> XmlBelge::dosyadan(const std::filesystem::path& yol) {
   auto bayt = duzenli_dosya_oku(yol);
   if (!bayt) return bayt.hata_al();
-  const auto on = once_denetle(*bayt);
-  if (auto* h = std::get_if<AyristirmaHatasi>(&on)) return hata(konumlu(*h, *bayt));
-  auto r = yerinde_ayristir(*std::move(bayt), std::get<0>(on));
-  if (auto* h = std::get_if<AyristirmaHatasi>(&r)) {
-    // The parse changed the bytes in place; the line and column come from a
-    // fresh read, which costs only on this path.
-    auto ozgun = duzenli_dosya_oku(yol);
-    return hata(konumlu(*h, ozgun ? std::optional<std::string_view>(*ozgun) : std::nullopt));
-  }
-  return XmlBelge(std::move(std::get<0>(r)));
+  auto dizin = XmlDizini::oku(*bayt);
+  if (!dizin) return dizin.hata_al();
+  return agaci_kur(*std::move(dizin));
 }
 
 }  // namespace motor

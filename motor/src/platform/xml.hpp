@@ -43,6 +43,7 @@ struct XmlNitelik {
 };
 
 class XmlAralik;
+class XmlDizini;
 // A parsed document: its bytes, its tree and the namespace of each element.
 struct XmlAgaci;
 
@@ -188,18 +189,19 @@ struct XmlOge {
 class XmlBelge {
  public:
   // Parses UTF-8 bytes. Leading byte-order marks are skipped, however many.
-  // Errors are Turkish: "UTF-8 değil: ..." for bytes that are not UTF-8; "XML çok
-  // büyük (en fazla 2.000.000 öğe); okunmadı." and "XML 1.000 düzeyden derin;
-  // okunmadı." before any parsing; else the reason with the line and column, for
-  // example "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 3, sütun 5)".
-  // Refused besides what the parser refuses: a document type declaration, a
-  // second root, an unbound prefix, an undefined entity, a repeated attribute,
-  // a character XML does not allow (raw or as a reference).
+  // The engine's one XML walk checks the document and indexes its elements
+  // (XmlDizini) before pugixml builds the tree, so a document is refused
+  // with the walk's reasons, as the journals and the invoice intake refuse
+  // it: "UTF-8 değil: ...", "XML çok büyük (en fazla 2.000.000 öğe);
+  // okunmadı.", "XML 1.000 düzeyden derin; okunmadı." or the reason with
+  // its place, "XML hatası (satır 3, sütun 5): kapanış etiketi açık
+  // elemanla eşleşmiyor: b". Refused besides what XML refuses: a document
+  // type declaration, an unbound prefix, an undefined entity.
   static Sonuc<XmlBelge> ayristir(std::string_view bayt);
   // Reads the whole file (a regular file only, at most 256 MB), then as
   // ayristir. A read failure gives the reader's text ("Böyle bir dosya ya da
-  // dizin yok (os error 2)", "normal bir dosya değil ..."). The bytes are parsed
-  // in place, so the file is held once in memory.
+  // dizin yok (os error 2)", "normal bir dosya değil ..."). The tree is parsed
+  // in the bytes as read, so the file is held once in memory.
   static Sonuc<XmlBelge> dosyadan(const std::filesystem::path& yol);
 
   XmlBelge(XmlBelge&&) noexcept;
@@ -223,6 +225,8 @@ class XmlBelge {
 
  private:
   explicit XmlBelge(std::unique_ptr<XmlAgaci> ic);
+  // The tree of a document the walk took, parsed in the index's own bytes.
+  static Sonuc<XmlBelge> agaci_kur(XmlDizini dizin);
   std::unique_ptr<XmlAgaci> ic_;
 };
 

@@ -4,16 +4,14 @@
 // E-ledger journals reach 200 MB; a tree of one costs about three times its
 // size, the walk costs nothing beyond the bytes themselves.
 //
-// It accepts what the tree parser of the engine (platform/xml) accepts, so
-// that a file is skipped or read alike everywhere: elements must nest and
-// close, names and attributes must be well formed, there is one root,
-// namespace prefixes must be bound, and a document type declaration is
-// refused. Text outside the root is dropped, as that parser drops it. Like the tree parser it resolves the
-// predefined and numeric references, keeps an unknown "&name;" as written and
-// turns CR LF and lone CR into LF. The caller checks UTF-8 beforehand.
-// As that parser does, it refuses a document with more than
-// kXmlEnCokDerinlik open levels: no ledger nests so deep, and the handlers
-// keep something for every open element.
+// It is the engine's one XML check; the tree (platform/xml) is built only
+// for what it took, so a file is skipped or read alike everywhere: XML 1.0
+// with namespaces, every prefix bound, no document type declaration, no
+// undefined entity, no character XML does not allow, raw or as a reference,
+// and no more than kXmlEnCokDerinlik open levels (no ledger nests so deep,
+// and the handlers keep something for every open element). Text outside
+// the root is dropped. References are resolved and CR LF and lone CR read
+// as LF. The caller checks UTF-8 beforehand.
 //
 // Handler (any type with these members):
 //   void baslangic(std::string_view yerel_ad, std::string_view ad_alani);  // element start; ad_alani empty: none
@@ -48,7 +46,7 @@
 
 namespace motor::xml_akis {
 
-inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; dosya okunmadı.";
+inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; okunmadı.";
 
 // What a run of character data was: text, text of white space alone as
 // written (a tree keeps it only as an element's whole content), or CDATA.
@@ -66,9 +64,16 @@ struct Acik {
   size_t baglama_sayisi;
 };
 
-// Builds "XML hatası (satır N): ..." for the byte offset; `onceki_satir`
-// line breaks went before `belge`.
-Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, size_t onceki_satir = 0);
+// What went before the bytes at hand in a walk in pieces: the line breaks,
+// and the characters after the last of them.
+struct Oncesi {
+  size_t satir = 0, sutun = 0;
+};
+Oncesi ilerle(Oncesi o, std::string_view bayt);
+// Builds "XML hatası (satır 3, sütun 7): ..." for the byte offset of `belge`.
+Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, Oncesi oncesi = {});
+// A character XML allows, raw or as a reference.
+bool xml_karakteri(unsigned long c);
 // Appends the UTF-8 form of a numeric reference; false for a character XML does not allow.
 bool kod_noktasi_ekle(uint32_t kp, std::string& hedef);
 // Resolves "&...;" at s[p] (s[p] == '&'): the text it stands for and its length.
@@ -169,7 +174,8 @@ struct Yuruyus {
   // of the open elements and prefixes move to `adlar` when those before them go.
   std::string parcalar, adlar;
   bool son;
-  size_t onceki_satir = 0, denetlenen = 0;
+  Oncesi oncesi;
+  size_t denetlenen = 0;
   const char* s;
   size_t n;
   size_t p = 0;
@@ -198,7 +204,7 @@ struct Yuruyus {
   }
 
   Durum hatali(size_t k, std::string_view neden) const {
-    return hata_olustur(std::string_view(s, n), k, neden, onceki_satir);
+    return hata_olustur(std::string_view(s, n), k, neden, oncesi);
   }
 
   // Reports an element's end or start to the handler and asks it whether to stop.
@@ -246,7 +252,7 @@ struct Yuruyus {
   Durum doldur(size_t tut) {
     if constexpr (kParcali) {
       adlari_tasi();
-      onceki_satir += static_cast<size_t>(std::count(parcalar.data(), parcalar.data() + tut, '\n'));
+      oncesi = ilerle(oncesi, std::string_view(parcalar.data(), tut));
       parcalar.erase(0, tut);
       denetlenen -= std::min(denetlenen, tut);
       const size_t hedef = 2 * parcalar.size();
@@ -337,7 +343,7 @@ struct Yuruyus {
       } else {
         Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
         if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
-        if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu");
+        if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu '" + std::string(s + j, c.uzunluk) + "'");
         o.metin(c.metin);
         j += c.uzunluk;
       }
@@ -440,7 +446,7 @@ struct Yuruyus {
       const size_t j = static_cast<size_t>(static_cast<const char*>(v) - s);
       Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
       if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
-      if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu");
+      if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu '" + std::string(s + j, c.uzunluk) + "'");
       bas = j + c.uzunluk;
     }
     return {};
@@ -553,7 +559,8 @@ struct Yuruyus {
     if (Durum d = nitelikleri_oku(q, bos, ad_alani_nitelikleri); !d) return d;
     if (nitelik_adlari.size() > 1)
       if (auto k = tekrarlanan_ad(nitelik_adlari))
-        return hatali(static_cast<size_t>(nitelik_adlari[*k].data() - s), "nitelik iki kez yazılmış");
+        return hatali(static_cast<size_t>(nitelik_adlari[*k].data() - s),
+                      "nitelik iki kez yazılmış '" + std::string(nitelik_adlari[*k]) + "'");
     if (ad_alani_nitelikleri)
       if (Durum d = onekli_nitelikleri_denetle(ad_bas + ad.size()); !d) return d;
     std::string_view yerel = ad, ad_alani;

@@ -221,7 +221,8 @@ namespace {
 // The walk over the bytes after their byte-order marks: its reason when it
 // refuses them.
 std::optional<std::string> dizinle(XmlDizini::Ic& ic, std::size_t bom) {
-  if (utf8_hata_konumu(ic.tampon)) return std::string("UTF-8 değil");
+  if (auto k = utf8_hata_konumu(ic.tampon))
+    return "UTF-8 değil: geçersiz UTF-8 baytı (konum " + std::to_string(*k) + ")";
   // An invoice has an element in every 40 or so bytes; a large document
   // grows its index as it goes rather than asking for it all at once.
   const std::size_t tahmin = std::min<std::size_t>(ic.tampon.size() / 40 + 16, 1 << 16);
@@ -256,13 +257,12 @@ Sonuc<XmlDizini> XmlDizini::oku(std::string& bayt) {
     ic->tampon.swap(bayt);
     ic->bosalt();
     yedek() = std::move(ic);
-    // Users read the tree's reasons, with line and column; the walk's own
-    // stands where the tree would take what the walk refuses.
-    auto agac = XmlBelge::ayristir(bayt);
-    return hata(agac ? *neden : agac.hata());
+    return hata(*std::move(neden));
   }
   return XmlDizini(std::move(ic));
 }
+
+std::string& XmlDizini::baytlar() { return ic_->tampon; }
 
 const std::vector<XmlOge>& XmlDizini::ogeler() const { return ic_->ogeler; }
 const std::vector<std::string_view>& XmlDizini::ad_alanlari() const { return ic_->urilar; }

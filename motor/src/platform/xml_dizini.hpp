@@ -4,12 +4,12 @@
 // reader looks up every field by name in it; a tree (platform/xml) costs
 // twice as much and tells it nothing more.
 //
-// It accepts and refuses what XmlBelge does, and says what the tree says:
-// the same elements in the same order, each with its texts as the tree keeps
-// them (leading text inside its element, white space between elements
-// dropped unless it is an element's whole content, CDATA as its own text),
-// and the same attributes. The fuzz target and the tests hold the two to
-// each other.
+// It is XmlBelge's check and index too, so the two accept and refuse the
+// same; of every element it says what the tree says: its texts as the tree
+// keeps them (leading text inside its element, white space between
+// elements dropped unless it is an element's whole content, CDATA as its
+// own text) and the same attributes. The fuzz target and the tests hold
+// the two to each other.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,7 +28,10 @@ class XmlDizini {
  public:
   // Takes the bytes (UTF-8, leading byte-order marks skipped), leaving
   // `bayt` empty with storage of its own to reuse. A refused document
-  // leaves them as they were and gives the reason XmlBelge::ayristir gives.
+  // leaves them as they were and gives the walk's reason, with its line
+  // ("XML hatası (satır 3): ..."); bytes that are no UTF-8 give "UTF-8
+  // değil: geçersiz UTF-8 baytı (konum N)" and a document of more elements
+  // than kXmlEnCokOge "XML çok büyük (en fazla 2.000.000 öğe); okunmadı.".
   static Sonuc<XmlDizini> oku(std::string& bayt);
 
   XmlDizini(XmlDizini&&) noexcept;
@@ -53,7 +56,11 @@ class XmlDizini {
   struct Ic;
 
  private:
+  friend class XmlBelge;
   explicit XmlDizini(std::unique_ptr<Ic> ic);
+  // The bytes the index points into, byte-order marks included: the tree
+  // is parsed in them.
+  std::string& baytlar();
   // The thread's spare index, which the next document takes over.
   static std::unique_ptr<Ic>& yedek();
   std::unique_ptr<Ic> ic_;
