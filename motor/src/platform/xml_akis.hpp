@@ -521,25 +521,18 @@ struct Yuruyus {
     }
   }
 
-  // Prefixed attributes must be bound too; re-scan only the rare tags that
-  // have them, from `r` past the name to `p` past the tag.
-  Durum onekli_nitelikleri_denetle(size_t r) {
-    while (r < p) {
-      while (r < p && bosluk(static_cast<unsigned char>(s[r]))) ++r;
-      if (r >= p || s[r] == '>' || s[r] == '/') break;
-      size_t na = r;
-      while (ad_karakteri(static_cast<unsigned char>(s[r]))) ++r;
-      std::string_view nitelik(s + na, r - na);
-      size_t iki = nitelik.find(':');
-      if (iki != std::string_view::npos && nitelik.substr(0, iki) != "xmlns") {
-        bool bulundu = false;
-        coz(nitelik.substr(0, iki), &bulundu);
-        if (!bulundu || iki == 0) return hatali(na, "tanımsız ad alanı öneki: " + std::string(nitelik.substr(0, iki)));
-      }
-      while (s[r] != '"' && s[r] != '\'') ++r;
-      char t = s[r++];
-      while (s[r] != t) ++r;
-      ++r;
+  // Prefixed attributes must be bound too, by the declarations of the
+  // whole tag: looked at once the tag is read, only in the rare tags that
+  // have them.
+  Durum onekli_nitelikleri_denetle() {
+    for (std::string_view nitelik : nitelik_adlari) {
+      const size_t iki = nitelik.find(':');
+      if (iki == std::string_view::npos || nitelik.substr(0, iki) == "xmlns") continue;
+      bool bulundu = false;
+      coz(nitelik.substr(0, iki), &bulundu);
+      if (!bulundu || iki == 0)
+        return hatali(static_cast<size_t>(nitelik.data() - s),
+                      "tanımsız ad alanı öneki: " + std::string(nitelik.substr(0, iki)));
     }
     return {};
   }
@@ -562,7 +555,7 @@ struct Yuruyus {
         return hatali(static_cast<size_t>(nitelik_adlari[*k].data() - s),
                       "nitelik iki kez yazılmış '" + std::string(nitelik_adlari[*k]) + "'");
     if (ad_alani_nitelikleri)
-      if (Durum d = onekli_nitelikleri_denetle(ad_bas + ad.size()); !d) return d;
+      if (Durum d = onekli_nitelikleri_denetle(); !d) return d;
     std::string_view yerel = ad, ad_alani;
     size_t iki = ad.find(':');
     bool bulundu = false;
