@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dizin_agac_karsilastir.hpp"
+#include "platform/xml_dizini.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,25 +28,24 @@ XmlBelge ayristir(std::string_view s) {
   return *std::move(r);
 }
 
-std::string tur_adi(XmlTur t) {
-  switch (t) {
-    case XmlTur::yok: return "yok";
-    case XmlTur::belge: return "belge";
-    case XmlTur::eleman: return "eleman";
-    case XmlTur::metin: return "metin";
-    case XmlTur::cdata: return "cdata";
-    case XmlTur::yorum: return "yorum";
-    case XmlTur::talimat: return "talimat";
-  }
-  return "?";
-}
-
-// "kind:name=value" per node, the way a reader walking the tree sees it.
+// The local names of a range of elements, in order.
 std::vector<std::string> dok(XmlAralik aralik) {
   std::vector<std::string> v;
-  for (XmlDugum d : aralik)
-    v.push_back(tur_adi(d.tur()) + ":" + std::string(d.ad()) + "=" + std::string(d.deger()));
+  for (XmlDugum d : aralik) v.push_back(std::string(d.yerel_ad()));
   return v;
+}
+
+// The first element by local name alone, whatever its namespace.
+XmlDugum yerel_cocuk(XmlDugum e, std::string_view ad) {
+  for (XmlDugum c : e.elemanlar())
+    if (c.yerel_ad() == ad) return c;
+  return {};
+}
+
+XmlDugum yerel_torun(XmlDugum e, std::string_view ad) {
+  for (XmlDugum c : e.torun_elemanlar())
+    if (c.yerel_ad() == ad) return c;
+  return {};
 }
 
 using V = std::vector<std::string>;
@@ -77,37 +79,29 @@ TEST(Xml, AdAlanlariKapsamdanCozulur) {
   EXPECT_EQ(kok.ad(), "Invoice");
   EXPECT_EQ(kok.ad_alani(), kInv);
   EXPECT_TRUE(kok.adli_mi(kInv, "Invoice"));
-  EXPECT_EQ(kok.ust(), b.belge());
-  EXPECT_FALSE(b.belge().ust());
 
   XmlDugum id = kok.cocuk(kCbc, "ID");
   EXPECT_EQ(id.metin(), "ABC2025000000001");
-  EXPECT_EQ(id.onek(), "cbc");
+  EXPECT_EQ(id.ad(), "cbc:ID");
   EXPECT_EQ(id.yerel_ad(), "ID");
 
   // The inner cbc prefix points elsewhere; the other prefix b names the real one.
   XmlDugum parti = kok.cocuk(kCac, "AccountingSupplierParty").cocuk(kCac, "Party");
   ASSERT_TRUE(parti);
-  EXPECT_EQ(parti.yerel_cocuk("ID").ad_alani(), "urn:baska");
+  EXPECT_EQ(yerel_cocuk(parti, "ID").ad_alani(), "urn:baska");
   EXPECT_EQ(parti.cocuk(kCbc, "ID").metin(), "1234567890");
   EXPECT_EQ(parti.cocuk(kCbc, "ID").ad(), "b:ID");
   // Document order: the header's ID comes before the party's.
   EXPECT_EQ(kok.torun(kCbc, "ID").metin(), "ABC2025000000001");
-  EXPECT_EQ(parti.yerel_torun("ID").metin(), "gizli");
+  EXPECT_EQ(yerel_torun(parti, "ID").metin(), "gizli");
 
   // xmlns="" takes an element out of every namespace; it never matches a URI.
-  XmlDugum not1 = kok.yerel_cocuk("Note");
+  XmlDugum not1 = yerel_cocuk(kok, "Note");
   EXPECT_EQ(not1.ad_alani(), "");
   EXPECT_FALSE(not1.adli_mi(kInv, "Note"));
   EXPECT_TRUE(not1.adli_mi("", "Note"));
   EXPECT_EQ(kok.cocuk(kInv, "Note").metin(), "not");
   EXPECT_EQ(kok.cocuk(kInv, "Note").nitelik("lang"), "tr");
-
-  std::vector<XmlBaglama> beklenen = {
-      {"cbc", "urn:baska"}, {"", kInv}, {"cac", kCac}, {"xml", kXmlAdAlani}};
-  EXPECT_EQ(parti.baglamalar(), beklenen);
-  std::vector<XmlBaglama> alansiz = {{"cac", kCac}, {"cbc", kCbc}, {"xml", kXmlAdAlani}};
-  EXPECT_EQ(not1.baglamalar(), alansiz);
 
   // "xml" is bound without a declaration.
   XmlBelge x = ayristir("<xml:a/>");
@@ -154,33 +148,39 @@ TEST(Xml, ElemanMetniBastakiMetinVeCdataBirlesimi) {
   for (const auto& d : durumlar) EXPECT_EQ(ayristir(d.xml).kok().metin(), d.metin) << d.xml;
 }
 
-TEST(Xml, CocuklarVeTorunlarBelgeSirasinda) {
+// Elements in document order, whatever lies between them; an empty handle
+// answers every question with nothing.
+TEST(Xml, ElemanlarVeTorunlarBelgeSirasinda) {
   XmlBelge b = ayristir(
       "<?xml version='1.0'?><!--bas--><?islem veri?>"
-      "<a>t1<!--c--><?pi d?><b k='1'>ic<c/></b>t2<![CDATA[cd]]></a><!--son-->");
+      "<a>t1<!--c--><?pi d?><b k='1'>ic<c/></b>t2<![CDATA[cd]]><d><e/></d></a><!--son-->");
   XmlDugum a = b.kok();
-  EXPECT_EQ(dok(a.cocuklar()), (V{"metin:=t1", "yorum:=c", "talimat:pi=d", "eleman:b=",
-                                  "metin:=t2", "cdata:=cd"}));
-  EXPECT_EQ(dok(a.elemanlar()), (V{"eleman:b="}));
-  EXPECT_EQ(dok(b.dugumler()),
-            (V{"yorum:=bas", "talimat:islem=veri", "eleman:a=", "metin:=t1", "yorum:=c",
-               "talimat:pi=d", "eleman:b=", "metin:=ic", "eleman:c=", "metin:=t2", "cdata:=cd",
-               "yorum:=son"}));
-  EXPECT_EQ(dok(b.belge().torun_elemanlar()), (V{"eleman:a=", "eleman:b=", "eleman:c="}));
-  XmlDugum bb = a.yerel_cocuk("b");
-  EXPECT_EQ(dok(bb.torunlar()), (V{"metin:=ic", "eleman:c="}));
-  EXPECT_EQ(dok(bb.yerel_cocuk("c").torunlar()), V{});
-  // The leading text behaves as a child: its parent is the element.
-  XmlDugum t1 = a.ilk_cocuk();
-  EXPECT_EQ(t1.tur(), XmlTur::metin);
-  EXPECT_EQ(t1.ust(), a);
-  EXPECT_EQ(t1.sonraki_kardes().tur(), XmlTur::yorum);
-  EXPECT_FALSE(t1.eleman_mi());
-  EXPECT_EQ(t1.yerel_ad(), "");
-  EXPECT_EQ(dok(t1.cocuklar()), V{});
-  EXPECT_EQ(dok(t1.torun_elemanlar()), V{});
-  EXPECT_FALSE(XmlDugum());
-  EXPECT_EQ(dok(XmlDugum().torunlar()), V{});
+  EXPECT_EQ(dok(a.elemanlar()), (V{"b", "d"}));
+  EXPECT_EQ(dok(a.torun_elemanlar()), (V{"b", "c", "d", "e"}));
+  XmlDugum bb = a.cocuk("", "b");
+  EXPECT_EQ(bb, b.oge_dugumu(1));
+  EXPECT_EQ(dok(bb.torun_elemanlar()), V{"c"});
+  EXPECT_EQ(dok(bb.cocuk("", "c").elemanlar()), V{});
+  EXPECT_EQ(dok(bb.cocuk("", "c").torun_elemanlar()), V{});
+  EXPECT_EQ(a.torun("", "e"), b.oge_dugumu(4));
+  EXPECT_EQ(a.metin(), "t1");
+  EXPECT_EQ(a.tum_metin(), "t1ict2cd");
+  EXPECT_EQ(bb.metin(), "ic");
+  EXPECT_EQ(bb.nitelik("k"), "1");
+
+  const XmlDugum yok = a.cocuk("", "z");
+  EXPECT_FALSE(yok);
+  EXPECT_EQ(yok, XmlDugum());
+  EXPECT_EQ(yok.ad(), "");
+  EXPECT_EQ(yok.ad_alani(), "");
+  EXPECT_FALSE(yok.adli_mi("", ""));
+  EXPECT_EQ(yok.metin(), "");
+  EXPECT_EQ(yok.tum_metin(), "");
+  EXPECT_EQ(dok(yok.elemanlar()), V{});
+  EXPECT_EQ(dok(yok.torun_elemanlar()), V{});
+  EXPECT_FALSE(yok.cocuk("", "b"));
+  EXPECT_EQ(yok.nitelik("k"), std::nullopt);
+  EXPECT_TRUE(yok.nitelikler().empty());
 }
 
 TEST(Xml, BozukBelgelerTurkceHataVerir) {
@@ -397,14 +397,15 @@ TEST(Xml, DosyadanOkuma) {
   }
   auto iyi = XmlBelge::dosyadan(yol);
   ASSERT_TRUE(iyi.ok()) << iyi.hata();
-  EXPECT_EQ(iyi->kok().yerel_torun("amount").metin(), "12.50");
-  EXPECT_EQ(iyi->kok().yerel_torun("amount").ad_alani(), "urn:g");
+  EXPECT_EQ(yerel_torun(iyi->kok(), "amount").metin(), "12.50");
+  EXPECT_EQ(yerel_torun(iyi->kok(), "amount").ad_alani(), "urn:g");
   std::filesystem::remove_all(klasor);
 }
 
 // The flat element index is what the invoice reader walks: each entry must
-// say what the tree says of its element (name, namespace, first child, next
-// sibling, last descendant), whatever else lies between the elements.
+// say what pugixml's tree says of its element (name, namespace, first
+// child, next sibling, last descendant, texts), whatever else lies between
+// the elements; and the document's handles walk the same entries.
 TEST(Xml, DuzOgeDiziniAgaclaAyniSeyiSoyler) {
   const std::string_view belgeler[] = {
       "<a/>",
@@ -422,43 +423,21 @@ TEST(Xml, DuzOgeDiziniAgaclaAyniSeyiSoyler) {
   };
   for (std::string_view metin : belgeler) {
     SCOPED_TRACE(std::string(metin));
+    std::string bayt(metin);
+    auto dizin = XmlDizini::oku(bayt);
+    ASSERT_TRUE(dizin.ok()) << dizin.hata();
+    EXPECT_EQ(dizin_agac::dizin_satirlari(*dizin), dizin_agac::agac_satirlari(metin));
     XmlBelge b = ayristir(metin);
     std::vector<XmlDugum> sira{b.kok()};
     for (XmlDugum d : b.kok().torun_elemanlar()) sira.push_back(d);
-    const std::vector<XmlOge>& ogeler = b.ogeler();
-    ASSERT_EQ(ogeler.size(), sira.size());
-    auto no = [&](XmlDugum d) -> std::int32_t {
-      for (std::size_t i = 0; i < sira.size(); ++i)
-        if (sira[i] == d) return static_cast<std::int32_t>(i);
-      return -1;
-    };
+    ASSERT_EQ(sira.size(), b.ogeler().size());
     for (std::size_t i = 0; i < sira.size(); ++i) {
-      const XmlDugum d = sira[i];
-      const XmlOge& o = ogeler[i];
-      EXPECT_EQ(b.oge_dugumu(i), d) << i;
-      EXPECT_EQ(o.yerel_ad, d.yerel_ad()) << i;
-      // The namespace as the bindings in scope give it, found by walking up.
-      std::string_view uri;
-      for (const XmlBaglama& bag : d.baglamalar())
-        if (bag.onek == d.onek()) {
-          uri = bag.uri;
-          break;
-        }
-      EXPECT_EQ(b.ad_alanlari().at(o.ad_alani), uri) << i;
-      const XmlAralik::iterator ilk = d.elemanlar().begin();
-      EXPECT_EQ(o.ilk_cocuk, ilk == XmlAralik::iterator() ? -1 : no(*ilk)) << i;
-      XmlDugum kardes = d.sonraki_kardes();
-      while (kardes && !kardes.eleman_mi()) kardes = kardes.sonraki_kardes();
-      EXPECT_EQ(o.sonraki, kardes ? no(kardes) : -1) << i;
-      std::int32_t son = static_cast<std::int32_t>(i);
-      for (XmlDugum t : d.torun_elemanlar()) son = no(t);
-      EXPECT_EQ(o.son_alt, son) << i;
-      // Text alone (or nothing) is held in the entry; anything else is not.
-      std::vector<XmlDugum> cocuklar;
-      for (XmlDugum c : d.cocuklar()) cocuklar.push_back(c);
-      const bool yalniz = cocuklar.empty() || (cocuklar.size() == 1 && cocuklar[0].tur() == XmlTur::metin);
-      ASSERT_EQ(o.yalniz_metin != nullptr, yalniz) << i;
-      if (yalniz) EXPECT_EQ(std::string_view(o.yalniz_metin), d.metin()) << i;
+      EXPECT_EQ(sira[i], b.oge_dugumu(i));
+      EXPECT_EQ(sira[i].yerel_ad(), b.ogeler()[i].yerel_ad);
+      std::vector<std::string> cocuklar;
+      for (std::int32_t k = b.ogeler()[i].ilk_cocuk; k >= 0; k = b.ogeler()[k].sonraki)
+        cocuklar.push_back(std::string(b.ogeler()[k].yerel_ad));
+      EXPECT_EQ(dok(sira[i].elemanlar()), cocuklar) << i;
     }
   }
 }

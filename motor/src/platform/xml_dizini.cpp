@@ -262,8 +262,6 @@ Sonuc<XmlDizini> XmlDizini::oku(std::string& bayt) {
   return XmlDizini(std::move(ic));
 }
 
-std::string& XmlDizini::baytlar() { return ic_->tampon; }
-
 const std::vector<XmlOge>& XmlDizini::ogeler() const { return ic_->ogeler; }
 const std::vector<std::string_view>& XmlDizini::ad_alanlari() const { return ic_->urilar; }
 

@@ -4,12 +4,11 @@
 // reader looks up every field by name in it; a tree (platform/xml) costs
 // twice as much and tells it nothing more.
 //
-// It is XmlBelge's check and index too, so the two accept and refuse the
-// same; of every element it says what the tree says: its texts as the tree
-// keeps them (leading text inside its element, white space between
-// elements dropped unless it is an element's whole content, CDATA as its
-// own text) and the same attributes. The fuzz target and the tests hold
-// the two to each other.
+// It is what XmlBelge reads a document by; of every element it says what
+// pugixml's tree of the same bytes says: its texts as the tree keeps them
+// (leading text inside its element, white space between elements dropped
+// unless it is an element's whole content, CDATA as its own text) and the
+// same attributes. The fuzz target and the tests hold the two to each other.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,11 +55,7 @@ class XmlDizini {
   struct Ic;
 
  private:
-  friend class XmlBelge;
   explicit XmlDizini(std::unique_ptr<Ic> ic);
-  // The bytes the index points into, byte-order marks included: the tree
-  // is parsed in them.
-  std::string& baytlar();
   // The thread's spare index, which the next document takes over.
   static std::unique_ptr<Ic>& yedek();
   std::unique_ptr<Ic> ic_;
