@@ -149,14 +149,6 @@ struct Yuruyus {
   struct Nitelik {
     std::string_view ad, deger;
   };
-  // Prefix -> namespace URI; "xml" is bound by XML itself. A journal names
-  // the same two or three prefixes in every element: the last two answers
-  // are kept while the bindings stay as they are (`surum` counts changes).
-  struct Cozulen {
-    std::string_view onek, uri;
-    bool bulundu = false;
-    size_t surum = SIZE_MAX;
-  };
 
   // Room for what a usual document opens at once, asked for once rather
   // than grown by doubling in each of tens of thousands of invoices.
@@ -188,8 +180,6 @@ struct Yuruyus {
   bool kok_bitti = false, kok_var = false, durdu = false;
   std::vector<std::string_view> nitelik_adlari;
   std::vector<Nitelik> nitelikler;
-  Cozulen cozulenler[2];
-  size_t surum = 0, siradaki = 0;
 
   // Where the name or the white space from i ends. Counted in a local, not
   // in `p`: a byte read may alias any member, so `p` would be stored anew
@@ -217,32 +207,18 @@ struct Yuruyus {
   void baglamalari_kisalt(size_t boy) {
     if (baglamalar.size() == boy) return;
     baglamalar.resize(boy);
-    ++surum;
   }
 
+  // Prefix -> namespace URI, from the innermost binding out; "xml" is bound
+  // by XML itself. A document declares a handful, mostly at its root.
   std::string_view coz(std::string_view onek, bool* bulundu) {
-    for (const Cozulen& c : cozulenler) {
-      if (c.surum == surum && c.onek == onek) {
-        *bulundu = c.bulundu;
-        return c.uri;
-      }
-    }
-    Cozulen& yeni = cozulenler[siradaki];
-    siradaki ^= 1;
-    yeni = {onek, {}, onek.empty(), surum};
-    for (size_t i = baglamalar.size(); i-- > 0;) {
+    for (size_t i = baglamalar.size(); i-- > 0;)
       if (baglamalar[i].onek == onek) {
-        yeni.bulundu = true;
-        yeni.uri = baglamalar[i].uri;
-        break;
+        *bulundu = true;
+        return baglamalar[i].uri;
       }
-    }
-    if (!yeni.bulundu && onek == "xml") {
-      yeni.bulundu = true;
-      yeni.uri = "http://www.w3.org/XML/1998/namespace";
-    }
-    *bulundu = yeni.bulundu;
-    return yeni.uri;
+    *bulundu = onek.empty() || onek == "xml";
+    return onek == "xml" ? kXmlAdAlani : std::string_view();
   }
 
   // Drops the bytes before `tut` and appends the next piece, or as many as
@@ -290,7 +266,6 @@ struct Yuruyus {
       b.onek = std::string_view(adlar.data() + k, b.onek.size());
       k += b.onek.size();
     }
-    ++surum;  // the remembered prefixes named the old bytes
   }
 
   // Whether the markup at s[q] == '<' is whole in the bytes at hand.
@@ -482,12 +457,10 @@ struct Yuruyus {
     if (nitelik.starts_with("xmlns") && (nitelik.size() == 5 || nitelik[5] == ':')) {
       if (nitelik.size() == 5) {
         baglamalar.push_back({std::string_view(), uri_tut(deger)});
-        ++surum;
       } else if (nitelik.size() == 6) {
         return hatali(na, "ad alanı öneki boş");
       } else {
         baglamalar.push_back({nitelik.substr(6), uri_tut(deger)});
-        ++surum;
         if (baglamalar.back().uri.empty()) return hatali(na, "ad alanı öneki boş URI'ye bağlanamaz");
       }
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The flat element index of an XML document, built from the events of the
 // engine's one XML walk (platform/xml_akis) without a tree. The invoice
-// reader looks up every field by name in it; a tree (platform/xml) costs
+// reader looks up every field by name in it; a tree of pugixml costs
 // twice as much and tells it nothing more.
 //
 // It is what XmlBelge reads a document by; of every element it says what
