@@ -62,9 +62,8 @@ TEST(XmlDizini, AgaclaAyniDiziniVerir) {
   for (const std::string& metin : belgeler) agacla_ayni(metin);
 }
 
-// An index hands its storage to the next document once it is gone; one
-// still alive keeps its own, whatever is read after it, and a refused
-// document leaves the spare as it was.
+// An index keeps its own texts and values, whatever is read after it, and
+// a refused document leaves its bytes to the caller as they were.
 TEST(XmlDizini, ArdArdaOkunanDizinlerBirbirineDokunmaz) {
   auto oku = [](const std::string& metin) {
     std::string bayt = metin;

@@ -41,18 +41,6 @@ struct XmlDizini::Ic {
   std::vector<XmlNitelik> nitelikler;
   std::vector<std::string_view> urilar{std::string_view()};
 
-  // Empty again, the storage kept.
-  void bosalt() {
-    tampon.clear();
-    metinler.clear();
-    ogeler.clear();
-    araliklar.clear();
-    dugumler.clear();
-    nitelik_basi.clear();
-    nitelikler.clear();
-    urilar.resize(1);
-  }
-
   std::string_view dugum(std::size_t k) const { return {metinler.data() + dugumler[k].bas, dugumler[k].uzunluk}; }
 };
 
@@ -190,31 +178,10 @@ class Kurucu {
 
 }  // namespace
 
-// An index whose buffers outgrew this goes back to malloc rather than stay
-// with the thread.
-constexpr std::size_t kSaklananEnCok = 1 << 20;
-
-std::unique_ptr<XmlDizini::Ic>& XmlDizini::yedek() {
-  static thread_local std::unique_ptr<Ic> y;
-  return y;
-}
-
 XmlDizini::XmlDizini(std::unique_ptr<Ic> ic) : ic_(std::move(ic)) {}
 XmlDizini::XmlDizini(XmlDizini&&) noexcept = default;
 XmlDizini& XmlDizini::operator=(XmlDizini&&) noexcept = default;
-
-// Invoices come by the ten thousand; each one's buffers (the bytes, the
-// elements, the attributes) serve the next instead of being freed between
-// the records the reader keeps, where malloc would search and fault for them
-// again.
-XmlDizini::~XmlDizini() {
-  if (!ic_ || ic_->tampon.capacity() > kSaklananEnCok || ic_->metinler.capacity() > kSaklananEnCok ||
-      ic_->ogeler.capacity() * sizeof(XmlOge) > kSaklananEnCok ||
-      ic_->nitelikler.capacity() * sizeof(XmlNitelik) > kSaklananEnCok)
-    return;
-  ic_->bosalt();
-  yedek() = std::move(ic_);
-}
+XmlDizini::~XmlDizini() = default;
 
 namespace {
 
@@ -248,15 +215,11 @@ std::optional<std::string> dizinle(XmlDizini::Ic& ic, std::size_t bom) {
 
 Sonuc<XmlDizini> XmlDizini::oku(std::string& bayt) {
   const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
-  // The bytes go where they stay, so that the views into them hold; the
-  // caller gets the spare's buffer for its next read.
-  std::unique_ptr<Ic> ic = std::move(yedek());
-  if (!ic) ic = std::make_unique<Ic>();
+  // The bytes go where they stay, so that the views into them hold.
+  auto ic = std::make_unique<Ic>();
   ic->tampon.swap(bayt);
   if (auto neden = dizinle(*ic, bom)) {
     ic->tampon.swap(bayt);
-    ic->bosalt();
-    yedek() = std::move(ic);
     return hata(*std::move(neden));
   }
   return XmlDizini(std::move(ic));

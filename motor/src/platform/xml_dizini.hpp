@@ -26,7 +26,7 @@ namespace motor {
 class XmlDizini {
  public:
   // Takes the bytes (UTF-8, leading byte-order marks skipped), leaving
-  // `bayt` empty with storage of its own to reuse. A refused document
+  // `bayt` empty. A refused document
   // leaves them as they were and gives the walk's reason, with its line
   // ("XML hatası (satır 3): ..."); bytes that are no UTF-8 give "UTF-8
   // değil: geçersiz UTF-8 baytı (konum N)" and a document of more elements
@@ -56,8 +56,6 @@ class XmlDizini {
 
  private:
   explicit XmlDizini(std::unique_ptr<Ic> ic);
-  // The thread's spare index, which the next document takes over.
-  static std::unique_ptr<Ic>& yedek();
   std::unique_ptr<Ic> ic_;
 };
 
