@@ -189,6 +189,7 @@ TEST(XmlAkis, BozukBelgelerReddedilir) {
       "<a>&#xD800;</a>",
       "<1a/>",
       "<a></b>",
+      "<a><?xml version='1.0'?></a>",         // XML declaration inside an element
   };
   for (const char* x : bozuklar) {
     std::string d = oku_dokum(x);
@@ -196,6 +197,7 @@ TEST(XmlAkis, BozukBelgelerReddedilir) {
   }
   EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: b");
   EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+  EXPECT_EQ(oku_dokum("<a>x<?xml?></a>"), "HATA: XML hatası (satır 1, sütun 5): XML bildirimi bir elemanın içinde olamaz");
 }
 
 // What the one walk takes and refuses, for every reader of journals, sheets

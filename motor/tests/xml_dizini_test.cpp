@@ -123,7 +123,9 @@ TEST(XmlDizini, ReddettiginiBelgeDeAyniNedenleReddeder) {
 // Where the walk and the tree once read a document apart, the stricter reading
 // holds in both: a reference in an attribute value that no character or
 // entity stands for is refused, CR LF in a value is one line end, so one
-// space, and a processing instruction needs a name for its target.
+// space, a processing instruction needs a name for its target, and an XML
+// declaration inside an element (which the tree passes over without a node)
+// is refused.
 TEST(XmlDizini, OkuyucularinAyristigiBelgelerdeKatiOkumaGecerli) {
   struct Durum {
     const char* metin;
@@ -139,6 +141,11 @@ TEST(XmlDizini, OkuyucularinAyristigiBelgelerdeKatiOkumaGecerli) {
       {"<?--> v?><a x=\"1\"/>", nullptr},
       {"<a x=\"1\"><?p\"q?></a>", nullptr},
       {"<a x=\"1\"><?p q?></a>", "1"},
+      {"<a x=\"1\"><?xml?>y</a>", nullptr},
+      {"<a x=\"1\">y<?XmL v?>z</a>", nullptr},
+      {"<a x=\"1\"><b/><?xml?> </a>", nullptr},
+      {"<a x=\"1\"><?xml-stylesheet href=\"s\"?>y</a>", "1"},
+      {"<?xml version=\"1.0\"?><a x=\"1\"/><?xml?>", "1"},
   };
   for (const Durum& d : durumlar) {
     SCOPED_TRACE(d.metin);

@@ -410,6 +410,9 @@ struct Yuruyus {
                           (s[hedef + 2] | ' ') == 'l';
     if (!bildirim && ad_bitti != sonu && !bosluk(static_cast<unsigned char>(s[ad_bitti])))
       return hatali(q, "işleme talimatının hedefi bozuk");
+    // The tree's parser passes over one inside an element without a node,
+    // where the index would count a child: its texts would read apart.
+    if (bildirim && !acik.empty()) return hatali(q, "XML bildirimi bir elemanın içinde olamaz");
     p = sonu + 2;
     if (!acik.empty()) o.diger();
     return {};
