@@ -209,8 +209,8 @@ TEST(XmlAkis, KabulVeRedSiniri) {
       "<a>]]></a>", "<a><!-- -- --></a>", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>",
       "<a:b:c xmlns:a=\"u\"/>", "<a>&#65;&#x42;</a>", "<a/><!-- c --> <?pi?>", "<a>&amp x;</a>", "<a><b/></a >",
       "<a>x<b>y</b>z</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
-      "<a x=\"&amp x\"/>", "<a><?p q?></a>", "<a><?p?></a>", "<a><?p-q.r?></a>", "<a><?xml?></a>",
-      "<a><?XmL\"?></a>",
+      "<a x=\"&amp x\"/>", "<a><?p q?></a>", "<a><?p?></a>", "<a><?p-q.r?></a>",
+      "<a><?xml-stylesheet href='s'?></a>",
   };
   const char* red[] = {
       "<a/><b/>", "", "  ", "<a x=\"1\" x=\"2\"/>", "<a>&#0;</a>", "<a>&bilinmeyen;</a>", "<p:a/>",
@@ -220,6 +220,7 @@ TEST(XmlAkis, KabulVeRedSiniri) {
       "<a b='1' c='1' d='1' e='1' f='1' g='1' h='1' i='1' j='1' b='2'/>", "<a></a", "<a/ >", "<a b=\"1\"/ >",
       "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a x=\"&#0;\"/>", "<a x='&#xD800;'/>", "<a x=\"&bilinmeyen;\"/>",
       "<?--> v?><a/>", "<a><?1p?></a>", "<a><?p\"q?></a>", "<a><?\?></a>", "<a><?&#65;?></a>",
+      "<a><?xml?></a>", "<a><?XmL\"?></a>",
   };
   for (const char* b : kabul) {
     Dokum d;
