@@ -26,8 +26,8 @@ Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, 
               "): " + std::string(neden));
 }
 
-// XML allows only these characters; a tree would turn "&#0;" into a cut text
-// and "&#xD800;" into bytes that are not UTF-8.
+// XML allows only these characters: "&#0;" would cut a text short and
+// "&#xD800;" stand for bytes that are not UTF-8.
 bool xml_karakteri(unsigned long c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);

@@ -4,14 +4,14 @@
 // E-ledger journals reach 200 MB; a tree of one costs about three times its
 // size, the walk costs nothing beyond the bytes themselves.
 //
-// It is the engine's one XML check; the tree (platform/xml) is built only
-// for what it took, so a file is skipped or read alike everywhere: XML 1.0
-// with namespaces, every prefix bound, no document type declaration, no
-// undefined entity, no character XML does not allow, raw or as a reference,
-// and no more than kXmlEnCokDerinlik open levels (no ledger nests so deep,
-// and the handlers keep something for every open element). Text outside
-// the root is dropped. References are resolved and CR LF and lone CR read
-// as LF. The caller checks UTF-8 beforehand.
+// It is the engine's one XML check, and the element index (platform/
+// xml_dizini) is built from its events, so a file is skipped or read alike
+// everywhere: XML 1.0 with namespaces, every prefix bound, no document type
+// declaration, no undefined entity, no character XML does not allow, raw or
+// as a reference, and no more than kXmlEnCokDerinlik open levels (no ledger
+// nests so deep, and the handlers keep something for every open element).
+// Text outside the root is dropped. References are resolved and CR LF and
+// lone CR read as LF. The caller checks UTF-8 beforehand.
 //
 // Handler (any type with these members):
 //   void baslangic(std::string_view yerel_ad, std::string_view ad_alani);  // element start; ad_alani empty: none
@@ -49,7 +49,7 @@ namespace motor::xml_akis {
 inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; okunmadı.";
 
 // What a run of character data was: text, text of white space alone as
-// written (a tree keeps it only as an element's whole content), or CDATA.
+// written (the index keeps it only as an element's whole content), or CDATA.
 enum class MetinTuru { metin, bosluk, cdata };
 
 namespace ic {
@@ -410,8 +410,9 @@ struct Yuruyus {
                           (s[hedef + 2] | ' ') == 'l';
     if (!bildirim && ad_bitti != sonu && !bosluk(static_cast<unsigned char>(s[ad_bitti])))
       return hatali(q, "işleme talimatının hedefi bozuk");
-    // The tree's parser passes over one inside an element without a node,
-    // where the index would count a child: its texts would read apart.
+    // XML allows its declaration only at the start: inside an element a
+    // reader that passes over it and one that counts it as a child (pugixml,
+    // the index) read the element's texts apart.
     if (bildirim && !acik.empty()) return hatali(q, "XML bildirimi bir elemanın içinde olamaz");
     p = sonu + 2;
     if (!acik.empty()) o.diger();
@@ -558,7 +559,7 @@ struct Yuruyus {
       bitti_bildir();
       return {};
     }
-    // Counted as the tree parser counts: an empty element opens no level.
+    // An empty element opens no level.
     if (acik.size() >= kXmlEnCokDerinlik) return hata(std::string(kCokDerin));
     acik.push_back({ad, onceki_baglama});
     return {};
@@ -596,7 +597,7 @@ struct Yuruyus {
           continue;
         }
       }
-      // Text outside the root element is dropped, as the tree parser drops it.
+      // Text outside the root element is dropped.
       if (q > p && !acik.empty()) {
         if (Durum d = metin_bildir(p, q); !d) return d;
       }

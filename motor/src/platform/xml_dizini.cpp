@@ -11,7 +11,7 @@ namespace motor {
 
 namespace {
 
-// A text of the document as the tree keeps it: where it lies in `metinler`.
+// A text of the document as pugixml's tree keeps it: where it lies in `metinler`.
 struct Parca {
   std::uint32_t bas, uzunluk;
 };
@@ -22,7 +22,7 @@ struct MetinAraligi {
   std::uint32_t ilk, onde_son, son;
 };
 
-// What an empty element holds, as the tree gives it: a text of no characters.
+// What an empty element holds, as pugixml's tree gives it: a text of no characters.
 constexpr char kBos[] = "";
 
 }  // namespace
@@ -47,7 +47,7 @@ struct XmlDizini::Ic {
 namespace {
 
 // The walk's handler: each element into the index as the next child of the
-// open one, each run of text kept or dropped as the tree's parser keeps it.
+// open one, each run of text kept or dropped as pugixml keeps it.
 class Kurucu {
  public:
   explicit Kurucu(XmlDizini::Ic& ic) : ic_(ic) { acik_.reserve(16); }
