@@ -30,7 +30,7 @@ open(kok + "/03/b-y-0001.xml", "w").write(yevmiye(madde("1", "<a>" * n + "</a>" 
 open(kok + "/04/c-y-0001.xml", "w").write(yevmiye(madde("2", satir)))
 PY
 hata=0
-neden="XML 1.000 düzeyden derin; dosya okunmadı."
+neden="XML 1.000 düzeyden derin; okunmadı."
 id=$("$arac" firma_kaydet "{\"firma\":{\"unvan\":\"KARAÇAM\",\"vkn\":\"4810273659\",\"edefter_dir\":\"$defter\"}}" |
   python3 -c 'import json,sys; print(json.load(sys.stdin)["id"])') || { echo "HATA: firma_kaydet"; exit 1; }
 

@@ -67,12 +67,14 @@ const arac::AracKaydi xml_agac_k{"xml-agac", "DOSYA", [](const Argumanlar& a) {
   if (a.size() != 1) return arac::kullanim_hatasi("xml-agac");
   auto belge = motor::XmlBelge::dosyadan(a[0]);
   if (!belge) return arac::hata(belge.hata());
-  for (motor::XmlDugum e : belge->belge().torun_elemanlar()) {
-    std::size_t derinlik = 0;
-    for (auto u = e.ust(); u.eleman_mi(); u = u.ust()) ++derinlik;
-    std::cout << std::string(2 * derinlik, ' ') << '{' << e.ad_alani() << '}' << e.yerel_ad();
+  std::vector<std::int32_t> acik;  // the last descendants of the open elements
+  for (std::size_t i = 0; i < belge->ogeler().size(); ++i) {
+    while (!acik.empty() && acik.back() < static_cast<std::int32_t>(i)) acik.pop_back();
+    const motor::XmlDugum e = belge->oge_dugumu(i);
+    std::cout << std::string(2 * acik.size(), ' ') << '{' << e.ad_alani() << '}' << e.yerel_ad();
     if (auto m = e.metin(); !m.empty()) std::cout << ' ' << nlohmann::json(m).dump();
     std::cout << '\n';
+    acik.push_back(belge->ogeler()[i].son_alt);
   }
   return 0;
 }};

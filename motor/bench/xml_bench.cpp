@@ -79,12 +79,13 @@ void BM_YevmiyeAyristirVeTara(benchmark::State& state) {
     }
     bellek = yigin_kullanimi() - once;
     bulunan = 0;
-    for (motor::XmlDugum e : belge->belge().torun_elemanlar()) {
+    for (motor::XmlDugum e : belge->kok().torun_elemanlar()) {
       if (!e.yerel_ad().ends_with("entryDetail")) continue;
       for (motor::XmlDugum t : e.torun_elemanlar())
         if (t.yerel_ad() == "accountMainID" && t.metin().starts_with("191")) {
-          benchmark::DoNotOptimize(e.yerel_cocuk("amount").metin());
-          benchmark::DoNotOptimize(e.ust().ad_alani());
+          for (motor::XmlDugum c : e.elemanlar())
+            if (c.yerel_ad() == "amount") benchmark::DoNotOptimize(c.metin());
+          benchmark::DoNotOptimize(e.ad_alani());
           ++bulunan;
           break;
         }

@@ -1,8 +1,8 @@
 // libFuzzer target for a UBL-TR invoice: the refund reader (purchase and sale
 // side), the invoice window's view, what the file is (an invoice, also in its
 // envelope, or another document), its XML source text and its template;
-// and the element index the invoice reader reads from, which must accept,
-// refuse and say what the tree does.
+// and the element index every reader of them reads from, which must say
+// what pugixml's tree says of whatever it takes.
 #include <string>
 #include <vector>
 
@@ -24,18 +24,17 @@ std::string okunan(const motor::Sonuc<motor::OkunanFatura>& r) {
   return h.dosya_yolu + "|" + h.fatura_no + "|" + h.uyari + "|" + (h.ozet ? h.ozet->fatura_no : "-");
 }
 
-// The index accepts what the tree accepts, refuses with its reason, and
-// says of every element what the tree says.
+// What the index takes, pugixml takes too, and says of every element what
+// the index says.
 void dizin_agacla_ayni(std::string_view girdi) {
   std::string bayt(girdi);
   auto dizin = motor::XmlDizini::oku(bayt);
-  auto agac = motor::XmlBelge::ayristir(girdi);
-  if (dizin.ok() != agac.ok()) __builtin_trap();
   if (!dizin) {
-    if (bayt != girdi || dizin.hata() != agac.hata()) __builtin_trap();
+    if (bayt != girdi || motor::XmlBelge::ayristir(girdi).hata() != dizin.hata()) __builtin_trap();
     return;
   }
-  if (dizin_agac::dizin_satirlari(*dizin) != dizin_agac::agac_satirlari(*agac)) __builtin_trap();
+  const auto agac = dizin_agac::agac_satirlari(girdi);
+  if (!agac || dizin_agac::dizin_satirlari(*dizin) != *agac) __builtin_trap();
 }
 
 }  // namespace

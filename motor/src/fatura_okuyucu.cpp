@@ -78,15 +78,10 @@ std::string vergi_adi(XmlDugum alt_toplam) {
   return yol_metni(alt_toplam, {{kUblCac, "TaxCategory"}, {kUblCac, "TaxScheme"}, {kUblCbc, "Name"}});
 }
 
-// Every text node inside, joined: the indicator must say exactly "false".
+// Every text inside, joined: the indicator must say exactly "false".
 bool iskonto_mu(XmlDugum allowance) {
-  for (XmlDugum g : allowance.elemanlar()) {
-    if (!g.adli_mi(kUblCbc, "ChargeIndicator")) continue;
-    std::string metin;
-    for (XmlDugum d : g.torunlar())
-      if (d.tur() == XmlTur::metin || d.tur() == XmlTur::cdata) metin += d.deger();
-    if (metin == "false") return true;
-  }
+  for (XmlDugum g : allowance.elemanlar())
+    if (g.adli_mi(kUblCbc, "ChargeIndicator") && g.tum_metin() == "false") return true;
   return false;
 }
 
@@ -227,11 +222,7 @@ constexpr std::size_t kEkSiniri = 120;
 
 }  // namespace
 
-std::string dugum_metni(XmlDugum e) {
-  XmlDugum ilk = e.ilk_cocuk();
-  if (!ilk || (ilk.tur() != XmlTur::metin && ilk.tur() != XmlTur::cdata)) return {};
-  return e.metin();
-}
+std::string dugum_metni(XmlDugum e) { return e.metin(); }
 
 std::vector<XmlDugum> yol_dugumleri(XmlDugum bas, XmlYolu adimlar) {
   std::vector<XmlDugum> simdiki;
@@ -351,7 +342,7 @@ std::string xml_kacis(std::string_view metin) {
 }
 
 void xml_goster(std::string& cikti, XmlDugum kok, std::size_t kok_derinligi, std::size_t en_cok) {
-  if (!kok || !kok.eleman_mi()) return;
+  if (!kok) return;
   // An explicit stack: a crafted file nested a few hundred thousand levels
   // deep must not overflow the call stack of the command's worker.
   struct Adim {

@@ -287,26 +287,16 @@ Sonuc<OkunanFatura> baytlardan_oku(std::string& bayt, std::string_view dosya_yol
   return dizinden_oku(*dizin, dosya_yolu, satis_mi, firma_vkn, red_kelimeleri, vergiler);
 }
 
-// The thread's read buffer: it and the index's trade places (XmlDizini::oku),
-// so a folder of invoices is read without a malloc for each one's bytes. A
-// large file's buffer goes back to malloc once read, rather than stay with
-// the thread.
 // A large file is read and parsed only with its share of the reading budget,
 // held until its buffer has gone: the workers of an intake then hold one
 // huge invoice at a time, not one each.
 Sonuc<OkunanFatura> dosyadan_oku(const char* yol, bool satis_mi, const std::string& firma_vkn,
                                  const std::vector<std::string>& red_kelimeleri,
                                  std::vector<FaturaVergisi>* vergiler = nullptr) {
-  static thread_local std::string bayt;
   auto dosya = duzenli_dosya_ac(yol);
   if (!dosya) return OkunanFatura(okunamadi(yol, dosya.hata()));
   const OkumaPayi pay(static_cast<std::uint64_t>(dosya->st.st_size));
-  struct Birak {
-    std::string& b;
-    ~Birak() {
-      if (b.capacity() > (1u << 20)) std::string().swap(b);
-    }
-  } birak{bayt};
+  std::string bayt;
   if (auto r = tamamini_icine_oku(*dosya, bayt); !r) return OkunanFatura(okunamadi(yol, r.hata()));
   return baytlardan_oku(bayt, yol, satis_mi, firma_vkn, red_kelimeleri, vergiler);
 }

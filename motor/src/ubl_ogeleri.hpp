@@ -2,9 +2,8 @@
 // The invoice reader's element lookups, for its own modules (ubl_*) only.
 //
 // Every lookup runs on the document's flat pre-order element index
-// (platform/xml_dizini), which accepts and refuses a file as the engine's
-// tree does, so a file is refused or read alike by the invoice window and
-// the lookup by number. Descendants of element i are i+1 .. son_alt.
+// (platform/xml_dizini), which the invoice window and the lookup by number
+// read by too, so a file is refused or read alike by all of them. Descendants of element i are i+1 .. son_alt.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>

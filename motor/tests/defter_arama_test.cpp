@@ -227,7 +227,7 @@ TEST(DefterArama, BinDuzeydenDerinYevmiyeAtlanirAramaSurer) {
   fs::create_directories(kopya.parent_path());
   fs::copy_file(std::string(ORVANTA_TEST_VERI) + "/dusmanca/edefter_derin_15k/03/f-y-0001.xml", kopya);
   std::string elli_bin = k.yaz("03/b-y-0001.xml", yevmiye(madde("1", "2025-03-01", ic_ice(50000) + satir("191", "D", "1", "F1"))));
-  const std::string neden = ": XML 1.000 düzeyden derin; dosya okunmadı.";
+  const std::string neden = ": XML 1.000 düzeyden derin; okunmadı.";
   auto s = yevmiye_ara(k.yol(), "F1", gun(2025, 3, 1));
   EXPECT_TRUE(s.maddeler.empty());
   EXPECT_EQ(s.ozet, std::string(kBulunamadi) + "\n  [E-DEFTER OKUNAMADI] " + kopya.string() + neden +

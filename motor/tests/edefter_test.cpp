@@ -281,7 +281,7 @@ TEST(Defter191, OkunamayanDosyaUyariOlur) {
   EXPECT_TRUE(okuma->uyarilar[0].starts_with("[E-DEFTER OKUNAMADI] " + tr + ": geçersiz UTF-8 baytı (konum "))
       << okuma->uyarilar[0];
   EXPECT_TRUE(okuma->uyarilar[1].starts_with("[E-DEFTER OKUNAMADI] " + bozuk + ": XML hatası (satır ")) << okuma->uyarilar[1];
-  EXPECT_EQ(okuma->uyarilar[2], "[E-DEFTER OKUNAMADI] " + dtd + ": XML hatası (satır 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+  EXPECT_EQ(okuma->uyarilar[2], "[E-DEFTER OKUNAMADI] " + dtd + ": XML hatası (satır 1, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
   EXPECT_EQ(okuma->satirlar[1].dosya_adi, fs::path(bomlu).filename());
 }
 
@@ -378,7 +378,7 @@ TEST(Defter191, BinDuzeydenDerinYevmiyeOkunmazDigerleriOkunur) {
   EXPECT_EQ(okuma->satirlar[satir - 1].hesap_kodu, "191." + std::to_string(satir));
   EXPECT_EQ(okuma->satirlar[satir - 1].satir_no, std::to_string(satir));
   EXPECT_EQ(okuma->borc_toplami.metin(), std::to_string(satir + 5) + ".00");
-  const std::string neden = ": XML 1.000 düzeyden derin; dosya okunmadı.";
+  const std::string neden = ": XML 1.000 düzeyden derin; okunmadı.";
   EXPECT_EQ(okuma->uyarilar, (std::vector<std::string>{"[E-DEFTER OKUNAMADI] " + bir_fazla + neden,
                                                        "[E-DEFTER OKUNAMADI] " + elli_bin + neden,
                                                        "[E-DEFTER OKUNAMADI] " + kopya.string() + neden}));

@@ -1174,7 +1174,7 @@ TEST(IadePipeline, XmlDisiKarakterliUnvanXlsxDosyalariniBozmaz) {
   auto c = calistir(g);
   ASSERT_TRUE(c.sonuc.ok()) << c.sonuc.hata();
   const std::string uyarilar = testing::PrintToString(c.sonuc->uyarilar);
-  EXPECT_NE(uyarilar.find("XML Okuma Hatası: TDR2025000000101.xml - geçersiz karakter başvurusu"), std::string::npos)
+  EXPECT_NE(uyarilar.find("XML Okuma Hatası: TDR2025000000101.xml - XML hatası (satır 11, sütun 169): geçersiz karakter başvurusu"), std::string::npos)
       << uyarilar;
   const fs::path betik = k.yol() / "oku.py";
   cikti::dosya_yaz(betik, R"PY(

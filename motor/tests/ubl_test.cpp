@@ -419,7 +419,7 @@ TEST(UblOku, OkunamayanDosyalar) {
       {"bos dosya", "", "XML Okuma Hatası: f.xml - "},
       {"utf-16", utf16, "XML Okuma Hatası: f.xml - UTF-8 değil: "},
       {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"v\">]><Invoice/>",
-       "XML Okuma Hatası: f.xml - belge türü"},
+       "XML Okuma Hatası: f.xml - XML hatası (satır 1, sütun 22): belge türü"},
       {"kapanmayan etiket", "<Invoice><a></Invoice>", "XML Okuma Hatası: f.xml - "},
   };
   for (const Durum& d : durumlar) {

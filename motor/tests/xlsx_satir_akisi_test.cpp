@@ -208,7 +208,7 @@ TEST(XlsxSatirAkisi, BozukSayfalarAyniMesajla) {
       {"dize dizini", "<row><c t=\"s\"><v>0</v></c></row>", ".xlsx dosyası bozuk: paylaşılan dize dizini geçersiz '0'"},
       {"sayı", cok_satir + "<row><c><v>1,5</v></c></row>", ".xlsx dosyası bozuk: geçersiz sayı '1,5'"},
       {"kapanmayan eleman", cok_satir + "<row><c>",
-       ".xlsx dosyası bozuk: 'xl/worksheets/sheet1.xml' XML olarak okunamadı: XML hatası (satır 2): "},
+       ".xlsx dosyası bozuk: 'xl/worksheets/sheet1.xml' XML olarak okunamadı: XML hatası (satır 2, sütun "},
       {"belge türü", "", ".xlsx dosyası bozuk: 'xl/worksheets/sheet1.xml' belge türü bildirimi içeriyor"},
       {"alan çok büyük", "<row r=\"1\"><c r=\"A1\"/></row><row r=\"1048576\"><c r=\"K1048576\"/></row>",
        "Çalışma sayfasının kullanılan alanı çok büyük (1048576 satır, 11 sütun)"},

@@ -117,8 +117,8 @@ TEST(XmlAkis, OneklerHerElemandaGecerliBaglamayaGore) {
        "0 r {} = \n1 x {1} = \n1 x {2} = \n1 x {3} = \n1 x {1} = \n1 x {3} = \n1 x {2} = \n1 x {1} = \n"},
       {"<r xmlns='d'><x/><y xmlns=''><z/></y><x/></r>",
        "0 r {d} = \n1 x {d} = \n1 y {} = \n2 z {} = \n1 x {d} = \n"},
-      {"<r><b xmlns:a='u'><a:y/></b><a:z/></r>", "HATA: XML hatası (satır 1): tanımsız ad alanı öneki: a"},
-      {"<r><b xmlns:a='u'><a:y/></b><c a:n='1'/></r>", "HATA: XML hatası (satır 1): tanımsız ad alanı öneki: a"},
+      {"<r><b xmlns:a='u'><a:y/></b><a:z/></r>", "HATA: XML hatası (satır 1, sütun 29): tanımsız ad alanı öneki: a"},
+      {"<r><b xmlns:a='u'><a:y/></b><c a:n='1'/></r>", "HATA: XML hatası (satır 1, sütun 32): tanımsız ad alanı öneki: a"},
       {"<r xmlns:a='u'><a:y/><b xmlns:a='v'/><a:y/></r>", "0 r {} = \n1 y {u} = \n1 b {} = \n1 y {u} = \n"},
   };
   for (const Durum& d : durumlar) EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
@@ -126,8 +126,8 @@ TEST(XmlAkis, OneklerHerElemandaGecerliBaglamayaGore) {
 
 // An end tag is first compared with the open element's name as written; the
 // names that share its bytes but not its end, white space before ">", a
-// prefixed name, all read as the byte-by-byte scan reads them, and as the
-// tree does.
+// prefixed name, all read as the byte-by-byte scan reads them, and as
+// pugixml does.
 TEST(XmlAkis, KapanisEtiketiAcikAdlaKarsilastirilir) {
   struct Durum {
     const char* xml;
@@ -137,18 +137,18 @@ TEST(XmlAkis, KapanisEtiketiAcikAdlaKarsilastirilir) {
       {"<a><b>x</b></a>", "0 a {} = \n1 b {} = x\n"},
       {"<a></a \n\t>", "0 a {} = \n"},
       {"<p:a xmlns:p='u'><p:b/></p:a>", "0 a {u} = \n1 b {u} = \n"},
-      {"<ab></a>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: ab"},
-      {"<a></ab>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: a"},
-      {"<a></a/>", "HATA: XML hatası (satır 1): kapanış etiketi bozuk"},
-      {"<p:a xmlns:p='u'></p:ab>", "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
+      {"<ab></a>", "HATA: XML hatası (satır 1, sütun 5): kapanış etiketi açık elemanla eşleşmiyor: ab"},
+      {"<a></ab>", "HATA: XML hatası (satır 1, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: a"},
+      {"<a></a/>", "HATA: XML hatası (satır 1, sütun 4): kapanış etiketi bozuk"},
+      {"<p:a xmlns:p='u'></p:ab>", "HATA: XML hatası (satır 1, sütun 18): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
       {"<p:a xmlns:p='u' xmlns:q='u'></q:a>",
-       "HATA: XML hatası (satır 1): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
-      {"<a>x</a", "HATA: XML hatası (satır 1): kapanış etiketi bozuk"},
+       "HATA: XML hatası (satır 1, sütun 30): kapanış etiketi açık elemanla eşleşmiyor: p:a"},
+      {"<a>x</a", "HATA: XML hatası (satır 1, sütun 5): kapanış etiketi bozuk"},
   };
   for (const Durum& d : durumlar) {
     EXPECT_EQ(oku_dokum(d.xml), d.dokum) << d.xml;
-    EXPECT_EQ(static_cast<bool>(motor::XmlBelge::ayristir(d.xml)), !std::string_view(d.dokum).starts_with("HATA"))
-        << d.xml;
+    pugi::xml_document agac;
+    EXPECT_EQ(static_cast<bool>(agac.load_string(d.xml)), !std::string_view(d.dokum).starts_with("HATA")) << d.xml;
   }
 }
 
@@ -189,37 +189,46 @@ TEST(XmlAkis, BozukBelgelerReddedilir) {
       "<a>&#xD800;</a>",
       "<1a/>",
       "<a></b>",
+      "<a><?xml version='1.0'?></a>",         // XML declaration inside an element
   };
   for (const char* x : bozuklar) {
     std::string d = oku_dokum(x);
     EXPECT_TRUE(d.starts_with("HATA: XML hatası (satır ")) << x << " -> " << d;
   }
-  EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3): kapanış etiketi açık elemanla eşleşmiyor: b");
-  EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+  EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: b");
+  EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
+  EXPECT_EQ(oku_dokum("<a>x<?xml?></a>"), "HATA: XML hatası (satır 1, sütun 5): XML bildirimi bir elemanın içinde olamaz");
 }
 
-// A journal is skipped or read alike by the streaming readers and by the tree
-// parser of the rest of the engine.
-TEST(XmlAkis, AgacAyristiricisiylaAyniKabul) {
-  const char* belgeler[] = {
-      "<a/>", "<a/><b/>", "metin<a/>", "<a/>metin", "", "  ", "<a x=\"1\" x=\"2\"/>", "<a>&#0;</a>",
-      "<a>&bilinmeyen;</a>", "<a x=\"<\"/>", "<a><![CDATA[&#0;]]></a>", "<a><!-- &#0; --></a>", "<p:a/>",
-      "<a q:x=\"1\"/>", "<a xmlns:p=\"\"/>", "<a>]]></a>", "<a><!-- -- --></a>",
-      "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>", "<a:b:c xmlns:a=\"u\"/>", "<a><b></a></b>", "<a><b>",
-      "<a x=\"1\" x2></a>", "<a x=1/>", "<a x='1'y='2'/>", "<a><!-- açık</a>", "<a><![CDATA[x</a>",
-      "<a>&#xD800;</a>", "<1a/>", "<a></b>", "<!DOCTYPE a><a/>", "<a>&#x110000;</a>", "<a>&#65;&#x42;</a>",
-      "<a/><!-- c --> <?pi?>", "<a>&nbsp;</a>", "<a>&amp x;</a>", "<a x='1' y='2' x='3'/>", "<a>\x01</a>",
-      "<a b='1' c='1' d='1' e='1' f='1' g='1' h='1' i='1' j='1' b='2'/>", "<a><b/></a >", "<a></a", "<a/ >", "<a b=\"1\"/ >", "<a>x<b>y</b>z</a>",
-      "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
-      "<a x=\"&#0;\"/>", "<a x='&#xD800;'/>", "<a x=\"&bilinmeyen;\"/>", "<a x=\"&amp x\"/>",
-      "<?--> v?><a/>", "<a><?1p?></a>", "<a><?p\"q?></a>", "<a><?p q?></a>", "<a><?p?></a>", "<a><?p-q.r?></a>",
-      "<a><?xml?></a>", "<a><?XmL\"?></a>", "<a><?\?></a>", "<a><?&#65;?></a>",
+// What the one walk takes and refuses, for every reader of journals, sheets
+// and invoices alike: XML 1.0 with namespaces, read strictly where readers
+// once parted.
+TEST(XmlAkis, KabulVeRedSiniri) {
+  const char* kabul[] = {
+      "<a/>", "metin<a/>", "<a/>metin", "<a x=\"<\"/>", "<a><![CDATA[&#0;]]></a>", "<a><!-- &#0; --></a>",
+      "<a>]]></a>", "<a><!-- -- --></a>", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>",
+      "<a:b:c xmlns:a=\"u\"/>", "<a>&#65;&#x42;</a>", "<a/><!-- c --> <?pi?>", "<a>&amp x;</a>", "<a><b/></a >",
+      "<a>x<b>y</b>z</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
+      "<a x=\"&amp x\"/>", "<a><?p q?></a>", "<a><?p?></a>", "<a><?p-q.r?></a>",
+      "<a><?xml-stylesheet href='s'?></a>",
   };
-  for (const char* b : belgeler) {
+  const char* red[] = {
+      "<a/><b/>", "", "  ", "<a x=\"1\" x=\"2\"/>", "<a>&#0;</a>", "<a>&bilinmeyen;</a>", "<p:a/>",
+      "<a q:x=\"1\"/>", "<a xmlns:p=\"\"/>", "<a><b></a></b>", "<a><b>", "<a x=\"1\" x2></a>", "<a x=1/>",
+      "<a x='1'y='2'/>", "<a><!-- açık</a>", "<a><![CDATA[x</a>", "<a>&#xD800;</a>", "<1a/>", "<a></b>",
+      "<!DOCTYPE a><a/>", "<a>&#x110000;</a>", "<a>&nbsp;</a>", "<a x='1' y='2' x='3'/>", "<a>\x01</a>",
+      "<a b='1' c='1' d='1' e='1' f='1' g='1' h='1' i='1' j='1' b='2'/>", "<a></a", "<a/ >", "<a b=\"1\"/ >",
+      "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a x=\"&#0;\"/>", "<a x='&#xD800;'/>", "<a x=\"&bilinmeyen;\"/>",
+      "<?--> v?><a/>", "<a><?1p?></a>", "<a><?p\"q?></a>", "<a><?\?></a>", "<a><?&#65;?></a>",
+      "<a><?xml?></a>", "<a><?XmL\"?></a>",
+  };
+  for (const char* b : kabul) {
     Dokum d;
-    bool akis = static_cast<bool>(motor::xml_akis::oku(b, d));
-    bool agac = static_cast<bool>(motor::XmlBelge::ayristir(b));
-    EXPECT_EQ(akis, agac) << b;
+    EXPECT_TRUE(motor::xml_akis::oku(b, d)) << b;
+  }
+  for (const char* b : red) {
+    Dokum d;
+    EXPECT_FALSE(motor::xml_akis::oku(b, d)) << b;
   }
 }
 
@@ -288,7 +297,7 @@ TEST(XmlAkis, BinDuzeydenDerinOkunmaz) {
     EXPECT_EQ(static_cast<bool>(akis), d.okunur) << d.belge.size();
     EXPECT_EQ(static_cast<bool>(motor::XmlBelge::ayristir(d.belge)), d.okunur) << d.belge.size();
     if (!akis) {
-      EXPECT_EQ(akis.hata(), "XML 1.000 düzeyden derin; dosya okunmadı.");
+      EXPECT_EQ(akis.hata(), "XML 1.000 düzeyden derin; okunmadı.");
     }
   }
 }

@@ -14,19 +14,16 @@ using namespace motor;
 
 namespace {
 
-// The index says of every element what the tree says: names, links, the
-// attributes, the whole text, the leading texts and all texts below.
+// The index says of every element what pugixml's tree says: names, links,
+// the attributes, the whole text, the leading texts and all texts below.
 void agacla_ayni(const std::string& metin) {
   SCOPED_TRACE(metin);
-  auto agac = XmlBelge::ayristir(metin);
-  ASSERT_TRUE(agac.ok()) << agac.hata();
   std::string bayt = metin;
   auto dizin = XmlDizini::oku(bayt);
   ASSERT_TRUE(dizin.ok()) << dizin.hata();
-  EXPECT_EQ(dizin_agac::dizin_satirlari(*dizin), dizin_agac::agac_satirlari(*agac));
-  for (std::size_t i = 0; i < agac->ogeler().size(); ++i)
-    for (const XmlNitelik& n : agac->oge_dugumu(i).nitelikler())
-      EXPECT_EQ(dizin->nitelik(i, n.yerel_ad), agac->oge_dugumu(i).nitelik(n.yerel_ad)) << i;
+  const auto agac = dizin_agac::agac_satirlari(metin);
+  ASSERT_TRUE(agac);
+  EXPECT_EQ(dizin_agac::dizin_satirlari(*dizin), *agac);
 }
 
 TEST(XmlDizini, AgaclaAyniDiziniVerir) {
@@ -54,7 +51,7 @@ TEST(XmlDizini, AgaclaAyniDiziniVerir) {
       "<a> <!--c--> </a>", "<a><b/> </a>", "<a>&#x20;</a><!---->", "<a>&#32;<b/></a>",
       // Mixed content: a lone text before an element, texts between and after.
       "<a>x<b/></a>", "<a><b/>x</a>", "<a> x <b>y</b> z <c/> </a>", "<a>x<b>y<c>z</c></b>w</a>",
-      // Declarations the old scanner left to the tree, text outside the root.
+      // Declarations of unusual names and bindings, text outside the root.
       "<a:b:c xmlns:a=\"u\"/>", "<xml:a/>", "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>",
       "<?xml version=\"1.0\x7F\"?><a/>", "x<a/>", "<a/>x",
       // An invoice-like document: a default namespace and two prefixed ones.
@@ -65,9 +62,8 @@ TEST(XmlDizini, AgaclaAyniDiziniVerir) {
   for (const std::string& metin : belgeler) agacla_ayni(metin);
 }
 
-// An index hands its storage to the next document once it is gone; one
-// still alive keeps its own, whatever is read after it, and a refused
-// document leaves the spare as it was.
+// An index keeps its own texts and values, whatever is read after it, and
+// a refused document leaves its bytes to the caller as they were.
 TEST(XmlDizini, ArdArdaOkunanDizinlerBirbirineDokunmaz) {
   auto oku = [](const std::string& metin) {
     std::string bayt = metin;
@@ -96,9 +92,9 @@ TEST(XmlDizini, ArdArdaOkunanDizinlerBirbirineDokunmaz) {
   EXPECT_EQ(ucuncu->ad_alanlari().size(), 1u);
 }
 
-// What the tree refuses the index refuses with the tree's reason, and the
-// bytes stay as they were.
-TEST(XmlDizini, AgacinReddettiginiAyniNedenleReddeder) {
+// What the index refuses, a document read by element refuses with the same
+// reason, and the bytes stay as they were.
+TEST(XmlDizini, ReddettiginiBelgeDeAyniNedenleReddeder) {
   std::vector<std::string> belgeler = {
       "<a>", "<a></b>", "<a/><b/>", "<p:a/>", "<a x=\"1\" x=\"2\"/>", "<a xmlns:p=\"\"/>", "<a>&nbsp;</a>",
       "<a>&#0;</a>", "<a>&#xD800;</a>", "<a q:x=\"1\"/>", "<!DOCTYPE a><a/>", "", "<a x=1/>", "<a x=\"1\"y=\"2\"/>",
@@ -124,10 +120,12 @@ TEST(XmlDizini, AgacinReddettiginiAyniNedenleReddeder) {
   }
 }
 
-// Where the walk and the tree read a document apart, the stricter reading
+// Where the walk and the tree once read a document apart, the stricter reading
 // holds in both: a reference in an attribute value that no character or
 // entity stands for is refused, CR LF in a value is one line end, so one
-// space, and a processing instruction needs a name for its target.
+// space, a processing instruction needs a name for its target, and an XML
+// declaration inside an element (which the tree passes over without a node)
+// is refused.
 TEST(XmlDizini, OkuyucularinAyristigiBelgelerdeKatiOkumaGecerli) {
   struct Durum {
     const char* metin;
@@ -143,6 +141,11 @@ TEST(XmlDizini, OkuyucularinAyristigiBelgelerdeKatiOkumaGecerli) {
       {"<?--> v?><a x=\"1\"/>", nullptr},
       {"<a x=\"1\"><?p\"q?></a>", nullptr},
       {"<a x=\"1\"><?p q?></a>", "1"},
+      {"<a x=\"1\"><?xml?>y</a>", nullptr},
+      {"<a x=\"1\">y<?XmL v?>z</a>", nullptr},
+      {"<a x=\"1\"><b/><?xml?> </a>", nullptr},
+      {"<a x=\"1\"><?xml-stylesheet href=\"s\"?>y</a>", "1"},
+      {"<?xml version=\"1.0\"?><a x=\"1\"/><?xml?>", "1"},
   };
   for (const Durum& d : durumlar) {
     SCOPED_TRACE(d.metin);
@@ -157,20 +160,18 @@ TEST(XmlDizini, OkuyucularinAyristigiBelgelerdeKatiOkumaGecerli) {
   }
 }
 
-// Every XML file of the test data reads alike through the index and the tree.
+// Every XML file of the test data the index takes reads alike through the
+// index and pugixml's tree.
 TEST(XmlDizini, DeneyVerisiAgaclaAyniOkunur) {
   std::size_t dosya = 0;
   for (const auto& g : std::filesystem::recursive_directory_iterator(ORVANTA_TEST_VERI)) {
     if (!g.is_regular_file() || g.path().extension() != ".xml") continue;
     std::ifstream in(g.path(), std::ios::binary);
     const std::string icerik((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bayt = icerik;
+    if (!XmlDizini::oku(bayt).ok()) continue;
     ++dosya;
-    if (XmlBelge::ayristir(icerik).ok()) {
-      agacla_ayni(icerik);
-    } else {
-      std::string bayt = icerik;
-      EXPECT_FALSE(XmlDizini::oku(bayt).ok()) << g.path();
-    }
+    agacla_ayni(icerik);
   }
   EXPECT_GT(dosya, 20u);
 }

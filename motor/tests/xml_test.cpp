@@ -1,7 +1,9 @@
 #include "platform/xml.hpp"
-#include "platform/xml_on_denetim.hpp"
 
 #include <gtest/gtest.h>
+
+#include "dizin_agac_karsilastir.hpp"
+#include "platform/xml_dizini.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -26,30 +28,36 @@ XmlBelge ayristir(std::string_view s) {
   return *std::move(r);
 }
 
-std::string tur_adi(XmlTur t) {
-  switch (t) {
-    case XmlTur::yok: return "yok";
-    case XmlTur::belge: return "belge";
-    case XmlTur::eleman: return "eleman";
-    case XmlTur::metin: return "metin";
-    case XmlTur::cdata: return "cdata";
-    case XmlTur::yorum: return "yorum";
-    case XmlTur::talimat: return "talimat";
-  }
-  return "?";
-}
-
-// "kind:name=value" per node, the way a reader walking the tree sees it.
+// The local names of a range of elements, in order.
 std::vector<std::string> dok(XmlAralik aralik) {
   std::vector<std::string> v;
-  for (XmlDugum d : aralik)
-    v.push_back(tur_adi(d.tur()) + ":" + std::string(d.ad()) + "=" + std::string(d.deger()));
+  for (XmlDugum d : aralik) v.push_back(std::string(d.yerel_ad()));
   return v;
+}
+
+// The first element by local name alone, whatever its namespace.
+XmlDugum yerel_cocuk(XmlDugum e, std::string_view ad) {
+  for (XmlDugum c : e.elemanlar())
+    if (c.yerel_ad() == ad) return c;
+  return {};
+}
+
+XmlDugum yerel_torun(XmlDugum e, std::string_view ad) {
+  for (XmlDugum c : e.torun_elemanlar())
+    if (c.yerel_ad() == ad) return c;
+  return {};
 }
 
 using V = std::vector<std::string>;
 
 }  // namespace
+
+// Why a document is refused, or nothing.
+std::optional<std::string> red_nedeni(std::string_view xml) {
+  auto r = XmlBelge::ayristir(xml);
+  if (r) return std::nullopt;
+  return r.hata();
+}
 
 TEST(Xml, AdAlanlariKapsamdanCozulur) {
   const std::string metin = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -71,37 +79,29 @@ TEST(Xml, AdAlanlariKapsamdanCozulur) {
   EXPECT_EQ(kok.ad(), "Invoice");
   EXPECT_EQ(kok.ad_alani(), kInv);
   EXPECT_TRUE(kok.adli_mi(kInv, "Invoice"));
-  EXPECT_EQ(kok.ust(), b.belge());
-  EXPECT_FALSE(b.belge().ust());
 
   XmlDugum id = kok.cocuk(kCbc, "ID");
   EXPECT_EQ(id.metin(), "ABC2025000000001");
-  EXPECT_EQ(id.onek(), "cbc");
+  EXPECT_EQ(id.ad(), "cbc:ID");
   EXPECT_EQ(id.yerel_ad(), "ID");
 
   // The inner cbc prefix points elsewhere; the other prefix b names the real one.
   XmlDugum parti = kok.cocuk(kCac, "AccountingSupplierParty").cocuk(kCac, "Party");
   ASSERT_TRUE(parti);
-  EXPECT_EQ(parti.yerel_cocuk("ID").ad_alani(), "urn:baska");
+  EXPECT_EQ(yerel_cocuk(parti, "ID").ad_alani(), "urn:baska");
   EXPECT_EQ(parti.cocuk(kCbc, "ID").metin(), "1234567890");
   EXPECT_EQ(parti.cocuk(kCbc, "ID").ad(), "b:ID");
   // Document order: the header's ID comes before the party's.
   EXPECT_EQ(kok.torun(kCbc, "ID").metin(), "ABC2025000000001");
-  EXPECT_EQ(parti.yerel_torun("ID").metin(), "gizli");
+  EXPECT_EQ(yerel_torun(parti, "ID").metin(), "gizli");
 
   // xmlns="" takes an element out of every namespace; it never matches a URI.
-  XmlDugum not1 = kok.yerel_cocuk("Note");
+  XmlDugum not1 = yerel_cocuk(kok, "Note");
   EXPECT_EQ(not1.ad_alani(), "");
   EXPECT_FALSE(not1.adli_mi(kInv, "Note"));
   EXPECT_TRUE(not1.adli_mi("", "Note"));
   EXPECT_EQ(kok.cocuk(kInv, "Note").metin(), "not");
   EXPECT_EQ(kok.cocuk(kInv, "Note").nitelik("lang"), "tr");
-
-  std::vector<XmlBaglama> beklenen = {
-      {"cbc", "urn:baska"}, {"", kInv}, {"cac", kCac}, {"xml", kXmlAdAlani}};
-  EXPECT_EQ(parti.baglamalar(), beklenen);
-  std::vector<XmlBaglama> alansiz = {{"cac", kCac}, {"cbc", kCbc}, {"xml", kXmlAdAlani}};
-  EXPECT_EQ(not1.baglamalar(), alansiz);
 
   // "xml" is bound without a declaration.
   XmlBelge x = ayristir("<xml:a/>");
@@ -148,84 +148,84 @@ TEST(Xml, ElemanMetniBastakiMetinVeCdataBirlesimi) {
   for (const auto& d : durumlar) EXPECT_EQ(ayristir(d.xml).kok().metin(), d.metin) << d.xml;
 }
 
-TEST(Xml, CocuklarVeTorunlarBelgeSirasinda) {
+// Elements in document order, whatever lies between them; an empty handle
+// answers every question with nothing.
+TEST(Xml, ElemanlarVeTorunlarBelgeSirasinda) {
   XmlBelge b = ayristir(
       "<?xml version='1.0'?><!--bas--><?islem veri?>"
-      "<a>t1<!--c--><?pi d?><b k='1'>ic<c/></b>t2<![CDATA[cd]]></a><!--son-->");
+      "<a>t1<!--c--><?pi d?><b k='1'>ic<c/></b>t2<![CDATA[cd]]><d><e/></d></a><!--son-->");
   XmlDugum a = b.kok();
-  EXPECT_EQ(dok(a.cocuklar()), (V{"metin:=t1", "yorum:=c", "talimat:pi=d", "eleman:b=",
-                                  "metin:=t2", "cdata:=cd"}));
-  EXPECT_EQ(dok(a.elemanlar()), (V{"eleman:b="}));
-  EXPECT_EQ(dok(b.dugumler()),
-            (V{"yorum:=bas", "talimat:islem=veri", "eleman:a=", "metin:=t1", "yorum:=c",
-               "talimat:pi=d", "eleman:b=", "metin:=ic", "eleman:c=", "metin:=t2", "cdata:=cd",
-               "yorum:=son"}));
-  EXPECT_EQ(dok(b.belge().torun_elemanlar()), (V{"eleman:a=", "eleman:b=", "eleman:c="}));
-  XmlDugum bb = a.yerel_cocuk("b");
-  EXPECT_EQ(dok(bb.torunlar()), (V{"metin:=ic", "eleman:c="}));
-  EXPECT_EQ(dok(bb.yerel_cocuk("c").torunlar()), V{});
-  // The leading text behaves as a child: its parent is the element.
-  XmlDugum t1 = a.ilk_cocuk();
-  EXPECT_EQ(t1.tur(), XmlTur::metin);
-  EXPECT_EQ(t1.ust(), a);
-  EXPECT_EQ(t1.sonraki_kardes().tur(), XmlTur::yorum);
-  EXPECT_FALSE(t1.eleman_mi());
-  EXPECT_EQ(t1.yerel_ad(), "");
-  EXPECT_EQ(dok(t1.cocuklar()), V{});
-  EXPECT_EQ(dok(t1.torun_elemanlar()), V{});
-  EXPECT_FALSE(XmlDugum());
-  EXPECT_EQ(dok(XmlDugum().torunlar()), V{});
+  EXPECT_EQ(dok(a.elemanlar()), (V{"b", "d"}));
+  EXPECT_EQ(dok(a.torun_elemanlar()), (V{"b", "c", "d", "e"}));
+  XmlDugum bb = a.cocuk("", "b");
+  EXPECT_EQ(bb, b.oge_dugumu(1));
+  EXPECT_EQ(dok(bb.torun_elemanlar()), V{"c"});
+  EXPECT_EQ(dok(bb.cocuk("", "c").elemanlar()), V{});
+  EXPECT_EQ(dok(bb.cocuk("", "c").torun_elemanlar()), V{});
+  EXPECT_EQ(a.torun("", "e"), b.oge_dugumu(4));
+  EXPECT_EQ(a.metin(), "t1");
+  EXPECT_EQ(a.tum_metin(), "t1ict2cd");
+  EXPECT_EQ(bb.metin(), "ic");
+  EXPECT_EQ(bb.nitelik("k"), "1");
+
+  const XmlDugum yok = a.cocuk("", "z");
+  EXPECT_FALSE(yok);
+  EXPECT_EQ(yok, XmlDugum());
+  EXPECT_EQ(yok.ad(), "");
+  EXPECT_EQ(yok.ad_alani(), "");
+  EXPECT_FALSE(yok.adli_mi("", ""));
+  EXPECT_EQ(yok.metin(), "");
+  EXPECT_EQ(yok.tum_metin(), "");
+  EXPECT_EQ(dok(yok.elemanlar()), V{});
+  EXPECT_EQ(dok(yok.torun_elemanlar()), V{});
+  EXPECT_FALSE(yok.cocuk("", "b"));
+  EXPECT_EQ(yok.nitelik("k"), std::nullopt);
+  EXPECT_TRUE(yok.nitelikler().empty());
 }
 
 TEST(Xml, BozukBelgelerTurkceHataVerir) {
-  const std::string uzun(100, 'x');  // past the bytes the pre-checks read at once
   struct Durum {
     std::string xml;
     const char* hata;
   };
   const Durum durumlar[] = {
-      {"", "belgede kök eleman yok (satır 1, sütun 1)"},
-      {"<!-- yalnız yorum -->", "belgede kök eleman yok (satır 1, sütun 21)"},
-      {"<a>\n  <b>\n</a>", "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 3, sütun 3)"},
-      {"<a x=1/>", "hatalı nitelik (satır 1, sütun 6)"},
-      {"<a/><b/>", "birden fazla kök eleman (satır 1, sütun 5)"},
-      {"<a/><![CDATA[x]]>", "kök elemanın dışında metin (satır 1, sütun 14)"},
+      {"", "XML hatası (satır 1, sütun 1): belgede kök eleman yok"},
+      {"<!-- yalnız yorum -->", "XML hatası (satır 1, sütun 22): belgede kök eleman yok"},
+      {"<a>\n  <b>\n</a>", "XML hatası (satır 3, sütun 1): kapanış etiketi açık elemanla eşleşmiyor: b"},
+      {"<a x=1/>", "XML hatası (satır 1, sütun 4): nitelik değeri tırnaksız"},
+      {"<a/><b/>", "XML hatası (satır 1, sütun 5): birden fazla kök eleman"},
+      {"<a/><![CDATA[x]]>", "XML hatası (satır 1, sütun 5): kök elemanın dışında CDATA"},
       {"<a>\xC3\x28</a>", "UTF-8 değil: geçersiz UTF-8 baytı (konum 3)"},
-      {"<a>&#0;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
-      {"<a v='&#xD800;'/>", "geçersiz karakter başvurusu (satır 1, sütun 7)"},
-      {"<a>&#x110000;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
-      {"<a>&#99999999999999999999999;</a>", "geçersiz karakter başvurusu (satır 1, sütun 4)"},
+      {"<a>&#0;</a>", "XML hatası (satır 1, sütun 4): geçersiz karakter başvurusu"},
+      {"<a v='&#xD800;'/>", "XML hatası (satır 1, sütun 7): geçersiz karakter başvurusu"},
+      {"<a>&#x110000;</a>", "XML hatası (satır 1, sütun 4): geçersiz karakter başvurusu"},
+      {"<a>&#99999999999999999999999;</a>", "XML hatası (satır 1, sütun 4): geçersiz karakter başvurusu"},
       {"<a><![CDATA[&#0;]]><!--&#0;--><?p &#0;?>&#x131;&#9;&#13;</a>", ""},
-      {"<a><![CDATA[&#0;]]>&#0;</a>", "geçersiz karakter başvurusu (satır 1, sütun 20)"},
+      {"<a><![CDATA[&#0;]]>&#0;</a>", "XML hatası (satır 1, sütun 20): geçersiz karakter başvurusu"},
       // Namespaces: a prefix must be bound where it is used.
-      {"<r>\n <cbc:ID>1</cbc:ID>\n</r>", "tanımlanmamış ad alanı öneki 'cbc' (satır 2, sütun 2)"},
+      {"<r>\n <cbc:ID>1</cbc:ID>\n</r>", "XML hatası (satır 2, sütun 2): tanımsız ad alanı öneki: cbc"},
       {"<r xmlns:a='u'><a:x/></r><!---->", ""},
-      {"<r><a:x xmlns:b='u'/></r>", "tanımlanmamış ad alanı öneki 'a' (satır 1, sütun 4)"},
-      {"<r><x xmlns:a='u'/><a:y/></r>", "tanımlanmamış ad alanı öneki 'a' (satır 1, sütun 20)"},
-      {"<r ğ:n='1'/>", "tanımlanmamış ad alanı öneki 'ğ' (satır 1, sütun 4)"},
+      {"<r><a:x xmlns:b='u'/></r>", "XML hatası (satır 1, sütun 4): tanımsız ad alanı öneki: a"},
+      {"<r><x xmlns:a='u'/><a:y/></r>", "XML hatası (satır 1, sütun 20): tanımsız ad alanı öneki: a"},
+      {"<r ğ:n='1'/>", "XML hatası (satır 1, sütun 4): tanımsız ad alanı öneki: ğ"},
       {"<r p:n='1' xmlns:p='u'/>", ""},
-      {"<r xmlns:p=''/>", "'p' öneki boş ad alanına bağlanamaz (satır 1, sütun 4)"},
-      {"<xmlns:r/>", "tanımlanmamış ad alanı öneki 'xmlns' (satır 1, sütun 1)"},
+      {"<r xmlns:p=''/>", "XML hatası (satır 1, sütun 4): ad alanı öneki boş URI'ye bağlanamaz"},
+      {"<xmlns:r/>", "XML hatası (satır 1, sütun 1): tanımsız ad alanı öneki: xmlns"},
       // A document type declaration is refused, with or without entities.
       {"<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",
-       "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 1, sütun 1)"},
+       "XML hatası (satır 1, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
       {"<?xml version='1.0'?>\n<!DOCTYPE r SYSTEM 'http://example.invalid/r.dtd'>\n<r/>",
-       "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 2, sütun 1)"},
-      {"<r><!DOCTYPE r></r>", "belge türü bildirimi (DOCTYPE) kabul edilmiyor (satır 1, sütun 4)"},
+       "XML hatası (satır 2, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
+      {"<r><!DOCTYPE r></r>", "XML hatası (satır 1, sütun 4): belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
       // Refused as the invoice intake refuses them.
-      {"<a>&bilinmeyen;</a>", "tanımsız varlık başvurusu '&bilinmeyen;' (satır 1, sütun 4)"},
-      {"<a v='&nbsp;'/>", "tanımsız varlık başvurusu '&nbsp;' (satır 1, sütun 7)"},
+      {"<a>&bilinmeyen;</a>", "XML hatası (satır 1, sütun 4): tanımsız varlık başvurusu '&bilinmeyen;'"},
+      {"<a v='&nbsp;'/>", "XML hatası (satır 1, sütun 7): tanımsız varlık başvurusu '&nbsp;'"},
       {"<a>&amp x; &#; &1x;</a>", ""},
-      {"<a x='1' y='2' x='3'/>", "nitelik iki kez yazılmış 'x' (satır 1, sütun 16)"},
-      {"<a p:x='1' xmlns:p='u' p:x='2'/>", "nitelik iki kez yazılmış 'p:x' (satır 1, sütun 24)"},
-      {"<a>\x01</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
-      {"<a>\xEF\xBF\xBE</a>", "XML'in izin vermediği karakter (satır 1, sütun 4)"},
+      {"<a x='1' y='2' x='3'/>", "XML hatası (satır 1, sütun 16): nitelik iki kez yazılmış 'x'"},
+      {"<a p:x='1' xmlns:p='u' p:x='2'/>", "XML hatası (satır 1, sütun 24): nitelik iki kez yazılmış 'p:x'"},
+      {"<a>\x01</a>", "XML hatası (satır 1, sütun 4): XML'in izin vermediği karakter"},
+      {"<a>\xEF\xBF\xBE</a>", "XML hatası (satır 1, sütun 4): XML'in izin vermediği karakter"},
       {"<a>\t\r\n</a>", ""},
-      // Every fault refused before the parse is refused wherever it stands:
-      // in text, in a name, in a quoted value, in a comment, a CDATA section
-      // or an instruction, past markup left to the parser, at the very end,
-      // and with a fault of higher rank later in the file (bad UTF-8 outranks
-      // a forbidden character, which outranks a bad reference).
   };
   for (const auto& d : durumlar) {
     auto r = XmlBelge::ayristir(d.xml);
@@ -251,13 +251,14 @@ TEST(Xml, DerinlikSiniri) {
   EXPECT_EQ(h.hata(), "XML 1.000 düzeyden derin; okunmadı.");
 }
 
-// The checks before a parse name the same reason wherever a case stands:
+// A fault of the bytes or of a reference is named alike wherever it stands:
 // at every offset across the first 64-byte blocks, after ASCII and after
-// Turkish text, inside an element and at the very end of the bytes.
-TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
+// Turkish text, inside an element and at the very end of the bytes (where
+// a clean part leaves only the open element to refuse).
+TEST(Xml, BaytVeBasvuruHatalariHerKonumdaAyniNedenle) {
   struct Durum {
     std::string parca;
-    const char* neden;  // what the checks say; nullptr: nothing
+    const char* neden;  // nullptr: nothing
   };
   const char* yasak = "XML'in izin vermediği karakter";
   const char* utf8 = "UTF-8 değil: geçersiz UTF-8 baytı";
@@ -296,12 +297,6 @@ TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
       {"<![CDATA[<!DOCTYPE &#0;]]>", nullptr},
       {"<?p &#0;?>", nullptr},
       {"<!DOCTYPE a>", "belge türü bildirimi (DOCTYPE) kabul edilmiyor"},
-      // A tag cut off by the end of the bytes: markup the parser refuses.
-      {"<", nullptr},
-      {"</", nullptr},
-      {"<!", nullptr},
-      {"<?", nullptr},
-      {"<b", nullptr},
   };
   int denenen = 0;
   for (const auto& d : durumlar)
@@ -314,10 +309,11 @@ TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
           xml.append(turkce ? k % 2 : k, 'x');
           xml += d.parca;
           if (!sonda) xml += "</a>";
-          const auto tam = xml_ic::tam_on_denetim_nedeni(xml);
+          const auto tam = red_nedeni(xml);
           const std::string ne = d.parca + " @" + std::to_string(k) + (turkce ? " türkçe" : "") + (sonda ? " sonda" : "");
-          if (d.neden) {
-            EXPECT_TRUE(tam && tam->starts_with(d.neden)) << ne << ": " << tam.value_or("temiz");
+          const char* neden = d.neden ? d.neden : sonda ? "<a> kapanmamış" : nullptr;
+          if (neden) {
+            EXPECT_TRUE(tam && tam->find(neden) != std::string::npos) << ne << ": " << tam.value_or("temiz");
           } else {
             EXPECT_FALSE(tam) << ne << ": " << *tam;
           }
@@ -328,7 +324,7 @@ TEST(Xml, OnDenetimHerKonumdaAyniNedeni) {
 
 // The limits of size and depth, on both sides of each, with '>' and '</'
 // inside values and comments that do not count.
-TEST(Xml, OnDenetimSinirlarda) {
+TEST(Xml, BoyutVeDerinlikSinirlarinda) {
   auto tekrar = [](std::string_view s, std::size_t n) {
     std::string t;
     t.reserve(s.size() * n);
@@ -343,19 +339,18 @@ TEST(Xml, OnDenetimSinirlarda) {
   };
   const Durum durumlar[] = {
       {tekrar("<a>", 500) + tekrar("</a>", 500), nullptr},
-      {tekrar("<a>", 1000), nullptr},
       {tekrar("<a>", 1001), derin},
       {tekrar("<a>", 1000) + tekrar("</a>", 1000), nullptr},
       {tekrar("<a>", 1001) + tekrar("</a>", 1001), derin},
       {tekrar("<a>", 999) + "<b/>" + tekrar("</a>", 999), nullptr},
       {"<r>" + tekrar("<a x='>'/>", 2000) + "</r>", nullptr},
       {"<r>" + tekrar("<a x='</b>'>", 1000) + "</r>", derin},
-      {"<r>" + tekrar("<!-- </a> -->", 2000) + tekrar("<a>", 999) + "</r>", nullptr},
+      {"<r>" + tekrar("<!-- </a> -->", 2000) + tekrar("<a>", 999) + tekrar("</a>", 999) + "</r>", nullptr},
       {"<r>" + tekrar("<b/>", 1'999'999) + "</r>", nullptr},
       {"<r>" + tekrar("<b/>", 2'000'000) + "</r>", buyuk},
   };
   for (const auto& d : durumlar) {
-    const auto tam = xml_ic::tam_on_denetim_nedeni(d.xml);
+    const auto tam = red_nedeni(d.xml);
     const std::string ne = d.xml.substr(0, 40) + "... (" + std::to_string(d.xml.size()) + " bayt)";
     if (d.neden) {
       EXPECT_EQ(tam.value_or("temiz"), d.neden) << ne;
@@ -371,7 +366,7 @@ TEST(Xml, BastakiBomlarAtlanir) {
   EXPECT_EQ(r->kok().metin(), "x");
   auto h = XmlBelge::ayristir("\xEF\xBB\xBF\n<a>");
   ASSERT_FALSE(h.ok());
-  EXPECT_EQ(h.hata(), "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 2, sütun 3)");
+  EXPECT_EQ(h.hata(), "XML hatası (satır 2, sütun 4): beklenmeyen dosya sonu: <a> kapanmamış");
   // UTF-16 is not UTF-8.
   auto u = XmlBelge::ayristir(std::string("\xFF\xFE<\0a\0/\0>\0", 10));
   ASSERT_FALSE(u.ok());
@@ -388,13 +383,13 @@ TEST(Xml, DosyadanOkuma) {
   std::filesystem::create_directories(klasor);
   const auto yol = klasor / "f.xml";
   {
-    // Escapes and CR LF are compacted in place; the error line must still be exact.
+    // Escapes and CR LF take fewer bytes once read; the error's place is still the file's.
     std::ofstream f(yol, std::ios::binary);
     f << "<r>\r\n<a>&amp;&amp;&amp;\r\n\r\n\r\n</a>\r\n<b></c>\r\n</r>";
   }
   auto bozuk = XmlBelge::dosyadan(yol);
   ASSERT_FALSE(bozuk.ok());
-  EXPECT_EQ(bozuk.hata(), "bitiş etiketi başlangıç etiketiyle eşleşmiyor (satır 6, sütun 6)");
+  EXPECT_EQ(bozuk.hata(), "XML hatası (satır 6, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: b");
   {
     std::ofstream f(yol, std::ios::binary);
     f << "\xEF\xBB\xBF<r xmlns:g='urn:g'><g:entryDetail><g:amount>12.50</g:amount>"
@@ -402,14 +397,15 @@ TEST(Xml, DosyadanOkuma) {
   }
   auto iyi = XmlBelge::dosyadan(yol);
   ASSERT_TRUE(iyi.ok()) << iyi.hata();
-  EXPECT_EQ(iyi->kok().yerel_torun("amount").metin(), "12.50");
-  EXPECT_EQ(iyi->kok().yerel_torun("amount").ad_alani(), "urn:g");
+  EXPECT_EQ(yerel_torun(iyi->kok(), "amount").metin(), "12.50");
+  EXPECT_EQ(yerel_torun(iyi->kok(), "amount").ad_alani(), "urn:g");
   std::filesystem::remove_all(klasor);
 }
 
 // The flat element index is what the invoice reader walks: each entry must
-// say what the tree says of its element (name, namespace, first child, next
-// sibling, last descendant), whatever else lies between the elements.
+// say what pugixml's tree says of its element (name, namespace, first
+// child, next sibling, last descendant, texts), whatever else lies between
+// the elements; and the document's handles walk the same entries.
 TEST(Xml, DuzOgeDiziniAgaclaAyniSeyiSoyler) {
   const std::string_view belgeler[] = {
       "<a/>",
@@ -427,43 +423,21 @@ TEST(Xml, DuzOgeDiziniAgaclaAyniSeyiSoyler) {
   };
   for (std::string_view metin : belgeler) {
     SCOPED_TRACE(std::string(metin));
+    std::string bayt(metin);
+    auto dizin = XmlDizini::oku(bayt);
+    ASSERT_TRUE(dizin.ok()) << dizin.hata();
+    EXPECT_EQ(dizin_agac::dizin_satirlari(*dizin), dizin_agac::agac_satirlari(metin));
     XmlBelge b = ayristir(metin);
     std::vector<XmlDugum> sira{b.kok()};
     for (XmlDugum d : b.kok().torun_elemanlar()) sira.push_back(d);
-    const std::vector<XmlOge>& ogeler = b.ogeler();
-    ASSERT_EQ(ogeler.size(), sira.size());
-    auto no = [&](XmlDugum d) -> std::int32_t {
-      for (std::size_t i = 0; i < sira.size(); ++i)
-        if (sira[i] == d) return static_cast<std::int32_t>(i);
-      return -1;
-    };
+    ASSERT_EQ(sira.size(), b.ogeler().size());
     for (std::size_t i = 0; i < sira.size(); ++i) {
-      const XmlDugum d = sira[i];
-      const XmlOge& o = ogeler[i];
-      EXPECT_EQ(b.oge_dugumu(i), d) << i;
-      EXPECT_EQ(o.yerel_ad, d.yerel_ad()) << i;
-      // The namespace as the bindings in scope give it, found by walking up.
-      std::string_view uri;
-      for (const XmlBaglama& bag : d.baglamalar())
-        if (bag.onek == d.onek()) {
-          uri = bag.uri;
-          break;
-        }
-      EXPECT_EQ(b.ad_alanlari().at(o.ad_alani), uri) << i;
-      const XmlAralik::iterator ilk = d.elemanlar().begin();
-      EXPECT_EQ(o.ilk_cocuk, ilk == XmlAralik::iterator() ? -1 : no(*ilk)) << i;
-      XmlDugum kardes = d.sonraki_kardes();
-      while (kardes && !kardes.eleman_mi()) kardes = kardes.sonraki_kardes();
-      EXPECT_EQ(o.sonraki, kardes ? no(kardes) : -1) << i;
-      std::int32_t son = static_cast<std::int32_t>(i);
-      for (XmlDugum t : d.torun_elemanlar()) son = no(t);
-      EXPECT_EQ(o.son_alt, son) << i;
-      // Text alone (or nothing) is held in the entry; anything else is not.
-      std::vector<XmlDugum> cocuklar;
-      for (XmlDugum c : d.cocuklar()) cocuklar.push_back(c);
-      const bool yalniz = cocuklar.empty() || (cocuklar.size() == 1 && cocuklar[0].tur() == XmlTur::metin);
-      ASSERT_EQ(o.yalniz_metin != nullptr, yalniz) << i;
-      if (yalniz) EXPECT_EQ(std::string_view(o.yalniz_metin), d.metin()) << i;
+      EXPECT_EQ(sira[i], b.oge_dugumu(i));
+      EXPECT_EQ(sira[i].yerel_ad(), b.ogeler()[i].yerel_ad);
+      std::vector<std::string> cocuklar;
+      for (std::int32_t k = b.ogeler()[i].ilk_cocuk; k >= 0; k = b.ogeler()[k].sonraki)
+        cocuklar.push_back(std::string(b.ogeler()[k].yerel_ad));
+      EXPECT_EQ(dok(sira[i].elemanlar()), cocuklar) << i;
     }
   }
 }

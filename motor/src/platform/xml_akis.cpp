@@ -5,20 +5,36 @@
 #include <cstring>
 
 #include "platform/metin.hpp"
-#include "platform/xml_on_denetim.hpp"
 
 namespace motor::xml_akis {
 
 namespace ic {
 
-Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, size_t onceki_satir) {
-  konum = std::min(konum, belge.size());
-  size_t satir = 1 + onceki_satir + static_cast<size_t>(std::count(belge.begin(), belge.begin() + konum, '\n'));
-  return hata("XML hatası (satır " + std::to_string(satir) + "): " + std::string(neden));
+Oncesi ilerle(Oncesi o, std::string_view bayt) {
+  o.satir += static_cast<size_t>(std::count(bayt.begin(), bayt.end(), '\n'));
+  if (const size_t k = bayt.rfind('\n'); k != std::string_view::npos) {
+    o.sutun = 0;
+    bayt.remove_prefix(k + 1);
+  }
+  for (char c : bayt) o.sutun += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return o;
+}
+
+Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, Oncesi oncesi) {
+  const Oncesi o = ilerle(oncesi, belge.substr(0, std::min(konum, belge.size())));
+  return hata("XML hatası (satır " + std::to_string(o.satir + 1) + ", sütun " + std::to_string(o.sutun + 1) +
+              "): " + std::string(neden));
+}
+
+// XML allows only these characters: "&#0;" would cut a text short and
+// "&#xD800;" stand for bytes that are not UTF-8.
+bool xml_karakteri(unsigned long c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
-  if (!xml_ic::xml_karakteri(kp)) return false;
+  if (!xml_karakteri(kp)) return false;
   utf8_ekle(h, kp);
   return true;
 }
@@ -38,29 +54,25 @@ Cozum referans_coz(std::string_view s, size_t p, std::string& tampon) {
     if (ad == "quot") return {"\"", uzunluk, false};
     return {{}, uzunluk, false, true};
   }
-  size_t son = s.find(';', p + 1);
-  if (son == std::string_view::npos || son - p > 12) return kendisi;
-  std::string_view ad = s.substr(p + 1, son - p - 1);
-  size_t uzunluk = son - p + 1;
-  if (ad.size() < 2 || ad[0] != '#') return kendisi;
-  bool onaltilik = ad[1] == 'x';
-  std::string_view rakamlar = ad.substr(onaltilik ? 2 : 1);
-  if (rakamlar.empty()) return kendisi;
+  // A numeric reference of any length: one too long for a character is
+  // refused, not kept as text.
+  if (p + 1 >= s.size() || s[p + 1] != '#') return kendisi;
+  size_t j = p + 2;
+  const bool onaltilik = j < s.size() && s[j] == 'x';
+  if (onaltilik) ++j;
+  const size_t rakam_basi = j;
   uint32_t kp = 0;
-  for (char c : rakamlar) {
+  for (; j < s.size(); ++j) {
+    const char c = s[j];
     uint32_t r;
-    if (c >= '0' && c <= '9') {
-      r = static_cast<uint32_t>(c - '0');
-    } else if (onaltilik && c >= 'a' && c <= 'f') {
-      r = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (onaltilik && c >= 'A' && c <= 'F') {
-      r = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      return kendisi;
-    }
-    kp = kp * (onaltilik ? 16 : 10) + r;
-    if (kp > 0x10FFFF) return {{}, uzunluk, true};
+    if (c >= '0' && c <= '9') r = static_cast<uint32_t>(c - '0');
+    else if (onaltilik && c >= 'a' && c <= 'f') r = static_cast<uint32_t>(c - 'a' + 10);
+    else if (onaltilik && c >= 'A' && c <= 'F') r = static_cast<uint32_t>(c - 'A' + 10);
+    else break;
+    kp = std::min<uint32_t>(kp * (onaltilik ? 16 : 10) + r, 0x110000);  // out of range, never wraps
   }
+  if (j == rakam_basi || j >= s.size() || s[j] != ';') return kendisi;
+  const size_t uzunluk = j - p + 1;
   tampon.clear();
   if (!kod_noktasi_ekle(kp, tampon)) return {{}, uzunluk, true};
   return {tampon, uzunluk, false};

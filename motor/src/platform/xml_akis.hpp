@@ -4,16 +4,14 @@
 // E-ledger journals reach 200 MB; a tree of one costs about three times its
 // size, the walk costs nothing beyond the bytes themselves.
 //
-// It accepts what the tree parser of the engine (platform/xml) accepts, so
-// that a file is skipped or read alike everywhere: elements must nest and
-// close, names and attributes must be well formed, there is one root,
-// namespace prefixes must be bound, and a document type declaration is
-// refused. Text outside the root is dropped, as that parser drops it. Like the tree parser it resolves the
-// predefined and numeric references, keeps an unknown "&name;" as written and
-// turns CR LF and lone CR into LF. The caller checks UTF-8 beforehand.
-// As that parser does, it refuses a document with more than
-// kXmlEnCokDerinlik open levels: no ledger nests so deep, and the handlers
-// keep something for every open element.
+// It is the engine's one XML check, and the element index (platform/
+// xml_dizini) is built from its events, so a file is skipped or read alike
+// everywhere: XML 1.0 with namespaces, every prefix bound, no document type
+// declaration, no undefined entity, no character XML does not allow, raw or
+// as a reference, and no more than kXmlEnCokDerinlik open levels (no ledger
+// nests so deep, and the handlers keep something for every open element).
+// Text outside the root is dropped. References are resolved and CR LF and
+// lone CR read as LF. The caller checks UTF-8 beforehand.
 //
 // Handler (any type with these members):
 //   void baslangic(std::string_view yerel_ad, std::string_view ad_alani);  // element start; ad_alani empty: none
@@ -48,10 +46,10 @@
 
 namespace motor::xml_akis {
 
-inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; dosya okunmadı.";
+inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; okunmadı.";
 
 // What a run of character data was: text, text of white space alone as
-// written (a tree keeps it only as an element's whole content), or CDATA.
+// written (the index keeps it only as an element's whole content), or CDATA.
 enum class MetinTuru { metin, bosluk, cdata };
 
 namespace ic {
@@ -66,9 +64,16 @@ struct Acik {
   size_t baglama_sayisi;
 };
 
-// Builds "XML hatası (satır N): ..." for the byte offset; `onceki_satir`
-// line breaks went before `belge`.
-Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, size_t onceki_satir = 0);
+// What went before the bytes at hand in a walk in pieces: the line breaks,
+// and the characters after the last of them.
+struct Oncesi {
+  size_t satir = 0, sutun = 0;
+};
+Oncesi ilerle(Oncesi o, std::string_view bayt);
+// Builds "XML hatası (satır 3, sütun 7): ..." for the byte offset of `belge`.
+Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, Oncesi oncesi = {});
+// A character XML allows, raw or as a reference.
+bool xml_karakteri(unsigned long c);
 // Appends the UTF-8 form of a numeric reference; false for a character XML does not allow.
 bool kod_noktasi_ekle(uint32_t kp, std::string& hedef);
 // Resolves "&...;" at s[p] (s[p] == '&'): the text it stands for and its length.
@@ -144,14 +149,6 @@ struct Yuruyus {
   struct Nitelik {
     std::string_view ad, deger;
   };
-  // Prefix -> namespace URI; "xml" is bound by XML itself. A journal names
-  // the same two or three prefixes in every element: the last two answers
-  // are kept while the bindings stay as they are (`surum` counts changes).
-  struct Cozulen {
-    std::string_view onek, uri;
-    bool bulundu = false;
-    size_t surum = SIZE_MAX;
-  };
 
   // Room for what a usual document opens at once, asked for once rather
   // than grown by doubling in each of tens of thousands of invoices.
@@ -169,7 +166,8 @@ struct Yuruyus {
   // of the open elements and prefixes move to `adlar` when those before them go.
   std::string parcalar, adlar;
   bool son;
-  size_t onceki_satir = 0, denetlenen = 0;
+  Oncesi oncesi;
+  size_t denetlenen = 0;
   const char* s;
   size_t n;
   size_t p = 0;
@@ -182,8 +180,6 @@ struct Yuruyus {
   bool kok_bitti = false, kok_var = false, durdu = false;
   std::vector<std::string_view> nitelik_adlari;
   std::vector<Nitelik> nitelikler;
-  Cozulen cozulenler[2];
-  size_t surum = 0, siradaki = 0;
 
   // Where the name or the white space from i ends. Counted in a local, not
   // in `p`: a byte read may alias any member, so `p` would be stored anew
@@ -198,7 +194,7 @@ struct Yuruyus {
   }
 
   Durum hatali(size_t k, std::string_view neden) const {
-    return hata_olustur(std::string_view(s, n), k, neden, onceki_satir);
+    return hata_olustur(std::string_view(s, n), k, neden, oncesi);
   }
 
   // Reports an element's end or start to the handler and asks it whether to stop.
@@ -211,32 +207,18 @@ struct Yuruyus {
   void baglamalari_kisalt(size_t boy) {
     if (baglamalar.size() == boy) return;
     baglamalar.resize(boy);
-    ++surum;
   }
 
+  // Prefix -> namespace URI, from the innermost binding out; "xml" is bound
+  // by XML itself. A document declares a handful, mostly at its root.
   std::string_view coz(std::string_view onek, bool* bulundu) {
-    for (const Cozulen& c : cozulenler) {
-      if (c.surum == surum && c.onek == onek) {
-        *bulundu = c.bulundu;
-        return c.uri;
-      }
-    }
-    Cozulen& yeni = cozulenler[siradaki];
-    siradaki ^= 1;
-    yeni = {onek, {}, onek.empty(), surum};
-    for (size_t i = baglamalar.size(); i-- > 0;) {
+    for (size_t i = baglamalar.size(); i-- > 0;)
       if (baglamalar[i].onek == onek) {
-        yeni.bulundu = true;
-        yeni.uri = baglamalar[i].uri;
-        break;
+        *bulundu = true;
+        return baglamalar[i].uri;
       }
-    }
-    if (!yeni.bulundu && onek == "xml") {
-      yeni.bulundu = true;
-      yeni.uri = "http://www.w3.org/XML/1998/namespace";
-    }
-    *bulundu = yeni.bulundu;
-    return yeni.uri;
+    *bulundu = onek.empty() || onek == "xml";
+    return onek == "xml" ? kXmlAdAlani : std::string_view();
   }
 
   // Drops the bytes before `tut` and appends the next piece, or as many as
@@ -246,7 +228,7 @@ struct Yuruyus {
   Durum doldur(size_t tut) {
     if constexpr (kParcali) {
       adlari_tasi();
-      onceki_satir += static_cast<size_t>(std::count(parcalar.data(), parcalar.data() + tut, '\n'));
+      oncesi = ilerle(oncesi, std::string_view(parcalar.data(), tut));
       parcalar.erase(0, tut);
       denetlenen -= std::min(denetlenen, tut);
       const size_t hedef = 2 * parcalar.size();
@@ -284,7 +266,6 @@ struct Yuruyus {
       b.onek = std::string_view(adlar.data() + k, b.onek.size());
       k += b.onek.size();
     }
-    ++surum;  // the remembered prefixes named the old bytes
   }
 
   // Whether the markup at s[q] == '<' is whole in the bytes at hand.
@@ -337,7 +318,7 @@ struct Yuruyus {
       } else {
         Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
         if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
-        if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu");
+        if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu '" + std::string(s + j, c.uzunluk) + "'");
         o.metin(c.metin);
         j += c.uzunluk;
       }
@@ -429,6 +410,10 @@ struct Yuruyus {
                           (s[hedef + 2] | ' ') == 'l';
     if (!bildirim && ad_bitti != sonu && !bosluk(static_cast<unsigned char>(s[ad_bitti])))
       return hatali(q, "işleme talimatının hedefi bozuk");
+    // XML allows its declaration only at the start: inside an element a
+    // reader that passes over it and one that counts it as a child (pugixml,
+    // the index) read the element's texts apart.
+    if (bildirim && !acik.empty()) return hatali(q, "XML bildirimi bir elemanın içinde olamaz");
     p = sonu + 2;
     if (!acik.empty()) o.diger();
     return {};
@@ -440,7 +425,7 @@ struct Yuruyus {
       const size_t j = static_cast<size_t>(static_cast<const char*>(v) - s);
       Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
       if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
-      if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu");
+      if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu '" + std::string(s + j, c.uzunluk) + "'");
       bas = j + c.uzunluk;
     }
     return {};
@@ -476,12 +461,10 @@ struct Yuruyus {
     if (nitelik.starts_with("xmlns") && (nitelik.size() == 5 || nitelik[5] == ':')) {
       if (nitelik.size() == 5) {
         baglamalar.push_back({std::string_view(), uri_tut(deger)});
-        ++surum;
       } else if (nitelik.size() == 6) {
         return hatali(na, "ad alanı öneki boş");
       } else {
         baglamalar.push_back({nitelik.substr(6), uri_tut(deger)});
-        ++surum;
         if (baglamalar.back().uri.empty()) return hatali(na, "ad alanı öneki boş URI'ye bağlanamaz");
       }
     } else {
@@ -515,25 +498,18 @@ struct Yuruyus {
     }
   }
 
-  // Prefixed attributes must be bound too; re-scan only the rare tags that
-  // have them, from `r` past the name to `p` past the tag.
-  Durum onekli_nitelikleri_denetle(size_t r) {
-    while (r < p) {
-      while (r < p && bosluk(static_cast<unsigned char>(s[r]))) ++r;
-      if (r >= p || s[r] == '>' || s[r] == '/') break;
-      size_t na = r;
-      while (ad_karakteri(static_cast<unsigned char>(s[r]))) ++r;
-      std::string_view nitelik(s + na, r - na);
-      size_t iki = nitelik.find(':');
-      if (iki != std::string_view::npos && nitelik.substr(0, iki) != "xmlns") {
-        bool bulundu = false;
-        coz(nitelik.substr(0, iki), &bulundu);
-        if (!bulundu || iki == 0) return hatali(na, "tanımsız ad alanı öneki: " + std::string(nitelik.substr(0, iki)));
-      }
-      while (s[r] != '"' && s[r] != '\'') ++r;
-      char t = s[r++];
-      while (s[r] != t) ++r;
-      ++r;
+  // Prefixed attributes must be bound too, by the declarations of the
+  // whole tag: looked at once the tag is read, only in the rare tags that
+  // have them.
+  Durum onekli_nitelikleri_denetle() {
+    for (std::string_view nitelik : nitelik_adlari) {
+      const size_t iki = nitelik.find(':');
+      if (iki == std::string_view::npos || nitelik.substr(0, iki) == "xmlns") continue;
+      bool bulundu = false;
+      coz(nitelik.substr(0, iki), &bulundu);
+      if (!bulundu || iki == 0)
+        return hatali(static_cast<size_t>(nitelik.data() - s),
+                      "tanımsız ad alanı öneki: " + std::string(nitelik.substr(0, iki)));
     }
     return {};
   }
@@ -553,9 +529,10 @@ struct Yuruyus {
     if (Durum d = nitelikleri_oku(q, bos, ad_alani_nitelikleri); !d) return d;
     if (nitelik_adlari.size() > 1)
       if (auto k = tekrarlanan_ad(nitelik_adlari))
-        return hatali(static_cast<size_t>(nitelik_adlari[*k].data() - s), "nitelik iki kez yazılmış");
+        return hatali(static_cast<size_t>(nitelik_adlari[*k].data() - s),
+                      "nitelik iki kez yazılmış '" + std::string(nitelik_adlari[*k]) + "'");
     if (ad_alani_nitelikleri)
-      if (Durum d = onekli_nitelikleri_denetle(ad_bas + ad.size()); !d) return d;
+      if (Durum d = onekli_nitelikleri_denetle(); !d) return d;
     std::string_view yerel = ad, ad_alani;
     size_t iki = ad.find(':');
     bool bulundu = false;
@@ -582,7 +559,7 @@ struct Yuruyus {
       bitti_bildir();
       return {};
     }
-    // Counted as the tree parser counts: an empty element opens no level.
+    // An empty element opens no level.
     if (acik.size() >= kXmlEnCokDerinlik) return hata(std::string(kCokDerin));
     acik.push_back({ad, onceki_baglama});
     return {};
@@ -620,7 +597,7 @@ struct Yuruyus {
           continue;
         }
       }
-      // Text outside the root element is dropped, as the tree parser drops it.
+      // Text outside the root element is dropped.
       if (q > p && !acik.empty()) {
         if (Durum d = metin_bildir(p, q); !d) return d;
       }

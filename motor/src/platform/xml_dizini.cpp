@@ -11,7 +11,7 @@ namespace motor {
 
 namespace {
 
-// A text of the document as the tree keeps it: where it lies in `metinler`.
+// A text of the document as pugixml's tree keeps it: where it lies in `metinler`.
 struct Parca {
   std::uint32_t bas, uzunluk;
 };
@@ -22,7 +22,7 @@ struct MetinAraligi {
   std::uint32_t ilk, onde_son, son;
 };
 
-// What an empty element holds, as the tree gives it: a text of no characters.
+// What an empty element holds, as pugixml's tree gives it: a text of no characters.
 constexpr char kBos[] = "";
 
 }  // namespace
@@ -41,25 +41,13 @@ struct XmlDizini::Ic {
   std::vector<XmlNitelik> nitelikler;
   std::vector<std::string_view> urilar{std::string_view()};
 
-  // Empty again, the storage kept.
-  void bosalt() {
-    tampon.clear();
-    metinler.clear();
-    ogeler.clear();
-    araliklar.clear();
-    dugumler.clear();
-    nitelik_basi.clear();
-    nitelikler.clear();
-    urilar.resize(1);
-  }
-
   std::string_view dugum(std::size_t k) const { return {metinler.data() + dugumler[k].bas, dugumler[k].uzunluk}; }
 };
 
 namespace {
 
 // The walk's handler: each element into the index as the next child of the
-// open one, each run of text kept or dropped as the tree's parser keeps it.
+// open one, each run of text kept or dropped as pugixml keeps it.
 class Kurucu {
  public:
   explicit Kurucu(XmlDizini::Ic& ic) : ic_(ic) { acik_.reserve(16); }
@@ -190,38 +178,18 @@ class Kurucu {
 
 }  // namespace
 
-// An index whose buffers outgrew this goes back to malloc rather than stay
-// with the thread.
-constexpr std::size_t kSaklananEnCok = 1 << 20;
-
-std::unique_ptr<XmlDizini::Ic>& XmlDizini::yedek() {
-  static thread_local std::unique_ptr<Ic> y;
-  return y;
-}
-
 XmlDizini::XmlDizini(std::unique_ptr<Ic> ic) : ic_(std::move(ic)) {}
 XmlDizini::XmlDizini(XmlDizini&&) noexcept = default;
 XmlDizini& XmlDizini::operator=(XmlDizini&&) noexcept = default;
-
-// Invoices come by the ten thousand; each one's buffers (the bytes, the
-// elements, the attributes) serve the next instead of being freed between
-// the records the reader keeps, where malloc would search and fault for them
-// again.
-XmlDizini::~XmlDizini() {
-  if (!ic_ || ic_->tampon.capacity() > kSaklananEnCok || ic_->metinler.capacity() > kSaklananEnCok ||
-      ic_->ogeler.capacity() * sizeof(XmlOge) > kSaklananEnCok ||
-      ic_->nitelikler.capacity() * sizeof(XmlNitelik) > kSaklananEnCok)
-    return;
-  ic_->bosalt();
-  yedek() = std::move(ic_);
-}
+XmlDizini::~XmlDizini() = default;
 
 namespace {
 
 // The walk over the bytes after their byte-order marks: its reason when it
 // refuses them.
 std::optional<std::string> dizinle(XmlDizini::Ic& ic, std::size_t bom) {
-  if (utf8_hata_konumu(ic.tampon)) return std::string("UTF-8 değil");
+  if (auto k = utf8_hata_konumu(ic.tampon))
+    return "UTF-8 değil: geçersiz UTF-8 baytı (konum " + std::to_string(*k) + ")";
   // An invoice has an element in every 40 or so bytes; a large document
   // grows its index as it goes rather than asking for it all at once.
   const std::size_t tahmin = std::min<std::size_t>(ic.tampon.size() / 40 + 16, 1 << 16);
@@ -247,19 +215,12 @@ std::optional<std::string> dizinle(XmlDizini::Ic& ic, std::size_t bom) {
 
 Sonuc<XmlDizini> XmlDizini::oku(std::string& bayt) {
   const std::size_t bom = bayt.size() - bomlari_at(bayt).size();
-  // The bytes go where they stay, so that the views into them hold; the
-  // caller gets the spare's buffer for its next read.
-  std::unique_ptr<Ic> ic = std::move(yedek());
-  if (!ic) ic = std::make_unique<Ic>();
+  // The bytes go where they stay, so that the views into them hold.
+  auto ic = std::make_unique<Ic>();
   ic->tampon.swap(bayt);
   if (auto neden = dizinle(*ic, bom)) {
     ic->tampon.swap(bayt);
-    ic->bosalt();
-    yedek() = std::move(ic);
-    // Users read the tree's reasons, with line and column; the walk's own
-    // stands where the tree would take what the walk refuses.
-    auto agac = XmlBelge::ayristir(bayt);
-    return hata(agac ? *neden : agac.hata());
+    return hata(*std::move(neden));
   }
   return XmlDizini(std::move(ic));
 }

@@ -1,15 +1,14 @@
 #pragma once
 // The flat element index of an XML document, built from the events of the
 // engine's one XML walk (platform/xml_akis) without a tree. The invoice
-// reader looks up every field by name in it; a tree (platform/xml) costs
+// reader looks up every field by name in it; a tree of pugixml costs
 // twice as much and tells it nothing more.
 //
-// It accepts and refuses what XmlBelge does, and says what the tree says:
-// the same elements in the same order, each with its texts as the tree keeps
-// them (leading text inside its element, white space between elements
-// dropped unless it is an element's whole content, CDATA as its own text),
-// and the same attributes. The fuzz target and the tests hold the two to
-// each other.
+// It is what XmlBelge reads a document by; of every element it says what
+// pugixml's tree of the same bytes says: its texts as the tree keeps them
+// (leading text inside its element, white space between elements dropped
+// unless it is an element's whole content, CDATA as its own text) and the
+// same attributes. The fuzz target and the tests hold the two to each other.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,8 +26,11 @@ namespace motor {
 class XmlDizini {
  public:
   // Takes the bytes (UTF-8, leading byte-order marks skipped), leaving
-  // `bayt` empty with storage of its own to reuse. A refused document
-  // leaves them as they were and gives the reason XmlBelge::ayristir gives.
+  // `bayt` empty. A refused document
+  // leaves them as they were and gives the walk's reason, with its line
+  // ("XML hatası (satır 3): ..."); bytes that are no UTF-8 give "UTF-8
+  // değil: geçersiz UTF-8 baytı (konum N)" and a document of more elements
+  // than kXmlEnCokOge "XML çok büyük (en fazla 2.000.000 öğe); okunmadı.".
   static Sonuc<XmlDizini> oku(std::string& bayt);
 
   XmlDizini(XmlDizini&&) noexcept;
@@ -54,8 +56,6 @@ class XmlDizini {
 
  private:
   explicit XmlDizini(std::unique_ptr<Ic> ic);
-  // The thread's spare index, which the next document takes over.
-  static std::unique_ptr<Ic>& yedek();
   std::unique_ptr<Ic> ic_;
 };
 
