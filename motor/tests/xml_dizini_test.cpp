@@ -48,7 +48,10 @@ TEST(XmlDizini, AgaclaAyniDiziniVerir) {
       // Comments, instructions and CDATA inside and around the root.
       "<!--o--><a><!--yorum--></a>", "<a><?t x?></a>", "<a><![CDATA[x]]></a>", "<a><![CDATA[]]></a>",
       "<a><![CDATA[ a &amp; \r\n]]>b<![CDATA[c]]><d/>e</a>", "<a>  <![CDATA[x]]>  </a>", "<a>x<!--c-->y</a>",
-      "<a> <!--c--> </a>", "<a><b/> </a>", "<a>&#x20;</a><!---->", "<a>&#32;<b/></a>",
+      "<a> <!--c--> </a>", "<a><b/> </a>",
+      // An empty CDATA section after white space alone, before an end tag or more white space.
+      "<a> <![CDATA[]]></a>", "<a>\n<![CDATA[]]> </a>", "<a> <![CDATA[]]>x</a>", "<a> <![CDATA[]]><b/> <![CDATA[]]></a>",
+      "<a>&#x20;</a><!---->", "<a>&#32;<b/></a>",
       // Mixed content: a lone text before an element, texts between and after.
       "<a>x<b/></a>", "<a><b/>x</a>", "<a> x <b>y</b> z <c/> </a>", "<a>x<b>y<c>z</c></b>w</a>",
       // Declarations of unusual names and bindings, text outside the root.
