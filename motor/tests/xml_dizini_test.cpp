@@ -101,7 +101,7 @@ TEST(XmlDizini, ReddettiginiBelgeDeAyniNedenleReddeder) {
   std::vector<std::string> belgeler = {
       "<a>", "<a></b>", "<a/><b/>", "<p:a/>", "<a x=\"1\" x=\"2\"/>", "<a xmlns:p=\"\"/>", "<a>&nbsp;</a>",
       "<a>&#0;</a>", "<a>&#xD800;</a>", "<a q:x=\"1\"/>", "<!DOCTYPE a><a/>", "", "<a x=1/>", "<a x=\"1\"y=\"2\"/>",
-      "<a><![CDATA[x</a>", "<a><!-- x</a>", "<![CDATA[x]]><a/>",
+      "<a><![CDATA[x</a>", "<a><!-- x</a>", "<![CDATA[x]]><a/>", "<a xmlns:xml=\"u\"><xml:b/></a>",
       // Characters XML does not allow, or bytes that are no UTF-8: in a
       // text, an attribute value, between elements.
       "<a>x\x01y</a>", "<a>\xC3</a>", "<a>\xC0\xAF</a>", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBE</a>",
