@@ -356,7 +356,8 @@ TEST(XmlAkis, ParcaParcaOkumaButunOkumaylaAyni) {
       "<a/><!-- c --> <?pi?>", "<a>&amp x;</a>", "<a>\x01</a>", "<a>x\xEF\xBF\xBEy</a>", "<a></a", "<a/ >",
       "<a>x<b>y</b>z</a>", "<a><?pi</a>", "<a xmlns='urn:x' xmlns:p='urn:p'><p:b xmlns=''><c p:d=' 1&amp;\t2\r\n'/></p:b></a>",
       "<a>\r\n\r\n<b></c></a>", "<a>\r\nçok\rsatır\r\n</a\n>", "<a x='1'\n y = \"2\" >t</a>", "<",
-      "<a><b x='unclosed></b></a>",
+      "<a><b x='unclosed></b></a>", "<a xmlns:p='u' xmlns:xml='v'><p:b/></a>", "<a xmlns:xmlns='u'/>",
+      "<a> <![CDATA[]]></a>",
   };
   std::string uzun = "<kok xmlns:x='urn:x'>";
   for (int i = 0; i < 300; ++i)
