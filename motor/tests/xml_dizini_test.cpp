@@ -65,6 +65,34 @@ TEST(XmlDizini, AgaclaAyniDiziniVerir) {
   for (const std::string& metin : belgeler) agacla_ayni(metin);
 }
 
+// An element's content is the order of its pieces: every run of up to four
+// of them, in an element alone and in one followed by a sibling text, reads
+// as the tree reads it. White space waiting to be kept or dropped meets here
+// each piece that may end it (an empty CDATA section once took it as its own).
+TEST(XmlDizini, IcerikParcalarininHerDizilisiAgaclaAyni) {
+  const std::string parcalar[] = {" ", "x", "\r\n", "&#32;", "<![CDATA[]]>", "<![CDATA[ ]]>", "<!---->", "<?p?>", "<b/>"};
+  constexpr std::size_t kSayi = std::size(parcalar);
+  std::size_t belge = 0;
+  for (std::size_t uzunluk = 0; uzunluk <= 4; ++uzunluk) {
+    std::size_t tum = 1;
+    for (std::size_t k = 0; k < uzunluk; ++k) tum *= kSayi;
+    for (std::size_t no = 0; no < tum; ++no) {
+      std::string icerik;
+      for (std::size_t k = 0, kalan = no; k < uzunluk; ++k, kalan /= kSayi) icerik += parcalar[kalan % kSayi];
+      for (const std::string& metin : {"<a>" + icerik + "</a>", "<r><a>" + icerik + "</a>" + icerik + "</r>"}) {
+        std::string bayt = metin;
+        auto dizin = XmlDizini::oku(bayt);
+        ASSERT_TRUE(dizin.ok()) << metin << ": " << dizin.hata();
+        const auto agac = dizin_agac::agac_satirlari(metin);
+        ASSERT_TRUE(agac) << metin;
+        ASSERT_EQ(dizin_agac::dizin_satirlari(*dizin), *agac) << metin;
+        ++belge;
+      }
+    }
+  }
+  EXPECT_EQ(belge, 2u * (1 + 9 + 81 + 729 + 6561));
+}
+
 // An index keeps its own texts and values, whatever is read after it, and
 // a refused document leaves its bytes to the caller as they were.
 TEST(XmlDizini, ArdArdaOkunanDizinlerBirbirineDokunmaz) {
