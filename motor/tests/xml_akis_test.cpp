@@ -198,6 +198,7 @@ TEST(XmlAkis, BozukBelgelerReddedilir) {
   EXPECT_EQ(oku_dokum("<a>\n\n<b></c></a>"), "HATA: XML hatası (satır 3, sütun 4): kapanış etiketi açık elemanla eşleşmiyor: b");
   EXPECT_EQ(oku_dokum("<!DOCTYPE a><a/>"), "HATA: XML hatası (satır 1, sütun 1): belge türü bildirimi (DOCTYPE) kabul edilmiyor");
   EXPECT_EQ(oku_dokum("<a>x<?xml?></a>"), "HATA: XML hatası (satır 1, sütun 5): XML bildirimi bir elemanın içinde olamaz");
+  EXPECT_EQ(oku_dokum("<a xmlns:xml='u'/>"), "HATA: XML hatası (satır 1, sütun 4): xml öneki yalnız kendi ad alanına bağlanır");
 }
 
 // What the one walk takes and refuses, for every reader of journals, sheets
@@ -211,6 +212,7 @@ TEST(XmlAkis, KabulVeRedSiniri) {
       "<a>x<b>y</b>z</a>", "<a xmlns='urn:x'><b xmlns=''/></a>", "<xml:a/>", "<a xml:lang='tr'/>",
       "<a x=\"&amp x\"/>", "<a><?p q?></a>", "<a><?p?></a>", "<a><?p-q.r?></a>",
       "<a><?xml-stylesheet href='s'?></a>",
+      "<a xmlns:xml='http://www.w3.org/XML/1998/namespace'><xml:b/></a>",
   };
   const char* red[] = {
       "<a/><b/>", "", "  ", "<a x=\"1\" x=\"2\"/>", "<a>&#0;</a>", "<a>&bilinmeyen;</a>", "<p:a/>",
@@ -221,6 +223,11 @@ TEST(XmlAkis, KabulVeRedSiniri) {
       "<![CDATA[x]]><a/>", "<a><?pi</a>", "<a x=\"&#0;\"/>", "<a x='&#xD800;'/>", "<a x=\"&bilinmeyen;\"/>",
       "<?--> v?><a/>", "<a><?1p?></a>", "<a><?p\"q?></a>", "<a><?\?></a>", "<a><?&#65;?></a>",
       "<a><?xml?></a>", "<a><?XmL\"?></a>",
+      // The prefixes XML binds itself, and their namespaces, are not the document's to bind.
+      "<a xmlns:xml='u'><xml:b/></a>", "<a xmlns:xml=''/>", "<a xmlns:p='http://www.w3.org/XML/1998/namespace'/>",
+      "<a xmlns='http://www.w3.org/XML/1998/namespace'/>", "<xmlns:a xmlns:xmlns='u'/>",
+      "<a xmlns:xmlns='http://www.w3.org/2000/xmlns/'/>", "<a xmlns:p='http://www.w3.org/2000/xmlns/'/>",
+      "<a xmlns='http://www.w3.org/2000/xmlns/'/>",
   };
   for (const char* b : kabul) {
     Dokum d;
@@ -349,7 +356,8 @@ TEST(XmlAkis, ParcaParcaOkumaButunOkumaylaAyni) {
       "<a/><!-- c --> <?pi?>", "<a>&amp x;</a>", "<a>\x01</a>", "<a>x\xEF\xBF\xBEy</a>", "<a></a", "<a/ >",
       "<a>x<b>y</b>z</a>", "<a><?pi</a>", "<a xmlns='urn:x' xmlns:p='urn:p'><p:b xmlns=''><c p:d=' 1&amp;\t2\r\n'/></p:b></a>",
       "<a>\r\n\r\n<b></c></a>", "<a>\r\nçok\rsatır\r\n</a\n>", "<a x='1'\n y = \"2\" >t</a>", "<",
-      "<a><b x='unclosed></b></a>",
+      "<a><b x='unclosed></b></a>", "<a xmlns:p='u' xmlns:xml='v'><p:b/></a>", "<a xmlns:xmlns='u'/>",
+      "<a> <![CDATA[]]></a>",
   };
   std::string uzun = "<kok xmlns:x='urn:x'>";
   for (int i = 0; i < 300; ++i)

@@ -48,7 +48,10 @@ TEST(XmlDizini, AgaclaAyniDiziniVerir) {
       // Comments, instructions and CDATA inside and around the root.
       "<!--o--><a><!--yorum--></a>", "<a><?t x?></a>", "<a><![CDATA[x]]></a>", "<a><![CDATA[]]></a>",
       "<a><![CDATA[ a &amp; \r\n]]>b<![CDATA[c]]><d/>e</a>", "<a>  <![CDATA[x]]>  </a>", "<a>x<!--c-->y</a>",
-      "<a> <!--c--> </a>", "<a><b/> </a>", "<a>&#x20;</a><!---->", "<a>&#32;<b/></a>",
+      "<a> <!--c--> </a>", "<a><b/> </a>",
+      // An empty CDATA section after white space alone, before an end tag or more white space.
+      "<a> <![CDATA[]]></a>", "<a>\n<![CDATA[]]> </a>", "<a> <![CDATA[]]>x</a>", "<a> <![CDATA[]]><b/> <![CDATA[]]></a>",
+      "<a>&#x20;</a><!---->", "<a>&#32;<b/></a>",
       // Mixed content: a lone text before an element, texts between and after.
       "<a>x<b/></a>", "<a><b/>x</a>", "<a> x <b>y</b> z <c/> </a>", "<a>x<b>y<c>z</c></b>w</a>",
       // Declarations of unusual names and bindings, text outside the root.
@@ -60,6 +63,34 @@ TEST(XmlDizini, AgaclaAyniDiziniVerir) {
       "</cbc:InvoicedQuantity></cac:InvoiceLine><cbc:Note> <!-- not --> ilk <![CDATA[ikinci]]></cbc:Note></Invoice>",
   };
   for (const std::string& metin : belgeler) agacla_ayni(metin);
+}
+
+// An element's content is the order of its pieces: every run of up to four
+// of them, in an element alone and in one followed by a sibling text, reads
+// as the tree reads it. White space waiting to be kept or dropped meets here
+// each piece that may end it (an empty CDATA section once took it as its own).
+TEST(XmlDizini, IcerikParcalarininHerDizilisiAgaclaAyni) {
+  const std::string parcalar[] = {" ", "x", "\r\n", "&#32;", "<![CDATA[]]>", "<![CDATA[ ]]>", "<!---->", "<?p?>", "<b/>"};
+  constexpr std::size_t kSayi = std::size(parcalar);
+  std::size_t belge = 0;
+  for (std::size_t uzunluk = 0; uzunluk <= 4; ++uzunluk) {
+    std::size_t tum = 1;
+    for (std::size_t k = 0; k < uzunluk; ++k) tum *= kSayi;
+    for (std::size_t no = 0; no < tum; ++no) {
+      std::string icerik;
+      for (std::size_t k = 0, kalan = no; k < uzunluk; ++k, kalan /= kSayi) icerik += parcalar[kalan % kSayi];
+      for (const std::string& metin : {"<a>" + icerik + "</a>", "<r><a>" + icerik + "</a>" + icerik + "</r>"}) {
+        std::string bayt = metin;
+        auto dizin = XmlDizini::oku(bayt);
+        ASSERT_TRUE(dizin.ok()) << metin << ": " << dizin.hata();
+        const auto agac = dizin_agac::agac_satirlari(metin);
+        ASSERT_TRUE(agac) << metin;
+        ASSERT_EQ(dizin_agac::dizin_satirlari(*dizin), *agac) << metin;
+        ++belge;
+      }
+    }
+  }
+  EXPECT_EQ(belge, 2u * (1 + 9 + 81 + 729 + 6561));
 }
 
 // An index keeps its own texts and values, whatever is read after it, and
@@ -98,7 +129,7 @@ TEST(XmlDizini, ReddettiginiBelgeDeAyniNedenleReddeder) {
   std::vector<std::string> belgeler = {
       "<a>", "<a></b>", "<a/><b/>", "<p:a/>", "<a x=\"1\" x=\"2\"/>", "<a xmlns:p=\"\"/>", "<a>&nbsp;</a>",
       "<a>&#0;</a>", "<a>&#xD800;</a>", "<a q:x=\"1\"/>", "<!DOCTYPE a><a/>", "", "<a x=1/>", "<a x=\"1\"y=\"2\"/>",
-      "<a><![CDATA[x</a>", "<a><!-- x</a>", "<![CDATA[x]]><a/>",
+      "<a><![CDATA[x</a>", "<a><!-- x</a>", "<![CDATA[x]]><a/>", "<a xmlns:xml=\"u\"><xml:b/></a>",
       // Characters XML does not allow, or bytes that are no UTF-8: in a
       // text, an attribute value, between elements.
       "<a>x\x01y</a>", "<a>\xC3</a>", "<a>\xC0\xAF</a>", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBE</a>",

@@ -47,6 +47,8 @@
 namespace motor::xml_akis {
 
 inline constexpr std::string_view kCokDerin = "XML 1.000 düzeyden derin; okunmadı.";
+// The namespace of the declarations themselves, which no prefix is bound to.
+inline constexpr std::string_view kXmlnsAdAlani = "http://www.w3.org/2000/xmlns/";
 
 // What a run of character data was: text, text of white space alone as
 // written (the index keeps it only as an element's whole content), or CDATA.
@@ -467,6 +469,14 @@ struct Yuruyus {
         baglamalar.push_back({nitelik.substr(6), uri_tut(deger)});
         if (baglamalar.back().uri.empty()) return hatali(na, "ad alanı öneki boş URI'ye bağlanamaz");
       }
+      // "xml" and "xmlns" are bound by XML itself, to names no other prefix
+      // may take: a reader would otherwise put xml:lang in a namespace of
+      // the document's choosing.
+      const Baglama& b = baglamalar.back();
+      if (b.onek == "xmlns" || b.uri == kXmlnsAdAlani)
+        return hatali(na, "xmlns öneki ya da ad alanı bağlanamaz");
+      if ((b.onek == "xml") != (b.uri == kXmlAdAlani))
+        return hatali(na, "xml öneki yalnız kendi ad alanına bağlanır");
     } else {
       if (nitelik.find(':') != std::string_view::npos) onekli = true;
       if constexpr (kNitelikIster<Isleyici>) nitelikler.push_back({nitelik, deger});

@@ -87,10 +87,15 @@ class Kurucu {
   }
 
   // White space alone waits for what follows: only an end tag with nothing
-  // before it in the element keeps it.
+  // before it in the element keeps it. An empty CDATA section brings no
+  // piece of text, so it lets the waiting white space go itself.
   void metin_sonu(xml_akis::MetinTuru t) {
-    if (t == xml_akis::MetinTuru::bosluk) bosluk_bekliyor_ = true;
-    else dugum_ekle(t == xml_akis::MetinTuru::metin);
+    if (t == xml_akis::MetinTuru::bosluk) {
+      bosluk_bekliyor_ = true;
+      return;
+    }
+    bekleyeni_birak(false);
+    dugum_ekle(t == xml_akis::MetinTuru::metin);
   }
 
   void diger() {
