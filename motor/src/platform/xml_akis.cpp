@@ -28,12 +28,13 @@ Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, 
 
 // XML allows only these characters: "&#0;" would cut a text short and
 // "&#xD800;" stand for bytes that are not UTF-8.
-bool xml_karakteri(unsigned long c) {
+static bool xml_karakteri(unsigned long c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
+// Appends the UTF-8 form of a numeric reference; false for a character XML does not allow.
+static bool kod_noktasi_ekle(uint32_t kp, std::string& h) {
   if (!xml_karakteri(kp)) return false;
   utf8_ekle(h, kp);
   return true;

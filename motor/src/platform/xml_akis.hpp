@@ -74,10 +74,6 @@ struct Oncesi {
 Oncesi ilerle(Oncesi o, std::string_view bayt);
 // Builds "XML hatası (satır 3, sütun 7): ..." for the byte offset of `belge`.
 Hata hata_olustur(std::string_view belge, size_t konum, std::string_view neden, Oncesi oncesi = {});
-// A character XML allows, raw or as a reference.
-bool xml_karakteri(unsigned long c);
-// Appends the UTF-8 form of a numeric reference; false for a character XML does not allow.
-bool kod_noktasi_ekle(uint32_t kp, std::string& hedef);
 // Resolves "&...;" at s[p] (s[p] == '&'): the text it stands for and its length.
 // Unterminated references stand for themselves ("&"); a named one other than
 // the five of XML is undefined (only a document type could declare it).
@@ -97,7 +93,7 @@ std::optional<size_t> tekrarlanan_ad(const std::vector<std::string_view>& adlar)
 std::string nitelik_degeri(std::string_view ham);
 
 inline bool bosluk(unsigned char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-inline constexpr bool ad_basi_mi(unsigned char c) {
+inline constexpr bool ad_basi(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
 // Looked up rather than tested: every name of a journal passes through here byte by byte.
@@ -105,16 +101,11 @@ inline constexpr std::array<bool, 256> kAdKarakterleri = [] {
   std::array<bool, 256> t{};
   for (unsigned c = 0; c < 256; ++c) {
     const auto b = static_cast<unsigned char>(c);
-    t[c] = ad_basi_mi(b) || (b >= '0' && b <= '9') || b == '-' || b == '.';
+    t[c] = ad_basi(b) || (b >= '0' && b <= '9') || b == '-' || b == '.';
   }
   return t;
 }();
-inline bool ad_basi(unsigned char c) { return ad_basi_mi(c); }
 inline bool ad_karakteri(unsigned char c) { return kAdKarakterleri[c]; }
-
-}  // namespace ic
-
-namespace ic {
 
 // The whole document at once.
 struct TekParca {
