@@ -48,7 +48,7 @@ json taraf_nesnesi(XmlDugum kok, std::string_view taraf_adi) {
   for (XmlDugum id : yol_dugumleri(taraf, {{kUblCac, "PartyIdentification"}, {kUblCbc, "ID"}})) {
     auto sema = id.nitelik("schemeID");
     if (sema && (*sema == "VKN" || *sema == "TCKN")) {
-      vkn = kirpik(dugum_metni(id));
+      vkn = kirpik(id.metin());
       break;
     }
   }
@@ -96,7 +96,7 @@ json kalem_nesnesi(XmlDugum kalem) {
   k["ad"] = ad;
 
   XmlDugum miktar = kalem.cocuk(kUblCbc, "InvoicedQuantity");
-  k["miktar"] = miktar ? kirpik(dugum_metni(miktar)) : std::string();
+  k["miktar"] = miktar ? kirpik(miktar.metin()) : std::string();
   auto birim = miktar ? miktar.nitelik("unitCode") : std::nullopt;
   k["birim"] = birim ? std::string(*birim) : std::string();
   k["birim_fiyat"] = yol_metni(kalem, {{kUblCac, "Price"}, {kUblCbc, "PriceAmount"}});
@@ -184,7 +184,7 @@ json gorunum(XmlDugum kok, const fs::path& yol) {
   json notlar = json::array();
   for (XmlDugum n : kok.elemanlar()) {
     if (!n.adli_mi(kUblCbc, "Note")) continue;
-    std::string metin = kirpik(dugum_metni(n));
+    std::string metin = kirpik(n.metin());
     if (!metin.empty()) notlar.push_back(std::move(metin));
   }
   g["notlar"] = std::move(notlar);
@@ -222,8 +222,6 @@ constexpr std::size_t kEkSiniri = 120;
 
 }  // namespace
 
-std::string dugum_metni(XmlDugum e) { return e.metin(); }
-
 std::vector<XmlDugum> yol_dugumleri(XmlDugum bas, XmlYolu adimlar) {
   std::vector<XmlDugum> simdiki;
   if (!bas) return simdiki;
@@ -242,7 +240,7 @@ std::vector<XmlDugum> yol_dugumleri(XmlDugum bas, XmlYolu adimlar) {
 std::string yol_metni(XmlDugum bas, XmlYolu adimlar, std::string_view varsayilan) {
   const std::vector<XmlDugum> dugumler = yol_dugumleri(bas, adimlar);
   if (dugumler.empty()) return std::string(varsayilan);
-  std::string metin = kirpik(dugum_metni(dugumler.front()));
+  std::string metin = kirpik(dugumler.front().metin());
   return metin.empty() ? std::string(varsayilan) : metin;
 }
 
@@ -305,7 +303,7 @@ std::optional<std::string> sablon_bul(XmlDugum kok) {
   auto dene = [](XmlDugum ref) -> std::optional<std::optional<std::string>> {
     auto ekler = yol_dugumleri(ref, {{kUblCac, "Attachment"}, {kUblCbc, "EmbeddedDocumentBinaryObject"}});
     if (ekler.empty()) return std::nullopt;
-    const std::string metin = dugum_metni(ekler.front());
+    const std::string metin = ekler.front().metin();
     if (kirp(metin).empty()) return std::nullopt;
     auto ad = ekler.front().nitelik("filename");
     const std::string kucuk = ad ? kucuk_harf(*ad) : std::string();
@@ -382,7 +380,7 @@ void xml_goster(std::string& cikti, XmlDugum kok, std::size_t kok_derinligi, std
       for (auto it = cocuklar.rbegin(); it != cocuklar.rend(); ++it) yigin.push_back({*it, a.derinlik + 1, false, {}});
       continue;
     }
-    const std::string metin = kirpik(dugum_metni(e));
+    const std::string metin = kirpik(e.metin());
     if (metin.empty()) {
       cikti += girinti + "<" + ad + nitelikler + "/>\n";
       continue;
@@ -443,7 +441,7 @@ std::string dosya_numarasi(const fs::path& yol) {
   XmlDugum kok = belge->oge_dugumu(static_cast<std::size_t>(ubl.fatura));
   XmlDugum id = kok.adli_mi(kUblCbc, "ID") ? kok : kok.torun(kUblCbc, "ID");
   if (!id) return {};
-  return fatura_no_anahtari(kirp(dugum_metni(id)));
+  return fatura_no_anahtari(kirp(id.metin()));
 }
 
 // Rebuilds the index from the current names; files whose size and time stamp

@@ -27,9 +27,6 @@ struct XmlAdim {
 };
 using XmlYolu = std::initializer_list<XmlAdim>;
 
-// The text of the element's first child when that is text (CDATA included),
-// untrimmed; otherwise empty.
-std::string dugum_metni(XmlDugum e);
 // All elements reached from `bas` step by step, in document order.
 std::vector<XmlDugum> yol_dugumleri(XmlDugum bas, XmlYolu adimlar);
 // The trimmed element text of the first path element; `varsayilan` when there

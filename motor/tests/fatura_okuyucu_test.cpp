@@ -276,8 +276,8 @@ TEST(XmlYolu, MetinVeDugumler) {
   const XmlDugum kok = b.kok();
   auto dugumler = yol_dugumleri(kok, {{kUblCac, "P"}, {kUblCbc, "N"}});
   ASSERT_EQ(dugumler.size(), 3u);
-  EXPECT_EQ(dugum_metni(dugumler[0]), "  bir ");
-  EXPECT_EQ(dugum_metni(dugumler[2]), "üç");
+  EXPECT_EQ(dugumler[0].metin(), "  bir ");
+  EXPECT_EQ(dugumler[2].metin(), "üç");
   EXPECT_EQ(yol_metni(kok, {{kUblCac, "P"}, {kUblCbc, "N"}}), "bir");
   EXPECT_EQ(yol_metni(kok, {{kUblCac, "Q"}}, "yok"), "yok");
   EXPECT_EQ(yol_metni(kok, {{kUblCac, "B"}, {kUblCbc, "N"}}, "boş"), "boş");

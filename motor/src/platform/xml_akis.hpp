@@ -190,16 +190,17 @@ struct Yuruyus {
     return hata_olustur(std::string_view(s, n), k, neden, oncesi);
   }
 
+  // The reference at j that `c` refuses, in text or in a value alike.
+  Durum basvuru_hatasi(size_t j, const Cozum& c) const {
+    if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
+    return hatali(j, "tanımsız varlık başvurusu '" + std::string(s + j, c.uzunluk) + "'");
+  }
+
   // Reports an element's end or start to the handler and asks it whether to stop.
   void bitti_bildir() {
     o.bitis();
     if constexpr (kDurabilir<Isleyici>) durdu = o.dur();
     if (acik.empty()) kok_bitti = true;
-  }
-
-  void baglamalari_kisalt(size_t boy) {
-    if (baglamalar.size() == boy) return;
-    baglamalar.resize(boy);
   }
 
   // Prefix -> namespace URI, from the innermost binding out; "xml" is bound
@@ -310,8 +311,7 @@ struct Yuruyus {
         j += (j + 1 < bit && s[j + 1] == '\n') ? 2 : 1;
       } else {
         Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
-        if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
-        if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu '" + std::string(s + j, c.uzunluk) + "'");
+        if (c.gecersiz || c.tanimsiz) return basvuru_hatasi(j, c);
         o.metin(c.metin);
         j += c.uzunluk;
       }
@@ -345,7 +345,7 @@ struct Yuruyus {
       const std::string_view acik_ad = acik.back().ad;
       const size_t k = ad_bas + acik_ad.size();
       if (k < n && std::memcmp(s + ad_bas, acik_ad.data(), acik_ad.size()) == 0 && s[k] == '>') {
-        baglamalari_kisalt(acik.back().baglama_sayisi);
+        baglamalar.resize(acik.back().baglama_sayisi);
         acik.pop_back();
         p = k + 1;
         bitti_bildir();
@@ -359,7 +359,7 @@ struct Yuruyus {
     if (acik.empty() || acik.back().ad != ad)
       return hatali(q, acik.empty() ? "açılmamış eleman kapatılıyor"
                                     : "kapanış etiketi açık elemanla eşleşmiyor: " + std::string(acik.back().ad));
-    baglamalari_kisalt(acik.back().baglama_sayisi);
+    baglamalar.resize(acik.back().baglama_sayisi);
     acik.pop_back();
     ++p;
     bitti_bildir();
@@ -417,8 +417,7 @@ struct Yuruyus {
     for (const void* v; (v = std::memchr(s + bas, '&', bit - bas));) {
       const size_t j = static_cast<size_t>(static_cast<const char*>(v) - s);
       Cozum c = referans_coz(std::string_view(s, bit), j, tampon);
-      if (c.gecersiz) return hatali(j, "geçersiz karakter başvurusu");
-      if (c.tanimsiz) return hatali(j, "tanımsız varlık başvurusu '" + std::string(s + j, c.uzunluk) + "'");
+      if (c.gecersiz || c.tanimsiz) return basvuru_hatasi(j, c);
       bas = j + c.uzunluk;
     }
     return {};
@@ -556,7 +555,7 @@ struct Yuruyus {
     if constexpr (kDurabilir<Isleyici>)
       if ((durdu = o.dur())) return {};
     if (bos) {
-      baglamalari_kisalt(onceki_baglama);
+      baglamalar.resize(onceki_baglama);
       bitti_bildir();
       return {};
     }
